@@ -191,18 +191,35 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
     return 0;
 }
 
-QString BuildLinkedAccountCondition(int book, int accountBook, const QString& unit, const QString& account)
+int LinkedAccountCodes(CQodbs* db, int book, int accountBook, const QString& unit, const QString& account,
+                       QString& codes)
 {
-    if (accountBook == book)
-        return MakeLikeCondition(QStringLiteral("KNO"), account);
-    const QString ledger = CCwBill::GetBookTableName(false, book, 0);
+    codes.clear();
+    if (accountBook == book) {
+        codes = account;
+        return 1;
+    }
+    // The cashier accounts name their accounting account in TEL: an accounting account reads
+    // the cashier accounts that name it, a cashier account the accounting account it names.
     const bool accounting = accountBook == 1;
-    const QString a = accounting ? QStringLiteral("KNO") : QStringLiteral("TEL");
-    const QString b = accounting ? QStringLiteral("TEL") : QStringLiteral("KNO");
     CQoPrj cashier;
-    const QString inner = QStringLiteral("%1.KNO Like rtrim(%2)\a+\b'\a*\b'").arg(ledger, a) + QStringLiteral(" And ")
-        + b + u'=' + QuoteText(account) + CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
-    return QStringLiteral("(Select Count(*) From %1 Where %2)>0").arg(cashier.GetTableName(QoAccountCashier), inner);
+    QList<CQords> linked;
+    const QString where = QStringLiteral("Where ") + (accounting ? QStringLiteral("TEL=") : QStringLiteral("KNO="))
+        + QuoteText(account) + CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
+    if (CQordsSql::SelectTop(cashier, db, QoAccountCashier, where, &linked, -1, false) < 0)
+        return -1;
+    if (linked.isEmpty())
+        return 0;
+    QStringList list;
+    for (const CQords& a : std::as_const(linked)) {
+        const QString code = a.GetStr(accounting ? CQoPrj::ColCode : CQoPrj::ColTel).trimmed();
+        if (code.isEmpty())
+            return 1;
+        if (!list.contains(code))
+            list << code;
+    }
+    codes = list.join(u';');
+    return 1;
 }
 
 double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& date, int accountBook,
@@ -221,8 +238,14 @@ double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& 
     rows.reconcile = 0;
     rows.unit = unit;
     rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(book);
-    const QString where = CombineConditions(1, BuildLedgerWhere(rows).Inline(),
-                                            BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
+    const int linked = LinkedAccountCodes(db, book, accountBook, unit, account, rows.include[LedgerSelection::KeyAccount]);
+    if (linked <= 0) {
+        // No account linked holds nothing.
+        if (ok)
+            *ok = linked == 0;
+        return 0;
+    }
+    const QString where = CombineConditions(1, BuildLedgerWhere(rows).Inline(), QString(), 2);
     double sum = 0;
     const int n = db->QueryDouble(
         QStringLiteral("Select Count(*),sum(f*my) From %1 ").arg(CCwBill::GetBookTableName(false, book, 0)) + where, sum);
