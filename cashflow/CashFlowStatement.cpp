@@ -28,15 +28,13 @@ QString sumList(const QString& relatedPrefix)
     return list;
 }
 
-// The movements of the period in its unit of the pattern's accounts, reviewed unless unreviewed
-// vouchers count.
+// The movements of the period of the pattern's accounts, of every voucher flag and class.
 LedgerSelection periodMovements(const CQoVoucherRange& period, const CCwBill& pattern)
 {
-    LedgerSelection s =
-        BookSelection(QoLedgerBook1, period.unit, pattern, true, true, -1, 0, period.includeUnreviewed, -1);
-    s.rows = LedgerSelection::Movements;
-    s.from = period.year + period.months[0] + period.days[0];
-    s.to = period.year + period.months[1] + period.days[1];
+    LedgerSelection s = VoucherRangeSelection(period);
+    s.flag = -1;
+    s.voucherClass = -1;
+    s.IncludeAccountOf(pattern);
     return s;
 }
 
