@@ -161,12 +161,14 @@ int QueryAccountsWithData(CQodbs* db, int nBook, bool auxRowsOnly, bool listAux,
         for (int g = 0; g < kQoAuxGroups; ++g)
             select += QStringLiteral(",K%1").arg(g);
     }
+    LedgerSelection rows = CwBookSelection(nBook, QoBookStandard, flagFilter, account, withUnreviewed);
+    if (byPeriod)
+        rows.to = end;
     QString sql = QStringLiteral("Select %1 From %2 Where %3")
-                      .arg(select, CCwBill::GetBookTableName(false, nBook, 0),
-                           CwBookCondition(nBook, flagFilter, account, withUnreviewed));
-    if (byPeriod && !end.isEmpty())
-        sql += QStringLiteral(" And ") + MakeDateCondition(end, QStringLiteral("<="), QString());
+                      .arg(select, CCwBill::GetBookTableName(false, nBook, 0), BuildLedgerWhere(rows).Inline());
     if (auxRowsOnly) {
+        // Any of the auxiliary columns carrying a code: a choice among the columns, which the
+        // selection's present keys (each of them) do not say.
         QStringList terms;
         for (int g = 0; g < kQoAuxGroups; ++g)
             terms << QStringLiteral("K%1<>''").arg(g);
@@ -174,7 +176,9 @@ int QueryAccountsWithData(CQodbs* db, int nBook, bool auxRowsOnly, bool listAux,
     }
     sql += QStringLiteral(" Group By ") + select;
     if (byPeriod && !start.isEmpty()) {
-        const QString c = QStringLiteral("case when %1 then 1 else 0 end").arg(MakeDateCondition(start, QStringLiteral("<"), QString()));
+        LedgerSelection before;
+        before.before = start;
+        const QString c = QStringLiteral("case when %1 then 1 else 0 end").arg(BuildLedgerWhere(before).Inline());
         sql += QStringLiteral(" Having abs(sum(F*MY*%1))>.0000001 Or abs(sum(F*NU*%1))>.0000001"
                               " Or abs(sum(F*WB*%1))>.0000001 Or sum(1-%1)>0")
                    .arg(c);
