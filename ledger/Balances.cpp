@@ -155,7 +155,7 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
 
 int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit)
 {
-    // The unit's opening rows; a parent or a sub-account of a code is no part of a selection.
+    // The unit's opening rows.
     LedgerSelection openings;
     openings.book = book;
     openings.rows = LedgerSelection::Openings;
@@ -164,18 +164,13 @@ int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const 
         openings.unit = unit;
         openings.rowsWithoutUnit = !row.IsUnitStrict(book);
     }
-    QString where = QStringLiteral("Where ") + BuildLedgerWhere(openings).Inline();
-    auto add = [&](const QString& column, const QString& code) {
-        // A sub-account or a parent of the code: either is no place for an opening balance.
-        where += QStringLiteral(" And (rtrim(%1) Like '%2\a?\b\a*\b'%4 Or %3 Like rtrim(%1)\a+\b'\a?\b\a*\b')")
-                     .arg(column, EscapeLikePrefix(code), QuoteText(code), QLatin1String(kLikeEscape));
-    };
-    add(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount));
-    for (int i = 0; i < kQoAuxGroups; ++i) {
-        const QString& code = row.GetStr(CCwBill::ColAux0 + i);
-        if (!code.isEmpty())
-            add(QStringLiteral("K%1").arg(i), code);
-    }
+    // A sub-account or a parent of the account and of each of its auxiliary codes: either is no
+    // place for an opening balance.
+    openings.relatives = true;
+    openings.include[LedgerSelection::KeyAccount] = row.GetStr(CCwBill::ColAccount);
+    for (int i = 0; i < kQoAuxGroups; ++i)
+        openings.include[i] = row.GetStr(CCwBill::ColAux0 + i);
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(openings).Inline();
     QList<CQords> rows;
     CCwBill reader;
     if (reader.SelectBookRecords(db, book, 0, where, QString(), rows) < 0)

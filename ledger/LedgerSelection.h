@@ -48,6 +48,11 @@ struct LedgerSelection {
     // beginning of a listed code (compared as it stands, a "?" only itself). A choice of
     // accounts by pattern lists the accounts above the chosen ones with them.
     bool withParents = false;
+    // The include lists select the relatives of their codes instead, the codes themselves not:
+    // the rows whose code begins with a listed code or is a beginning of one (an empty code is
+    // the beginning of every code). An opening balance kept on a relative of an account's code
+    // is one on the wrong level.
+    bool relatives = false;
     // Key columns that must carry a code.
     QList<int> keysPresent;
 
