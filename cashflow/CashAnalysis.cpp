@@ -109,11 +109,15 @@ void CZwDeshRptDoc::ComputeAmounts(CQoPeriodAmounts& amounts)
 {
     const int book = ModuleBook();
     const QString table = CCwBill::GetBookTableName(false, book, 0);
-    const QString condition = BuildBookCondition(book, m_unitCode, -1, 0, m_cash, includeUnreviewed != 0);
+    // The cash accounts' rows of the unit; the period bounds are calendar days.
+    LedgerSelection cash = BookSelection(book, m_unitCode, m_cash, true, true, -1, 0, includeUnreviewed != 0, 0);
+    cash.byDates = true;
     const QString from = rangeFlag ? periodFrom : periodTo;
-    const QString where = QStringLiteral("Where %1 And ye<>'0' And %2 And %3")
-                              .arg(condition, MakeDateCondition(from, QStringLiteral(">="), QStringLiteral("T")),
-                                   MakeDateCondition(periodTo, QStringLiteral("<="), QStringLiteral("T")));
+    LedgerSelection movements = cash;
+    movements.rows = LedgerSelection::Movements;
+    movements.from = from;
+    movements.to = periodTo;
+    const QString where = CombineConditions(1, BuildLedgerWhere(movements).Inline(), QString(), 2);
     CQoShowErrors quiet(m_db, false);
     QList<CQords> lines;
     CCwBill reader;
@@ -135,13 +139,14 @@ void CZwDeshRptDoc::ComputeAmounts(CQoPeriodAmounts& amounts)
         for (int j = 0; j < 7; ++j)
             amounts.numbers[j] << ((j == 1 && f > 0) || (j == 2 && f < 0) ? amount : 0.0);
     }
-    const QString sum = QStringLiteral("Sum(F*MY) From %1 Where %2 And ").arg(table, condition);
-    if (m_db->QueryDouble(sum + QStringLiteral("(YE='0' Or %1)")
-                                    .arg(MakeDateCondition(from, QStringLiteral("<"), QStringLiteral("T"))),
-                          m_opening)
-            < 0
-        || m_db->QueryDouble(sum + MakeDateCondition(periodTo, QStringLiteral("<="), QStringLiteral("T")), m_closing)
-            < 0)
+    LedgerSelection opening = cash;
+    opening.from = from;
+    opening.broughtForward = true;
+    LedgerSelection closing = cash;
+    closing.to = periodTo;
+    const QString sum = QStringLiteral("Sum(F*MY) From %1 Where %2").arg(table);
+    if (m_db->QueryDouble(sum.arg(BuildLedgerWhere(opening).Inline()), m_opening) < 0
+        || m_db->QueryDouble(sum.arg(BuildLedgerWhere(closing).Inline()), m_closing) < 0)
         m_failed = true;
 }
 

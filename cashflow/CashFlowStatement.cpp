@@ -28,6 +28,16 @@ QString sumList(const QString& relatedPrefix)
     return list;
 }
 
+// The movements of the period of the pattern's accounts, of every voucher flag and class.
+LedgerSelection periodMovements(const CQoVoucherRange& period, const CCwBill& pattern)
+{
+    LedgerSelection s = VoucherRangeSelection(period);
+    s.flag = -1;
+    s.voucherClass = -1;
+    s.IncludeAccountOf(pattern);
+    return s;
+}
+
 CCwBill sumsRow(double my, double nu, double wb)
 {
     CCwBill row;
@@ -39,8 +49,7 @@ CCwBill sumsRow(double my, double nu, double wb)
 }
 
 // The net movement of the cash accounts of asset class (links of class 0) into total.
-bool addCashMovement(CQodbs* db, const CQoVoucherRange& period, const QString& sums, const QString& condition,
-                     CCwBill& total)
+bool addCashMovement(CQodbs* db, const CQoVoucherRange& period, const QString& sums, CCwBill& total)
 {
     QList<CQords> links;
     if (BuildCashFlowLinkWhere(db, links, 0) < 0)
@@ -54,11 +63,8 @@ bool addCashMovement(CQodbs* db, const CQoVoucherRange& period, const QString& s
             return false;
         if (found == 0 || account.GetAttribute(1) != 0)
             continue;
-        const QString where = CombineConditions(
-            0, condition,
-            BuildBookFilter(QoLedgerBook1, period.unit, CCwBill(MakeBillFromCashFlowLink(link)), true, true, -1, 0,
-                            period.includeUnreviewed, -1),
-            2);
+        const QString where =
+            BuildLedgerWhere(periodMovements(period, CCwBill(MakeBillFromCashFlowLink(link)))).Inline();
         QList<CQov> values;
         const int count = db->QueryValues(QStringLiteral("%1 From %2 Where %3").arg(sums, table, where), values);
         if (count < 0)
@@ -75,15 +81,6 @@ bool addCashMovement(CQodbs* db, const CQoVoucherRange& period, const QString& s
 int BuildCashFlowAmounts(CQodbs* db, const CQoVoucherRange& period, const QString& relatedPrefix,
                          QList<CQords>& items, QList<double> (&amounts)[3])
 {
-    const QString condition
-        = CombineConditions(0,
-                            CombineConditions(0,
-                                              MakeDateCondition(period.year + period.months[0] + period.days[0],
-                                                                QStringLiteral(">="), {}),
-                                              MakeDateCondition(period.year + period.months[1] + period.days[1],
-                                                                QStringLiteral("<="), {}),
-                                              2),
-                            QStringLiteral("ye<>'0'"), 2);
     const QString sums = sumList(relatedPrefix);
 
     QList<CQords> list;
@@ -93,9 +90,7 @@ int BuildCashFlowAmounts(CQodbs* db, const CQoVoucherRange& period, const QStrin
     std::stable_sort(list.begin(), list.end(),
                      [](const CQords& a, const CQords& b) { return a.GetCode() < b.GetCode(); });
 
-    const QString where = CombineConditions(
-        0, condition, BuildBookFilter(QoLedgerBook1, period.unit, CCwBill(), true, true, -1, 0, period.includeUnreviewed, -1),
-        2);
+    const QString where = BuildLedgerWhere(periodMovements(period, CCwBill())).Inline();
     QList<QStringList> result(4);
     if (db->QueryColumns(QStringLiteral("Select %1,rtrim(KNO) From %2 Where %3 Group By KNO Order By KNO")
                              .arg(sums, CCwBill::GetBookTableName(false, QoLedgerCashFlow % 100, QoLedgerCashFlow / 100),
@@ -112,7 +107,7 @@ int BuildCashFlowAmounts(CQodbs* db, const CQoVoucherRange& period, const QStrin
         records << row;
     }
     CCwBill cash = sumsRow(0, 0, 0);
-    if (!addCashMovement(db, period, sums, condition, cash))
+    if (!addCashMovement(db, period, sums, cash))
         return 0;
 
     QList<double> out[3];

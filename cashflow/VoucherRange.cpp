@@ -6,14 +6,18 @@
 #include "ledger/CCwBill.h"
 #include "ledger/LedgerQueries.h"
 
+LedgerSelection VoucherRangeSelection(const CQoVoucherRange& range)
+{
+    LedgerSelection s = BookSelection(QoLedgerBook1, range.unit, CCwBill(), true, true, 0, 0, range.includeUnreviewed, 0);
+    s.rows = LedgerSelection::Movements;
+    s.from = range.year + range.months[0] + range.days[0];
+    s.to = range.year + range.months[1] + range.days[1];
+    return s;
+}
+
 QString BuildVoucherRangeCondition(const CQoVoucherRange& range)
 {
-    QString where = BuildBookCondition(1, range.unit, 0, 0, CCwBill(), range.includeUnreviewed);
-    where = CombineConditions(0, where, MakeDateCondition(range.year + range.months[0] + range.days[0],
-                                                          QStringLiteral(">="), QString()), 2);
-    where = CombineConditions(0, where, MakeDateCondition(range.year + range.months[1] + range.days[1],
-                                                          QStringLiteral("<="), QString()), 2);
-    return CombineConditions(0, where, QStringLiteral("ye<>'0'"), 2);
+    return BuildLedgerWhere(VoucherRangeSelection(range)).Inline();
 }
 
 QString DescribeVoucherRange(CQodbs* db, const CQoVoucherRange& range)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/LedgerSelection.h"
+
 #include <QString>
 
 class CQodbs;
@@ -15,9 +17,10 @@ struct CQoVoucherRange {
     bool includeUnreviewed = false;
 };
 
-// The condition (without "Where ") of the book-1 rows of the range: ordinary lines of
-// ordinary (not carry-forward) vouchers, reviewed unless asked otherwise, dated within the
-// range, opening rows left out.
+// The book-1 rows of the range: ordinary lines of ordinary (not carry-forward) vouchers,
+// reviewed unless asked otherwise, dated within the range, opening rows left out.
+LedgerSelection VoucherRangeSelection(const CQoVoucherRange& range);
+// Its condition (without "Where ").
 QString BuildVoucherRangeCondition(const CQoVoucherRange& range);
 // The words that name the range in questions and the log: "(KNO)NA" of the unit, the dates,
 // "的所有", "已审核" and "凭证".

@@ -49,8 +49,9 @@ bool selectBalanceKeyRows(CCwBill& key, CQodbs* db, int book, const QString& bef
                           QList<CQoWalkRow>& rows)
 {
     rows.clear();
-    const QString where = QStringLiteral("Where ") + MakeDateCondition(before, QStringLiteral("<"), QString())
-        + QStringLiteral(" And ") + BuildBookCondition(book, key.GetUnit(), -1, 0, key, includeUnreviewed);
+    LedgerSelection keyRows = BookSelection(book, key.GetUnit(), key, true, true, -1, 0, includeUnreviewed, 0);
+    keyRows.before = before;
+    const QString where = CombineConditions(1, BuildLedgerWhere(keyRows).Inline(), QString(), 2);
     QList<CQords> records;
     if (CCwBill(key).SelectBookRecords(db, book, 0, where, QStringLiteral("Order By ") + walkOrder(book), records) < 0)
         return false;
@@ -65,18 +66,17 @@ bool selectBalanceKeyRows(CCwBill& key, CQodbs* db, int book, const QString& bef
 QString balanceRowsCondition(int book, const QString& unit, const QString& include, const QString& exclude,
                              const QString& dateLimit, bool includeUnreviewed)
 {
-    QString where = MakeDateCondition(dateLimit, QStringLiteral("<"), QString());
     CCwBill pattern;
     pattern.GetStr(CCwBill::ColAccount) = include;
-    const QString chosen = BuildBookCondition(book, unit, -1, 0, pattern, includeUnreviewed);
-    if (!chosen.isEmpty())
-        where += QStringLiteral(" And ") + chosen;
+    LedgerSelection rows = BookSelection(book, unit, pattern, true, true, -1, 0, includeUnreviewed, 0);
+    rows.before = dateLimit;
     pattern = CCwBill();
     pattern.GetStr(CCwBill::ColAccount) = exclude;
-    const QString left = pattern.BuildAccountWhere(0, QString(), true, true);
-    if (!left.isEmpty())
-        where += QStringLiteral(" And Not(") + left + u')';
-    return where;
+    LedgerSelection left;
+    left.IncludeAccountOf(pattern);
+    for (int key = 0; key <= LedgerSelection::KeyAccount; ++key)
+        rows.exclude[key] = left.include[key];
+    return BuildLedgerWhere(rows).Inline();
 }
 
 // Every row of the analysis read with one statement and grouped by combination in memory;

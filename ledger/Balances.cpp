@@ -27,15 +27,6 @@ constexpr int kUnitsModule = 7;
 // The modules' table step that stores an opening balance of a payable or receivable unit.
 constexpr int kStoreUnitOpeningBalance = 18;
 
-// Rows of earlier years and opening rows make the opening balance of the start year.
-QString openingCondition()
-{
-    LedgerSelection s;
-    s.from = QString::number(GetStartYear());
-    s.broughtForward = true;
-    return BuildLedgerWhere(s).Inline();
-}
-
 // The start year's opening balances of the book's own rows, of the accounts under the prefix,
 // in the unit with its sub-units.
 LedgerSelection startOpenings(const CCwBill& record, int book, const QString& unit, const QString& prefix)
@@ -164,7 +155,7 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
 
 int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit)
 {
-    // The unit's opening rows; a parent or a sub-account of a code is no part of a selection.
+    // The unit's opening rows.
     LedgerSelection openings;
     openings.book = book;
     openings.rows = LedgerSelection::Openings;
@@ -173,18 +164,13 @@ int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const 
         openings.unit = unit;
         openings.rowsWithoutUnit = !row.IsUnitStrict(book);
     }
-    QString where = QStringLiteral("Where ") + BuildLedgerWhere(openings).Inline();
-    auto add = [&](const QString& column, const QString& code) {
-        // A sub-account or a parent of the code: either is no place for an opening balance.
-        where += QStringLiteral(" And (rtrim(%1) Like '%2\a?\b\a*\b'%4 Or %3 Like rtrim(%1)\a+\b'\a?\b\a*\b')")
-                     .arg(column, EscapeLikePrefix(code), QuoteText(code), QLatin1String(kLikeEscape));
-    };
-    add(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount));
-    for (int i = 0; i < kQoAuxGroups; ++i) {
-        const QString& code = row.GetStr(CCwBill::ColAux0 + i);
-        if (!code.isEmpty())
-            add(QStringLiteral("K%1").arg(i), code);
-    }
+    // A sub-account or a parent of the account and of each of its auxiliary codes: either is no
+    // place for an opening balance.
+    openings.relatives = true;
+    openings.include[LedgerSelection::KeyAccount] = row.GetStr(CCwBill::ColAccount);
+    for (int i = 0; i < kQoAuxGroups; ++i)
+        openings.include[i] = row.GetStr(CCwBill::ColAux0 + i);
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(openings).Inline();
     QList<CQords> rows;
     CCwBill reader;
     if (reader.SelectBookRecords(db, book, 0, where, QString(), rows) < 0)
@@ -406,18 +392,22 @@ int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QStrin
     if (secondOut)
         units << secondUnit;
     QStringList unitConditions;
-    for (const QString& u : std::as_const(units))
-        unitConditions << CQordsSql::GetUnitWhereLike(*this, book, 0, &u).trimmed();
+    for (const QString& u : std::as_const(units)) {
+        LedgerSelection ofUnit;
+        if (HasUnitColumn()) {
+            ofUnit.unit = u;
+            ofUnit.rowsWithoutUnit = !IsUnitStrict(book);
+        }
+        unitConditions << BuildLedgerWhere(ofUnit).Inline();
+    }
     // Either unit's rows; a unit without a code stands for all of them.
     QString unitWhere = unitConditions.first();
     if (secondOut && !unitWhere.isEmpty())
         unitWhere = unitConditions.last().isEmpty() ? QString()
                                                      : QStringLiteral("((%1) Or (%2))").arg(unitWhere, unitConditions.last());
-    QString where = CombineConditions(0, filter.Sql(0), unitWhere, 2);
-    if (!prefix.isEmpty())
-        where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("KNO"), prefix), 2);
-    where = CombineConditions(0, where, openingCondition(), 2);
-    where = CombineConditions(0, where, OwnBookRowsWhere(book), 2);
+    LedgerSelection openings = startOpenings(*this, book, QString(), prefix);
+    openings.related = filter;
+    const QString where = CombineConditions(0, BuildLedgerWhere(openings).Inline(), unitWhere, 2);
     QStringList sums;
     for (const QString& condition : std::as_const(unitConditions)) {
         const QString factor = !secondOut || condition.isEmpty()
@@ -475,11 +465,17 @@ int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QStri
     QStringList conditions;
     int total = 0;
     for (const QString& entry : std::as_const(entries)) {
-        QString where = QStringLiteral("Where ") + openingCondition();
-        if (!entry.isEmpty())
-            where += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), entry);
-        where += BuildOpeningFilterSql(used, db).isEmpty() ? QString() : QStringLiteral(" And ") + BuildOpeningFilterSql(used, db);
-        where += CQordsSql::GetUnitWhereLike(shape, book, 2, &unit);
+        // The start year's opening balances (or earlier years' rows) of the entry's accounts in
+        // the unit with its sub-units, whatever their reconciliation state.
+        LedgerSelection rows;
+        rows.book = book;
+        rows.from = QString::number(GetStartYear());
+        rows.broughtForward = true;
+        rows.include[LedgerSelection::KeyAccount] = entry;
+        rows.related = used;
+        rows.unit = unit;
+        rows.rowsWithoutUnit = !shape.IsUnitStrict(book);
+        const QString where = QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
         const int n = db->CountRecords(CCwBill::GetBookTableName(false, book, 0), QString(), where);
         if (n < 0)
             return 0;

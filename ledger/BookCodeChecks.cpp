@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -44,6 +45,11 @@ int CCwBill::QueryInvalidBookCodes(CQodbs* db, int book, int type, QList<CQords>
 {
     const QString column = type >= 1000 ? QStringLiteral("K%1").arg(type - 1000) : QStringLiteral("KNO");
     const QString accounts = CQoPrj().GetTableName(type);
+    // The rows that carry a code of the auxiliary column (every row carries an account).
+    LedgerSelection coded;
+    if (type >= 1000)
+        coded.keysPresent << type - 1000;
+    const QString where = BuildLedgerWhere(coded).Inline();
     // A code's accounts are the ones whose code begins with it: compared over the code's own
     // length, so that "%" or "_" in a code match only themselves.
     const QString sql =
@@ -55,7 +61,7 @@ int CCwBill::QueryInvalidBookCodes(CQodbs* db, int book, int type, QList<CQords>
             "And Left(C.KNO,\aLen\b(Rtrim(A.AK)))=Rtrim(A.AK)) "
             "Group By A.AH,A.AK Having Max(B.KNO) Is Null Or Count(C.KNO)>1 Order By A.AH,A.AK")
             .arg(column, GetBookTableName(false, book, 0),
-                 type >= 1000 ? QStringLiteral(" Where ") + column + QStringLiteral("<>''") : QString(), accounts);
+                 where.isEmpty() ? QString() : QStringLiteral(" Where ") + where, accounts);
     QStringList c[5];
     const int n = db->QueryColumns(sql, c, 5);
     if (n < 0)

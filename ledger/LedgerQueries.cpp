@@ -244,9 +244,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     groups << QStringLiteral("bz");
     QString sql = QStringLiteral("Select %1%2 From %3 %4")
                       .arg(select, keys.join(u','), GetBookTableName(false, book, 0), where);
-    const int key = firstKey(filter.keyOrder);
-    if (key >= 0)
-        sql += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
+    // The first key of the order is present on every row the summary selection reads.
     sql += QStringLiteral(" Group By ") + groups.join(u',');
 
     static const QString kindTexts[3] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};

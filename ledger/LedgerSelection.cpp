@@ -89,7 +89,7 @@ QString anyOf(const QStringList& terms)
 
 // The condition that each key column with a list matches one of its codes; empty for none.
 QString keyListsCondition(ConditionWriter& w, const QString* lists, bool accountExact, bool auxExact, bool wildcards,
-                          bool ranges, bool parents)
+                          bool ranges, bool parents, bool relatives = false)
 {
     QStringList parts;
     for (int key : {int(LedgerSelection::KeyAccount), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
@@ -101,6 +101,15 @@ QString keyListsCondition(ConditionWriter& w, const QString* lists, bool account
         QStringList terms;
         for (const QString& code : codes) {
             const QString column = keyColumnName(key);
+            if (relatives) {
+                // One statement each, so that the values come in the order of their markers.
+                const QString own = QStringLiteral("rtrim(%1)").arg(column);
+                const QString below = w.beginsWith(column, code, wildcards);
+                const QString above = QStringLiteral("\aMid\b(%1,1,\aLen\b(%2))=%2").arg(w.bind(code), own);
+                const QString other = own + QStringLiteral("<>") + w.bind(code);
+                terms << QStringLiteral("((%1 Or %2) And %3)").arg(below, above, other);
+                continue;
+            }
             terms << (exact  ? w.equals(column, code)
                       : ranges ? w.prefixRange(column, code, wildcards)
                                : w.beginsWith(column, code, wildcards));
@@ -205,7 +214,7 @@ QString fieldOf(const CQords& row, int column)
 }
 
 bool keyListsMatch(const QString* lists, const CQords& row, bool accountExact, bool auxExact, bool wildcards,
-                   bool parents, bool emptyResult)
+                   bool parents, bool emptyResult, bool relatives = false)
 {
     bool any = false;
     for (int key = 0; key < LedgerSelection::KeyColumns; ++key) {
@@ -216,9 +225,13 @@ bool keyListsMatch(const QString* lists, const CQords& row, bool accountExact, b
         const QString value = fieldOf(row, keyPosition(key));
         const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
         bool found = false;
-        for (const QString& code : codes)
-            found = found || (exact ? value == code : beginsWith(value, code, wildcards))
-                || (parents && code.startsWith(value));
+        for (const QString& code : codes) {
+            if (relatives)
+                found = found || (value != code && (beginsWith(value, code, wildcards) || code.startsWith(value)));
+            else
+                found = found || (exact ? value == code : beginsWith(value, code, wildcards))
+                    || (parents && code.startsWith(value));
+        }
         if (!found)
             return false;
     }
@@ -295,6 +308,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
             parts << anyOf(terms);
         }
     }
+    if (s.unreviewedOnly)
+        parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
     if (s.voucherClass >= 0)
         parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
     if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
@@ -312,7 +327,7 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << unit;
     }
     const QString included =
-        keyListsCondition(w, s.include, s.accountExact, s.auxExact, s.wildcards, s.codeRanges, s.withParents);
+        keyListsCondition(w, s.include, s.accountExact, s.auxExact, s.wildcards, s.codeRanges, s.withParents, s.relatives);
     if (!included.isEmpty())
         parts << included;
     const QString excluded = keyListsCondition(w, s.exclude, false, false, s.wildcards, false, false);
@@ -337,6 +352,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("(ye='0' Or Not(%1))").arg(lower);
     }
     parts << period;
+    if (!s.before.isEmpty())
+        parts << (s.before.size() == 8 || s.byDates ? QStringLiteral("T<") : QStringLiteral("TT<")) + w.bind(s.before);
 
     if (s.side != 0)
         parts << (s.side > 0 ? QStringLiteral("F=1") : QStringLiteral("F=-1"));
@@ -370,7 +387,7 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (!own && !(s.rowsWithoutUnit && unit.isEmpty()))
             return false;
     }
-    if (!keyListsMatch(s.include, row, s.accountExact, s.auxExact, s.wildcards, s.withParents, true))
+    if (!keyListsMatch(s.include, row, s.accountExact, s.auxExact, s.wildcards, s.withParents, true, s.relatives))
         return false;
     if (keyListsMatch(s.exclude, row, false, false, s.wildcards, false, false))
         return false;
@@ -385,8 +402,15 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (!s.to.isEmpty() && !periodMatches(row, s.to, false, s.byDates))
         return false;
+    if (!s.before.isEmpty()) {
+        const int column = s.before.size() == 8 || s.byDates ? int(CCwBill::ColDate) : int(CCwBill::ColMonth);
+        if (!(fieldOf(row, column) < s.before))
+            return false;
+    }
 
     if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))
+        return false;
+    if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;
     if (s.book == QoLedgerBook1) {
         if (s.reviewedOnly && fieldOf(row, CCwBill::ColReviewer).isEmpty())

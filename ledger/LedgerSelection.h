@@ -48,6 +48,11 @@ struct LedgerSelection {
     // beginning of a listed code (compared as it stands, a "?" only itself). A choice of
     // accounts by pattern lists the accounts above the chosen ones with them.
     bool withParents = false;
+    // The include lists select the relatives of their codes instead, the codes themselves not:
+    // the rows whose code begins with a listed code or is a beginning of one (an empty code is
+    // the beginning of every code). An opening balance kept on a relative of an account's code
+    // is one on the wrong level.
+    bool relatives = false;
     // Key columns that must carry a code.
     QList<int> keysPresent;
 
@@ -61,9 +66,15 @@ struct LedgerSelection {
     // The balance brought forward to from: the openings of any date and the movements before
     // from (from is then no lower bound).
     bool broughtForward = false;
+    // The rows dated before it, openings and movements alike: a date (yyyymmdd) compares with
+    // T, a year or a month with TT (with T when byDates); empty: no bound.
+    QString before;
 
     // The accounting book: reviewed vouchers only; the carry-forward flag (BZ), -1 any.
     bool reviewedOnly = false;
+    // The rows of vouchers not yet reviewed, in whichever book it is asked of (the accounting
+    // book and the indicator books review their vouchers, the cashier book does not).
+    bool unreviewedOnly = false;
     int flag = -1;
     // The carry-forward flags that count, as digits; a row without a flag counts too. Empty:
     // every flag.

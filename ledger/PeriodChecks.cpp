@@ -25,15 +25,22 @@ QString unitName(CQodbs* db, const QString& code)
     return unit.GetStr(CQodw::ColName);
 }
 
-// The unit and its sub-units on the table of the ledger kind, after " And ".
-QString unitCondition(int kind, const QString& unit)
-{
-    return CQordsSql::GetUnitWhereLike(CCwBill(), kind, 2, &unit);
-}
-
 bool oneUnitPerVoucher(CQodbs* db)
 {
     return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+}
+
+// The vouchers of the book's directory; where each voucher keeps one unit, those of the unit
+// and its sub-units.
+LedgerSelection directoryRows(CQodbs* db, int book, const QString& unit)
+{
+    LedgerSelection s;
+    s.book = book;
+    if (oneUnitPerVoucher(db)) {
+        s.unit = unit;
+        s.rowsWithoutUnit = !CCwBill().IsUnitStrict(10 + book);
+    }
+    return s;
 }
 
 // A finding goes to the caller's output, or else to the connection's last error.
@@ -62,12 +69,10 @@ int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QStr
     setText(message, QString());
     const bool byYear = GetAccountingParameterInt(book, QoParamNumberingByYear, db) != 0;
     const QString classes = QStringLiteral("Left(CER,\aLen\b(rtrim(CER))-4)");
-    QString sql = QStringLiteral("Select count(*),%1,max(CER),rtrim(HDO) From %2 Where ")
-                      .arg(classes, CCwBill::GetBookTableName(true, book, 0));
-    sql += byYear ? MakeDateCondition(period.left(4), QStringLiteral("="), QStringLiteral("TT"))
-                  : QStringLiteral("TT=") + QuoteText(period);
-    if (oneUnitPerVoucher(db))
-        sql += unitCondition(10 + book, unit);
+    LedgerSelection vouchers = directoryRows(db, book, unit);
+    vouchers.from = vouchers.to = byYear ? period.left(4) : period;
+    QString sql = QStringLiteral("Select count(*),%1,max(CER),rtrim(HDO) From %2 Where %3")
+                      .arg(classes, CCwBill::GetBookTableName(true, book, 0), BuildLedgerWhere(vouchers).Inline());
     sql += QStringLiteral(" Group By %1,HDO Order By HDO,%1").arg(classes);
 
     const QString noun = book == 1 ? QStringLiteral("凭证") : QStringLiteral("单据");
@@ -109,12 +114,11 @@ int ReportUnauditedVouchers(CQodbs* db, int book, const QString& unit, const QSt
         return 1;
     setText(status, QString());
     setText(message, QString());
-    QString sql = QStringLiteral("Select Count(*),rtrim(HDO) From %1 Where OPR1=''")
-                      .arg(CCwBill::GetBookTableName(true, book, 0));
-    if (oneUnitPerVoucher(db))
-        sql += unitCondition(10 + book, unit);
-    if (!lastMonth.isEmpty())
-        sql += QStringLiteral(" And TT<=") + QuoteText(lastMonth);
+    LedgerSelection vouchers = directoryRows(db, book, unit);
+    vouchers.unreviewedOnly = true;
+    vouchers.to = lastMonth;
+    QString sql = QStringLiteral("Select Count(*),rtrim(HDO) From %1 Where %2")
+                      .arg(CCwBill::GetBookTableName(true, book, 0), BuildLedgerWhere(vouchers).Inline());
     sql += QStringLiteral(" Group By HDO Order By HDO");
     setText(status, QStringLiteral("无"));
     QStringList c[2];
@@ -187,18 +191,35 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
     return 0;
 }
 
-QString BuildLinkedAccountCondition(int book, int accountBook, const QString& unit, const QString& account)
+int LinkedAccountCodes(CQodbs* db, int book, int accountBook, const QString& unit, const QString& account,
+                       QString& codes)
 {
-    if (accountBook == book)
-        return MakeLikeCondition(QStringLiteral("KNO"), account);
-    const QString ledger = CCwBill::GetBookTableName(false, book, 0);
+    codes.clear();
+    if (accountBook == book) {
+        codes = account;
+        return 1;
+    }
+    // The cashier accounts name their accounting account in TEL: an accounting account reads
+    // the cashier accounts that name it, a cashier account the accounting account it names.
     const bool accounting = accountBook == 1;
-    const QString a = accounting ? QStringLiteral("KNO") : QStringLiteral("TEL");
-    const QString b = accounting ? QStringLiteral("TEL") : QStringLiteral("KNO");
     CQoPrj cashier;
-    const QString inner = QStringLiteral("%1.KNO Like rtrim(%2)\a+\b'\a*\b'").arg(ledger, a) + QStringLiteral(" And ")
-        + b + u'=' + QuoteText(account) + CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
-    return QStringLiteral("(Select Count(*) From %1 Where %2)>0").arg(cashier.GetTableName(QoAccountCashier), inner);
+    QList<CQords> linked;
+    const QString where = QStringLiteral("Where ") + (accounting ? QStringLiteral("TEL=") : QStringLiteral("KNO="))
+        + QuoteText(account) + CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
+    if (CQordsSql::SelectTop(cashier, db, QoAccountCashier, where, &linked, -1, false) < 0)
+        return -1;
+    if (linked.isEmpty())
+        return 0;
+    QStringList list;
+    for (const CQords& a : std::as_const(linked)) {
+        const QString code = a.GetStr(accounting ? CQoPrj::ColCode : CQoPrj::ColTel).trimmed();
+        if (code.isEmpty())
+            return 1;
+        if (!list.contains(code))
+            list << code;
+    }
+    codes = list.join(u';');
+    return 1;
 }
 
 double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& date, int accountBook,
@@ -217,8 +238,14 @@ double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& 
     rows.reconcile = 0;
     rows.unit = unit;
     rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(book);
-    const QString where = CombineConditions(1, BuildLedgerWhere(rows).Inline(),
-                                            BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
+    const int linked = LinkedAccountCodes(db, book, accountBook, unit, account, rows.include[LedgerSelection::KeyAccount]);
+    if (linked <= 0) {
+        // No account linked holds nothing.
+        if (ok)
+            *ok = linked == 0;
+        return 0;
+    }
+    const QString where = CombineConditions(1, BuildLedgerWhere(rows).Inline(), QString(), 2);
     double sum = 0;
     const int n = db->QueryDouble(
         QStringLiteral("Select Count(*),sum(f*my) From %1 ").arg(CCwBill::GetBookTableName(false, book, 0)) + where, sum);

@@ -33,10 +33,13 @@ int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period
 // declined; 0 with the question raised, or failed (the reason in the connection).
 int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question);
 
-// The condition that selects the rows of an account of book accountBook in the ledger book
-// book: its own rows and sub-accounts when the books agree, else the rows linked through the
-// cashier accounts' TEL.
-QString BuildLinkedAccountCondition(int book, int accountBook, const QString& unit, const QString& account);
+// The accounts whose rows (with their sub-accounts) hold an account of book accountBook in the
+// ledger book book, as the ";"-separated codes of a selection's account list: the account
+// itself when the books agree, else the accounts linked with it through the cashier accounts'
+// TEL in the unit (a cashier account linked with no accounting account links every account,
+// codes empty). 1, 0 when no account is linked, -1 when the accounts cannot be read.
+int LinkedAccountCodes(CQodbs* db, int book, int accountBook, const QString& unit, const QString& account,
+                       QString& codes);
 // Sum(F*MY) of the account in the book up to the date or period (inclusive) or before it with
 // the opening rows; ok, when given, tells whether the query ran.
 double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& date, int accountBook,

@@ -145,8 +145,8 @@ int LoadAccountDetailLines(CQodbs* db, int book, const QString& period, const QS
                            QList<CQords>& rows)
 {
     CCwBill prototype;
-    // The book's own movements of the unit in the period; the link to the accounting account
-    // and the amount that is not nil are no parts of a selection.
+    // The book's own movements of the unit in the period on the accounts linked with the
+    // accounting account; the amount that is not nil is no part of a selection.
     LedgerSelection lines;
     lines.book = book;
     lines.unit = unit;
@@ -156,7 +156,11 @@ int LoadAccountDetailLines(CQodbs* db, int book, const QString& period, const QS
     lines.reconcile = 0;
     lines.from = period;
     lines.to = period;
-    const QString where = QStringLiteral("Where ") + BuildLinkedAccountCondition(book, 1, unit, account)
-        + QStringLiteral(" And ") + BuildLedgerWhere(lines).Inline() + QStringLiteral(" And abs(MY)>.001");
+    rows.clear();
+    const int linked = LinkedAccountCodes(db, book, 1, unit, account, lines.include[LedgerSelection::KeyAccount]);
+    if (linked <= 0)
+        return linked;
+    const QString where =
+        QStringLiteral("Where ") + BuildLedgerWhere(lines).Inline() + QStringLiteral(" And abs(MY)>.001");
     return prototype.SelectBookRecords(db, book, 0, where, QStringLiteral(" Order By TT,CER,T,RN"), rows);
 }

@@ -2,6 +2,7 @@
 #include "ledger/PeriodChecks.h"
 #include "ledger/CwPzFj.h"
 #include "ledger/FormulaLedger.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
@@ -53,11 +54,13 @@ bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
     const QString book = CCwBill::GetBookTableName(false, 1, 0);
     const QString directory = CCwBill::GetBookTableName(true, 1, 0);
     const QString groups = unitFlag ? QStringLiteral("HDO,TT,CER") : QStringLiteral("TT,CER");
-    // Year conditions are ranges on TT, so that the (TT, CER) index serves them.
-    const QString a = QStringLiteral("(Select %1 From %2 Where TT>='%3' And YE<>'0' Group By %4) As A")
-                          .arg(inner.join(u','), book)
-                          .arg(GetStartYear())
-                          .arg(groups);
+    // The movements from the start year on; year bounds are ranges on TT, so that the (TT, CER)
+    // index serves them.
+    LedgerSelection movements;
+    movements.rows = LedgerSelection::Movements;
+    movements.from = QString::number(GetStartYear());
+    const QString a = QStringLiteral("(Select %1 From %2 Where %3 Group By %4) As A")
+                          .arg(inner.join(u','), book, BuildLedgerWhere(movements).Inline(), groups);
     // The attachment count of a voucher's lines; without the unit flag the counts of the units
     // that share a month and number add up, so that every row of A meets one row of B.
     const QString perUnit = QStringLiteral("Select HDO,TT,CER,min(PN) As PN From %1 Group By HDO,TT,CER").arg(book);
@@ -217,9 +220,11 @@ QString LastVoucherMonth(CQodbs* db, const QString& year, const QString& upTo)
     if (!db || !db->IsOpen() || year.size() != 4 || upTo.size() != 6)
         return QString();
     QString latest;
-    const QString sql = QStringLiteral("Max(TT) From %1 Where TT>=%2 And TT<=%3")
-                            .arg(CCwBill::GetBookTableName(true, QoLedgerBook1, 0), QuoteText(year + QStringLiteral("01")),
-                                 QuoteText(upTo));
+    LedgerSelection vouchers;
+    vouchers.from = year + QStringLiteral("01");
+    vouchers.to = upTo;
+    const QString sql = QStringLiteral("Max(TT) From %1 Where %2")
+                            .arg(CCwBill::GetBookTableName(true, QoLedgerBook1, 0), BuildLedgerWhere(vouchers).Inline());
     CQoShowErrors quiet(db, false);
     if (db->QueryText(sql, latest) < 0)
         return QString();

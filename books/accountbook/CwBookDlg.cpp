@@ -320,25 +320,22 @@ int CCwBookDlg::CheckAndAccept()
         return 0;
     }
 
-    CwBookRequest request;
-    request.db = Db();
-    request.nBook = nBook;
-    request.nFormat = m_format;
-    request.bWithUnreviewed = m_withUnreviewed;
-    request.nFlagFilter = m_flagFilter;
-    request.bByPeriod = m_byPeriod;
-    request.bKeepAuxLines = m_auxDetail;
-    request.sYear = m_period.year;
-    request.sMonths[0] = m_period.monthFrom;
-    request.sMonths[1] = m_period.monthTo;
-    request.sDays[0] = m_period.dayFrom;
-    request.sDays[1] = m_period.dayTo;
-    request.nColumnOption = m_group;
-    request.account = query;
+    CwBookLayout layout;
+    layout.db = Db();
+    layout.nFormat = m_format;
+    layout.bByPeriod = m_byPeriod;
+    layout.bKeepAuxLines = m_auxDetail;
+    layout.sYear = m_period.year;
+    layout.sMonths[0] = m_period.monthFrom;
+    layout.sMonths[1] = m_period.monthTo;
+    layout.sDays[0] = m_period.dayFrom;
+    layout.sDays[1] = m_period.dayTo;
+    layout.nColumnOption = m_group;
     int found = 0;
     {
         CQoWaitWnd wait;
-        found = EnumerateBookAccounts(request, m_format, m_group, m_enumerate, m_result);
+        found = EnumerateBookAccounts(layout, nBook, query, m_withUnreviewed, m_flagFilter, m_format, m_group,
+                                      m_enumerate, m_result);
     }
     if (found > 0) {
         const int answer = QoAskQuestion(

@@ -401,29 +401,25 @@ void CCwBookDoc::BeforeLoad()
     }
 
     CVrlMonth calendar(m_db, cashier ? QoModuleCashier : QoModuleAccounting, m_year);
-    CwBookRequest r;
-    r.db = m_db;
-    r.nBook = ledgerBook;
-    r.nKind = m_kind;
-    r.bSummary = !m_detail;
-    r.nFormat = m_format;
-    r.bWithUnreviewed = m_withUnreviewed;
-    r.bByPeriod = m_byPeriod;
-    r.bKeepAuxLines = m_auxDetail;
-    r.nFlagFilter = m_flagFilter;
-    r.sYear = m_year;
-    r.sMonths[0] = m_months[0];
-    r.sMonths[1] = m_months[1];
-    r.sDays[0] = m_days[0];
-    r.sDays[1] = m_days[1];
-    r.account = m_key;
-    r.columns = &m_columns;
-    r.nColumnOption = m_columnOption;
-    r.calendar = &calendar;
-    r.sTextFilter = m_textFilter;
-    r.sAmountRange[0] = m_amountRange[0];
-    r.sAmountRange[1] = m_amountRange[1];
-    BuildBookPages(r, m_pages);
+    CwBookLayout layout;
+    layout.db = m_db;
+    layout.nKind = m_kind;
+    layout.bSummary = !m_detail;
+    layout.nFormat = m_format;
+    layout.bByPeriod = m_byPeriod;
+    layout.bKeepAuxLines = m_auxDetail;
+    layout.sYear = m_year;
+    layout.sMonths[0] = m_months[0];
+    layout.sMonths[1] = m_months[1];
+    layout.sDays[0] = m_days[0];
+    layout.sDays[1] = m_days[1];
+    layout.columns = &m_columns;
+    layout.nColumnOption = m_columnOption;
+    layout.calendar = &calendar;
+    layout.sTextFilter = m_textFilter;
+    layout.sAmountRange[0] = m_amountRange[0];
+    layout.sAmountRange[1] = m_amountRange[1];
+    BuildBookPages(CwBookSelection(ledgerBook, m_kind, m_flagFilter, m_key, m_withUnreviewed), layout, m_pages);
     m_columnCount = int(m_columns.size());
     // Header blocks are laid only over candidates that kept a column at or under their code.
     if (m_format == 6) {

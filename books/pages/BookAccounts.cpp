@@ -32,7 +32,7 @@ int CwErrorGroup(int error, bool* missing)
 
 QString CwBookCondition(int nBook, int flagFilter, const CCwBill& account, bool withUnreviewed)
 {
-    return BuildBookCondition(nBook, account.GetUnit(), flagFilter, flagFilter, account, withUnreviewed);
+    return BuildLedgerWhere(CwBookSelection(nBook, QoBookStandard, flagFilter, account, withUnreviewed)).Inline();
 }
 
 namespace {
@@ -161,12 +161,14 @@ int QueryAccountsWithData(CQodbs* db, int nBook, bool auxRowsOnly, bool listAux,
         for (int g = 0; g < kQoAuxGroups; ++g)
             select += QStringLiteral(",K%1").arg(g);
     }
+    LedgerSelection rows = CwBookSelection(nBook, QoBookStandard, flagFilter, account, withUnreviewed);
+    if (byPeriod)
+        rows.to = end;
     QString sql = QStringLiteral("Select %1 From %2 Where %3")
-                      .arg(select, CCwBill::GetBookTableName(false, nBook, 0),
-                           CwBookCondition(nBook, flagFilter, account, withUnreviewed));
-    if (byPeriod && !end.isEmpty())
-        sql += QStringLiteral(" And ") + MakeDateCondition(end, QStringLiteral("<="), QString());
+                      .arg(select, CCwBill::GetBookTableName(false, nBook, 0), BuildLedgerWhere(rows).Inline());
     if (auxRowsOnly) {
+        // Any of the auxiliary columns carrying a code: a choice among the columns, which the
+        // selection's present keys (each of them) do not say.
         QStringList terms;
         for (int g = 0; g < kQoAuxGroups; ++g)
             terms << QStringLiteral("K%1<>''").arg(g);
@@ -174,7 +176,9 @@ int QueryAccountsWithData(CQodbs* db, int nBook, bool auxRowsOnly, bool listAux,
     }
     sql += QStringLiteral(" Group By ") + select;
     if (byPeriod && !start.isEmpty()) {
-        const QString c = QStringLiteral("case when %1 then 1 else 0 end").arg(MakeDateCondition(start, QStringLiteral("<"), QString()));
+        LedgerSelection before;
+        before.before = start;
+        const QString c = QStringLiteral("case when %1 then 1 else 0 end").arg(BuildLedgerWhere(before).Inline());
         sql += QStringLiteral(" Having abs(sum(F*MY*%1))>.0000001 Or abs(sum(F*NU*%1))>.0000001"
                               " Or abs(sum(F*WB*%1))>.0000001 Or sum(1-%1)>0")
                    .arg(c);
@@ -232,21 +236,21 @@ const CQoPrj* accountOf(const QList<CQoPrj>& accounts, const QString& code)
 
 } // namespace
 
-int EnumerateBookAccounts(const CwBookRequest& request, int format, int columnOption, bool enumerateSub,
-                          QList<CCwBill>& out)
+int EnumerateBookAccounts(const CwBookLayout& layout, int nBook, const CCwBill& account, bool withUnreviewed,
+                          int flagFilter, int format, int columnOption, bool enumerateSub, QList<CCwBill>& out)
 {
     out.clear();
-    const QString start = request.sYear + request.sMonths[0] + request.sDays[0];
-    const QString end = request.sYear + request.sMonths[1] + request.sDays[1];
+    const QString start = layout.sYear + layout.sMonths[0] + layout.sDays[0];
+    const QString end = layout.sYear + layout.sMonths[1] + layout.sDays[1];
     QList<CCwBill> data;
-    if (QueryAccountsWithData(request.db, request.nBook, false, request.bKeepAuxLines, request.bWithUnreviewed,
-                              request.nFlagFilter, request.bByPeriod, start, end, request.account, data)
+    if (QueryAccountsWithData(layout.db, nBook, false, layout.bKeepAuxLines, withUnreviewed, flagFilter,
+                              layout.bByPeriod, start, end, account, data)
         < 0)
         return 0;
-    const QString unit = request.account.GetUnit();
+    const QString unit = account.GetUnit();
     QList<CQoPrj> accounts;
-    for (const CQords& r : loadCodeList(request.db, request.nBook, unit,
-                                        request.account.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts),
+    for (const CQords& r : loadCodeList(layout.db, nBook, unit,
+                                        account.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts),
                                         enumerateSub))
         accounts << CQoPrj(r);
     QStringList codes;
@@ -292,11 +296,11 @@ int EnumerateBookAccounts(const CwBookRequest& request, int format, int columnOp
     }
     for (int i = 0; i < codes.size(); ++i) {
         const QString& code = codes.at(i);
-        CCwBill key(request.account);
+        CCwBill key(account);
         key.GetStr(CCwBill::ColAccount) = code;
         out << key;
         const bool hasSubListed = i + 1 < codes.size() && codes.at(i + 1).startsWith(code);
-        if (!(request.bKeepAuxLines && enumerateSub) || hasSubListed)
+        if (!(layout.bKeepAuxLines && enumerateSub) || hasSubListed)
             continue;
         QList<CCwBill> combos;
         for (const CCwBill& d : std::as_const(data)) {
@@ -305,7 +309,7 @@ int EnumerateBookAccounts(const CwBookRequest& request, int format, int columnOp
             const CQoPrj* a = accountOf(accounts, d.GetStr(CCwBill::ColAccount));
             if (!a || a->GetAttribute(10) != styleOf(*a) || a->CountAuxiliaryGroups() == 0)
                 continue;
-            CCwBill combo(request.account);
+            CCwBill combo(account);
             combo.GetStr(CCwBill::ColAccount) = d.GetStr(CCwBill::ColAccount);
             for (int g = 0; g < kQoAuxGroups; ++g)
                 combo.GetStr(CCwBill::ColAux0 + g) = d.GetStr(CCwBill::ColAux0 + g);
@@ -313,7 +317,7 @@ int EnumerateBookAccounts(const CwBookRequest& request, int format, int columnOp
                 const int group = groupOf(*a);
                 if (group < 0 || group >= kQoAuxGroups || a->GetAuxiliaryModeAt(group) == 0)
                     continue;
-                combo.GetStr(CCwBill::ColAux0 + group) = request.account.GetStr(CCwBill::ColAux0 + group);
+                combo.GetStr(CCwBill::ColAux0 + group) = account.GetStr(CCwBill::ColAux0 + group);
             }
             combos << combo;
         }
@@ -590,25 +594,25 @@ int BuildArchiveLines(CQodbs* db, int nBook, const CwArchiveKinds& kinds, int pa
     const CCwPageArray entries = SelectArchiveEntries(accounts, combos, kinds);
     const CCwPage* previous = nullptr;
     for (const CCwPage& entry : entries) {
-        CwBookRequest request;
-        request.db = db;
-        request.nBook = nBook;
-        request.bSummary = (entry.nBz & CwLayoutGeneral) != 0;
-        request.bByPeriod = true;
+        CwBookLayout layout;
+        layout.db = db;
+        layout.bSummary = (entry.nBz & CwLayoutGeneral) != 0;
+        layout.bByPeriod = true;
+        layout.sYear = year;
+        layout.sMonths[0] = QStringLiteral("01");
+        layout.sMonths[1] = QStringLiteral("12");
+        layout.bKeepAuxLines = hasAuxCodes(entry);
+        layout.calendar = calendar;
+        CCwBill account;
+        account.SetUnit(unit);
+        account.GetStr(CCwBill::ColAccount) = entry.sKNO;
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            account.GetStr(CCwBill::ColAux0 + g) = entry.sK[g];
         // The archive's books hold the year's vouchers whether reviewed or not, as its voucher
         // and balance chapters do, and as the accounts listed above were chosen.
-        request.bWithUnreviewed = true;
-        request.sYear = year;
-        request.sMonths[0] = QStringLiteral("01");
-        request.sMonths[1] = QStringLiteral("12");
-        request.bKeepAuxLines = hasAuxCodes(entry);
-        request.account.SetUnit(unit);
-        request.account.GetStr(CCwBill::ColAccount) = entry.sKNO;
-        for (int g = 0; g < kQoAuxGroups; ++g)
-            request.account.GetStr(CCwBill::ColAux0 + g) = entry.sK[g];
-        request.calendar = calendar;
+        const LedgerSelection selection = CwBookSelection(nBook, QoBookStandard, -1, account, true);
         CCwPageArray book;
-        BuildBookPages(request, book);
+        BuildBookPages(selection, layout, book);
         if (AppendArchiveEntry(lines, entry, previous, book, pageLength) < 0) {
             lines.clear();
             return -1;

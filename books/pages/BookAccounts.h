@@ -51,13 +51,14 @@ int QueryAccountsWithData(CQodbs* db, int nBook, bool auxRowsOnly, bool listAux,
                           bool byPeriod, const QString& start, const QString& end, const CCwBill& account,
                           QList<CCwBill>& lines);
 
-struct CwBookRequest;
+struct CwBookLayout;
 // The key records of a batch opening: one per account (and auxiliary combination) of the
-// selection with data in the period, in the wanted page format (-1: each its own).
-int EnumerateBookAccounts(const CwBookRequest& request, int format, int columnOption, bool enumerateSub,
-                          QList<CCwBill>& out);
+// account pattern in its unit with data in the layout's period (unreviewed vouchers counted or
+// not, with the flag filter), in the wanted page format (-1: each its own).
+int EnumerateBookAccounts(const CwBookLayout& layout, int nBook, const CCwBill& account, bool withUnreviewed,
+                          int flagFilter, int format, int columnOption, bool enumerateSub, QList<CCwBill>& out);
 
-// The book condition of the account in its unit (as CwBookRequest::Selection selects it).
+// The book condition of the account in its unit (as CwBookSelection selects it).
 QString CwBookCondition(int nBook, int flagFilter, const CCwBill& account, bool withUnreviewed);
 
 // The message of a refusal of PrepareBookAccount, naming the group of an item error.

@@ -31,12 +31,12 @@ QString yearOf(const QString& text)
 
 } // namespace
 
-bool ReadOpeningDate(const CwBookRequest& request, QString& month, QString& date)
+bool ReadOpeningDate(const LedgerSelection& selection, const CwBookLayout& layout, QString& month, QString& date)
 {
-    const QString latest = request.db->GetText(
+    const QString latest = layout.db->GetText(
         QStringLiteral("max(%1) From %2 Where %3")
-            .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), request.TableName(),
-                 CwBroughtForwardCondition(request, QString())));
+            .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), CwBookTableName(selection, layout),
+                 CwBroughtForwardCondition(selection, QString())));
     if (latest.isEmpty())
         return false;
     month = latest.left(6);
@@ -44,85 +44,83 @@ bool ReadOpeningDate(const CwBookRequest& request, QString& month, QString& date
     return true;
 }
 
-bool CwBookRequest::HasActiveFilter() const
+bool CwBookLayout::HasActiveFilter() const
 {
     return BookKindFamily(nKind) == QoBookActive
         && (!sTextFilter.isEmpty() || !sAmountRange[0].isEmpty() || !sAmountRange[1].isEmpty());
 }
 
-QString CwBookRequest::TableName() const
+QString CwBookTableName(const LedgerSelection& selection, const CwBookLayout& layout)
 {
-    return CCwBill::GetBookTableName(false, nBook, BookKindFamily(nKind) == QoBookCashFlow ? 1 : 0);
+    return CCwBill::GetBookTableName(false, selection.book, BookKindFamily(layout.nKind) == QoBookCashFlow ? 1 : 0);
 }
 
-LedgerSelection CwBookRequest::Selection() const
+LedgerSelection CwBookSelection(int nBook, int nKind, int flagFilter, const CCwBill& account, bool withUnreviewed)
 {
-    const int flag = BookKindFamily(nKind) == QoBookCashFlow ? -1 : nFlagFilter;
-    return BookSelection(nBook, account.GetUnit(), account, true, true, flag, flag, bWithUnreviewed, 0);
+    const int flag = BookKindFamily(nKind) == QoBookCashFlow ? -1 : flagFilter;
+    return BookSelection(nBook, account.GetUnit(), account, true, true, flag, flag, withUnreviewed, 0);
 }
 
-int BuildBookPages(const CwBookRequest& given, CCwPageArray& pages)
+int BuildBookPages(const LedgerSelection& selection, const CwBookLayout& given, CCwPageArray& pages)
 {
     pages.clear();
-    CwBookRequest request(given);
-    if (BookKindFamily(request.nKind) == QoBookCashFlow)
-        request.nFlagFilter = -1;
+    CwBookLayout layout(given);
     CCwPage blank(CwStandardAmounts);
-    if (BookKindFamily(request.nKind) <= QoBookActive && request.nFormat == 6) {
+    if (BookKindFamily(layout.nKind) <= QoBookActive && layout.nFormat == 6) {
         QList<CQords> none;
-        QList<CQords>& columns = request.columns ? *request.columns : none;
-        request.columns = &columns;
+        QList<CQords>& columns = layout.columns ? *layout.columns : none;
+        layout.columns = &columns;
         blank.Reset(int(columns.size()) + 1);
-        if (BuildMultiColumnOpening(request, blank) == 1) {
+        if (BuildMultiColumnOpening(selection, layout, blank) == 1) {
             blank.nLineType = CwLineOpening;
             pages << blank;
         }
-        if (request.bSummary)
-            BuildMultiColumnMonthLines(request, pages);
+        if (layout.bSummary)
+            BuildMultiColumnMonthLines(selection, layout, pages);
         else
-            BuildMultiColumnDetailLines(request, pages);
+            BuildMultiColumnDetailLines(selection, layout, pages);
         FinishMultiColumnColumns(columns, pages);
         return int(pages.size());
     }
-    if (BuildOpeningLine(request, blank) == 1) {
+    if (BuildOpeningLine(selection, layout, blank) == 1) {
         blank.nLineType = CwLineOpening;
         pages << blank;
     }
-    if (request.bSummary)
-        BuildMonthSummaryLines(request, pages);
+    if (layout.bSummary)
+        BuildMonthSummaryLines(selection, layout, pages);
     else
-        BuildDetailLines(request, pages);
+        BuildDetailLines(selection, layout, pages);
     return int(pages.size());
 }
 
-int BuildOpeningLine(const CwBookRequest& request, CCwPage& line)
+int BuildOpeningLine(const LedgerSelection& selection, const CwBookLayout& layout, CCwPage& line)
 {
-    if (request.HasActiveFilter())
+    if (layout.HasActiveFilter())
         return 0;
     line.Reset(-1);
-    CQodbs* db = request.db;
-    const QString table = request.TableName();
-    const bool byDays = !request.sDays[0].isEmpty();
-    if (request.bByPeriod) {
+    CQodbs* db = layout.db;
+    const QString table = CwBookTableName(selection, layout);
+    const bool byDays = !layout.sDays[0].isEmpty();
+    if (layout.bByPeriod) {
         if (!byDays) {
-            line.sTT = request.sYear + request.sMonths[0];
-            line.sT = request.calendar ? request.calendar->GetPeriodDate(line.sTT, false) : line.sTT + QStringLiteral("01");
+            line.sTT = layout.sYear + layout.sMonths[0];
+            line.sT = layout.calendar ? layout.calendar->GetPeriodDate(line.sTT, false) : line.sTT + QStringLiteral("01");
         } else {
-            line.sT = request.sYear + request.sMonths[0] + request.sDays[0];
-            line.sTT = request.calendar ? request.calendar->GetPeriodOfDate(line.sT) : line.sT.left(6);
+            line.sT = layout.sYear + layout.sMonths[0] + layout.sDays[0];
+            line.sTT = layout.calendar ? layout.calendar->GetPeriodOfDate(line.sT) : line.sT.left(6);
         }
-    } else if (!ReadOpeningDate(request, line.sTT, line.sT)) {
+    } else if (!ReadOpeningDate(selection, layout, line.sTT, line.sT)) {
         return 0;
     }
     line.sMRY = QStringLiteral("    %1初余额").arg(line.sTT.mid(4, 2) == QLatin1String("01") ? QStringLiteral("年") : QStringLiteral("期"));
     const QString stored =
-        db->GetText(QStringLiteral("max(MRY) From %1 Where %2").arg(table, CwOpeningRowsOnCondition(request, line.sT)));
+        db->GetText(QStringLiteral("max(MRY) From %1 Where %2").arg(table, CwOpeningRowsOnCondition(selection, line.sT)));
     if (!stored.isEmpty())
         line.sMRY = stored;
 
     const QString sql = QStringLiteral("Select F,sum(NU),sum(WB),sum(MY),rtrim(ye),\aMid\b(TT,1,4) From %1 "
                                        "Where %2 Group By ye,F,\aMid\b(TT,1,4)")
-                            .arg(table, CwBroughtForwardCondition(request, byDays ? line.sT : line.sTT));
+                            .arg(table, CwBroughtForwardCondition(selection, byDays ? line.sT : line.sTT));
     QStringList cols[6];
     const int n = db->QueryColumns(sql, cols, 6);
     if (n <= 0)
@@ -146,46 +144,46 @@ int BuildOpeningLine(const CwBookRequest& request, CCwPage& line)
     return 1;
 }
 
-int BuildDetailLines(const CwBookRequest& request, CCwPageArray& pages)
+int BuildDetailLines(const LedgerSelection& selection, const CwBookLayout& layout, CCwPageArray& pages)
 {
     CCwPageArray lines;
-    QueryDetailLines(request, pages, lines);
-    CVrlMonth calendar(request.db, request.nBook);
-    AddPeriodTotals(request.calendar ? *request.calendar : calendar, -1, pages, lines);
-    AddCarryForwardLine(request, pages);
+    QueryDetailLines(selection, layout, pages, lines);
+    CVrlMonth calendar(layout.db, selection.book);
+    AddPeriodTotals(layout.calendar ? *layout.calendar : calendar, -1, pages, lines);
+    AddCarryForwardLine(selection, layout, pages);
     return int(pages.size());
 }
 
-bool PassesActiveFilter(const CwBookRequest& request, const CQords& row)
+bool PassesActiveFilter(const CwBookLayout& layout, const CQords& row)
 {
-    if (BookKindFamily(request.nKind) != QoBookActive)
+    if (BookKindFamily(layout.nKind) != QoBookActive)
         return true;
-    if (!request.sTextFilter.isEmpty() && !row.GetStr(CCwBill::ColSummary).contains(request.sTextFilter))
+    if (!layout.sTextFilter.isEmpty() && !row.GetStr(CCwBill::ColSummary).contains(layout.sTextFilter))
         return false;
     const double my = row.GetDouble(CCwBill::ColAmount);
-    if (!request.sAmountRange[0].isEmpty() && my <= StrToDouble(request.sAmountRange[0]) - kCwZero)
+    if (!layout.sAmountRange[0].isEmpty() && my <= StrToDouble(layout.sAmountRange[0]) - kCwZero)
         return false;
-    if (!request.sAmountRange[1].isEmpty() && StrToDouble(request.sAmountRange[1]) + kCwZero <= my)
+    if (!layout.sAmountRange[1].isEmpty() && StrToDouble(layout.sAmountRange[1]) + kCwZero <= my)
         return false;
     return true;
 }
 
-void SetCwPeriodRange(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest, LedgerSelection& s)
+void SetCwPeriodRange(const CwBookLayout& layout, const CCwPageArray& pages, bool fromLayout, LedgerSelection& s)
 {
-    const bool firstDays = !request.sDays[0].isEmpty();
+    const bool firstDays = !layout.sDays[0].isEmpty();
     s.from.clear();
     s.to.clear();
-    if (fromRequest)
-        s.from = request.sYear + request.sMonths[0] + (firstDays ? request.sDays[0] : QString());
+    if (fromLayout)
+        s.from = layout.sYear + layout.sMonths[0] + (firstDays ? layout.sDays[0] : QString());
     else if (!pages.isEmpty())
         s.from = firstDays ? pages.first().sT : pages.first().sTT;
-    if (request.bByPeriod)
-        s.to = request.sYear + request.sMonths[1] + request.sDays[1];
+    if (layout.bByPeriod)
+        s.to = layout.sYear + layout.sMonths[1] + layout.sDays[1];
 }
 
-QString CwBroughtForwardCondition(const CwBookRequest& request, const QString& before)
+QString CwBroughtForwardCondition(const LedgerSelection& selection, const QString& before)
 {
-    LedgerSelection s = request.Selection();
+    LedgerSelection s = selection;
     if (before.isEmpty()) {
         s.rows = LedgerSelection::Openings;
     } else {
@@ -195,49 +193,55 @@ QString CwBroughtForwardCondition(const CwBookRequest& request, const QString& b
     return BuildLedgerWhere(s).Inline();
 }
 
-QString CwOpeningRowsOnCondition(const CwBookRequest& request, const QString& date)
+QString CwOpeningRowsOnCondition(const LedgerSelection& selection, const QString& date)
 {
-    LedgerSelection s = request.Selection();
+    LedgerSelection s = selection;
     s.rows = LedgerSelection::Openings;
     s.from = s.to = date;
     return BuildLedgerWhere(s).Inline();
 }
 
-QString CwMovementsCondition(const CwBookRequest& request, const CCwPageArray& pages)
+QString CwMovementsCondition(const LedgerSelection& selection, const CwBookLayout& layout, const CCwPageArray& pages)
 {
-    LedgerSelection s = request.Selection();
+    LedgerSelection s = selection;
     s.rows = LedgerSelection::Movements;
-    SetCwPeriodRange(request, pages, false, s);
+    SetCwPeriodRange(layout, pages, false, s);
     return BuildLedgerWhere(s).Inline();
 }
 
-int SelectCwDetailRows(const CwBookRequest& request, const CCwPageArray& pages, QList<CQords>& rows)
+int SelectCwDetailRows(const LedgerSelection& selection, const CwBookLayout& layout, const CCwPageArray& pages,
+                       QList<CQords>& rows)
 {
-    LedgerSelection s = request.Selection();
+    LedgerSelection s = selection;
     s.rows = LedgerSelection::Movements;
-    SetCwPeriodRange(request, pages, request.bByPeriod && request.HasActiveFilter(), s);
-    const int group = BookKindFamily(request.nKind) == QoBookCashFlow ? 1 : 0;
-    if (SelectLedgerLines(request.db, s, group, rows) < 0)
+    SetCwPeriodRange(layout, pages, layout.bByPeriod && layout.HasActiveFilter(), s);
+    const int group = BookKindFamily(layout.nKind) == QoBookCashFlow ? 1 : 0;
+    if (SelectLedgerLines(layout.db, s, group, rows) < 0)
         rows.clear();
-    if (request.nKind == QoBookCashReceipts)
-        BuildCounterAccountRows(request.db, request.account, rows);
-    CollapseAuxiliaryLines(request.bKeepAuxLines || request.nBook != QoLedgerBook1, rows);
+    if (layout.nKind == QoBookCashReceipts) {
+        // The counter lines are those of the accounts the book reads.
+        CCwBill patterns;
+        patterns.GetStr(CCwBill::ColAccount) = selection.include[LedgerSelection::KeyAccount];
+        BuildCounterAccountRows(layout.db, patterns, rows);
+    }
+    CollapseAuxiliaryLines(layout.bKeepAuxLines || selection.book != QoLedgerBook1, rows);
     return int(rows.size());
 }
 
-void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, CCwPageArray& lines)
+void QueryDetailLines(const LedgerSelection& selection, const CwBookLayout& layout, const CCwPageArray& pages,
+                      CCwPageArray& lines)
 {
     QList<CQords> rows;
-    SelectCwDetailRows(request, pages, rows);
-    const bool parentUnit = !CheckLeafUnit(request.account.GetUnit(), request.db);
+    SelectCwDetailRows(selection, layout, pages, rows);
+    const bool parentUnit = !CheckLeafUnit(selection.unit, layout.db);
     for (CQords& row : rows) {
-        if (!PassesActiveFilter(request, row))
+        if (!PassesActiveFilter(layout, row))
             continue;
         if (parentUnit)
             row.GetStr(CCwBill::ColSummary) = QStringLiteral("%1 %2").arg(row.GetUnit(), row.GetStr(CCwBill::ColSummary));
         CCwPage line(CwStandardAmounts);
         line.LoadFromRecord(row);
-        if (request.nBook == QoLedgerBook2)
+        if (selection.book == QoLedgerBook2)
             line.sDH = CCwBill(row).GetDocumentNumberText();
         lines << line;
     }
@@ -308,23 +312,23 @@ int AddPeriodTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages
     return int(pages.size());
 }
 
-int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages)
+int AddCarryForwardLine(const LedgerSelection& selection, const CwBookLayout& layout, CCwPageArray& pages)
 {
-    if (BookKindFamily(request.nKind) != QoBookStandard || request.bWithUnreviewed || !request.bByPeriod)
+    if (BookKindFamily(layout.nKind) != QoBookStandard || !selection.reviewedOnly || !layout.bByPeriod)
         return int(pages.size());
     const QString closed = GetQosetServices().GetClosedPeriodText(false);
     const int closedYear = StrToInt(closed.left(4));
-    const int year = StrToInt(request.sYear);
+    const int year = StrToInt(layout.sYear);
     if (year > closedYear)
         return int(pages.size());
-    CVrlMonth own(request.db, request.nBook, request.sYear);
-    const CVrlMonth& calendar = request.calendar ? *request.calendar : own;
-    if (request.sDays[0].isEmpty()) {
-        if (request.sMonths[0] != QLatin1String("01") || request.sMonths[1] != QLatin1String("12"))
+    CVrlMonth own(layout.db, selection.book, layout.sYear);
+    const CVrlMonth& calendar = layout.calendar ? *layout.calendar : own;
+    if (layout.sDays[0].isEmpty()) {
+        if (layout.sMonths[0] != QLatin1String("01") || layout.sMonths[1] != QLatin1String("12"))
             return int(pages.size());
     } else {
-        if (request.sYear + request.sMonths[0] + request.sDays[0] != calendar.GetPeriodDate(request.sYear, false)
-            || request.sYear + request.sMonths[1] + request.sDays[1] != calendar.GetPeriodDate(request.sYear, true))
+        if (layout.sYear + layout.sMonths[0] + layout.sDays[0] != calendar.GetPeriodDate(layout.sYear, false)
+            || layout.sYear + layout.sMonths[1] + layout.sDays[1] != calendar.GetPeriodDate(layout.sYear, true))
             return int(pages.size());
     }
     // In the open year with months still open the balance is carried only into an existing
@@ -335,10 +339,10 @@ int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages)
     if (pages.isEmpty() || StrToInt(yearOf(pages.last().sTT)) > closedYear)
         return int(pages.size());
     const CCwPage& last = pages.last();
-    if (request.nFormat <= 5) {
-        if (last.IsBalanceZero(request.nFormat))
+    if (layout.nFormat <= 5) {
+        if (last.IsBalanceZero(layout.nFormat))
             return int(pages.size());
-    } else if (request.nFormat == 6) {
+    } else if (layout.nFormat == 6) {
         bool any = false;
         for (double v : last.arAmount)
             any = any || std::fabs(v) > 1e-6;
@@ -346,8 +350,8 @@ int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages)
             return int(pages.size());
     }
     CCwPage line(pages.first().Count());
-    line.sT = calendar.GetPeriodDate(request.sYear, true);
-    line.sTT = request.sYear + QStringLiteral("12");
+    line.sT = calendar.GetPeriodDate(layout.sYear, true);
+    line.sTT = layout.sYear + QStringLiteral("12");
     line.sMRY = QStringLiteral("    结转下年");
     line.nLineType = CwLineCarryForward;
     pages << line;

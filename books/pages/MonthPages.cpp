@@ -43,25 +43,25 @@ int matchColumn(const QList<CQords>& columns, const QString& key)
     return -1;
 }
 
-const QList<CQords>& columnsOf(const CwBookRequest& request)
+const QList<CQords>& columnsOf(const CwBookLayout& layout)
 {
     static const QList<CQords> none;
-    return request.columns ? *request.columns : none;
+    return layout.columns ? *layout.columns : none;
 }
 
 } // namespace
 
-int BuildMonthSummaryLines(const CwBookRequest& request, CCwPageArray& pages)
+int BuildMonthSummaryLines(const LedgerSelection& selection, const CwBookLayout& layout, CCwPageArray& pages)
 {
     QString sql = QStringLiteral("Select ");
     for (QChar sign : {QChar(u'+'), QChar(u'-')}) {
         for (const char* col : {"NU", "WB", "MY"})
             sql += QStringLiteral("0.5*Sum((1%1F)*%2),").arg(sign).arg(QLatin1String(col));
     }
-    sql += QStringLiteral("rtrim(TT) From %1 Where %2").arg(request.TableName(), CwMovementsCondition(request, pages));
+    sql += QStringLiteral("rtrim(TT) From %1 Where %2").arg(CwBookTableName(selection, layout), CwMovementsCondition(selection, layout, pages));
     sql += QStringLiteral(" GROUP BY TT ORDER BY TT");
     QStringList cols[7];
-    const int n = request.db->QueryColumns(sql, cols, 7);
+    const int n = layout.db->QueryColumns(sql, cols, 7);
     if (n < 0)
         return -1;
     CCwPageArray months;
@@ -74,9 +74,9 @@ int BuildMonthSummaryLines(const CwBookRequest& request, CCwPageArray& pages)
         line.UpdatePrices();
         months << line;
     }
-    CVrlMonth own(request.db, request.nBook, request.sYear);
-    AppendMonthTotals(request.calendar ? *request.calendar : own, -1, pages, months);
-    AddCarryForwardLine(request, pages);
+    CVrlMonth own(layout.db, selection.book, layout.sYear);
+    AppendMonthTotals(layout.calendar ? *layout.calendar : own, -1, pages, months);
+    AddCarryForwardLine(selection, layout, pages);
     return int(pages.size());
 }
 
@@ -114,37 +114,37 @@ int AppendMonthTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pag
     return int(pages.size());
 }
 
-int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
+int BuildMultiColumnOpening(const LedgerSelection& selection, const CwBookLayout& layout, CCwPage& line)
 {
-    if (request.HasActiveFilter())
+    if (layout.HasActiveFilter())
         return 0;
-    const QList<CQords>& columns = columnsOf(request);
+    const QList<CQords>& columns = columnsOf(layout);
     line.Reset(int(columns.size()) + 1);
-    CQodbs* db = request.db;
-    const QString table = request.TableName();
-    const bool byDays = !request.sDays[0].isEmpty();
-    CVrlMonth own(db, request.nBook, request.sYear);
-    const CVrlMonth& calendar = request.calendar ? *request.calendar : own;
-    if (request.bByPeriod && !byDays) {
-        line.sTT = request.sYear + request.sMonths[0];
+    CQodbs* db = layout.db;
+    const QString table = CwBookTableName(selection, layout);
+    const bool byDays = !layout.sDays[0].isEmpty();
+    CVrlMonth own(db, selection.book, layout.sYear);
+    const CVrlMonth& calendar = layout.calendar ? *layout.calendar : own;
+    if (layout.bByPeriod && !byDays) {
+        line.sTT = layout.sYear + layout.sMonths[0];
         line.sT = calendar.GetPeriodDate(line.sTT, false);
-    } else if (request.bByPeriod) {
-        line.sT = request.sYear + request.sMonths[0] + request.sDays[0];
+    } else if (layout.bByPeriod) {
+        line.sT = layout.sYear + layout.sMonths[0] + layout.sDays[0];
         line.sTT = calendar.GetPeriodOfDate(line.sT);
-    } else if (!ReadOpeningDate(request, line.sTT, line.sT)) {
+    } else if (!ReadOpeningDate(selection, layout, line.sTT, line.sT)) {
         return 0;
     }
     line.sMRY = QStringLiteral("    %1初余额").arg(line.sTT.mid(4) == QLatin1String("01") ? QStringLiteral("年") : QStringLiteral("期"));
     const bool atStart = StrToInt(line.sTT.left(4)) == GetStartYear()
         && (byDays ? line.sT == calendar.GetPeriodDate(line.sTT, false) : line.sTT.mid(4) == QLatin1String("01"));
     if (atStart) {
-        const QString stored = db->GetText(QStringLiteral("max(MRY) From %1 Where %2").arg(table, CwBroughtForwardCondition(request, QString())));
+        const QString stored = db->GetText(QStringLiteral("max(MRY) From %1 Where %2").arg(table, CwBroughtForwardCondition(selection, QString())));
         if (!stored.isEmpty())
             line.sMRY = stored;
     }
-    const QString key = keyColumn(request.nColumnOption);
+    const QString key = keyColumn(layout.nColumnOption);
     const QString sql = QStringLiteral("Select sum(F*MY),rtrim(%1) From %2 Where %3 Group By %1")
-                            .arg(key, table, CwBroughtForwardCondition(request, byDays ? line.sT : line.sTT));
+                            .arg(key, table, CwBroughtForwardCondition(selection, byDays ? line.sT : line.sTT));
     QStringList cols[2];
     const int n = db->QueryColumns(sql, cols, 2);
     if (n < 0)
@@ -158,23 +158,23 @@ int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
         matched = true;
     }
     line.SumToLast();
-    if (request.nKind == QoBookCashReceipts) {
+    if (layout.nKind == QoBookCashReceipts) {
         for (int c = 0; c + 1 < line.Count(); ++c)
             line.Set(c, 0.0);
     }
     return matched ? 1 : 0;
 }
 
-int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& pages)
+int BuildMultiColumnDetailLines(const LedgerSelection& selection, const CwBookLayout& layout, CCwPageArray& pages)
 {
-    const QList<CQords>& columns = columnsOf(request);
+    const QList<CQords>& columns = columnsOf(layout);
     QList<CQords> rows;
-    SelectCwDetailRows(request, pages, rows);
-    const bool severalUnits = !CheckLeafUnit(request.account.GetUnit(), request.db);
-    const int keyPos = keyPosition(request.nColumnOption);
+    SelectCwDetailRows(selection, layout, pages, rows);
+    const bool severalUnits = !CheckLeafUnit(selection.unit, layout.db);
+    const int keyPos = keyPosition(layout.nColumnOption);
     CCwPageArray lines;
     for (CQords& row : rows) {
-        if (!PassesActiveFilter(request, row))
+        if (!PassesActiveFilter(layout, row))
             continue;
         CCwPage line(int(columns.size()) + 1);
         const int c = matchColumn(columns, row.GetStr(keyPos));
@@ -183,7 +183,7 @@ int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& page
         line.sT = row.GetStr(CCwBill::ColDate);
         line.sTT = row.GetStr(CCwBill::ColMonth);
         line.sCER = row.GetStr(CCwBill::ColNumber);
-        if (request.nBook == QoLedgerBook2 && row.GetStr(CCwBill::ColSource) != QLatin1String("0")
+        if (selection.book == QoLedgerBook2 && row.GetStr(CCwBill::ColSource) != QLatin1String("0")
             && !row.GetStr(CCwBill::ColSource).isEmpty())
             line.sDH = CCwBill(row).GetDocumentNumberText();
         if (severalUnits)
@@ -195,7 +195,7 @@ int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& page
         line.Set(c, row.GetLong(CCwBill::ColDirection) * row.GetDouble(CCwBill::ColAmount));
         line.SumToLast();
         bool joined = false;
-        if (request.nBook == QoLedgerBook1) {
+        if (selection.book == QoLedgerBook1) {
             for (CCwPage& earlier : lines) {
                 if (earlier.sTT == line.sTT && earlier.sCER == line.sCER && earlier.sMRY == line.sMRY
                     && std::fabs(earlier.At(c)) < kCwZero) {
@@ -208,24 +208,24 @@ int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& page
         if (!joined)
             lines << line;
     }
-    CVrlMonth own(request.db, request.nBook, request.sYear);
-    AddPeriodTotals(request.calendar ? *request.calendar : own, int(columns.size()), pages, lines);
-    CwBookRequest carry(request);
+    CVrlMonth own(layout.db, selection.book, layout.sYear);
+    AddPeriodTotals(layout.calendar ? *layout.calendar : own, int(columns.size()), pages, lines);
+    CwBookLayout carry(layout);
     carry.nKind = QoBookStandard;
     carry.nFormat = 6;
-    AddCarryForwardLine(carry, pages);
+    AddCarryForwardLine(selection, carry, pages);
     return int(pages.size());
 }
 
-int BuildMultiColumnMonthLines(const CwBookRequest& request, CCwPageArray& pages)
+int BuildMultiColumnMonthLines(const LedgerSelection& selection, const CwBookLayout& layout, CCwPageArray& pages)
 {
-    const QList<CQords>& columns = columnsOf(request);
-    const QString key = keyColumn(request.nColumnOption);
+    const QList<CQords>& columns = columnsOf(layout);
+    const QString key = keyColumn(layout.nColumnOption);
     QString sql = QStringLiteral("Select Sum(F*MY),rtrim(TT),rtrim(%1) From %2 Where %3")
-                      .arg(key, request.TableName(), CwMovementsCondition(request, pages));
+                      .arg(key, CwBookTableName(selection, layout), CwMovementsCondition(selection, layout, pages));
     sql += QStringLiteral(" Group By TT,%1 Order By TT").arg(key);
     QStringList cols[3];
-    const int n = request.db->QueryColumns(sql, cols, 3);
+    const int n = layout.db->QueryColumns(sql, cols, 3);
     if (n < 0)
         return -1;
     CCwPageArray months;
@@ -248,12 +248,12 @@ int BuildMultiColumnMonthLines(const CwBookRequest& request, CCwPageArray& pages
         if (!joined)
             months << line;
     }
-    CVrlMonth own(request.db, request.nBook, request.sYear);
-    AppendMonthTotals(request.calendar ? *request.calendar : own, int(columns.size()), pages, months);
-    CwBookRequest carry(request);
+    CVrlMonth own(layout.db, selection.book, layout.sYear);
+    AppendMonthTotals(layout.calendar ? *layout.calendar : own, int(columns.size()), pages, months);
+    CwBookLayout carry(layout);
     carry.nKind = QoBookStandard;
     carry.nFormat = 6;
-    AddCarryForwardLine(carry, pages);
+    AddCarryForwardLine(selection, carry, pages);
     return int(pages.size());
 }
 

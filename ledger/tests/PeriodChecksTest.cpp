@@ -272,6 +272,36 @@ TEST_P(PeriodChecksTest, LinkedAccountConditionEscapesTheCode)
     EXPECT_EQ(QueryAccountBalance(&db, 2, false, QStringLiteral("202303"), 2, QString(), QStringLiteral("101"), &ok), 0);
 }
 
+// An accounting account named by two cashier accounts holds the rows of both in the cashier
+// book, with their sub-accounts; a cashier account holds the rows of the accounting account it
+// names; an account nobody links holds nothing.
+TEST_P(PeriodChecksTest, LinkedAccountsReadTheRowsOfEveryLinkedCode)
+{
+    cashierAccount(QStringLiteral("101"), QStringLiteral("1002"));
+    cashierAccount(QStringLiteral("102"), QStringLiteral("1002"));
+    cashierAccount(QStringLiteral("103"), QStringLiteral("1012"));
+    bookRow(2, QString(), QStringLiteral("202303"), QStringLiteral("10101"), 1, 5);
+    bookRow(2, QString(), QStringLiteral("202303"), QStringLiteral("102"), 1, 7);
+    bookRow(2, QString(), QStringLiteral("202303"), QStringLiteral("103"), 1, 11);
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("100201"), 1, 13);
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("1012"), 1, 17);
+    struct Case {
+        int book;
+        int accountBook;
+        const char* account;
+        double balance;
+    };
+    for (const Case& c : {Case{2, 1, "1002", 12}, Case{2, 1, "1012", 11}, Case{2, 1, "1001", 0}, Case{1, 2, "101", 13},
+                          Case{1, 2, "103", 17}, Case{1, 2, "104", 0}, Case{1, 1, "10", 30}}) {
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(QueryAccountBalance(&db, c.book, true, QStringLiteral("202312"), c.accountBook, QString(),
+                                             QString::fromUtf8(c.account), &ok),
+                         c.balance)
+            << c.book << " " << c.account;
+        EXPECT_TRUE(ok) << c.account;
+    }
+}
+
 TEST_P(PeriodChecksTest, UnusedModeAmountsClearedInOneTransaction)
 {
     materialAccount(false);

@@ -8,6 +8,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QSet>
 
@@ -235,22 +236,18 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
 // the codes: only then can a row's check of its accounts find rows to remove.
 int hasRelatedOpenings(CQodbs* db, const QString& table, const QStringList& codes)
 {
-    QStringList related;
-    for (const QString& code : codes) {
-        QStringList parents;
-        for (qsizetype n = 1; n < code.size(); ++n)
-            parents << QuoteText(code.left(n));
-        QString condition = QStringLiteral("(%1 And rtrim(KNO)<>%2)").arg(MakeLikeCondition(QStringLiteral("KNO"), code), QuoteText(code));
-        if (!parents.isEmpty())
-            condition += QStringLiteral(" Or rtrim(KNO) In (%1)").arg(parents.join(u','));
-        related << condition;
-    }
-    if (related.isEmpty())
+    QStringList listed = codes;
+    listed.removeAll(QString());
+    if (listed.isEmpty())
         return 0;
+    LedgerSelection related;
+    related.rows = LedgerSelection::Openings;
+    related.voucherClass = 0;
+    related.relatives = true;
+    related.include[LedgerSelection::KeyAccount] = listed.join(u';');
     QStringList count[1];
-    if (db->QueryColumns(QStringLiteral("Select Count(*) From %1 Where ye='0' And jc='0' And (%2)")
-                             .arg(table, related.join(QStringLiteral(" Or "))),
-                         count, 1)
+    if (db->QueryColumns(
+            QStringLiteral("Select Count(*) From %1 Where %2").arg(table, BuildLedgerWhere(related).Inline()), count, 1)
         < 0)
         return -1;
     return count[0].value(0).toInt() > 0 ? 1 : 0;

@@ -260,17 +260,18 @@ protected:
     void row(const QString& date, const QString& account, int f, double amount) { insert(make(date, account, f, amount)); }
     CCwPageArray book(const QString& code, bool summary)
     {
-        CwBookRequest r;
+        CwBookLayout r;
         r.db = &db;
         r.bSummary = summary;
         r.bByPeriod = true;
         r.sYear = QStringLiteral("2023");
         r.sMonths[0] = QStringLiteral("01");
         r.sMonths[1] = QStringLiteral("12");
-        r.account.GetStr(CCwBill::ColAccount) = code;
         r.calendar = calendar.get();
+        CCwBill account;
+        account.GetStr(CCwBill::ColAccount) = code;
         CCwPageArray pages;
-        BuildBookPages(r, pages);
+        BuildBookPages(CwBookSelection(1, QoBookStandard, -1, account, false), r, pages);
         return pages;
     }
     int number = 0;

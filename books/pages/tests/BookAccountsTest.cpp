@@ -116,22 +116,26 @@ TEST_P(BookAccountsTest, BatchOpeningKeepsTheWantedFormat)
         r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
         insert(r);
     }
-    CwBookRequest r;
+    CwBookLayout r;
     r.db = &db;
     r.bByPeriod = true;
     r.sYear = QStringLiteral("2023");
     r.sMonths[0] = QStringLiteral("01");
     r.sMonths[1] = QStringLiteral("12");
-    r.account.GetStr(CCwBill::ColAccount) = QStringLiteral("1001;1002;1122");
+    CCwBill account;
+    account.GetStr(CCwBill::ColAccount) = QStringLiteral("1001;1002;1122");
+    auto enumerate = [&](int format, bool enumerateSub, QList<CCwBill>& keys) {
+        return EnumerateBookAccounts(r, 1, account, false, -1, format, -3, enumerateSub, keys);
+    };
     QList<CCwBill> keys;
-    EXPECT_EQ(EnumerateBookAccounts(r, 0, -3, false, keys), 1);
+    EXPECT_EQ(enumerate(0, false, keys), 1);
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(keys.first().GetStr(CCwBill::ColAccount), QStringLiteral("1001"));
-    EXPECT_EQ(EnumerateBookAccounts(r, -1, -3, false, keys), 2);
-    EXPECT_EQ(EnumerateBookAccounts(r, -1, -3, true, keys), 3);
+    EXPECT_EQ(enumerate(-1, false, keys), 2);
+    EXPECT_EQ(enumerate(-1, true, keys), 3);
     // Nothing with data before or in a period without rows.
     r.sMonths[0] = r.sMonths[1] = QStringLiteral("01");
-    EXPECT_EQ(EnumerateBookAccounts(r, -1, -3, false, keys), 0);
+    EXPECT_EQ(enumerate(-1, false, keys), 0);
 }
 
 QOLT_ENGINE_SUITE(BookAccountsTest);

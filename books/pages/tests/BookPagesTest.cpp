@@ -38,19 +38,26 @@ protected:
         insert(r);
     }
 
-    CwBookRequest request(const QString& from = QString(), const QString& to = QString())
+    CwBookLayout layout(const QString& from = QString(), const QString& to = QString())
     {
-        CwBookRequest r;
+        CwBookLayout r;
         r.db = &db;
-        r.nBook = 1;
         r.sYear = QStringLiteral("2023");
         r.bByPeriod = !from.isEmpty();
         r.sMonths[0] = from;
         r.sMonths[1] = to;
-        r.account.GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
         calendar = std::make_unique<CVrlMonth>(&db, 1, QStringLiteral("2023"));
         r.calendar = calendar.get();
         return r;
+    }
+
+    // The reviewed rows of the account in the unit, as the accounting book's window asks.
+    static LedgerSelection selection(const QString& code = QStringLiteral("1001"), const QString& unit = QString())
+    {
+        CCwBill account;
+        account.GetStr(CCwBill::ColAccount) = code;
+        account.SetUnit(unit);
+        return CwBookSelection(1, QoBookStandard, -1, account, false);
     }
 
     // "type date caption debit credit balance" of each line.
@@ -75,7 +82,7 @@ protected:
 TEST_P(BookPagesTest, WholeBookWithTotals)
 {
     CCwPageArray pages;
-    BuildBookPages(request(), pages);
+    BuildBookPages(selection(), layout(), pages);
     EXPECT_EQ(describe(pages), (QStringList{
                                    QStringLiteral("1 20230101 年初余额 0 0 1000"),
                                    QStringLiteral("0 20230110 收款 100 0 1100"),
@@ -97,7 +104,7 @@ TEST_P(BookPagesTest, WholeBookWithTotals)
 TEST_P(BookPagesTest, PeriodOpeningCarriesEarlierMovements)
 {
     CCwPageArray pages;
-    BuildBookPages(request(QStringLiteral("02"), QStringLiteral("03")), pages);
+    BuildBookPages(selection(), layout(QStringLiteral("02"), QStringLiteral("03")), pages);
     EXPECT_EQ(describe(pages), (QStringList{
                                    QStringLiteral("1 20230201 期初余额 100 30 1070"),
                                    QStringLiteral("0 20230205 收款 50 0 1120"),
@@ -116,7 +123,7 @@ TEST_P(BookPagesTest, StoredOpeningSummaryAndDate)
     row(QStringLiteral("20221231"), QString(), QStringLiteral("1001"), 1, 1, QString(), QStringLiteral("0"));
     db.Execute(QStringLiteral("Update CWBOOK1 Set TT='202212' Where T='20221231'"));
     CCwPage opening;
-    ASSERT_EQ(BuildOpeningLine(request(), opening), 1);
+    ASSERT_EQ(BuildOpeningLine(selection(), layout(), opening), 1);
     EXPECT_EQ(opening.sTT, QStringLiteral("202301"));
     EXPECT_EQ(opening.sT, QStringLiteral("20230101"));
     EXPECT_EQ(opening.sMRY, QStringLiteral("上年结转"));
@@ -127,7 +134,7 @@ TEST_P(BookPagesTest, NoOpeningRowsNoOpeningLine)
 {
     db.Execute(QStringLiteral("Delete From CWBOOK1 Where ye='0'"));
     CCwPageArray pages;
-    BuildBookPages(request(), pages);
+    BuildBookPages(selection(), layout(), pages);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_EQ(pages.first().nLineType, CwLineMovement);
     EXPECT_EQ(pages.first().sT, QStringLiteral("20230110"));
@@ -136,12 +143,13 @@ TEST_P(BookPagesTest, NoOpeningRowsNoOpeningLine)
 
 TEST_P(BookPagesTest, UnreviewedLinesCountOnlyWhenAsked)
 {
-    CwBookRequest r = request(QStringLiteral("03"), QStringLiteral("03"));
+    const CwBookLayout r = layout(QStringLiteral("03"), QStringLiteral("03"));
+    LedgerSelection s = selection();
     CCwPageArray pages;
-    BuildBookPages(r, pages);
+    BuildBookPages(s, r, pages);
     EXPECT_FALSE(describe(pages).join(u',').contains(QStringLiteral("未审")));
-    r.bWithUnreviewed = true;
-    BuildBookPages(r, pages);
+    s.reviewedOnly = false;
+    BuildBookPages(s, r, pages);
     EXPECT_TRUE(describe(pages).join(u',').contains(QStringLiteral("0 20230311 未审 5 0 1155")));
 }
 
@@ -149,11 +157,11 @@ TEST_P(BookPagesTest, UnreviewedLinesCountOnlyWhenAsked)
 // the lines whose summary holds the text.
 TEST_P(BookPagesTest, ActiveBookFilter)
 {
-    CwBookRequest r = request(QStringLiteral("01"), QStringLiteral("03"));
+    CwBookLayout r = layout(QStringLiteral("01"), QStringLiteral("03"));
     r.nKind = 1;
     r.sTextFilter = QStringLiteral("差旅");
     CCwPageArray pages;
-    BuildBookPages(r, pages);
+    BuildBookPages(selection(), r, pages);
     EXPECT_EQ(describe(pages), (QStringList{
                                    QStringLiteral("0 20230120 付差旅费 0 30 -30"),
                                    QStringLiteral("0 20230310 收差旅费 20 0 -10"),
@@ -167,29 +175,30 @@ TEST_P(BookPagesTest, CarryForwardLineOnlyForAWholeClosedYear)
     services->closed = QStringLiteral("202312");
     struct Case {
         const char* name;
-        std::function<void(CwBookRequest&)> change;
+        std::function<void(CwBookLayout&, LedgerSelection&)> change;
         bool carried;
     };
     const Case cases[] = {
-        {"whole closed year", [](CwBookRequest&) {}, true},
-        {"whole year by days", [](CwBookRequest& r) {
+        {"whole closed year", [](CwBookLayout&, LedgerSelection&) {}, true},
+        {"whole year by days", [](CwBookLayout& r, LedgerSelection&) {
              r.sDays[0] = QStringLiteral("01");
              r.sDays[1] = QStringLiteral("31");
          }, true},
-        {"part of the year", [](CwBookRequest& r) { r.sMonths[1] = QStringLiteral("11"); }, false},
-        {"unreviewed included", [](CwBookRequest& r) { r.bWithUnreviewed = true; }, false},
-        {"active book", [](CwBookRequest& r) { r.nKind = 1; }, false},
-        {"year not closed", [this](CwBookRequest&) { services->closed = QStringLiteral("202212"); }, false},
-        {"zero balance", [this](CwBookRequest&) {
+        {"part of the year", [](CwBookLayout& r, LedgerSelection&) { r.sMonths[1] = QStringLiteral("11"); }, false},
+        {"unreviewed included", [](CwBookLayout&, LedgerSelection& s) { s.reviewedOnly = false; }, false},
+        {"active book", [](CwBookLayout& r, LedgerSelection&) { r.nKind = 1; }, false},
+        {"year not closed", [this](CwBookLayout&, LedgerSelection&) { services->closed = QStringLiteral("202212"); }, false},
+        {"zero balance", [this](CwBookLayout&, LedgerSelection&) {
              row(QStringLiteral("20231231"), QStringLiteral("J0009"), QStringLiteral("1001"), -1, 1150, QStringLiteral("清"));
          }, false},
     };
     for (const Case& c : cases) {
         services->closed = QStringLiteral("202312");
-        CwBookRequest r = request(QStringLiteral("01"), QStringLiteral("12"));
-        c.change(r);
+        CwBookLayout r = layout(QStringLiteral("01"), QStringLiteral("12"));
+        LedgerSelection s = selection();
+        c.change(r, s);
         CCwPageArray pages;
-        BuildBookPages(r, pages);
+        BuildBookPages(s, r, pages);
         ASSERT_FALSE(pages.isEmpty()) << c.name;
         const bool carried = pages.last().nLineType == CwLineCarryForward;
         EXPECT_EQ(carried, c.carried) << c.name;
@@ -208,10 +217,10 @@ TEST_P(BookPagesTest, MonthSummaryMarchToJune)
     row(QStringLiteral("20230415"), QStringLiteral("J0001"), QStringLiteral("1001"), -1, 40, QStringLiteral("付"));
     row(QStringLiteral("20230515"), QStringLiteral("J0001"), QStringLiteral("1001"), 1, 7, QStringLiteral("收"));
     row(QStringLiteral("20230615"), QStringLiteral("J0001"), QStringLiteral("1001"), 1, 3, QStringLiteral("收"));
-    CwBookRequest r = request(QStringLiteral("03"), QStringLiteral("06"));
+    CwBookLayout r = layout(QStringLiteral("03"), QStringLiteral("06"));
     r.bSummary = true;
     CCwPageArray pages;
-    BuildBookPages(r, pages);
+    BuildBookPages(selection(), r, pages);
     EXPECT_EQ(describe(pages), (QStringList{
                                    QStringLiteral("1 20230301 期初余额 150 30 1120"),
                                    QStringLiteral("2 20230331 本月合计 30 0 1150"),
@@ -237,11 +246,9 @@ TEST_P(BookPagesTest, ParentUnitLinesStartWithTheUnitCode)
     ASSERT_EQ(CQordsSql::Insert(child, &db, 0), 1) << db.GetLastError().toStdString();
     row(QStringLiteral("20230410"), QStringLiteral("J0001"), QStringLiteral("1002"), 1, 8, QStringLiteral("分部收款"),
         QStringLiteral("1"), true, QStringLiteral("0101"));
-    CwBookRequest r = request(QStringLiteral("04"), QStringLiteral("04"));
-    r.account.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
-    r.account.SetUnit(QStringLiteral("01"));
     CCwPageArray pages;
-    BuildBookPages(r, pages);
+    BuildBookPages(selection(QStringLiteral("1002"), QStringLiteral("01")), layout(QStringLiteral("04"), QStringLiteral("04")),
+                   pages);
     EXPECT_TRUE(describe(pages).contains(QStringLiteral("0 20230410 0101 分部收款 8 0 8"))) << describe(pages).join(u'\n').toStdString();
 }
 
@@ -257,10 +264,8 @@ TEST_P(BookPagesTest, CodesWithWildcardsSelectOnlyThemselves)
         double total;
     };
     for (const Case& c : {Case{QStringLiteral("10_1"), 6}, Case{QStringLiteral("1'%"), 8}, Case{QStringLiteral("10%"), 0}}) {
-        CwBookRequest r = request(QStringLiteral("04"), QStringLiteral("04"));
-        r.account.GetStr(CCwBill::ColAccount) = c.code;
         CCwPageArray pages;
-        BuildBookPages(r, pages);
+        BuildBookPages(selection(c.code), layout(QStringLiteral("04"), QStringLiteral("04")), pages);
         EXPECT_DOUBLE_EQ(pages.isEmpty() ? 0.0 : pages.last().At(14), c.total) << c.code.toStdString();
         EXPECT_TRUE(rec.messages.isEmpty());
     }

@@ -111,7 +111,7 @@ TEST(CwPageTest, BalanceZeroCountsTheFormatsValues)
 // summary.
 TEST(CwPageTest, ActiveFilterBoundsAndText)
 {
-    CwBookRequest r;
+    CwBookLayout r;
     r.nKind = 1;
     r.sAmountRange[0] = QStringLiteral("30");
     r.sAmountRange[1] = QStringLiteral("50");

@@ -46,14 +46,14 @@ TEST_P(LedgerPathsTest, EveryPathReadsTheCashierBookAlike)
 {
     constexpr double own = 610;
 
-    CwBookRequest request;
-    request.db = &db;
-    request.nBook = QoLedgerBook2;
-    request.sYear = QStringLiteral("2023");
-    request.account.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
-    request.bKeepAuxLines = true;
+    CCwBill account;
+    account.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
+    CwBookLayout layout;
+    layout.db = &db;
+    layout.sYear = QStringLiteral("2023");
+    layout.bKeepAuxLines = true;
     CCwPageArray pages;
-    BuildBookPages(request, pages);
+    BuildBookPages(CwBookSelection(QoLedgerBook2, QoBookStandard, -1, account, false), layout, pages);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_NEAR(pages.last().At(14), own, 1e-6);
     int departmentLines = 0;
@@ -61,7 +61,7 @@ TEST_P(LedgerPathsTest, EveryPathReadsTheCashierBookAlike)
         departmentLines += p.nLineType == CwLineMovement && p.sT == QLatin1String("20230120") ? 1 : 0;
     EXPECT_EQ(departmentLines, 2);
 
-    LedgerSelection day = BookSelection(QoLedgerBook2, QString(), request.account, true, true, -1, -1, false, -1);
+    LedgerSelection day = BookSelection(QoLedgerBook2, QString(), account, true, true, -1, -1, false, -1);
     day.rows = LedgerSelection::Movements;
     QList<CQords> rows;
     ASSERT_GE(SelectDetailRows(&db, day, 0, false, rows), 0);

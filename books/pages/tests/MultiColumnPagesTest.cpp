@@ -46,19 +46,23 @@ protected:
         insert(r);
     }
 
-    CwBookRequest request(bool summary)
+    CwBookLayout layout(bool summary)
     {
-        CwBookRequest r;
+        CwBookLayout r;
         r.db = &db;
-        r.nBook = 1;
         r.nFormat = 6;
         r.bSummary = summary;
         r.sYear = QStringLiteral("2023");
-        r.account.GetStr(CCwBill::ColAccount) = QStringLiteral("5001");
         r.columns = &columns;
         r.nColumnOption = -1;
         r.calendar = calendar.get();
         return r;
+    }
+    static LedgerSelection selection()
+    {
+        CCwBill account;
+        account.GetStr(CCwBill::ColAccount) = QStringLiteral("5001");
+        return CwBookSelection(1, QoBookStandard, -1, account, false);
     }
 
     // "type summary amounts... total" of each line.
@@ -90,7 +94,7 @@ protected:
 TEST_P(MultiColumnPagesTest, DetailLinesFirstMatchEmptyColumnsAndDirections)
 {
     CCwPageArray pages;
-    BuildBookPages(request(false), pages);
+    BuildBookPages(selection(), layout(false), pages);
     // 50010101 is taken by 500101, listed first, so its own column stays empty like 500103.
     EXPECT_EQ(codes(), (QStringList{QStringLiteral("500101"), QStringLiteral("500102")}));
     // A month total only for a month of more than one line; a year line after every month,
@@ -113,7 +117,7 @@ TEST_P(MultiColumnPagesTest, DetailLinesFirstMatchEmptyColumnsAndDirections)
 TEST_P(MultiColumnPagesTest, MonthLinesCarryTheOpeningIntoTheYearLine)
 {
     CCwPageArray pages;
-    BuildBookPages(request(true), pages);
+    BuildBookPages(selection(), layout(true), pages);
     EXPECT_EQ(codes(), (QStringList{QStringLiteral("500101"), QStringLiteral("500102")}));
     EXPECT_EQ(describe(pages), (QStringList{
                                    QStringLiteral("1 年初余额 100 0 100"),
@@ -129,10 +133,10 @@ TEST_P(MultiColumnPagesTest, MonthLinesCarryTheOpeningIntoTheYearLine)
 // The cash receipts and payments book keeps only the opening total.
 TEST_P(MultiColumnPagesTest, CashBookOpeningKeepsOnlyTheTotal)
 {
-    CwBookRequest r = request(false);
+    CwBookLayout r = layout(false);
     r.nKind = 11;
     CCwPage opening;
-    ASSERT_EQ(BuildMultiColumnOpening(r, opening), 1);
+    ASSERT_EQ(BuildMultiColumnOpening(selection(), r, opening), 1);
     EXPECT_EQ(describe({opening}), QStringList{QStringLiteral("0 年初余额 0 0 0 0 100")});
 }
 
