@@ -1,7 +1,7 @@
 #include "ledger/CCwBill.h"
 #include "ledger/CwPzFj.h"
-#include "ledger/VoucherClassRead.h"
 #include "ledger/IndicatorControl.h"
+#include "ledger/VoucherClassRead.h"
 
 #include "accounts/AccountingParameters.h"
 #include "codetables/PeriodChecks.h"
