@@ -232,8 +232,8 @@ public:
     int CheckVoucherNumber(CQodbs* db, int book, bool written, bool classChecked = false);
     // Under the numbering lock, for a new voucher that the save numbers: the number after the
     // highest of its class (its letters) in the period, stored in CER and checked as
-    // CheckVoucherNumber checks a number not yet written, in one statement. Vouchers kept by
-    // unit are numbered and checked apart (NextNumberOfLetters). 1, or 0 with the reason.
+    // CheckVoucherNumber checks a number not yet written, in one statement; vouchers kept by
+    // unit are numbered within their unit. 1, or 0 with the reason.
     int TakeNumberAfterHighest(CQodbs* db, int book);
     // The class of the number's letters exists and the flag is defined (the accounting book);
     // 1, or 0 with the reason.

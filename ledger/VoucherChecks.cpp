@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/VoucherClassRead.h"
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
@@ -82,8 +83,15 @@ int CCwBill::CheckVoucherClassAndFlag(CQodbs* db, int book)
         return 0;
     if (found == 0)
         return refuse(db, QStringLiteral("凭证分类字不存在！"));
+    return CheckVoucherFlag(db, *this, book);
+}
+
+int CheckVoucherFlag(CQodbs* db, const CCwBill& header, int book)
+{
+    if (book != 1)
+        return 1;
     CCwBz flag;
-    const int flagFound = flag.FindByCode(db, QString::number(GetStr(ColFlag).trimmed().toInt()), 0);
+    const int flagFound = flag.FindByCode(db, QString::number(header.GetStr(CCwBill::ColFlag).trimmed().toInt()), 0);
     if (flagFound < 0)
         return 0;
     if (flagFound == 0)
@@ -180,8 +188,11 @@ int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)
     // The highest number of the class in the period, off the directory's index, with the
     // lowest number dated after the voucher; the number after the highest is nobody's and
     // above every number dated before, so that is all the check of the number still needs.
-    QString sql = QStringLiteral("Select (Select max(CER) From %1 Where %2)")
-                      .arg(directory, CombineConditions(0, period, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2));
+    QString numbered = CombineConditions(0, period, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
+    // Vouchers kept by unit are numbered within their unit.
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
+        numbered = CombineConditions(0, numbered, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0), 2);
+    QString sql = QStringLiteral("Select (Select max(CER) From %1 Where %2)").arg(directory, numbered);
     if (inDateOrder) {
         sql += QStringLiteral(",(Select Min(CER) From %1 Where T>%2%3)")
                    .arg(directory, QuoteText(GetStr(ColDate)), dateOrderCondition(*this, db, book, period));

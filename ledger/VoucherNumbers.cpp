@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/VoucherClassRead.h"
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
@@ -76,10 +77,18 @@ QString CCwBill::GetVoucherWhere(CQodbs* db) const
 
 QString NumberingLetters(CQodbs* db, int book, const QString& letters)
 {
+    int found = 0;
+    return NumberingLettersOfClass(db, book, letters, &found);
+}
+
+QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, int* found)
+{
+    *found = 0;
     if (book == 2)
         return QString();
     CCerCls cls;
-    if (cls.LoadByLetters(letters, db, true) <= 0) {
+    *found = cls.LoadByLetters(letters, db, true);
+    if (*found <= 0) {
         QList<CQords> classes;
         cls.Select(db, QStringLiteral("Order By CNO"), &classes);
         return classes.isEmpty() ? QString() : classes.first().GetStr(CCerCls::ColLetters);

@@ -1,6 +1,7 @@
 #include "ledger/CCwBill.h"
 #include "ledger/CwPzFj.h"
 #include "ledger/IndicatorControl.h"
+#include "ledger/VoucherClassRead.h"
 
 #include "accounts/AccountingParameters.h"
 #include "codetables/PeriodChecks.h"
@@ -203,26 +204,26 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     const QString& month = GetStr(ColMonth);
     const QString& number = GetStr(ColNumber);
     // The class and the flag stand whatever other savers do: they are looked up before the
-    // numbering lock, which is then held for the number, the directory row and the lines.
+    // numbering lock, which is then held for the number, the directory row and the lines. The
+    // class row read for the letters to number in is the class check too.
+    int classFound = 0;
     if (isNew && numberAfterHighest)
-        SetVoucherNumber(NumberingLetters(db, book, GetVoucherClassLetters()), QString());
-    if (!CheckVoucherClassAndFlag(db, book))
+        SetVoucherNumber(NumberingLettersOfClass(db, book, GetVoucherClassLetters(), &classFound), QString());
+    if (!(classFound > 0 ? CheckVoucherFlag(db, *this, book) : CheckVoucherClassAndFlag(db, book)))
         return 0;
     if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
         return 0;
-    // Every statement here waits for the numbering lock of the other savers. A new voucher not
-    // kept by unit is checked before its row is written: under the lock and the directory's key
-    // nothing else can take the number meanwhile, so the check after the row is not needed.
-    const bool checkedBefore = isNew && !byUnit;
+    // Every statement here waits for the numbering lock of the other savers. A new voucher is
+    // checked before its row is written: under the lock and the directory's key nothing else
+    // can take the number meanwhile, so a check after the row would find nothing new.
     if (isNew && numberAfterHighest) {
         // Under the lock the number after the highest is free: no other saver can take it.
-        if (checkedBefore ? !TakeNumberAfterHighest(db, book)
-                          : NextNumberOfLetters(db, book, true, GetVoucherClassLetters(), month, GetStr(ColUnit)).isEmpty())
+        if (!TakeNumberAfterHighest(db, book))
             return 0;
-    } else if (checkedBefore) {
+    } else if (isNew) {
         if (!CheckVoucherNumber(db, book, false, true))
             return 0;
-    } else if (isNew || oldMonth != month || oldNumber != number) {
+    } else if (oldMonth != month || oldNumber != number) {
         // The directory's key would refuse the row with an engine error; the operator reads why.
         const int taken = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where TT=%2 And CER=%3 And Coalesce(HDO,'')=%4")
                                              .arg(GetBookTableName(true, book, 0), QuoteText(month), QuoteText(number),
@@ -251,7 +252,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     if (db->GetRowsAffected() <= 0)
         return isNew ? refuseSave(db, QStringLiteral("凭证目录操作失败！"))
                      : refuseChangedMeanwhile(db, book, GetStr(ColUnit), oldMonth, oldNumber, QStringLiteral("修改"));
-    if (!checkedBefore && !CheckVoucherNumber(db, book, true, true))
+    if (!isNew && !CheckVoucherNumber(db, book, true, true))
         return 0;
     if (isNew)
         return 1;

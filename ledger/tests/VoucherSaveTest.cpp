@@ -139,6 +139,7 @@ TEST_P(VoucherSaveTest, NewNumberIsCheckedBeforeItsRowIsWritten)
     struct Existing {
         const char* date;
         const char* number;
+        const char* unit = "";
     };
     const struct {
         const char* name;
@@ -148,6 +149,8 @@ TEST_P(VoucherSaveTest, NewNumberIsCheckedBeforeItsRowIsWritten)
         const char* date;
         const char* number; // "" : numbered by the save
         const char* expected; // the number saved, or the refusal
+        const char* unit = "";
+        bool byUnit = false;
     } cases[] = {
         {"after the highest", {{"20230410", "J0001"}, {"20230410", "J0003"}}, false, false, "20230411", "", "J0004"},
         {"first of its month", {{"20230410", "J0003"}}, false, false, "20230511", "", "J0001"},
@@ -187,6 +190,28 @@ TEST_P(VoucherSaveTest, NewNumberIsCheckedBeforeItsRowIsWritten)
          "J0004",
          "在2023年04月11日之后的凭证号最小的是“J0003”，此凭证的凭证号应在此之前！"},
         {"caller's number without a sequence", {}, false, false, "20230411", "J0000", "凭证序号不正确(位数不符、不完全是数字或是零)！"},
+        // Vouchers kept by unit: numbered and checked within the voucher's unit.
+        {"by unit, after the unit's highest",
+         {{"20230410", "J0001", "01"}, {"20230410", "J0005", "02"}},
+         false,
+         false,
+         "20230411",
+         "",
+         "J0002",
+         "01",
+         true},
+        {"by unit, first of its unit", {{"20230410", "J0004", "02"}}, false, false, "20230411", "", "J0001", "01", true},
+        {"by unit, a later voucher of the unit holds a lower number",
+         {{"20230412", "J0002", "01"}},
+         false,
+         false,
+         "20230411",
+         "",
+         "在2023年04月11日之后的凭证号最小的是“J0002”，此凭证的凭证号应在此之前！",
+         "01",
+         true},
+        {"by unit, caller's number of another unit", {{"20230410", "J0003", "02"}}, false, false, "20230411", "J0003", "J0003", "01", true},
+        {"by unit, caller's number taken in the unit", {{"20230410", "J0003", "01"}}, false, false, "20230411", "J0003", "凭证号重复！", "01", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,15 +219,20 @@ TEST_P(VoucherSaveTest, NewNumberIsCheckedBeforeItsRowIsWritten)
             ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + QLatin1String(table)));
         parameter(0, 0);
         parameter(3, 0);
-        for (const Existing& e : c.existing)
-            ASSERT_EQ(save(header(QString::fromLatin1(e.date), QString::fromLatin1(e.number)), balancedLines()), 2)
+        parameter(QoParamOneUnitPerVoucher, c.byUnit ? 1 : 0);
+        for (const Existing& e : c.existing) {
+            const QString unit = QString::fromLatin1(e.unit);
+            ASSERT_EQ(save(header(QString::fromLatin1(e.date), QString::fromLatin1(e.number), unit), balancedLines(100, unit)), 2)
                 << error().toStdString();
+        }
         parameter(0, c.byYear ? 1 : 0);
         parameter(3, c.freeOfDates ? 1 : 0);
         const QStringList before = snapshot();
         const bool numberedBySave = QLatin1String(c.number).isEmpty();
-        CCwBill h = header(QString::fromLatin1(c.date), numberedBySave ? QStringLiteral("J0000") : QString::fromLatin1(c.number));
-        QList<CQords> lines = balancedLines(25);
+        const QString unit = QString::fromLatin1(c.unit);
+        CCwBill h = header(QString::fromLatin1(c.date), numberedBySave ? QStringLiteral("J0000") : QString::fromLatin1(c.number),
+                           unit);
+        QList<CQords> lines = balancedLines(25, unit);
         CQoShowErrors quiet(&db, false);
         h.ApplyHeaderToLines(&db, lines, {});
         const int written = h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), numberedBySave);
