@@ -331,6 +331,17 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
 }
 
+bool CheckAndWriteConvertedBook(CQodbs* target, CQoConvertedBook& book, QStringList& passedOver)
+{
+    const CQoBookRefusals refused = CheckConvertedBook(book);
+    if (!refused.fatal.isEmpty()) {
+        target->SetErrorText(refused.fatal);
+        return false;
+    }
+    passedOver << refused.parts;
+    return WriteConvertedBook(target, book, passedOver);
+}
+
 bool KeepDataFileChart(CQodbs* db, CQoConvertedBook& book)
 {
     CQoPrj reader;

@@ -275,11 +275,5 @@ bool CCwChg::ConvertYongyou7x(CQodbs* source, CQodbs* target, int year, QStringL
     }
     readYy7xVouchers(source, book, itemOfNumber, nameOfUser, passedOver);
 
-    const CQoBookRefusals refused = CheckConvertedBook(book);
-    if (!refused.fatal.isEmpty()) {
-        target->SetErrorText(refused.fatal);
-        return false;
-    }
-    passedOver << refused.parts;
-    return WriteConvertedBook(target, book, passedOver);
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }
