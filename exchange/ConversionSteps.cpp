@@ -136,7 +136,8 @@ bool DropUnusedCashierAccounts(CQodbs* target)
 }
 
 bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
-                         const QStringList& names, const QStringList& notes, const QString& groupNote)
+                         const QStringList& names, const QStringList& notes, const QString& groupNote,
+                         bool codesKept)
 {
     if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size()
         || (!notes.isEmpty() && notes.size() != codes.size()))
@@ -151,7 +152,7 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
         if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
             return false;
     }
-    const QStringList targetCodes = ConvertedItemCodes(codes);
+    const QStringList targetCodes = codesKept ? codes : ConvertedItemCodes(codes);
     QList<CQords> items;
     for (int n = 0; n < codes.size(); ++n) {
         CQoPrj item;

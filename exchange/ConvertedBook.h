@@ -144,6 +144,9 @@ struct CQoConvertedBook {
     QList<CQoBookPeriod> periods;
     QList<CQoBookCurrency> currencies;
     QList<CQoBookItemClass> itemClasses;
+    // The items keep the source's codes even where they are not all digits (each item's note
+    // is then its own, not the source's code).
+    bool itemCodesKept = false;
     // The item classes take the place of every group the data file has and of the items of
     // theirs: each class's group row is written anew, described by the class's note.
     bool itemClassesReplaceFile = false;

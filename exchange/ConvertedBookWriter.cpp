@@ -101,7 +101,7 @@ bool writeCurrencies(CQodbs* target, const QList<CQoBookCurrency>& currencies)
 }
 
 // The item classes, and by group the code each source item code became.
-bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bool replaceFile,
+bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bool replaceFile, bool codesKept,
                       QHash<int, QHash<QString, QString>>& codes)
 {
     if (replaceFile) {
@@ -144,9 +144,9 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bo
                 added.notes << itemClass.notes.at(n);
         }
         if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, replaceFile || itemClass.group >= 4, added.codes,
-                                 added.names, added.notes, itemClass.note))
+                                 added.names, added.notes, itemClass.note, codesKept))
             return false;
-        const QStringList written = ConvertedItemCodes(added.codes);
+        const QStringList written = codesKept ? added.codes : ConvertedItemCodes(added.codes);
         for (int n = 0; n < added.codes.size(); ++n)
             codes[itemClass.group].insert(added.codes.at(n), written.at(n));
     }
@@ -206,7 +206,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || !writePeriods(target, book.periods)
         || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept)
-        || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
+        || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, book.itemCodesKept, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
     bool cashier = false;
@@ -329,6 +329,17 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     }
     // The cashier's chart is the accounts its book uses, with their parents.
     return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
+}
+
+bool CheckAndWriteConvertedBook(CQodbs* target, CQoConvertedBook& book, QStringList& passedOver)
+{
+    const CQoBookRefusals refused = CheckConvertedBook(book);
+    if (!refused.fatal.isEmpty()) {
+        target->SetErrorText(refused.fatal);
+        return false;
+    }
+    passedOver << refused.parts;
+    return WriteConvertedBook(target, book, passedOver);
 }
 
 bool KeepDataFileChart(CQodbs* db, CQoConvertedBook& book)

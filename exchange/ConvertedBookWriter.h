@@ -22,6 +22,10 @@ struct CQoConvertedBook;
 // receives a line for each opening the data file passed over.
 bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);
 
+// Checks the book (CheckConvertedBook), lists what the check took out and writes the rest; a
+// book the check refuses whole writes nothing and leaves its reason as the target's error.
+bool CheckAndWriteConvertedBook(CQodbs* target, CQoConvertedBook& book, QStringList& passedOver);
+
 // The chart of the data file into the book as accounts it keeps: the source's accounts of those
 // codes are not read, and its lines may stand on them. false when the chart cannot be read.
 bool KeepDataFileChart(CQodbs* db, CQoConvertedBook& book);

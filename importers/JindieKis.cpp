@@ -421,11 +421,5 @@ bool CCwChg::ConvertJindieKis(CQodbs* source, CQodbs* target, int year, QStringL
         readKisVouchers(source, book, first, last, passedOver);
     readKisJournal(source, book, first, last, passedOver);
 
-    const CQoBookRefusals refused = CheckConvertedBook(book);
-    if (!refused.fatal.isEmpty()) {
-        target->SetErrorText(refused.fatal);
-        return false;
-    }
-    passedOver << refused.parts;
-    return WriteConvertedBook(target, book, passedOver);
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

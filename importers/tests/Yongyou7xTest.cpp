@@ -97,3 +97,36 @@ TEST_F(Yongyou7x, AYearConvertsWithItemsBalancesAndVouchers)
     EXPECT_EQ(passedOverMatching(QStringLiteral("日期20041230不在2005年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
 }
+
+// A voucher of the set that does not balance, or stands on an account with sub-accounts, is
+// listed with its reason and not written; the set's other vouchers are.
+TEST_F(Yongyou7x, HostileVouchersAreListedAndNotWritten)
+{
+    const QVariant none;
+    QList<JetTable> tables = yy7xTables();
+    for (JetTable& table : tables) {
+        if (table.name == u"g_pvouch") {
+            table.rows << QVariantList{5, 3, 1, QStringLiteral("记"), QDate(2005, 3, 5), 1, 2, none, 0}
+                       << QVariantList{6, 3, 2, QStringLiteral("记"), QDate(2005, 3, 6), 1, 2, none, 0};
+        } else if (table.name == u"g_pvouchs") {
+            table.rows << QVariantList{5, 1, 1, none, none, none, none, none, none, 7.0, "1001", QStringLiteral("不平")}
+                       << QVariantList{5, 2, 0, none, none, none, none, none, none, 6.0, "4001", QStringLiteral("不平")}
+                       << QVariantList{6, 1, 1, none, none, none, none, none, none, 3.0, "1002", QStringLiteral("上级")}
+                       << QVariantList{6, 2, 0, none, none, none, none, none, none, 3.0, "4001", QStringLiteral("上级")};
+        }
+    }
+    const QString path = write(QStringLiteral("账套/2005/zw.mdb"), tables);
+    CQodbs src;
+    ASSERT_TRUE(OpenAccessSource(src, path, nullptr));
+    convert(2005, [&](CQodbs* target, int year, QStringList& left) {
+        return CCwChg::ConvertYongyou7x(&src, target, year, left);
+    });
+
+    const QString all = passedOver.join(u'\n');
+    EXPECT_EQ(passedOverMatching(QStringLiteral("记-1：借贷不平衡")), 1) << all.toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("记-2：第1行科目“1002”不是末级科目")), 1) << all.toStdString();
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where TT='200503'")), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
+              (QStringList{QStringLiteral("记0001"), QStringLiteral("记0002"), QStringLiteral("记0003")}));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
+}
