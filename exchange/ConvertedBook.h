@@ -141,6 +141,9 @@ struct CQoConvertedBook {
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.
     bool accountClassesKept = false;
+    // The source gives no sides: the standard first-level accounts the writer finds by their
+    // names take the side of their class as well (the others keep the book's direction).
+    bool accountDirectionsFound = false;
     QList<CQoBookPeriod> periods;
     QList<CQoBookCurrency> currencies;
     QList<CQoBookItemClass> itemClasses;

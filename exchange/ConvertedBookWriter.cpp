@@ -34,7 +34,7 @@ namespace {
 // The width of the books' summary column.
 constexpr int kBookSummaryWidth = 100;
 
-bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classesKept)
+bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classesKept, bool directionsFound)
 {
     QList<CQords> rows;
     for (const CQoBookAccount& source : chart) {
@@ -65,7 +65,7 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
     CQoPrj table;
     return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
            && table.RebuildParentCodes(target, QoAccountLedger) != 0
-           && (classesKept || FindStandardAccounts(target, false) != 0);
+           && (classesKept || FindStandardAccounts(target, directionsFound) != 0);
 }
 
 bool writePeriods(CQodbs* target, const QList<CQoBookPeriod>& periods)
@@ -205,7 +205,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || !writePeriods(target, book.periods)
-        || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept)
+        || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept, book.accountDirectionsFound)
         || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, book.itemCodesKept, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 

@@ -165,3 +165,26 @@ TEST_F(NongyouTest, OpeningsComeFromTheFirstMonthAndASetWithoutDatabaseKeepsTheC
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1")), QStringLiteral("0"));
     EXPECT_EQ(passedOverMatching(QStringLiteral("cwdb") + ids[2]), 1) << passedOver.join(u'\n').toStdString();
 }
+
+TEST_F(NongyouTest, AVoucherThatDoesNotBalanceOrStandsOnAParentIsListedAndNotWritten)
+{
+    const QString a = QStringLiteral("cwdb") + ids[0];
+    // March: one voucher off balance by its maker no user list names, one on the parent 1002.
+    Run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (4,'2023030001','2023-03-02','赵六','','0'),"
+                             "(5,'2023030002','2023-03-03','张三','','0')")
+                  .arg(a));
+    Run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (7,4,'差额','1001',300),(8,4,'差额','4001',-200),"
+                             "(9,5,'上级','1002',50),(10,5,'上级','4001',-50)")
+                  .arg(a));
+    convertSet(setOf(0), 2023);
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=3")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWDIR1 Where ye=3")), QStringLiteral("0"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("2023-03")), 2) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1);
+    EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1);
+    // Only a written voucher's maker becomes an operator.
+    EXPECT_EQ(column(QStringLiteral("Select NA From Opr Order By OPNO")), (QStringList{"张三", "李四", "王五"}));
+    // The vouchers that stand are the same as without the refused ones.
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1 Order By CER")),
+              (QStringList{"2023010001", "2023010002"}));
+}
