@@ -17,6 +17,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoDataType.h"
 #include "views/ForthView.h"
@@ -81,13 +82,29 @@ int SumLinkedAccountBalances(CQodbs* db, int book, const QString& unit, const QS
     const QString columns = ListAccountColumns(true, QStringLiteral("K"));
     CCwBill pattern;
     pattern.GetStr(CCwBill::ColAccount) = account;
-    const QString where = CombineConditions(0, pattern.BuildAccountWhere(0, unit, true, true),
-                                            MakeDateCondition(endDate, QStringLiteral("<="), {}), 2);
-    const QString sql = QStringLiteral("Select sum(f*case when ye='0' or %1 then MY else 0 end),"
-                                       "sum(f*case when ye<>'0' And %2 then MY else 0 end),%3 From %4 Where %5"
+    // The account's rows of the unit up to the end date; the year splits them into the
+    // balance brought into the year (openings and earlier movements) and the year's turnover.
+    LedgerSelection rows;
+    rows.book = book;
+    rows.IncludeAccountOf(pattern);
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !pattern.IsUnitStrict(0);
+    rows.to = endDate;
+    LedgerSelection brought;
+    brought.from = year;
+    brought.broughtForward = true;
+    LedgerSelection turnover;
+    turnover.from = year;
+    turnover.rows = LedgerSelection::Movements;
+    const auto condition = [](const LedgerSelection& s) {
+        const QString text = BuildLedgerWhere(s).Inline();
+        return text.isEmpty() ? QStringLiteral("1=1") : text;
+    };
+    const QString sql = QStringLiteral("Select sum(f*case when %1 then MY else 0 end),"
+                                       "sum(f*case when %2 then MY else 0 end),%3 From %4 Where %5"
                                        " Group By %3 Order By %3")
-                            .arg(MakeDateCondition(year, QStringLiteral("<"), {}), MakeDateCondition(year, QStringLiteral(">="), {}),
-                                 columns, CCwBill::GetBookTableName(false, book, 0), where);
+                            .arg(condition(brought), condition(turnover), columns,
+                                 CCwBill::GetBookTableName(false, book, 0), condition(rows));
     QStringList c[2 + kQoAuxGroups];
     const int n = db->QueryColumns(sql, c, 2 + kQoAuxGroups);
     if (n < 0)

@@ -13,6 +13,7 @@
 #include "foundation/util/CodeNumbers.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/ModuleIds.h"
 
 #include <cmath>
@@ -593,9 +594,11 @@ bool CYsMoney::ResizeCashierBillNumbers(CQodbs* db, int kind, int choice)
     const QString book = CCwBill::GetBookTableName(false, QoLedgerBook2, 0);
     const QString dh = longer ? QStringLiteral("Left(DH,2)\a+\b") + zeros + QStringLiteral("\a+\b\aMid\b(DH,3,20)")
                               : QStringLiteral("Left(DH,2)\a+\b\aMid\b(DH,%1,20)").arg(cut + 2);
-    return db->Execute(QStringLiteral("Update %1 Set DH=%2 Where LY='1' And DH<>'' And DH Like '%3\a*\b'")
-                           .arg(book, dh)
-                           .arg(kind));
+    LedgerSelection numbered;
+    numbered.book = QoLedgerBook2;
+    numbered.source = QStringLiteral("1");
+    numbered.documentPrefix = QString::number(kind);
+    return db->Execute(QStringLiteral("Update %1 Set DH=%2 Where %3").arg(book, dh, BuildLedgerWhere(numbered).Inline()));
 }
 
 bool CYsMoney::MakeDepositSlipFromCheque(CQodbs* db, const QString& unit)

@@ -312,6 +312,10 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
     if (s.voucherClass >= 0)
         parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
+    if (!s.source.isEmpty())
+        parts << w.equals(QStringLiteral("LY"), s.source);
+    if (!s.documentPrefix.isEmpty())
+        parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
     if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
         QStringList terms;
         for (const QString& mark : reconcileMarks(s.reconcile))
@@ -409,6 +413,10 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     }
 
     if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))
+        return false;
+    if (!s.source.isEmpty() && fieldOf(row, CCwBill::ColSource) != s.source)
+        return false;
+    if (!fieldOf(row, CCwBill::ColDocument).startsWith(s.documentPrefix))
         return false;
     if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;

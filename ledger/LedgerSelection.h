@@ -84,6 +84,10 @@ struct LedgerSelection {
     int reconcile = -1;
     // The voucher class of the rows (jc), -1 any.
     int voucherClass = -1;
+    // The source of the rows (LY), empty any.
+    QString source;
+    // The beginning of the rows' document number (DH), empty any.
+    QString documentPrefix;
 
     // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
     std::optional<CQoBookFilter> related;

@@ -20,6 +20,8 @@ struct FixtureRowExtras {
     QString related;
     QString jc = QStringLiteral("0");
     QString dz = QStringLiteral("3");
+    QString dh;
+    QString ly;
 };
 
 // One selection, three ways of asking: the condition with bound values, the same written in as
@@ -46,10 +48,13 @@ protected:
         CCwBill late = row("0101", "20250228", "J0009", "1002", 1, 7, {.reviewer = "001"});
         late.GetStr(CCwBill::ColMonth) = QStringLiteral("202503");
         add(QoLedgerBook1, late);
-        // The cashier book: one row per reconciliation state.
+        // The cashier book: one row per reconciliation state, with the bill numbers (DH) of
+        // the rows made from bills (LY "1").
+        const char* const numbers[] = {"", "1_012", "20003", "10045"};
+        const char* const sources[] = {"1", "1", "1", "0"};
         for (int dz = 0; dz < 4; ++dz)
             add(QoLedgerBook2, row("01", "20250310", QStringLiteral("C000%1").arg(dz), "1002", 1, 10 + dz,
-                                   {.dz = QString::number(dz)}));
+                                   {.dz = QString::number(dz), .dh = numbers[dz], .ly = sources[dz]}));
     }
 
     static CCwBill row(const QString& unit, const QString& date, const QString& number, const QString& account, int f,
@@ -70,6 +75,8 @@ protected:
         r.GetStr(CCwBill::ColRelatedUnit) = e.related;
         r.GetStr(CCwBill::ColInternal) = e.jc;
         r.GetStr(CCwBill::ColReconcile) = e.dz;
+        r.GetStr(CCwBill::ColDocument) = e.dh;
+        r.GetStr(CCwBill::ColSource) = e.ly;
         r.GetLong(CCwBill::ColDirection) = f;
         r.GetDouble(CCwBill::ColAmount) = amount;
         return r;
@@ -226,6 +233,11 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: own book not yet", [](S& s) { s.reconcile = 2; }, {"2"}, QoLedgerBook2},
         {"cashier: reconciled", [](S& s) { s.reconcile = 3; }, {"3"}, QoLedgerBook2},
         {"cashier: the other side's", [](S& s) { s.reconcile = 4; }, {"2", "3"}, QoLedgerBook2},
+        {"cashier: bill numbers of a kind", [](S& s) { s.documentPrefix = "1"; }, {"1", "3"}, QoLedgerBook2},
+        {"cashier: bill numbers of a kind made from bills", [](S& s) { s.documentPrefix = "1"; s.source = "1"; }, {"1"},
+         QoLedgerBook2},
+        {"cashier: number beginnings match as they stand", [](S& s) { s.documentPrefix = "1_0"; }, {"1"}, QoLedgerBook2},
+        {"cashier: rows from bills", [](S& s) { s.source = "1"; }, {"0", "1", "2"}, QoLedgerBook2},
         {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
         {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
     };
