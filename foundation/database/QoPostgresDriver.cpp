@@ -436,6 +436,15 @@ PgParameter pgParameter(const QVariant& value)
     return p;
 }
 
+// A failed statement in the words the Qt driver gives for it, with the engine's code (none
+// when the failure came before the server answered).
+QSqlError serverError(PGconn* conn, const PGresult* result)
+{
+    const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    const QString message = QString::fromUtf8(PQerrorMessage(conn)) + QStringLiteral("(%1)").arg(code);
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), message, QSqlError::StatementError, code);
+}
+
 } // namespace
 
 std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
@@ -491,13 +500,9 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
                                         formats.data(), 0);
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            // The words the Qt driver gives for the same failure, with the engine's code.
-            const QString code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-            const QString message = QString::fromUtf8(PQerrorMessage(conn)) + QStringLiteral("(%1)").arg(code);
+            const QSqlError error = serverError(conn, result);
             PQclear(result);
-            ReportCommandError(db, QSqlError(QStringLiteral("QPSQL: Unable to create query"), message,
-                                             QSqlError::StatementError, code),
-                               translated);
+            ReportCommandError(db, error, translated);
             return 0;
         }
         affected += QByteArray(PQcmdTuples(result)).toInt();
@@ -556,17 +561,13 @@ std::optional<int> CQoPostgresDriver::CopyRowsIn(CQodbs& db, const QString& tabl
         ReportCommandError(db, gone, text);
         return 0;
     }
-    // The server's words for a failure, with the engine's code, as a failed command gives them.
     const auto failed = [&](PGresult* result) {
-        const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
-        const QString message = QString::fromUtf8(PQerrorMessage(conn)) + QStringLiteral("(%1)").arg(code);
+        const QSqlError error = serverError(conn, result);
         PQclear(result);
         // The connection is left ready for the next statement.
         while (PGresult* rest = PQgetResult(conn))
             PQclear(rest);
-        ReportCommandError(db, QSqlError(QStringLiteral("QPSQL: Unable to create query"), message,
-                                         QSqlError::StatementError, code),
-                           text);
+        ReportCommandError(db, error, text);
         return 0;
     };
     CQodbs::CountStatement();
