@@ -128,6 +128,10 @@ struct CQoConvertedBook {
     // account and side that carry items are the detail lines of one main line, lines that hold
     // nothing are left out, and the directory row has the first summary a line gives.
     bool linesUnderMainLines = false;
+    // The accounting vouchers are written as their lines were read, each in its place (the
+    // place of a line that holds nothing is left empty), under a directory row that has the
+    // first summary a line gives and no sums of its own.
+    bool linesAsRead = false;
     // The cashier book is a journal: each of its vouchers is one row group that quotes a voucher
     // number (numbers are neither checked nor unique there), its rows are numbered from 1 in
     // the order read, and its maker (the administrator where none) is in every operator column.

@@ -257,9 +257,11 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             SetRecordOperators(handler, row);
         }
         const bool underMainLines = voucher.book == 1 && book.linesUnderMainLines;
-        if (voucher.book == 1 && !underMainLines && !vouchers.SetNumber(row, classLetters, ZeroPadInt(int(voucher.number), 4)))
+        const bool asRead = voucher.book == 1 && !underMainLines && book.linesAsRead;
+        const bool ownRows = underMainLines || asRead;
+        if (voucher.book == 1 && !ownRows && !vouchers.SetNumber(row, classLetters, ZeroPadInt(int(voucher.number), 4)))
             return false;
-        if (underMainLines)
+        if (ownRows)
             row.SetVoucherNumber(classLetters, ZeroPadInt(int(voucher.number), 4));
         bool cut = false;
         QString firstSummary;
@@ -287,7 +289,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             if (line.attachments >= 0)
                 written.GetLong(CCwBill::ColAttachments) = line.attachments;
             setItems(written, line.items, itemCodes);
-            if (underMainLines) {
+            if (ownRows) {
                 FitToColumns(written);
                 stored << written;
                 continue;
@@ -303,17 +305,25 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             FitToColumns(written);
             cashierRows << written;
         }
-        if (underMainLines) {
-            // The directory row first, then the lines as the voucher window would store them.
+        if (ownRows) {
+            // The directory row first, then the lines as the voucher window would store them,
+            // or as they were read.
             CCwBill header(row);
             // The directory row as the voucher window makes it: its lines alone carry the mark.
             header.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
             header.GetStr(CCwBill::ColSummary) = firstSummary;
             FitToColumns(header);
-            QList<CQords> mains;
-            OrderVoucherLines(mains, stored);
-            if (header.InsertDirectoryRecord(target, 1) != 1 || WriteImportedVoucher(target, header, mains, stored) != 1)
+            if (header.InsertDirectoryRecord(target, 1) != 1)
                 return false;
+            if (asRead) {
+                if (header.InsertVoucherLines(target, 1, 0, stored) != 1)
+                    return false;
+            } else {
+                QList<CQords> mains;
+                OrderVoucherLines(mains, stored);
+                if (WriteImportedVoucher(target, header, mains, stored) != 1)
+                    return false;
+            }
         }
         if (cut)
             passedOver << QStringLiteral("凭证 %1 %2：摘要超过%3字，已截短")

@@ -1,17 +1,15 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
-#include "accounts/CCwPrj.h"
-#include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
-#include "ledger/CCwBill.h"
 
 #include <QSet>
 
@@ -52,46 +50,12 @@ void CCwChg::ProbeNanjixing()
     });
 }
 
-namespace {
-
-// One voucher header of a month's table.
-struct NjxVoucher {
-    QString linesTable;
-    QVariant number;
-    QString date;
-    QString maker;
-    QString checker;
-    int attachments = 0;
-};
-
-// Writes one account of the chart unless its code is written already.
-void njxWriteAccount(CQodbs* target, const QString& code, const QString& name, QSet<QString>& written,
-                     QStringList& passedOver)
-{
-    if (code.isEmpty())
-        return;
-    if (written.contains(code)) {
-        passedOver << QStringLiteral("科目%1重复，未转换").arg(code);
-        return;
-    }
-    CQoPrj account;
-    account.SetCode(code);
-    account.SetName(name);
-    account.SetInt(CQoPrj::ColDirection, 1);
-    if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-        NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-        return;
-    }
-    written.insert(code);
-}
-
-} // namespace
-
 bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     QList<QVariantList> rows;
     ReadSourceRows(source, QStringLiteral("Select rtrim(UnitID),rtrim(UnitName) From UnitInfo"), {}, rows, &passedOver);
     // A set joined from another database of the same unit name finds its unit there by name.
@@ -109,39 +73,55 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
     QStringList tables;
     source->GetTableNames(tables);
 
-    if (!WriteConvertedUnitName(target, UnitName, SetCode))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    CQoConvertedBook book;
+    book.year = year;
+    book.unitName = UnitName;
+    book.sourceFile = SetCode;
+    // The forms of a unit: its own voucher numbers kept where this system takes them, makers and
+    // reviewers the user list lacks added after the users, lines as they were read, and
+    // accounts without sides of their own.
+    book.vouchersRenumbered = true;
+    book.operatorsAddedFromVouchers = true;
+    book.linesAsRead = true;
+    book.accountDirectionsFound = true;
 
-    QStringList names;
     ReadSourceRows(source, QStringLiteral("Select rtrim(UserName) From UserInfo"), {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows))
-        names << row.value(0).toString().trimmed();
-    names.removeAll(QString());
-    if (names.isEmpty())
-        names << QStringLiteral("管理员");
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+        book.operators << row.value(0).toString().trimmed();
+    book.operators.removeAll(QString());
+    if (book.operators.isEmpty())
+        book.operators << QStringLiteral("管理员");
 
-    // The chart: the accounts all units share, then the unit's own of the year.
+    // The chart: the accounts all units share, then the unit's own of the year; the first
+    // account of a code is the one read.
     QSet<QString> accounts;
+    const auto readAccounts = [&](const QList<QVariantList>& accountRows) {
+        for (const QVariantList& row : accountRows) {
+            CQoBookAccount account;
+            account.code = row.value(0).toString().trimmed();
+            account.name = row.value(1).toString().trimmed();
+            if (account.code.isEmpty())
+                continue;
+            if (accounts.contains(account.code)) {
+                passedOver << QStringLiteral("科目%1重复，未转换").arg(account.code);
+                continue;
+            }
+            accounts.insert(account.code);
+            book.chart << account;
+        }
+    };
     ReadSourceRows(source, QStringLiteral("Select rtrim(subjectid),rtrim(SubjectName) From BaseAccountSubject Order By subjectid"),
                    {}, rows, &passedOver);
-    for (const QVariantList& row : std::as_const(rows))
-        njxWriteAccount(target, row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), accounts, passedOver);
+    readAccounts(rows);
     const QString ownAccounts = QStringLiteral("AccountSubject") + unit + y;
     if (IsListedSourceTable(tables, ownAccounts)) {
         ReadSourceRows(source,
                        QStringLiteral("Select rtrim(subjectid),rtrim(SubjectName) From %1 Order By subjectid").arg(ownAccounts),
                        {}, rows, &passedOver);
-        for (const QVariantList& row : std::as_const(rows))
-            njxWriteAccount(target, row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), accounts,
-                            passedOver);
+        readAccounts(rows);
     } else {
         passedOver << QStringLiteral("没有%1年度本单位的科目表“%2”").arg(y, ownAccounts);
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, true);
 
     // Opening balances of the unit's leaf accounts.
     const QString balances = QStringLiteral("SubjectAndBalance") + unit + y + u'0';
@@ -152,88 +132,68 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
         for (const QVariantList& row : std::as_const(rows))
             codes << row.value(0).toString().trimmed();
         for (const QVariantList& row : std::as_const(rows)) {
-            const QString code = row.value(0).toString().trimmed();
-            if (row.value(3).toString().trimmed() != unit || code.isEmpty() || !IsLeafCode(code, codes))
+            CQoBookOpening opening;
+            opening.account = row.value(0).toString().trimmed();
+            if (row.value(3).toString().trimmed() != unit || opening.account.isEmpty() || !IsLeafCode(opening.account, codes))
                 continue;
-            const double amount = SourceNumber(row.value(1)) - SourceNumber(row.value(2));
-            if (!accounts.contains(code)) {
-                if (IsOpeningWorthWriting(amount, 0, 0))
-                    passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(code);
+            opening.amount = SourceNumber(row.value(1)) - SourceNumber(row.value(2));
+            if (!IsOpeningWorthWriting(opening.amount, 0, 0))
+                continue;
+            if (!accounts.contains(opening.account)) {
+                passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(opening.account);
                 continue;
             }
-            if (InsertOpeningRow(target, 1, year, code, 1, {}, amount, 0, 0) < 0)
-                NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+            book.openings << opening;
         }
     } else {
         passedOver << QStringLiteral("没有%1年度本单位的余额表“%2”").arg(y, balances);
     }
 
-    // Vouchers: every header of the year first, so that a number that must change takes one
-    // no other voucher of its month claims.
-    QList<NjxVoucher> vouchers;
-    CCwChgVoucherNumbers numbers;
+    // Vouchers from the tables of each month of the year.
     for (int month = 1; month <= 12; ++month) {
         const QString headers = QStringLiteral("AccCredenceAdditionalInfo") + unit + y + QString::number(month);
         const QString lines = QStringLiteral("AccountCredence") + unit + y + QString::number(month);
         if (!IsListedSourceTable(tables, headers) || !IsListedSourceTable(tables, lines))
             continue;
+        QList<QVariantList> headerRows;
         ReadSourceRows(source,
                        QStringLiteral("Select CredenceNo,CredenceTime,rtrim(filler),rtrim(checker),accessories From %1 "
                                       "Order By CredenceNo")
                            .arg(headers),
-                       {}, rows, &passedOver);
-        for (const QVariantList& row : std::as_const(rows)) {
-            NjxVoucher v;
-            v.linesTable = lines;
-            v.number = row.value(0);
-            v.date = SourceDateDigits(row.value(1));
-            v.maker = row.value(2).toString().trimmed();
-            v.checker = row.value(3).toString().trimmed();
-            v.attachments = int(SourceNumber(row.value(4)));
-            if (!IsVoucherDateInYear(v.date, year, v.date.left(6), v.number.toString().trimmed(), passedOver))
+                       {}, headerRows, &passedOver);
+        for (const QVariantList& h : std::as_const(headerRows)) {
+            CQoBookVoucher voucher;
+            voucher.date = SourceDateDigits(h.value(1));
+            const QString shown = h.value(0).toString().trimmed();
+            if (!IsVoucherDateInYear(voucher.date, year, voucher.date.left(6), shown, passedOver))
                 continue;
-            numbers.Claim(v.date.left(6), QString(), v.number.toLongLong());
-            vouchers << v;
+            QList<QVariantList> lineRows;
+            ReadSourceRows(source,
+                           QStringLiteral("Select rtrim(Summary),rtrim(accsubjectid),DebitSum,CreditSum From %1 "
+                                          "Where CredenceNo=? Order By ID")
+                               .arg(lines),
+                           {h.value(0)}, lineRows, &passedOver);
+            if (lineRows.isEmpty()) {
+                passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(voucher.date.left(6), shown);
+                continue;
+            }
+            voucher.period = voucher.date.mid(4, 2).toInt();
+            voucher.number = h.value(0).toLongLong();
+            voucher.maker = h.value(2).toString().trimmed();
+            voucher.reviewer = h.value(3).toString().trimmed();
+            voucher.attachments = int(SourceNumber(h.value(4)));
+            // The unit keeps no cashier's signature: the column stays empty.
+            voucher.cashierKept = true;
+            for (const QVariantList& l : std::as_const(lineRows)) {
+                CQoBookLine line;
+                line.summary = l.value(0).toString().trimmed();
+                line.account = l.value(1).toString().trimmed();
+                line.debit = SourceNumber(l.value(2));
+                line.credit = SourceNumber(l.value(3));
+                voucher.lines << line;
+            }
+            book.vouchers << voucher;
         }
     }
-    for (const NjxVoucher& v : std::as_const(vouchers)) {
-        const QString month = v.date.left(6);
-        const QString shown = v.number.toString().trimmed();
-        QList<QVariantList> lineRows;
-        ReadSourceRows(source,
-                       QStringLiteral("Select rtrim(Summary),rtrim(accsubjectid),DebitSum,CreditSum From %1 Where CredenceNo=? "
-                                      "Order By ID")
-                           .arg(v.linesTable),
-                       {v.number}, lineRows, &passedOver);
-        if (lineRows.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
-            continue;
-        }
-        const QString sequence = numbers.Take(month, QString(), v.number.toLongLong(), passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = v.date;
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.SetVoucherNumber(QString(), sequence);
-        header.GetStr(CCwBill::ColMaker) = VoucherOperatorCode(target, operators, v.maker, passedOver);
-        header.GetStr(CCwBill::ColReviewer) = VoucherOperatorCode(target, operators, v.checker, passedOver);
-        header.SetInt(CCwBill::ColAttachments, v.attachments);
-        QList<CQords> lines;
-        for (const QVariantList& l : std::as_const(lineRows)) {
-            CCwBill line(header);
-            int direction = 1;
-            double amount = 0;
-            ConvertLineAmount(SourceNumber(l.value(2)), SourceNumber(l.value(3)), direction, amount);
-            line.GetStr(CCwBill::ColSummary) = l.value(0).toString().trimmed();
-            line.GetStr(CCwBill::ColAccount) = l.value(1).toString().trimmed();
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = amount;
-            if (header.GetStr(CCwBill::ColSummary).isEmpty())
-                header.GetStr(CCwBill::ColSummary) = line.GetStr(CCwBill::ColSummary);
-            lines << line;
-        }
-        WriteConvertedVoucher(target, header, lines, false, passedOver);
-    }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

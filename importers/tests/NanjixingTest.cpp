@@ -216,3 +216,39 @@ TEST(ServerSourceDates, DateValuesAndTextsGiveTheirDigits)
     EXPECT_EQ(SourceDateYear(QVariant(QStringLiteral("2020-02-01"))), 2020);
     EXPECT_EQ(SourceDateYear(QVariant()), 0);
 }
+
+// A voucher that does not balance, one on an account with sub-accounts and one with an amount
+// no column holds are listed and not written; a maker only such a voucher names is no operator.
+// The vouchers written keep their lines in the places read, a line that holds nothing left out.
+TEST_F(NanjixingTest, VouchersTheBookCannotHoldAreListedAndNotWritten)
+{
+    QStringList sql = baseTables({QStringLiteral("张三")});
+    sql << "INSERT INTO UnitInfo VALUES ('001', '单位甲', '', '', '2019-01-01')"
+        << "INSERT INTO AccDataInfo VALUES (2019)"
+        << "CREATE TABLE AccountSubject0012019 (subjectid varchar(20), SubjectName varchar(60), SubjectSort int)"
+        << "INSERT INTO AccountSubject0012019 VALUES ('100201', '工行户', 1)";
+    sql << voucherTables(QStringLiteral("00120193"),
+                         {"1, '2019-03-01', '张三', '', 0", "2, '2019-03-02', '钱七', '', 0",
+                          "3, '2019-03-03', '孙八', '', 0", "4, '2019-03-04', '周九', '', 0"},
+                         {"1, 1, '', '1001', 0, 0", "2, 1, '收款', '1001', 10, 0", "3, 1, '收款', '4001', 0, 10",
+                          "4, 2, '差额', '1001', 300, 0", "5, 2, '差额', '4001', 0, 200",
+                          "6, 3, '上级', '1002', 50, 0", "7, 3, '上级', '4001', 0, 50",
+                          "8, 4, '过大', '1001', 1e20, 0", "9, 4, '过大', '4001', 0, 1e20"});
+    firstDatabase = create(sql);
+    ASSERT_FALSE(firstDatabase.isEmpty());
+    CCwChg run;
+    probe(run);
+    ASSERT_EQ(run.FoundSets.size(), 1);
+    const CCwGrp set = run.FoundSets.first();
+    convertSet(set, 2019);
+
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("2019030001")});
+    EXPECT_EQ(column(QStringLiteral("Select CER||'/'||RN||'/'||KNO||'/'||MY From CWBOOK1 Where ye=1 Order By RN")),
+              (QStringList{"0001/1/1001/10", "0001/2/4001/10"}));
+    EXPECT_EQ(text(QStringLiteral("Select MRY||'/'||MY From CWDIR1")), QStringLiteral("收款/0"));
+    const QString list = passedOver.join(u'\n');
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << list.toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << list.toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("金额不是有效数字或超出范围")), 1) << list.toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select NA From Opr Order By OPNO")), QStringList{QStringLiteral("张三")});
+}
