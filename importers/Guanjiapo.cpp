@@ -1,17 +1,15 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
-#include "accounts/CCwPrj.h"
-#include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
-#include "ledger/CCwBill.h"
 
 #include <QHash>
 #include <QSet>
@@ -78,6 +76,7 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     QList<QVariantList> rows;
     ReadSourceRows(source, QStringLiteral("Select rtrim(TypeId),rtrim(parid) From sType"), {}, rows, &passedOver);
     const QString branch = UnitCode;
@@ -94,36 +93,35 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
         return false;
     }
 
-    if (!WriteConvertedUnitName(target, UnitName, SetCode))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    CQoConvertedBook book;
+    book.year = year;
+    book.unitName = UnitName;
+    book.sourceFile = SetCode;
+    // The vouchers keep their numbers where this system takes them and their lines as read.
+    book.vouchersRenumbered = true;
+    book.linesAsRead = true;
 
-    QStringList names;
     ReadSourceRows(source, QStringLiteral("Select rtrim(FullName) From employee"), {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows))
-        names << gjpOperatorName(row.value(0).toString().trimmed());
-    names.removeAll(QString());
-    if (names.isEmpty())
-        names << QStringLiteral("管理员");
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+        book.operators << gjpOperatorName(row.value(0).toString().trimmed());
+    book.operators.removeAll(QString());
+    if (book.operators.isEmpty())
+        book.operators << QStringLiteral("管理员");
 
     // Voucher groups: their word is the class letters of their vouchers.
     QHash<int, QString> groups;
-    QStringList words;
     ReadSourceRows(source, QStringLiteral("Select distinct vgid,rtrim(fullName) From Ac_Voucher_Group"), {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
         const QString word = row.value(1).toString().trimmed();
         groups.insert(int(SourceNumber(row.value(0))), word.toUpper());
-        words << word;
+        book.classLetters << word;
     }
-    if (!WriteVoucherClasses(target, words, words))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+    book.classNames = book.classLetters;
 
     // The chart: the accounts of the branches under the root, which every branch shares, and
     // the branch's own. Balances and lines name accounts by their id.
     QHash<QString, QString> codeOfId;
-    QSet<QString> written;
+    QSet<QString> accounts;
     ReadSourceRows(source,
                    QStringLiteral("Select FDC,rtrim(TypeId),rtrim(usercode),rtrim(FullName),rtrim(StypeId) From Ac_Account "
                                   "Where usercode<>'' Order By usercode"),
@@ -132,22 +130,16 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
         const QString owner = row.value(4).toString().trimmed();
         if (owner != branch && !topBranches.contains(owner))
             continue;
-        const QString code = row.value(2).toString().trimmed();
-        codeOfId.insert(row.value(1).toString().trimmed(), code);
-        if (code.isEmpty() || written.contains(code))
+        CQoBookAccount account;
+        account.code = row.value(2).toString().trimmed();
+        codeOfId.insert(row.value(1).toString().trimmed(), account.code);
+        if (account.code.isEmpty() || accounts.contains(account.code))
             continue;
-        CQoPrj account;
-        account.SetCode(code);
-        account.SetName(row.value(3).toString().trimmed());
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(0)) < 0 ? -1 : 1);
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
-        }
-        written.insert(code);
+        account.name = row.value(3).toString().trimmed();
+        account.direction = SourceNumber(row.value(0)) < 0 ? -1 : 1;
+        accounts.insert(account.code);
+        book.chart << account;
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
     // Opening balances: the period of the month the account set was made in.
     ReadSourceRows(source, QStringLiteral("Select CreateDateTime From Ac_Table"), {}, rows, &passedOver);
@@ -160,16 +152,16 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
                                       "FPeriod=?"),
                        {year, branch, openingPeriod}, rows, &passedOver);
         for (const QVariantList& row : std::as_const(rows)) {
-            const double amount = SourceNumber(row.value(1));
-            if (std::fabs(amount) <= .001)
+            CQoBookOpening opening;
+            opening.amount = SourceNumber(row.value(1));
+            if (std::fabs(opening.amount) <= .001)
                 continue;
-            const QString code = codeOfId.value(row.value(0).toString().trimmed());
-            if (code.isEmpty() || !written.contains(code)) {
+            opening.account = codeOfId.value(row.value(0).toString().trimmed());
+            if (opening.account.isEmpty() || !accounts.contains(opening.account)) {
                 passedOver << QStringLiteral("年初余额：科目（内码%1）不存在，未转换").arg(row.value(0).toString().trimmed());
                 continue;
             }
-            if (InsertOpeningRow(target, 1, year, code, 1, {}, amount, 0, 0) < 0)
-                NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+            book.openings << opening;
         }
     }
 
@@ -179,37 +171,6 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
                    QStringLiteral("Select BillNumberId,BillDate,FlowNo,AttachFileCount,rtrim(ETypeId),rtrim(AuditId),vgid "
                                   "From Ac_Voucher Where stypeId=? Order By BillDate,BillNumberId"),
                    {branch}, headers, &passedOver);
-    struct GjpVoucher {
-        QVariant id;
-        QString date;
-        QString letters;
-        qint64 number = 0;
-        int attachments = 0;
-        QString maker;
-        QString reviewer;
-    };
-    QList<GjpVoucher> vouchers;
-    CCwChgVoucherNumbers numbers;
-    for (const QVariantList& h : std::as_const(headers)) {
-        GjpVoucher v;
-        v.id = h.value(0);
-        v.date = SourceDateDigits(h.value(1));
-        v.number = qint64(SourceNumber(h.value(2)));
-        v.attachments = int(SourceNumber(h.value(3)));
-        v.maker = h.value(4).toString().trimmed();
-        v.reviewer = h.value(5).toString().trimmed();
-        const int group = int(SourceNumber(h.value(6)));
-        const QString shown = QString::number(v.number);
-        if (!groups.contains(group)) {
-            passedOver << QStringLiteral("凭证 %1 %2：凭证类别%3不存在，未转换").arg(v.date.left(6), shown).arg(group);
-            continue;
-        }
-        v.letters = groups.value(group);
-        if (!IsVoucherDateInYear(v.date, year, v.date.left(6), v.letters + shown, passedOver))
-            continue;
-        numbers.Claim(v.date.left(6), v.letters, v.number);
-        vouchers << v;
-    }
     QHash<QString, QString> employees;
     auto operatorOf = [&](const QString& id) {
         if (id.isEmpty())
@@ -220,61 +181,58 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
                            &passedOver);
             employees.insert(id, found.isEmpty() ? QString() : gjpOperatorName(found.first().value(0).toString().trimmed()));
         }
-        return operators.CodeOf(employees.value(id));
+        return employees.value(id);
     };
-    for (const GjpVoucher& v : std::as_const(vouchers)) {
-        const QString month = v.date.left(6);
-        const QString shown = v.letters + QString::number(v.number);
+    for (const QVariantList& h : std::as_const(headers)) {
+        CQoBookVoucher voucher;
+        voucher.date = SourceDateDigits(h.value(1));
+        voucher.number = qint64(SourceNumber(h.value(2)));
+        const int group = int(SourceNumber(h.value(6)));
+        const QString month = voucher.date.left(6);
+        const QString number = QString::number(voucher.number);
+        if (!groups.contains(group)) {
+            passedOver << QStringLiteral("凭证 %1 %2：凭证类别%3不存在，未转换").arg(month, number).arg(group);
+            continue;
+        }
+        voucher.letters = groups.value(group);
+        const QString shown = voucher.letters + number;
+        if (!IsVoucherDateInYear(voucher.date, year, month, shown, passedOver))
+            continue;
+        voucher.period = voucher.date.mid(4, 2).toInt();
+        voucher.attachments = int(SourceNumber(h.value(3)));
+        // The package keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
         QList<QVariantList> lineRows;
         // Every line as it stands: two equal lines of one voucher are two lines.
         ReadSourceRows(source,
                        QStringLiteral("Select rtrim(Summary),rtrim(ATypeId),FDebitTotal,FCreditTotal From Ac_Voucher_Bill "
                                       "Where BillNumberId=? And stypeId=?"),
-                       {v.id, branch}, lineRows, &passedOver);
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = v.date;
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.GetStr(CCwBill::ColMaker) = operatorOf(v.maker);
-        header.GetStr(CCwBill::ColReviewer) = operatorOf(v.reviewer);
-        header.SetInt(CCwBill::ColAttachments, v.attachments);
-        QList<CQords> lines;
+                       {h.value(0), branch}, lineRows, &passedOver);
         QString missing;
         for (const QVariantList& l : std::as_const(lineRows)) {
-            const QString code = codeOfId.value(l.value(1).toString().trimmed());
-            if (code.isEmpty()) {
+            CQoBookLine line;
+            line.account = codeOfId.value(l.value(1).toString().trimmed());
+            if (line.account.isEmpty()) {
                 missing = l.value(1).toString().trimmed();
                 break;
             }
-            CCwBill line(header);
-            double amount = SourceNumber(l.value(2)) - SourceNumber(l.value(3));
-            int direction = 1;
-            if (amount < -.001) {
-                direction = -1;
-                amount = -amount;
-            }
-            line.GetStr(CCwBill::ColSummary) = l.value(0).toString().trimmed();
-            line.GetStr(CCwBill::ColAccount) = code;
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = amount;
-            if (header.GetStr(CCwBill::ColSummary).isEmpty())
-                header.GetStr(CCwBill::ColSummary) = line.GetStr(CCwBill::ColSummary);
-            lines << line;
+            line.summary = l.value(0).toString().trimmed();
+            // A line holds its balance on the side it stands on.
+            const double amount = SourceNumber(l.value(2)) - SourceNumber(l.value(3));
+            (amount < -.001 ? line.credit : line.debit) = amount < -.001 ? -amount : amount;
+            voucher.lines << line;
         }
         if (!missing.isEmpty()) {
             passedOver << QStringLiteral("凭证 %1 %2：科目（内码%3）不存在，未转换").arg(month, shown, missing);
             continue;
         }
-        if (lines.isEmpty()) {
+        if (voucher.lines.isEmpty()) {
             passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
             continue;
         }
-        const QString sequence = numbers.Take(month, v.letters, v.number, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        header.SetVoucherNumber(v.letters, sequence);
-        for (CQords& line : lines)
-            line.GetStr(CCwBill::ColNumber) = header.GetStr(CCwBill::ColNumber);
-        WriteConvertedVoucher(target, header, lines, false, passedOver);
+        voucher.maker = operatorOf(h.value(4).toString().trimmed());
+        voucher.reviewer = operatorOf(h.value(5).toString().trimmed());
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

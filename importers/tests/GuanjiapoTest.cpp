@@ -131,3 +131,29 @@ TEST_F(GuanjiapoTest, EachBranchIsASetAndAYearFileHoldsItsYear)
     EXPECT_EQ(column(QStringLiteral("Select CER||OPR0||'/'||OPR1 From CWDIR1")), QStringList{QStringLiteral("记0001102/")});
     EXPECT_EQ(passedOverMatching(QStringLiteral("不在2022年度")), 0);
 }
+
+// A voucher that does not balance and one on an account with sub-accounts are listed and not
+// written; the branch's other voucher keeps its number.
+TEST_F(GuanjiapoTest, AVoucherThatDoesNotBalanceOrStandsOnAParentIsListedAndNotWritten)
+{
+    QString why;
+    ASSERT_TRUE(standIn.Run(database,
+                            {"INSERT INTO Ac_Voucher VALUES (5, '2022-06-01', 7, 0, '2', '', 1, '00002'), "
+                             "(6, '2022-06-02', 8, 0, '2', '', 1, '00002')",
+                             "INSERT INTO Ac_Voucher_Bill VALUES (5, '差额', 'a5', 30, 0, '00002'), "
+                             "(5, '差额', 'a2', 0, 20, '00002'), (6, '上级', 'a4', 10, 0, '00002'), "
+                             "(6, '上级', 'a2', 0, 10, '00002')"},
+                            &why))
+        << why.toStdString();
+    CCwChg run;
+    run.ProbeSources(1, QString(), &server);
+    const CCwGrp* branch = setNamed(run, QStringLiteral("分店"));
+    ASSERT_NE(branch, nullptr);
+    const CCwGrp set = *branch;
+    convertSet(set, 2022);
+
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("202205记0001")});
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And TT='202206'")), QStringLiteral("0"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
+}
