@@ -283,7 +283,7 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         for (const QString& name : std::as_const(book.operators))
             listed.insert(name.trimmed());
         for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
-            for (const QString& name : {voucher.maker.trimmed(), voucher.reviewer.trimmed()}) {
+            for (const QString& name : {voucher.maker.trimmed(), voucher.reviewer.trimmed(), voucher.cashier.trimmed()}) {
                 if (!name.isEmpty() && !listed.contains(name)) {
                     listed.insert(name);
                     book.operators << name;

@@ -95,6 +95,10 @@ struct CQoBookVoucher {
     // an unsigned voucher unsigned.
     bool cashierKept = false;
     int attachments = 0;
+    // The directory row's summary where the source gives one of its own, for the forms that
+    // write their own directory rows (linesUnderMainLines, linesAsRead); empty for the first
+    // summary a line gives.
+    QString summary;
     QList<CQoBookLine> lines;
     // Every operator its lines name, for a source whose operators are those its vouchers name.
     QStringList named;
@@ -118,8 +122,8 @@ struct CQoConvertedBook {
     // not refused: once every voucher that keeps its own number has it, each takes the number
     // after the highest of its class in its month, and the check lists old and new.
     bool vouchersRenumbered = false;
-    // A maker or reviewer a written voucher names whom the operators do not list becomes the
-    // next operator, in the order the vouchers name them.
+    // A maker, reviewer or cashier a written voucher names whom the operators do not list
+    // becomes the next operator, in the order the vouchers name them.
     bool operatorsAddedFromVouchers = false;
     // The source's summaries may be longer than the book's column: a longer one is cut to it
     // (the voucher kept) and the writer lists the voucher by its month and number.
@@ -193,7 +197,7 @@ struct CQoBookRefusals {
 //   accounts with amounts that are finite and fit, and (in the accounting book) debits equal to
 //   credits;
 // - operators: where they come from the vouchers, only those a voucher kept names; where the
-//   vouchers add to them, the makers and reviewers the list lacks.
+//   vouchers add to them, the makers, reviewers and cashiers the list lacks.
 // A voucher with any bad line is refused whole: a voucher that lost a line no longer says
 // what its source said.
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book);

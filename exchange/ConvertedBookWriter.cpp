@@ -311,7 +311,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             CCwBill header(row);
             // The directory row as the voucher window makes it: its lines alone carry the mark.
             header.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
-            header.GetStr(CCwBill::ColSummary) = firstSummary;
+            header.GetStr(CCwBill::ColSummary) = voucher.summary.isEmpty() ? firstSummary : voucher.summary;
             FitToColumns(header);
             if (header.InsertDirectoryRecord(target, 1) != 1)
                 return false;

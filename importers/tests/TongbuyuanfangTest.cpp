@@ -267,3 +267,26 @@ TEST_F(TongbuyuanfangTest, OnlyThePositionsOfTheDefinedKindsAreFilled)
     EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("1122")), 50);
     EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("4001")), 50);
 }
+
+// A voucher that does not balance is listed and not written, and its maker and poster, whom
+// no written voucher names, are no operators; the written voucher's poster is. Its directory
+// row has the summary of its last line.
+TEST_F(TongbuyuanfangTest, AVoucherThatDoesNotBalanceIsListedAndItsPeopleAreNoOperators)
+{
+    run(unnamed, "INSERT INTO glvch VALUES "
+                 "('2021.05', '01', '1', 0, '1122', '差额', 30, 0, 'C9', '03', '', '', '', '', '钱七', '', '孙八', 1), "
+                 "('2021.05', '01', '1', 0, '4001', '差额', 0, 20, '', '', '', '', '', '', '钱七', '', '孙八', 2), "
+                 "('2021.05', '02', '2', 0, '1122', '收款', 40, 0, 'C9', '03', '', '', '', '', '周九', '', '吴十', 1), "
+                 "('2021.05', '02', '2', 0, '4001', '结转', 0, 40, '', '', '', '', '', '', '周九', '', '吴十', 2)");
+    CCwGrp bare;
+    for (const CCwGrp& set : probe()) {
+        if (set.SetCode == unnamed)
+            bare = set;
+    }
+    ASSERT_EQ(bare.SetCode, unnamed);
+    convertYear(bare, 2021);
+    EXPECT_EQ(column(QStringLiteral("Select TT||'/'||CER||'/'||MRY From CWDIR1")), QStringList{"202105/0002/结转"});
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101管理员", "102周九", "103吴十"}));
+    EXPECT_EQ(text(QStringLiteral("Select OPR0||'/'||OPR2 From CWDIR1")), QStringLiteral("102/103"));
+}
