@@ -1,12 +1,10 @@
 #include "importers/ServerSourceSteps.h"
 
 #include "importers/AccessImporters.h"
-#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "shell/Opr.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -66,25 +64,4 @@ int SourceDateYear(const QVariant& value)
 bool IsListedSourceTable(const QStringList& tables, const QString& name)
 {
     return IsPlainSqlName(name) && tables.contains(name, Qt::CaseInsensitive);
-}
-
-QString VoucherOperatorCode(CQodbs* target, CCwChgOperators& operators, const QString& name,
-                            QStringList& passedOver)
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return QString();
-    const QString known = operators.CodeOf(trimmed);
-    if (!known.isEmpty())
-        return known;
-    const QString code = QString::number(101 + operators.codes.size());
-    const QString table = COpr().GetTableName(0);
-    if (target->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(table), 1,
-                               [&](int, QVariantList& row) { row << code << trimmed << kOprNoPasswordYet; }) != 1) {
-        NoteFailedStatement(target, QStringLiteral("操作员“%1”").arg(trimmed), passedOver);
-        return QString();
-    }
-    operators.names << trimmed;
-    operators.codes << code;
-    return code;
 }

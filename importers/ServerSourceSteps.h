@@ -8,7 +8,6 @@
 
 class CCwChg;
 class CQodbs;
-struct CCwChgOperators;
 
 // What the importers of packages that keep one account set per SQL Server database share:
 // the walk over the server's databases, dates and table names of the source, and operators
@@ -30,8 +29,3 @@ int SourceDateYear(const QVariant& value);
 // A table whose name is built from the source's values is read only when the name is plain
 // and the database lists it (names compared without case).
 bool IsListedSourceTable(const QStringList& tables, const QString& name);
-
-// The operator code of a name on a voucher: "" for an empty name; a name the operators do not
-// have yet becomes the next operator at once (the change listed when it cannot be written).
-QString VoucherOperatorCode(CQodbs* target, CCwChgOperators& operators, const QString& name,
-                            QStringList& passedOver);

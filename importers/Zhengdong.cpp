@@ -1,18 +1,17 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 
@@ -131,60 +130,51 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     QList<QVariantList> rows;
 
-    if (!WriteConvertedUnitName(target, UnitName, SetCode))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    CQoConvertedBook book;
+    book.year = year;
+    book.unitName = UnitName;
+    book.sourceFile = SetCode;
+    // The forms of a cooperative: its own voucher numbers kept where this system takes them,
+    // makers, reviewers and cashiers the user list lacks added after the users, item codes as
+    // they are and the lines as read.
+    book.vouchersRenumbered = true;
+    book.operatorsAddedFromVouchers = true;
+    book.itemCodesKept = true;
+    book.linesAsRead = true;
 
-    QStringList names;
     ReadSourceRows(source, QStringLiteral("Select rtrim(realName) From zd_user"), {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows))
-        names << row.value(0).toString().trimmed();
-    names.removeAll(QString());
-    if (names.isEmpty())
-        names << QStringLiteral("管理员");
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+        book.operators << row.value(0).toString().trimmed();
+    book.operators.removeAll(QString());
+    if (book.operators.isEmpty())
+        book.operators << QStringLiteral("管理员");
 
     // Items: the first four kinds on the fixed groups, goods classes with their goods on group 4.
-    int shortest[4] = {0, 0, 0, 0};
-    int longest[4] = {0, 0, 0, 0};
+    bool mixedLengths[4] = {false, false, false, false};
     for (int p = 0; p < 5; ++p) {
         const ZdItemGroup& g = kZdItemGroups[p];
-        const QString table = QString::fromLatin1(g.table);
-        if (p == 4) {
-            CQoPrj group;
-            group.SetCode(ZeroPadInt(4, 2));
-            group.SetName(QStringLiteral("商品"));
-            group.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(group, target, QoAccountGroups) != 1)
-                NoteFailedStatement(target, QStringLiteral("辅助项目组“商品”"), passedOver);
-        }
+        CQoBookItemClass itemClass;
+        itemClass.group = p;
+        if (p == 4)
+            itemClass.name = QStringLiteral("商品");
         ReadSourceRows(source,
                        QStringLiteral("Select rtrim(%1),rtrim(%2) From %3 Order By %1")
-                           .arg(QString::fromLatin1(g.code), QString::fromLatin1(g.name), table),
+                           .arg(QString::fromLatin1(g.code), QString::fromLatin1(g.name), QString::fromLatin1(g.table)),
                        {}, rows, &passedOver);
-        QSet<QString> written;
         for (const QVariantList& row : std::as_const(rows)) {
             const QString code = row.value(0).toString().trimmed();
-            if (code.isEmpty() || written.contains(code))
+            if (code.isEmpty() || itemClass.codes.contains(code))
                 continue;
-            CQoPrj item;
-            item.SetCode(code);
-            item.SetName(row.value(1).toString().trimmed().left(60));
-            item.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(item, target, QoAccountSubjects + p) != 1) {
-                NoteFailedStatement(target, QStringLiteral("辅助项目%1").arg(code), passedOver);
-                continue;
-            }
-            written.insert(code);
+            itemClass.codes << code;
+            itemClass.names << row.value(1).toString().trimmed().left(60);
             if (p < 4) {
-                const int length = int(code.size());
-                shortest[p] = shortest[p] == 0 ? length : qMin(shortest[p], length);
-                longest[p] = qMax(longest[p], length);
+                mixedLengths[p] = mixedLengths[p] || code.size() != itemClass.codes.first().size();
                 continue;
             }
+            // A class's goods stand under it, coded by the class's code and their own.
             QList<QVariantList> goods;
             ReadSourceRows(source,
                            QStringLiteral("Select rtrim(itemCode),rtrim(itemName) From zd_item Where itemClasscode=? "
@@ -192,20 +182,14 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
                            {row.value(0)}, goods, &passedOver);
             for (const QVariantList& good : std::as_const(goods)) {
                 const QString goodCode = code + good.value(0).toString().trimmed();
-                if (good.value(0).toString().trimmed().isEmpty() || written.contains(goodCode))
+                if (good.value(0).toString().trimmed().isEmpty() || itemClass.codes.contains(goodCode))
                     continue;
-                CQoPrj child;
-                child.SetCode(goodCode);
-                child.SetName(good.value(1).toString().trimmed());
-                child.GetStr(CQoPrj::ColParent) = code;
-                child.SetInt(CQoPrj::ColDirection, 1);
-                if (CQordsSql::Insert(child, target, QoAccountSubjects + 4) != 1) {
-                    NoteFailedStatement(target, QStringLiteral("商品%1").arg(goodCode), passedOver);
-                    continue;
-                }
-                written.insert(goodCode);
+                itemClass.codes << goodCode;
+                itemClass.names << good.value(1).toString().trimmed();
             }
         }
+        if (p == 4 || !itemClass.codes.isEmpty())
+            book.itemClasses << itemClass;
     }
 
     // Chart of accounts.
@@ -215,29 +199,23 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
                                   "isPerson,isSuppliers,isCustomer,isitem From zd_code Order By codeCode"),
                    {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = zdAccountCode(row.value(1));
-        if (code.isEmpty())
+        CQoBookAccount account;
+        account.code = zdAccountCode(row.value(1));
+        if (account.code.isEmpty())
             continue;
-        if (accounts.contains(code)) {
-            passedOver << QStringLiteral("科目%1重复，未转换").arg(code);
+        if (accounts.contains(account.code)) {
+            passedOver << QStringLiteral("科目%1重复，未转换").arg(account.code);
             continue;
         }
-        CQoPrj account;
-        account.SetCode(code);
-        account.SetName(row.value(2).toString().trimmed());
-        account.SetInt(CQoPrj::ColDirection, int(SourceNumber(row.value(0))) < 0 ? -1 : 1);
+        account.name = row.value(2).toString().trimmed();
+        account.direction = int(SourceNumber(row.value(0))) < 0 ? -1 : 1;
         for (int p = 0; p < 5; ++p) {
             if (row.value(3 + p).toString().trimmed() == u"1")
-                account.SetAuxiliaryMode(p, 1);
+                account.groups << p;
         }
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
-        }
-        accounts.insert(code);
+        accounts.insert(account.code);
+        book.chart << account;
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
     // Start balances of the leaf accounts, by auxiliary item where the source keeps them so.
     ReadSourceRows(source,
@@ -246,11 +224,12 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
                                   "zd_code Where isLeaf=1) Order By codeCode"),
                    {year}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = zdAccountCode(row.value(0));
-        const double amount = SourceNumber(row.value(1)) * SourceNumber(row.value(2));
-        if (!accounts.contains(code)) {
-            if (IsOpeningWorthWriting(amount, 0, 0))
-                passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(code);
+        CQoBookOpening opening;
+        opening.account = zdAccountCode(row.value(0));
+        opening.amount = SourceNumber(row.value(1)) * SourceNumber(row.value(2));
+        if (!accounts.contains(opening.account)) {
+            if (IsOpeningWorthWriting(opening.amount, 0, 0))
+                passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(opening.account);
             continue;
         }
         QList<QVariantList> totals;
@@ -261,14 +240,16 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
                                                         "zd_gl_accass Where years=? And period=1 And codeCode=?"),
                                          {year, row.value(0).toString().trimmed()}, totals, &passedOver);
         if (found <= 0) {
-            if (InsertOpeningRow(target, 1, year, code, 1, {}, amount, 0, 0) < 0)
-                NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+            if (IsOpeningWorthWriting(opening.amount, 0, 0))
+                book.openings << opening;
             continue;
         }
         for (const QVariantList& total : std::as_const(totals)) {
-            const double part = SourceNumber(total.value(1)) * SourceNumber(total.value(0));
-            if (InsertOpeningRow(target, 1, year, code, 1, zdItems(total, 2), part, 0, 0) < 0)
-                NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+            CQoBookOpening part = opening;
+            part.amount = SourceNumber(total.value(1)) * SourceNumber(total.value(0));
+            part.items = zdItems(total, 2);
+            if (IsOpeningWorthWriting(part.amount, 0, 0))
+                book.openings << part;
         }
     }
 
@@ -278,89 +259,64 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
     if (!rows.isEmpty() && SourceNumber(rows.first().value(0)) > 0) {
         ReadSourceRows(source, QStringLiteral("Select signCode,rtrim(signWord),rtrim(signName) From zd_signs"), {}, rows,
                        &passedOver);
-        QStringList letters;
-        QStringList words;
         for (const QVariantList& row : std::as_const(rows)) {
             const QString name = row.value(2).toString().trimmed();
             signs.insert(int(SourceNumber(row.value(0))), name.toUpper());
-            letters << name;
-            words << row.value(1).toString().trimmed();
+            book.classLetters << name;
+            book.classNames << row.value(1).toString().trimmed();
         }
-        if (!WriteVoucherClasses(target, letters, words))
-            NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
     }
 
-    // Vouchers of the year: every voucher's lines first, so that a number that must change
-    // takes one no other voucher of its month and class claims.
+    // Vouchers of the year, their people and day those of their first lines.
     QList<QVariantList> keys;
     ReadSourceRows(source,
                    QStringLiteral("Select years,period,signCode,accvouchCode From zd_gl_accvouch Where years=? Group By "
                                   "years,period,signCode,accvouchCode Order By period,signCode,accvouchCode"),
                    {year}, keys, &passedOver);
-    struct ZdVoucher {
-        QString date;
-        QString letters;
-        qint64 number = 0;
-        QList<QVariantList> lines;
-    };
-    QList<ZdVoucher> vouchers;
-    CCwChgVoucherNumbers numbers;
     for (const QVariantList& key : std::as_const(keys)) {
-        ZdVoucher v;
+        QList<QVariantList> lineRows;
         ReadSourceRows(source,
                        QStringLiteral("Select rtrim(digestName),doc,billDate,rtrim(billName),rtrim(checkName),rtrim(bookName),"
                                       "md,mc,rtrim(codeCode),rtrim(departmentCode),rtrim(personCode),rtrim(customerCode),"
                                       "rtrim(vendorCode),rtrim(itemClassCode),rtrim(itemCode) From zd_gl_accvouch Where "
                                       "years=? And period=? And signCode=? And accvouchCode=?"),
-                       {key.value(0), key.value(1), key.value(2), key.value(3)}, v.lines, &passedOver);
-        if (v.lines.isEmpty())
+                       {key.value(0), key.value(1), key.value(2), key.value(3)}, lineRows, &passedOver);
+        if (lineRows.isEmpty())
             continue;
-        v.date = SourceDateDigits(v.lines.first().value(2));
-        v.letters = signs.value(int(SourceNumber(key.value(2))));
-        v.number = qint64(SourceNumber(key.value(3)));
-        const QString shown = v.letters + QString::number(v.number);
-        if (!IsVoucherDateInYear(v.date, year, v.date.left(6), shown, passedOver))
+        const QVariantList& first = lineRows.first();
+        CQoBookVoucher voucher;
+        voucher.date = SourceDateDigits(first.value(2));
+        voucher.letters = signs.value(int(SourceNumber(key.value(2))));
+        voucher.number = qint64(SourceNumber(key.value(3)));
+        const QString shown = voucher.letters + QString::number(voucher.number);
+        if (!IsVoucherDateInYear(voucher.date, year, voucher.date.left(6), shown, passedOver))
             continue;
-        numbers.Claim(v.date.left(6), v.letters, v.number);
-        vouchers << v;
-    }
-    for (const ZdVoucher& v : std::as_const(vouchers)) {
-        const QString month = v.date.left(6);
-        const QString sequence = numbers.Take(month, v.letters, v.number, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        const QVariantList& first = v.lines.first();
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = v.date;
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.SetVoucherNumber(v.letters, sequence);
-        header.GetStr(CCwBill::ColMaker) = VoucherOperatorCode(target, operators, first.value(3).toString(), passedOver);
-        header.GetStr(CCwBill::ColReviewer) = VoucherOperatorCode(target, operators, first.value(4).toString(), passedOver);
-        header.GetStr(CCwBill::ColCashier) = VoucherOperatorCode(target, operators, first.value(5).toString(), passedOver);
-        header.SetInt(CCwBill::ColAttachments, int(SourceNumber(first.value(1))));
-        QList<CQords> lines;
-        for (const QVariantList& l : std::as_const(v.lines)) {
-            CCwBill line(header);
+        voucher.period = voucher.date.mid(4, 2).toInt();
+        voucher.maker = first.value(3).toString().trimmed();
+        voucher.reviewer = first.value(4).toString().trimmed();
+        voucher.cashier = first.value(5).toString().trimmed();
+        voucher.cashierKept = true;
+        voucher.attachments = int(SourceNumber(first.value(1)));
+        for (const QVariantList& l : std::as_const(lineRows)) {
+            CQoBookLine line;
+            line.summary = l.value(0).toString().trimmed();
+            line.account = zdAccountCode(l.value(8));
+            line.items = zdItems(l, 9);
+            // A line stands on the debit side when it carries a debit, else on the credit side.
             const double md = SourceNumber(l.value(6));
-            const int direction = md > .001 ? 1 : -1;
-            line.GetStr(CCwBill::ColSummary) = l.value(0).toString().trimmed();
-            line.GetStr(CCwBill::ColAccount) = zdAccountCode(l.value(8));
-            const QStringList items = zdItems(l, 9);
-            for (int p = 0; p < 5; ++p)
-                line.GetStr(CCwBill::ColAux0 + p) = items.at(p);
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = direction * (md - SourceNumber(l.value(7)));
-            if (header.GetStr(CCwBill::ColSummary).isEmpty())
-                header.GetStr(CCwBill::ColSummary) = line.GetStr(CCwBill::ColSummary);
-            lines << line;
+            const double mc = SourceNumber(l.value(7));
+            (md > .001 ? line.debit : line.credit) = md > .001 ? md - mc : mc - md;
+            voucher.lines << line;
         }
-        WriteConvertedVoucher(target, header, lines, false, passedOver);
+        book.vouchers << voucher;
     }
+    if (!CheckAndWriteConvertedBook(target, book, passedOver))
+        return false;
 
-    // Item codes of mixed length get codes of one length; goods keep theirs.
+    // Item codes of mixed length get codes of one length, and with them the parents their
+    // prefixes gave them go; goods keep theirs.
     for (int p = 0; p < 4; ++p) {
-        if (shortest[p] != longest[p] &&
-            !zdRenumberItems(target, p))
+        if (mixedLengths[p] && (!zdRenumberItems(target, p) || CQoPrj().RebuildParentCodes(target, QoAccountSubjects + p) == 0))
             NoteFailedStatement(target, QStringLiteral("辅助项目“%1”的编码").arg(QString::fromLatin1(kZdItemGroups[p].table)),
                                 passedOver);
     }

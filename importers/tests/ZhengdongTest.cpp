@@ -167,3 +167,37 @@ TEST_F(ZhengdongTest, ACooperativeConvertsWithItsItemsAndRenumberedDepartments)
     EXPECT_EQ(column(QStringLiteral("Select CNO||NA From CerCls Where CNO='记'")).size(), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
 }
+
+// A voucher that does not balance and one on an account with sub-accounts are listed and not
+// written, and people only they name are no operators; the cashier of a written voucher is.
+TEST_F(ZhengdongTest, VouchersTheBookCannotHoldAreListedAndTheirPeopleAreNoOperators)
+{
+    const QString named = create(true);
+    ASSERT_FALSE(named.isEmpty());
+    QString why;
+    ASSERT_TRUE(PgTestServer::shared().exec(
+        named,
+        QStringLiteral("INSERT INTO zd_gl_accvouch VALUES "
+                       "(2022, 4, 1, '记', '1', '差额', 0, '2022-04-01', '钱七', '', '', 30, 0, '1001', '', '', '', '', '', ''), "
+                       "(2022, 4, 1, '记', '1', '差额', 0, '2022-04-01', '钱七', '', '', 0, 20, '3001', '', '', '', '', '', ''), "
+                       "(2022, 4, 1, '记', '2', '上级', 0, '2022-04-02', '孙八', '', '', 10, 0, '1002', '', '', '', '', '', ''), "
+                       "(2022, 4, 1, '记', '2', '上级', 0, '2022-04-02', '孙八', '', '', 0, 10, '3001', '', '', '', '', '', ''), "
+                       "(2022, 4, 1, '记', '3', '收款', 0, '2022-04-03', '张三', '', '周九', 5, 0, '1001', '', '', '', '', '', ''), "
+                       "(2022, 4, 1, '记', '3', '收款', 0, '2022-04-03', '张三', '', '周九', 0, 5, '3001', '', '', '', '', '', '')"),
+        &why))
+        << why.toStdString();
+    server.SetEngine(QoSqlEngine::SqlServer);
+    ASSERT_TRUE(server.Open(named, standIn.info)) << server.GetLastError().toStdString();
+    CCwChg run;
+    run.ProbeSources(1, QString(), &server);
+    const CCwGrp* set = setNamed(run, QStringLiteral("合作社甲"));
+    ASSERT_NE(set, nullptr);
+    const CCwGrp found = *set;
+    convertSet(found, 2022);
+
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1 Order By TT, CER")), (QStringList{"202203记0012", "202204记0003"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101张三", "102李四", "103周九"}));
+    EXPECT_EQ(text(QStringLiteral("Select OPR0||'/'||OPR2 From CWDIR1 Where TT='202204'")), QStringLiteral("101/103"));
+}
