@@ -41,6 +41,19 @@ int ReadSourceRows(CQodbs* source, const QString& sql, const QVariantList& bound
     return int(rows.size());
 }
 
+QStringList ReadSourceOperators(CQodbs* source, const QString& sql, QStringList& passedOver)
+{
+    QList<QVariantList> rows;
+    ReadSourceRows(source, sql, {}, rows, &passedOver);
+    QStringList names;
+    for (const QVariantList& row : std::as_const(rows))
+        names << row.value(0).toString().trimmed();
+    names.removeAll(QString());
+    if (names.isEmpty())
+        names << QStringLiteral("管理员");
+    return names;
+}
+
 bool OpenAccessSource(CQodbs& source, const QString& path, CQodbs* settingsFrom)
 {
     source.SetEngine(QoSqlEngine::Access);

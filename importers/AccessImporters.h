@@ -19,6 +19,10 @@ class CCwBill;
 int ReadSourceRows(CQodbs* source, const QString& sql, const QVariantList& bound, QList<QVariantList>& rows,
                    QStringList* passedOver = nullptr);
 
+// The operators a source lists: the first column of the statement's rows, trimmed, blank ones
+// left out; "管理员" alone when it lists none.
+QStringList ReadSourceOperators(CQodbs* source, const QString& sql, QStringList& passedOver);
+
 // Opens an Access file of another package read-only with the settings of the dialog's
 // connection (none: defaults), its errors not shown: a file that is no Access file is passed
 // over in silence.

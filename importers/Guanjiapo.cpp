@@ -101,12 +101,9 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
     book.vouchersRenumbered = true;
     book.linesAsRead = true;
 
-    ReadSourceRows(source, QStringLiteral("Select rtrim(FullName) From employee"), {}, rows, &passedOver);
-    for (const QVariantList& row : std::as_const(rows))
-        book.operators << gjpOperatorName(row.value(0).toString().trimmed());
-    book.operators.removeAll(QString());
-    if (book.operators.isEmpty())
-        book.operators << QStringLiteral("管理员");
+    book.operators = ReadSourceOperators(source, QStringLiteral("Select rtrim(FullName) From employee"), passedOver);
+    for (QString& name : book.operators)
+        name = gjpOperatorName(name);
 
     // Voucher groups: their word is the class letters of their vouchers.
     QHash<int, QString> groups;

@@ -85,12 +85,7 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
     book.linesAsRead = true;
     book.accountDirectionsFound = true;
 
-    ReadSourceRows(source, QStringLiteral("Select rtrim(UserName) From UserInfo"), {}, rows, &passedOver);
-    for (const QVariantList& row : std::as_const(rows))
-        book.operators << row.value(0).toString().trimmed();
-    book.operators.removeAll(QString());
-    if (book.operators.isEmpty())
-        book.operators << QStringLiteral("管理员");
+    book.operators = ReadSourceOperators(source, QStringLiteral("Select rtrim(UserName) From UserInfo"), passedOver);
 
     // The chart: the accounts all units share, then the unit's own of the year; the first
     // account of a code is the one read.

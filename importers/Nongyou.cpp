@@ -127,12 +127,7 @@ bool CCwChg::ConvertNongyou(CQodbs* source, CQodbs* target, int year, QStringLis
     ReadSourceRows(source, QStringLiteral("Select AccountName From cw_account Where ID=?"), {setId}, rows, &passedOver);
     book.unitName = rows.isEmpty() ? UnitName : nongyouText(rows.first().value(0));
 
-    ReadSourceRows(source, QStringLiteral("select RealName from cw_users Order By ID"), {}, rows, &passedOver);
-    for (const QVariantList& row : std::as_const(rows))
-        book.operators << nongyouText(row.value(0));
-    book.operators.removeAll(QString());
-    if (book.operators.isEmpty())
-        book.operators << QStringLiteral("管理员");
+    book.operators = ReadSourceOperators(source, QStringLiteral("select RealName from cw_users Order By ID"), passedOver);
 
     // The common chart, then the set's own accounts that the common chart does not have.
     QStringList codes;

@@ -131,12 +131,7 @@ bool CCwChg::ConvertTongbuyuanfang(CQodbs* source, CQodbs* target, int year, QSt
     book.itemCodesKept = true;
     book.linesAsRead = true;
 
-    ReadSourceRows(source, QStringLiteral("Select FUser From gluser"), {}, rows, &passedOver);
-    for (const QVariantList& row : std::as_const(rows))
-        book.operators << tbyfText(row.value(0));
-    book.operators.removeAll(QString());
-    if (book.operators.isEmpty())
-        book.operators << QStringLiteral("管理员");
+    book.operators = ReadSourceOperators(source, QStringLiteral("Select FUser From gluser"), passedOver);
 
     // Auxiliary kinds: 部门, 个人 and 往来单位 are the file's own groups, any other a new one
     // after the fixed four. The source has six item columns, so a seventh kind has nowhere to go.

@@ -145,12 +145,7 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
     book.itemCodesKept = true;
     book.linesAsRead = true;
 
-    ReadSourceRows(source, QStringLiteral("Select rtrim(realName) From zd_user"), {}, rows, &passedOver);
-    for (const QVariantList& row : std::as_const(rows))
-        book.operators << row.value(0).toString().trimmed();
-    book.operators.removeAll(QString());
-    if (book.operators.isEmpty())
-        book.operators << QStringLiteral("管理员");
+    book.operators = ReadSourceOperators(source, QStringLiteral("Select rtrim(realName) From zd_user"), passedOver);
 
     // Items: the first four kinds on the fixed groups, goods classes with their goods on group 4.
     bool mixedLengths[4] = {false, false, false, false};
