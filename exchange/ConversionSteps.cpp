@@ -137,7 +137,7 @@ bool DropUnusedCashierAccounts(CQodbs* target)
 
 bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
                          const QStringList& names, const QStringList& notes, const QString& groupNote,
-                         bool codesKept)
+                         bool codesKept, int groupKind)
 {
     if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size()
         || (!notes.isEmpty() && notes.size() != codes.size()))
@@ -148,6 +148,8 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
         row.SetName(name);
         row.SetInt(CQoPrj::ColDirection, 1);
         row.GetStr(CQoPrj::ColNote) = groupNote;
+        if (groupKind != 0)
+            row.SetAttribute(1, groupKind);
         FitToColumns(row);
         if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
             return false;

@@ -35,6 +35,7 @@ struct CQoBookItemClass {
     QStringList names; // one per code
     QStringList notes; // none, or one per code: the item's description
     QString note;      // the group's description
+    int kind = 0;      // the group's kind (its first attribute) where the source gives one
 };
 
 // A business month whose bounds the source sets apart from the calendar's.
@@ -106,6 +107,9 @@ struct CQoBookVoucher {
 
 struct CQoConvertedBook {
     QString unitName;
+    // The unit's legal representative and its head, where the source names them.
+    QString representative;
+    QString head;
     QString sourceFile; // names the unit when the source gives no name
     int year = 0;
     QStringList operators; // by name, in the order read: the first is the administrator "101"

@@ -101,6 +101,21 @@ bool writeCurrencies(CQodbs* target, const QList<CQoBookCurrency>& currencies)
 }
 
 // The item classes, and by group the code each source item code became.
+// The unit's legal representative and head where the book names them, each cut to its column;
+// one the book does not name keeps the new file's.
+bool writeUnitPeople(CQodbs* target, const QString& representative, const QString& head)
+{
+    for (const auto& [column, value] : {std::pair {QStringLiteral("T1"), representative.trimmed()},
+                                        std::pair {QStringLiteral("KJ"), head.trimmed()}}) {
+        if (!value.isEmpty()
+            && target->RunCommandRows(QStringLiteral("Update SysTab Set %1=?").arg(column), 1,
+                                      [&value](int, QVariantList& row) { row << value.left(40); })
+                   != 1)
+            return false;
+    }
+    return true;
+}
+
 bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bool replaceFile, bool codesKept,
                       QHash<int, QHash<QString, QString>>& codes)
 {
@@ -144,7 +159,7 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bo
                 added.notes << itemClass.notes.at(n);
         }
         if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, replaceFile || itemClass.group >= 4, added.codes,
-                                 added.names, added.notes, itemClass.note, codesKept))
+                                 added.names, added.notes, itemClass.note, codesKept, itemClass.kind))
             return false;
         const QStringList written = codesKept ? added.codes : ConvertedItemCodes(added.codes);
         for (int n = 0; n < added.codes.size(); ++n)
@@ -203,6 +218,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     // A book that names no unit and no source keeps the name the file was given.
     const bool named = !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
     if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
+        || !writeUnitPeople(target, book.representative, book.head)
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || !writePeriods(target, book.periods)
         || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept, book.accountDirectionsFound)

@@ -1,19 +1,15 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
-#include "shell/Opr.h"
 
 #include <QFileInfo>
 
@@ -121,88 +117,88 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     QList<QVariantList> rows;
 
-    // The data file's identity from the company record.
+    CQoConvertedBook book;
+    book.year = year;
+    book.sourceFile = source->GetDataFileName(true);
+    // The forms of a set: its own voucher numbers kept where this system takes them, item codes
+    // as they are and the lines as read.
+    book.vouchersRenumbered = true;
+    book.itemCodesKept = true;
+    book.linesAsRead = true;
+
+    // The unit and its people from the company record.
     ReadSourceRows(source, QStringLiteral("Select max(strUserName),max(strLayer),max(strManager) From Business"), {},
                    rows, &passedOver);
     if (!rows.isEmpty()) {
-        const QVariantList company = rows.first();
-        if (target->RunCommandRows(QStringLiteral("Update SysTab Set NA=?,T1=?,KJ=?"), 1, [&company](int, QVariantList& row) {
-                row << jspText(company.value(0)) << jspText(company.value(1)) << jspText(company.value(2));
-            }) != 1)
-            NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+        book.unitName = jspText(rows.first().value(0));
+        book.representative = jspText(rows.first().value(1));
+        book.head = jspText(rows.first().value(2));
     }
 
-    // Operators, found again by the source's keys.
+    // Operators, found again by the source's keys; a key no operator has is the administrator's.
     ReadSourceRows(source, QStringLiteral("Select lngOperatorID,strOperatorName From Operator"), {}, rows, &passedOver);
-    QStringList names;
-    for (const QVariantList& row : std::as_const(rows))
-        names << jspText(row.value(1));
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
     QHash<QString, QString> operatorOf;
-    for (const QVariantList& row : std::as_const(rows))
-        operatorOf.insert(jspKey(row.value(0)), operators.CodeOf(jspText(row.value(1))));
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString name = jspText(row.value(1));
+        if (!name.isEmpty() && !book.operators.contains(name))
+            book.operators << name;
+        operatorOf.insert(jspKey(row.value(0)), name);
+    }
+    if (book.operators.isEmpty())
+        book.operators << QStringLiteral("管理员");
+    const auto operatorNamed = [&operatorOf, &book](const QVariant& key) {
+        const QString name = operatorOf.value(jspKey(key));
+        return name.isEmpty() ? book.operators.first() : name;
+    };
 
-    // Currencies other than RMB.
+    // Currencies other than RMB; the source has no unit of value, the name serves.
     ReadSourceRows(source,
                    QStringLiteral("Select strCurrencyCode,strCurrencyName,lngCurrencyID From Currencys Where "
                                   "strCurrencyCode<>'RMB'"),
                    {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = jspCode(row.value(0));
-        if (code.isEmpty())
+        CQoBookCurrency currency;
+        currency.code = jspCode(row.value(0));
+        if (currency.code.isEmpty())
             continue;
-        CWbt currency;
-        currency.GetStr(CWbt::ColCode) = code;
-        currency.GetStr(CWbt::ColName) = jspText(row.value(1));
-        // The unit of value must not be empty; the source has none, the name serves.
-        currency.GetStr(CWbt::ColUnit) = currency.GetStr(CWbt::ColName).isEmpty() ? code : currency.GetStr(CWbt::ColName);
-        if (CQordsSql::Insert(currency, target, 0) != 1)
-            NoteFailedStatement(target, QStringLiteral("币种%1").arg(code), passedOver);
+        currency.name = jspText(row.value(1));
+        currency.unit = currency.name.isEmpty() ? currency.code : currency.name;
+        book.currencies << currency;
     }
 
     // Auxiliary items; the two classes get group rows of their own.
     QHash<QString, QString> itemOf[5];
-    CQoPrj table;
     for (int n = 0; n < 5; ++n) {
         const JspGroup& group = kJspGroups[n];
         const QString infix = QString::fromLatin1(group.infix);
         ReadSourceRows(source,
                        QStringLiteral("Select str%1Code,str%1Name,lng%1ID From %2").arg(infix, QString::fromLatin1(group.table)),
                        {}, rows, &passedOver);
-        if (rows.isEmpty())
-            continue;
-        const int type = QoAccountSubjects + group.position;
+        CQoBookItemClass itemClass;
+        itemClass.group = group.position;
+        if (group.position >= 4) {
+            itemClass.name = CQoPrj().GetCaption(QoAccountSubjects + group.position);
+            itemClass.kind = 9;
+        }
         for (const QVariantList& row : std::as_const(rows)) {
             const QString code = jspCode(row.value(0));
             if (code.isEmpty())
                 continue;
-            CQoPrj item;
-            item.SetCode(code);
-            const QString name = jspText(row.value(1));
-            item.SetName(name.isEmpty() ? QStringLiteral("未命名") : name);
-            item.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(item, target, type) != 1) {
-                NoteFailedStatement(target, QStringLiteral("辅助项目%1").arg(code), passedOver);
+            if (itemClass.codes.contains(code)) {
+                passedOver << QStringLiteral("辅助项目%1重复，未转换").arg(code);
                 continue;
             }
+            const QString name = jspText(row.value(1));
+            itemClass.codes << code;
+            itemClass.names << (name.isEmpty() ? QStringLiteral("未命名") : name);
             itemOf[n].insert(jspKey(row.value(2)), code);
         }
-        table.RebuildParentCodes(target, type);
-        if (group.position >= 4) {
-            CQoPrj row;
-            row.SetCode(ZeroPadInt(group.position, 2));
-            row.SetName(CQoPrj().GetCaption(type));
-            row.SetInt(CQoPrj::ColDirection, 1);
-            row.SetAttribute(1, 9);
-            if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
-                NoteFailedStatement(target, QStringLiteral("辅助项目组%1").arg(row.GetCode()), passedOver);
-        }
+        if (!itemClass.codes.isEmpty())
+            book.itemClasses << itemClass;
     }
-    table.RebuildParentCodes(target, QoAccountGroups);
 
     // Chart of accounts: direction 1 is debit, any other credit; a quantity flag of any
     // non-zero value (true is -1 there) means quantities are kept.
@@ -214,26 +210,23 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
     ReadSourceRows(source, accountsSql, {}, rows, &passedOver);
     QHash<QString, QString> accountOf;
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = jspCode(row.value(5));
-        if (code.isEmpty())
+        CQoBookAccount account;
+        account.code = jspCode(row.value(5));
+        if (account.code.isEmpty())
             continue;
-        CQoPrj account;
-        for (int n = 0; n < 5; ++n)
-            account.SetAuxiliaryMode(kJspGroups[n].position, SourceNumber(row.value(n)) != 0 ? 1 : 0);
-        account.SetCode(code);
-        const QString name = jspText(row.value(6));
-        account.SetName(name.isEmpty() ? QStringLiteral("未命名") : name);
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(8)) == 1 ? 1 : -1);
-        account.SetAttribute(6, SourceNumber(row.value(9)) != 0 ? 1 : 0);
-        account.GetStr(CQoPrj::ColQuantityUnit) = jspText(row.value(10));
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
+        for (int n = 0; n < 5; ++n) {
+            if (SourceNumber(row.value(n)) != 0)
+                account.groups << kJspGroups[n].position;
         }
-        accountOf.insert(jspKey(row.value(7)), code);
+        account.name = jspText(row.value(6));
+        if (account.name.isEmpty())
+            account.name = QStringLiteral("未命名");
+        account.direction = SourceNumber(row.value(8)) == 1 ? 1 : -1;
+        account.quantities = SourceNumber(row.value(9)) != 0;
+        account.quantityUnit = jspText(row.value(10));
+        book.chart << account;
+        accountOf.insert(jspKey(row.value(7)), account.code);
     }
-    table.RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
     // Every daily row before the year is an opening row of its own.
     ReadSourceRows(source,
@@ -243,32 +236,30 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
                                       "AccountDaily Where Left(strDate,4)<?"),
                    {QString::number(year)}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = accountOf.value(jspKey(row.value(5)));
-        const double amount = SourceNumber(row.value(6)) - SourceNumber(row.value(7));
-        const double quantity = SourceNumber(row.value(8)) - SourceNumber(row.value(9));
-        const double foreign = SourceNumber(row.value(10)) - SourceNumber(row.value(11));
-        if (code.isEmpty()) {
-            if (IsOpeningWorthWriting(amount, quantity, foreign))
-                passedOver << QStringLiteral("年初余额：科目（%1）不存在，未转换").arg(jspKey(row.value(5)));
+        CQoBookOpening opening;
+        opening.account = accountOf.value(jspKey(row.value(5)));
+        opening.amount = SourceNumber(row.value(6)) - SourceNumber(row.value(7));
+        opening.quantity = SourceNumber(row.value(8)) - SourceNumber(row.value(9));
+        opening.foreign = SourceNumber(row.value(10)) - SourceNumber(row.value(11));
+        if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
+            continue;
+        if (opening.account.isEmpty()) {
+            passedOver << QStringLiteral("年初余额：科目（%1）不存在，未转换").arg(jspKey(row.value(5)));
             continue;
         }
-        if (InsertOpeningRow(target, 1, year, code, 1, jspItems(itemOf, row), amount, quantity, foreign) < 0)
-            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+        opening.items = jspItems(itemOf, row);
+        book.openings << opening;
     }
 
     // Voucher classes.
     ReadSourceRows(source, QStringLiteral("Select strVoucherTypeCode,strVoucherTypeName,lngVoucherTypeID From VoucherType"),
                    {}, rows, &passedOver);
-    QStringList letters;
-    QStringList classTexts;
     QHash<QString, QString> lettersOf;
     for (const QVariantList& row : std::as_const(rows)) {
-        letters << jspText(row.value(0)).toUpper();
-        classTexts << jspText(row.value(1));
+        book.classLetters << jspText(row.value(0)).toUpper();
+        book.classNames << jspText(row.value(1));
         lettersOf.insert(jspKey(row.value(2)), jspText(row.value(0)).toUpper());
     }
-    if (!WriteVoucherClasses(target, letters, classTexts))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
 
     // Vouchers: the period is the date's, the lines are written as they are.
     QList<QVariantList> headers;
@@ -281,61 +272,46 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
         date.remove(u'-');
         return date.left(8);
     };
-    CCwChgVoucherNumbers numbers;
-    for (const QVariantList& h : std::as_const(headers))
-        numbers.Claim(dateOf(h.value(5)).left(6), lettersOf.value(jspKey(h.value(1))), h.value(2).toLongLong());
     const QString linesSql = QStringLiteral("Select ") + jspItemKeyColumns() +
                              QStringLiteral("lngAccountID,strRemark,intDirection,dblAmount,dblQuantity,"
                                             "dblCurrencyAmount From VoucherDetail Where lngVoucherID=? Order By lngRowID");
     for (const QVariantList& h : std::as_const(headers)) {
-        const QString date = dateOf(h.value(5));
-        const QString month = date.left(6);
-        const QString sign = lettersOf.value(jspKey(h.value(1)));
-        const qint64 sourceNumber = h.value(2).toLongLong();
-        const QString shown = sign + QString::number(sourceNumber);
-        if (!IsVoucherDateInYear(date, year, month, shown, passedOver))
+        CQoBookVoucher voucher;
+        voucher.date = dateOf(h.value(5));
+        const QString month = voucher.date.left(6);
+        voucher.letters = lettersOf.value(jspKey(h.value(1)));
+        voucher.number = h.value(2).toLongLong();
+        const QString shown = voucher.letters + QString::number(voucher.number);
+        if (!IsVoucherDateInYear(voucher.date, year, month, shown, passedOver))
             continue;
+        voucher.period = month.mid(4, 2).toInt();
+        voucher.maker = operatorNamed(h.value(7));
+        voucher.reviewer = operatorNamed(h.value(8));
+        voucher.attachments = h.value(6).toInt();
+        // The set keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
         ReadSourceRows(source, linesSql, {h.value(0)}, rows, &passedOver);
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = date;
-        header.GetStr(CCwBill::ColMonth) = month;
-        const QString maker = operatorOf.value(jspKey(h.value(7)));
-        const QString reviewer = operatorOf.value(jspKey(h.value(8)));
-        header.GetStr(CCwBill::ColMaker) = maker.isEmpty() ? kOprAdministrator : maker;
-        header.GetStr(CCwBill::ColReviewer) = reviewer.isEmpty() ? kOprAdministrator : reviewer;
-        header.SetInt(CCwBill::ColAttachments, h.value(6).toInt());
-        QList<CQords> lines;
         for (const QVariantList& l : std::as_const(rows)) {
-            const QString account = accountOf.value(jspKey(l.value(5)));
-            if (account.isEmpty()) {
+            CQoBookLine line;
+            line.account = accountOf.value(jspKey(l.value(5)));
+            if (line.account.isEmpty()) {
                 passedOver << QStringLiteral("凭证 %1 %2：科目（%3）不存在，该分录未转换").arg(month, shown, jspKey(l.value(5)));
                 continue;
             }
-            CCwBill line(header);
-            line.SetAccountCodes(QString());
-            line.GetStr(CCwBill::ColAccount) = account;
-            const QStringList items = jspItems(itemOf, l);
-            for (int g = 0; g < kQoAuxGroups; ++g)
-                line.GetStr(CCwBill::ColAux0 + g) = items.at(g);
-            line.GetStr(CCwBill::ColSummary) = jspText(l.value(6));
-            line.SetInt(CCwBill::ColDirection, SourceNumber(l.value(7)) == 1 ? 1 : -1);
-            line.GetDouble(CCwBill::ColAmount) = SourceNumber(l.value(8));
-            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(9));
-            line.GetDouble(CCwBill::ColForeign) = SourceNumber(l.value(10));
-            header.GetStr(CCwBill::ColSummary) = line.GetStr(CCwBill::ColSummary);
-            lines << line;
+            line.items = jspItems(itemOf, l);
+            line.summary = jspText(l.value(6));
+            (SourceNumber(l.value(7)) == 1 ? line.debit : line.credit) = SourceNumber(l.value(8));
+            line.quantity = SourceNumber(l.value(9));
+            line.foreign = SourceNumber(l.value(10));
+            // The directory row has the last line's summary.
+            voucher.summary = line.summary;
+            voucher.lines << line;
         }
-        if (lines.isEmpty()) {
+        if (voucher.lines.isEmpty()) {
             passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
             continue;
         }
-        const QString sequence = numbers.Take(month, sign, sourceNumber, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        header.SetVoucherNumber(sign, sequence);
-        for (CQords& line : lines)
-            line.GetStr(CCwBill::ColNumber) = header.GetStr(CCwBill::ColNumber);
-        WriteConvertedVoucher(target, header, lines, false, passedOver);
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

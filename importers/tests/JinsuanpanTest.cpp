@@ -121,3 +121,31 @@ TEST_F(Jinsuanpan, UnknownKeysAreLeftOutOrGoWithoutTheirPart)
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where TT='202305' Order By RN")), (QStringList{"1001", "4001"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("科目（999）不存在")), 2);
 }
+
+// A voucher that does not balance and one on an account with sub-accounts are listed and not
+// written; the directory row of a written voucher has its last line's summary.
+TEST_F(Jinsuanpan, VouchersTheBookCannotHoldAreListedAndNotWritten)
+{
+    QList<JetTable> tables = jspTables();
+    const QVariant none;
+    for (JetTable& t : tables) {
+        if (t.name == u"Voucher")
+            t.rows << QVariantList{4, 1, 1, 2023, 6, "2023-06-01", 0, 1, 2} << QVariantList{5, 1, 2, 2023, 6, "2023-06-02", 0, 1, 2}
+                   << QVariantList{6, 1, 3, 2023, 6, "2023-06-03", 0, 1, 2};
+        if (t.name == u"VoucherDetail")
+            t.rows << QVariantList{4, 1, none, none, none, none, none, 101, QStringLiteral("差额"), 1, 30.0, 0.0, 0.0}
+                   << QVariantList{4, 2, none, none, none, none, none, 106, QStringLiteral("差额"), 2, 20.0, 0.0, 0.0}
+                   << QVariantList{5, 1, none, none, none, none, none, 102, QStringLiteral("上级"), 1, 10.0, 0.0, 0.0}
+                   << QVariantList{5, 2, none, none, none, none, none, 106, QStringLiteral("上级"), 2, 10.0, 0.0, 0.0}
+                   << QVariantList{6, 1, none, none, none, none, none, 101, QStringLiteral("收款"), 1, 5.0, 0.0, 0.0}
+                   << QVariantList{6, 2, none, none, none, none, none, 106, QStringLiteral("结转"), 2, 5.0, 0.0, 0.0};
+    }
+    convertFile(write(QStringLiteral("jsp/账套.mdb"), tables), 2023);
+    EXPECT_EQ(column(QStringLiteral("Select CER||':'||MRY From CWDIR1 Where TT='202306'")), QStringList{"JI0003:结转"});
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
+    // The class's group keeps the kind of the other public groups.
+    CQoPrj group;
+    ASSERT_EQ(group.FindByTypeCode(&db, QoAccountGroups, QStringLiteral("04"), 0), 1);
+    EXPECT_EQ(group.GetAttribute(1), 9);
+}
