@@ -159,6 +159,18 @@ protected:
         return run.FoundSets;
     }
 
+    // Converts the year of the database without its unit's row, as the probe finds it.
+    void convertBareYear(int year)
+    {
+        CCwGrp bare;
+        for (const CCwGrp& set : probe()) {
+            if (set.SetCode == unnamed)
+                bare = set;
+        }
+        ASSERT_EQ(bare.SetCode, unnamed);
+        convertYear(bare, year);
+    }
+
     void convertYear(const CCwGrp& set, int year)
     {
         CQodbs src;
@@ -250,13 +262,7 @@ TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
 
 TEST_F(TongbuyuanfangTest, OnlyThePositionsOfTheDefinedKindsAreFilled)
 {
-    CCwGrp bare;
-    for (const CCwGrp& set : probe()) {
-        if (set.SetCode == unnamed)
-            bare = set;
-    }
-    ASSERT_EQ(bare.SetCode, unnamed);
-    convertYear(bare, 2021);
+    convertBareYear(2021);
     // Without users the administrator is the only operator.
     EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr")), QStringList{"101管理员"});
     // Two kinds: the customer and department columns only, whatever the others hold.
@@ -278,13 +284,7 @@ TEST_F(TongbuyuanfangTest, AVoucherThatDoesNotBalanceIsListedAndItsPeopleAreNoOp
                  "('2021.05', '01', '1', 0, '4001', '差额', 0, 20, '', '', '', '', '', '', '钱七', '', '孙八', 2), "
                  "('2021.05', '02', '2', 0, '1122', '收款', 40, 0, 'C9', '03', '', '', '', '', '周九', '', '吴十', 1), "
                  "('2021.05', '02', '2', 0, '4001', '结转', 0, 40, '', '', '', '', '', '', '周九', '', '吴十', 2)");
-    CCwGrp bare;
-    for (const CCwGrp& set : probe()) {
-        if (set.SetCode == unnamed)
-            bare = set;
-    }
-    ASSERT_EQ(bare.SetCode, unnamed);
-    convertYear(bare, 2021);
+    convertBareYear(2021);
     EXPECT_EQ(column(QStringLiteral("Select TT||'/'||CER||'/'||MRY From CWDIR1")), QStringList{"202105/0002/结转"});
     EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101管理员", "102周九", "103吴十"}));
