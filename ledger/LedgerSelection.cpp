@@ -99,6 +99,15 @@ QString keyListsCondition(ConditionWriter& w, const QString* lists, bool account
             continue;
         const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
         QStringList terms;
+        if (exact && !parents && !relatives && codes.size() > 1) {
+            // One list rather than a chain of Or, which a long list of codes would make deeper
+            // than an engine parses.
+            QStringList markers;
+            for (const QString& code : codes)
+                markers << w.bind(code);
+            parts << keyColumnName(key) + QStringLiteral(" In (") + markers.join(u',') + u')';
+            continue;
+        }
         for (const QString& code : codes) {
             const QString column = keyColumnName(key);
             if (relatives) {
@@ -189,6 +198,18 @@ QString amountLiteral(double v)
 {
     return QString::number(v, 'f', 7);
 }
+
+// The amount columns a selection can ask to be not nil.
+QString amountColumnName(int position)
+{
+    switch (position) {
+    case CCwBill::ColQuantity: return QStringLiteral("NU");
+    case CCwBill::ColForeign: return QStringLiteral("WB");
+    default: return QStringLiteral("MY");
+    }
+}
+
+constexpr double kNilAmount = .001;
 
 // ---- The same parts in memory ----
 
@@ -339,6 +360,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("Not(") + excluded + u')';
     for (const int key : s.keysPresent)
         parts << keyColumnName(key) + QStringLiteral("<>''");
+    for (const int key : s.keysEmpty)
+        parts << keyColumnName(key) + QStringLiteral("=''");
 
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
@@ -369,6 +392,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("MY>") + amountLiteral(*s.lowest - kAmountRoom);
     if (s.highest)
         parts << QStringLiteral("MY<") + amountLiteral(*s.highest + kAmountRoom);
+    for (const int column : s.nonzero)
+        parts << QStringLiteral("abs(%1)>%2").arg(amountColumnName(column), QString::number(kNilAmount));
     if (s.related) {
         const QString related = relatedCondition(w, *s.related);
         if (!related.isEmpty())
@@ -397,6 +422,9 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     for (const int key : s.keysPresent)
         if (fieldOf(row, keyPosition(key)).isEmpty())
+            return false;
+    for (const int key : s.keysEmpty)
+        if (!fieldOf(row, keyPosition(key)).isEmpty())
             return false;
 
     const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
@@ -443,6 +471,11 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (s.highest && !(amount < *s.highest + kAmountRoom))
         return false;
+    for (const int column : s.nonzero) {
+        const int position = amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
+        if (!(std::fabs(row.GetDouble(position)) > kNilAmount))
+            return false;
+    }
     return true;
 }
 

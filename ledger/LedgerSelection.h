@@ -53,8 +53,9 @@ struct LedgerSelection {
     // the beginning of every code). An opening balance kept on a relative of an account's code
     // is one on the wrong level.
     bool relatives = false;
-    // Key columns that must carry a code.
+    // Key columns that must carry a code, and key columns that must carry none.
     QList<int> keysPresent;
+    QList<int> keysEmpty;
 
     // The period: a year (yyyy) or a month (yyyymm) compares with TT, a date (yyyymmdd) with
     // T; either bound may be empty. byDates compares a year or a month with the dates too (the
@@ -100,6 +101,9 @@ struct LedgerSelection {
     // The amount (MY) above lowest and below highest, each with 1e-7 of room.
     std::optional<double> lowest;
     std::optional<double> highest;
+    // Amount columns of the row (CCwBill::ColAmount, ColQuantity, ColForeign) that must not be
+    // nil: more than a thousandth either way, as the books show amounts.
+    QList<int> nonzero;
 
     // The account with its auxiliary codes of a book row (KNO ";"-separated codes, K0 to K14)
     // as include lists; a KNO with "\" tags is split into its groups first. The unit is not
