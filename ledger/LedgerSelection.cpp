@@ -381,6 +381,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     parts << period;
     if (!s.before.isEmpty())
         parts << (s.before.size() == 8 || s.byDates ? QStringLiteral("T<") : QStringLiteral("TT<")) + w.bind(s.before);
+    if (!s.after.isEmpty())
+        parts << QStringLiteral("T>") + w.bind(s.after);
 
     if (s.side != 0)
         parts << (s.side > 0 ? QStringLiteral("F=1") : QStringLiteral("F=-1"));
@@ -439,6 +441,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (!(fieldOf(row, column) < s.before))
             return false;
     }
+    if (!s.after.isEmpty() && !(fieldOf(row, CCwBill::ColDate) > s.after))
+        return false;
 
     if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))
         return false;

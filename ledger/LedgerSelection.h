@@ -70,6 +70,8 @@ struct LedgerSelection {
     // The rows dated before it, openings and movements alike: a date (yyyymmdd) compares with
     // T, a year or a month with TT (with T when byDates); empty: no bound.
     QString before;
+    // The rows dated after the day (yyyymmdd), compared with T; empty: no bound.
+    QString after;
 
     // The accounting book: reviewed vouchers only; the carry-forward flag (BZ), -1 any.
     bool reviewedOnly = false;

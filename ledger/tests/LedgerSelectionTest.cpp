@@ -201,6 +201,8 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"before a business month", [](S& s) { s.before = "202504"; }, {"1", "2", "4", "6", "8", "9"}},
         {"before a calendar month", [](S& s) { s.before = "202503"; s.byDates = true; }, {"4", "6", "9"}},
         {"before a year", [](S& s) { s.before = "2025"; }, {"6"}},
+        {"after a day", [](S& s) { s.after = "20250315"; }, {"3", "5", "7"}},
+        {"between two days", [](S& s) { s.after = "20250228"; s.before = "20250315"; }, {"8"}},
         {"movements", [](S& s) { s.rows = S::Movements; }, {"1", "2", "3", "5", "6", "7", "9"}},
         {"openings", [](S& s) { s.rows = S::Openings; }, {"4", "8"}},
         {"brought forward", [](S& s) { s.from = "202503"; s.broughtForward = true; }, {"4", "6", "8"}},
