@@ -361,7 +361,7 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     for (const int key : s.keysPresent)
         parts << keyColumnName(key) + QStringLiteral("<>''");
     for (const int key : s.keysEmpty)
-        parts << keyColumnName(key) + QStringLiteral("=''");
+        parts << QStringLiteral("(%1='' Or %1 Is NULL)").arg(keyColumnName(key));
 
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;

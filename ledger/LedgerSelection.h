@@ -53,7 +53,7 @@ struct LedgerSelection {
     // the beginning of every code). An opening balance kept on a relative of an account's code
     // is one on the wrong level.
     bool relatives = false;
-    // Key columns that must carry a code, and key columns that must carry none.
+    // Key columns that must carry a code, and key columns that must carry none (empty or null).
     QList<int> keysPresent;
     QList<int> keysEmpty;
 
