@@ -337,6 +337,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << w.equals(QStringLiteral("LY"), s.source);
     if (!s.documentPrefix.isEmpty())
         parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
+    if (s.document)
+        parts << w.equals(QStringLiteral("DH"), *s.document);
     if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
         QStringList terms;
         for (const QString& mark : reconcileMarks(s.reconcile))
@@ -449,6 +451,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (!s.source.isEmpty() && fieldOf(row, CCwBill::ColSource) != s.source)
         return false;
     if (!fieldOf(row, CCwBill::ColDocument).startsWith(s.documentPrefix))
+        return false;
+    if (s.document && fieldOf(row, CCwBill::ColDocument) != *s.document)
         return false;
     if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;

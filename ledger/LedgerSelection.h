@@ -91,6 +91,8 @@ struct LedgerSelection {
     QString source;
     // The beginning of the rows' document number (DH), empty any.
     QString documentPrefix;
+    // The rows of exactly that document number (DH), an empty one too; unset: any.
+    std::optional<QString> document;
 
     // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
     std::optional<CQoBookFilter> related;
