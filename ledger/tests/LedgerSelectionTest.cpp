@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "accounts/CQoPrj.h"
 #include "foundation/database/QoDbDriver.h"
 #include "ledger/LedgerSelection.h"
 
@@ -268,6 +269,24 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         EXPECT_EQ(bound(s).join(u' ').toStdString(), want);
         EXPECT_EQ(inlined(s).join(u' ').toStdString(), want);
         EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
+    }
+}
+
+// Whether an account is in use counts its rows and those of the accounts below it in the unit
+// exactly (not its sub-units), with the rows without a unit, which every unit shares.
+TEST_P(LedgerSelectionTest, AnAccountsRowsInAUnitAreCountedForTheChart)
+{
+    const struct {
+        const char* unit;
+        const char* code;
+        int rows;
+    } cases[] = {
+        {"01", "1001", 3}, {"0101", "1001", 1}, {"", "2001", 1}, {"01", "2001", 1}, {"01", "", 4},
+        {"02", "10", 1},   {"011", "10_", 1},   {"011", "10%", 0}, {"0", "1001", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.code);
+        EXPECT_EQ(CountLedgerRows(&db, QoAccountLedger, QString::fromLatin1(c.code), QString::fromLatin1(c.unit)), c.rows);
     }
 }
 
