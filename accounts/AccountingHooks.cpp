@@ -86,6 +86,11 @@ bool CQoLedgerServices::CheckUnusedModeAmounts(CQodbs*, int, CQoQuestion*)
     return true;
 }
 
+int CQoLedgerServices::CountAccountRows(CQodbs*, int, const QString&, const QString&)
+{
+    return 0;
+}
+
 bool CQoLedgerServices::CarryForwardToNewYear(CQodbs*, CQodbs*, int, int, int)
 {
     return true;

@@ -76,6 +76,10 @@ public:
     // each balance, inside the caller's transaction. false with the reason in the connection.
     // Without the ledger there are no rows to carry.
     virtual bool CarryForwardToNewYear(CQodbs* source, CQodbs* target, int mode, int book, int newYear);
+    // The rows of the book the account table nTab keeps (1 the accounting book, 5 the
+    // indicators') on the account and those below it (every account for an empty code), in
+    // the unit as the table keeps units; -1 on failure. Without the ledger there are none.
+    virtual int CountAccountRows(CQodbs* db, int nTab, const QString& unit, const QString& code);
 };
 CQoLedgerServices& GetLedgerServices();
 // Not owned; null puts the default back.

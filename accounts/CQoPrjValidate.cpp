@@ -1,4 +1,5 @@
 #include "accounts/CQoPrj.h"
+#include "accounts/AccountingHooks.h"
 
 #include "codetables/CQosetSql.h"
 #include "foundation/database/QoListServices.h"
@@ -67,9 +68,7 @@ int forEachCarriedGroup(CQodbs* db, int nTab, const CQoPrj& account, const QStri
 
 int CountLedgerRows(CQodbs* db, int nTab, const QString& code, const QString& unit)
 {
-    const CQoPrj account;
-    const QString where = account.GetCodeWhere(nTab, unit, code.isEmpty() ? nullptr : &code, 1);
-    return db->CountRecords(QStringLiteral("CWBOOK%1").arg(nTab), QString(), where);
+    return GetLedgerServices().CountAccountRows(db, nTab, unit, code);
 }
 
 // ---------------------------------------------------------------------------------------------

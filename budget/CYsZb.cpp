@@ -97,14 +97,31 @@ QString CYsZb::GetIdentityText() const
 // ---------------------------------------------------------------------------------------------
 // Reading documents
 
+LedgerSelection CYsZb::DocumentSelection(const QString& unit, const QString& month, const QString& number,
+                                         bool exactUnit)
+{
+    LedgerSelection s;
+    s.book = QoLedgerBook4;
+    if (!unit.isEmpty()) {
+        s.unit = unit;
+        s.unitExact = exactUnit;
+        s.rowsWithoutUnit = !CYsZb().IsUnitStrict(QoLedgerBook4);
+    } else if (exactUnit) {
+        // Exactly no unit.
+        s.keysEmpty << LedgerSelection::KeyUnit;
+    }
+    if (!number.isEmpty())
+        s.document = number;
+    // The year of the month, as a range on the month so that the (KNO, TT) index serves it.
+    s.from = month.left(4);
+    s.to = s.from;
+    return s;
+}
+
 QString CYsZb::BuildDocumentWhere(const QString& unit, const QString& month, const QString& number, bool exactUnit)
 {
-    const CYsZb record;
-    QString where = exactUnit ? CQordsSql::GetUnitWhereExact(record, QoLedgerBook4, 0, &unit)
-                              : CQordsSql::GetUnitWhereLike(record, QoLedgerBook4, 0, &unit);
-    if (!number.isEmpty())
-        where = CombineConditions(0, where, QStringLiteral("DH=") + QuoteText(number), 2);
-    return CombineConditions(1, where, MakeYearCondition(month), 2);
+    const QString where = BuildLedgerWhere(DocumentSelection(unit, month, number, exactUnit)).Inline();
+    return where.isEmpty() ? QString() : QStringLiteral("Where ") + where;
 }
 
 int CYsZb::LoadDocumentRows(CQodbs* db, QList<CQords>& out, const QString& unit, const QString& month,

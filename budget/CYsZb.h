@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QList>
 #include <QString>
@@ -59,6 +60,9 @@ public:
     // the number when one is given. No unit condition for an empty unit unless exactUnit.
     static QString BuildDocumentWhere(const QString& unit, const QString& month, const QString& number,
                                       bool exactUnit = false);
+    // The same rows as a ledger selection (an empty number: any number).
+    static LedgerSelection DocumentSelection(const QString& unit, const QString& month, const QString& number,
+                                             bool exactUnit = false);
     // The rows of the document (of exactly that unit) in row order; their number or -1.
     int LoadDocumentRows(CQodbs* db, QList<CQords>& out, const QString& unit, const QString& month,
                          const QString& number);

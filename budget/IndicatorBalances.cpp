@@ -218,19 +218,33 @@ int CheckDistributionAgainstSource(CQodbs* db, const QString& unit, const QStrin
 int QueryReserveBalance(CQodbs* db, CQords& record, const QString& modes, const QString& excluded,
                         const QString& excludedUnit, const QString& excludedMonth)
 {
+    // The reserve accounts (the second digit 2) of ordinary documents, on the combination's
+    // codes in the modes used, an empty code as no code.
+    LedgerSelection reserve;
+    reserve.book = QoLedgerBook4;
+    reserve.voucherClass = 0;
+    reserve.wildcards = true;
+    reserve.include[LedgerSelection::KeyAccount] = QStringLiteral("?2");
+    reserve.auxExact = true;
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        if (!inUse(modes, g))
+            continue;
+        const QString& code = record.GetStr(CCwBill::ColAux0 + g);
+        if (code.isEmpty())
+            reserve.keysEmpty << g;
+        else
+            reserve.include[g] = code;
+    }
     // Numbers run per unit and year: only the document itself is left out, not the documents
     // of the same number in other units and years.
-    const QString document =
-        excluded.isEmpty() || excludedMonth.isEmpty()
-            ? QStringLiteral("DH<>%1").arg(QuoteText(excluded))
-            : QStringLiteral("Not (%1)").arg(CYsZb::BuildDocumentWhere(excludedUnit, excludedMonth, excluded, true).mid(6));
-    QString sql = QStringLiteral("sum(case when Left(KNO,1)='2' then 1 else -1 end*MY) From %1 Where "
-                                 "\aMid\b(KNO,2,1)='2' And Jc='0' And %2")
-                      .arg(CCwBill::GetBookTableName(false, QoLedgerBook4, 0), document);
-    for (int g = 0; g < kQoAuxGroups; ++g) {
-        if (inUse(modes, g))
-            sql += QStringLiteral(" And K%1=%2").arg(g).arg(QuoteText(record.GetStr(CCwBill::ColAux0 + g)));
-    }
+    LedgerSelection document;
+    if (excluded.isEmpty() || excludedMonth.isEmpty())
+        document.document = excluded;
+    else
+        document = CYsZb::DocumentSelection(excludedUnit, excludedMonth, excluded, true);
+    const QString sql = QStringLiteral("sum(case when Left(KNO,1)='2' then 1 else -1 end*MY) From %1 Where %2 And Not(%3)")
+                            .arg(CCwBill::GetBookTableName(false, QoLedgerBook4, 0), BuildLedgerWhere(reserve).Inline(),
+                                 BuildLedgerWhere(document).Inline());
     double balance = 0;
     const int n = db->QueryDouble(sql, balance);
     if (n >= 0)

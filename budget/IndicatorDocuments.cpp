@@ -84,10 +84,13 @@ void explainUnchanged(CQodbs* db, const QString& unit, const QString& month, con
 
 QString CYsZb::GetMaxDocumentNumber(CQodbs* db, const QString& unit, const QString& month, const QString& prefix)
 {
-    const QString series = !prefix.isEmpty() && isLetter(prefix.at(0))
-        ? MakeLikeCondition(QStringLiteral("DH"), prefix.left(1))
-        : QStringLiteral("Left(DH,1)<='9'");
-    const QString where = CombineConditions(1, BuildDocumentWhere(unit, month, QString()), series, 2);
+    // A letter's series, or the numbers of digits alone.
+    LedgerSelection series = DocumentSelection(unit, month, QString());
+    const bool lettered = !prefix.isEmpty() && isLetter(prefix.at(0));
+    if (lettered)
+        series.documentPrefix = prefix.left(1);
+    const QString where = CombineConditions(1, BuildLedgerWhere(series).Inline(),
+                                            lettered ? QString() : QStringLiteral("Left(DH,1)<='9'"), 2);
     return db->GetText(QStringLiteral("Max(DH) From %1 %2").arg(bookTable(), where));
 }
 
@@ -285,8 +288,11 @@ int CYsZb::AuditDocument(CQodbs* db, const QString& unit, const QString& month, 
         return 0;
     }
     // Only rows still unaudited change, so two operators cannot both audit the document.
-    const QString sql = QStringLiteral("Update %1 Set OPR1=%2 %3 And (OPR1='' Or OPR1 Is Null)")
-                            .arg(bookTable(), QuoteText(GetCurrentOperatorCode()), exactWhere(summary));
+    LedgerSelection unaudited = DocumentSelection(summary.GetUnit(), summary.GetStr(CCwBill::ColMonth),
+                                                  summary.GetStr(CCwBill::ColDocument), true);
+    unaudited.unreviewedOnly = true;
+    const QString sql = QStringLiteral("Update %1 Set OPR1=%2 Where %3")
+                            .arg(bookTable(), QuoteText(GetCurrentOperatorCode()), BuildLedgerWhere(unaudited).Inline());
     if (!db->Execute(sql))
         return 0;
     if (db->GetRowsAffected() <= 0) {

@@ -14,6 +14,9 @@
 #include "ledger/CCwBill.h"
 
 #include <QHash>
+#include <QMap>
+
+#include <cmath>
 
 namespace {
 
@@ -22,12 +25,6 @@ const QString kDeleteAll = QStringLiteral("删除所有差异调节记录");
 bool oneUnitPerVoucher(CQodbs* db)
 {
     return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
-}
-
-QString classSum(const char* a, const char* b)
-{
-    return QStringLiteral("sum(case when \aMid\b(B.LB,2,1) In ('%1','%2') then A.F*MY else 0 end)")
-        .arg(QLatin1String(a), QLatin1String(b));
 }
 
 // Shows why the command stopped (or "有错误") and answers 0.
@@ -40,30 +37,68 @@ int stop(CQodbs* db)
 
 } // namespace
 
+int ReadAccountClassSums(CQodbs* db, const QString& where, bool perVoucher, QList<CQords>& out)
+{
+    out.clear();
+    const QString keys = perVoucher ? QStringLiteral("HDO,TT,CER,KNO") : QStringLiteral("HDO,'','',KNO");
+    const QString groups = perVoucher ? QStringLiteral("HDO,TT,CER,KNO") : QStringLiteral("HDO,KNO");
+    QStringList cols[5];
+    if (db->QueryColumns(QStringLiteral("Select %1,sum(F*MY) From %2 %3 Group By %4")
+                             .arg(keys, CCwBill::GetBookTableName(false, 1, 0), where, groups),
+                         cols, 5)
+        < 0)
+        return -1;
+    for (int r = 0; r < cols[0].size(); ++r) {
+        CCwBill line;
+        line.SetUnit(cols[0].at(r).trimmed());
+        line.GetStr(CCwBill::ColMonth) = cols[1].at(r).trimmed();
+        line.GetStr(CCwBill::ColNumber) = cols[2].at(r).trimmed();
+        line.GetStr(CCwBill::ColAccount) = cols[3].at(r).trimmed();
+        line.GetDouble(CCwBill::ColAmount) = cols[4].at(r).toDouble();
+        out << line;
+    }
+    return FillLineAccountClasses(db, 1, out) < 0 ? -1 : int(out.size());
+}
+
+double SurplusOfClasses(const QList<CQords>& sums, bool budget)
+{
+    double total = 0;
+    for (const CQords& line : sums) {
+        const int c = int(line.GetLong(CCwBill::ColClass));
+        if (budget ? (c == 7 || c == 8) : (c == 5 || c == 6))
+            total += line.GetDouble(CCwBill::ColAmount);
+    }
+    return total;
+}
+
 int SelectDifferenceVouchers(CQodbs* db, QList<CQords>& out, const QString& where)
 {
     out.clear();
-    const QString book = CCwBill::GetBookTableName(false, 1, 0);
-    QString sql = QStringLiteral("Select A.HDO,TT,CER From (Select * From %1 %2) As A Left Join %3 As B"
-                                 " On (A.KNO=B.KNO And (B.HDO='' Or A.HDO=B.HDO))"
-                                 " Group By A.HDO,TT,CER Having abs(%4-%5)>.001")
-                      .arg(book, where, CQoPrj().GetTableName(QoAccountLedger), classSum("5", "6"), classSum("7", "8"));
-    if (oneUnitPerVoucher(db))
-        sql += QStringLiteral(" Order By A.HDO,TT,CER");
-    else
-        sql = QStringLiteral("Select '',TT,CER From (%1) As B Group By TT,CER Order By TT,CER").arg(sql);
-    QStringList cols[3];
-    const int n = db->QueryColumns(sql, cols, 3);
-    if (n < 0)
+    QList<CQords> sums;
+    if (ReadAccountClassSums(db, where, true, sums) < 0)
         return -1;
-    for (int r = 0; r < n; ++r) {
+    // Each account's line counts once, with its unit's own account or else the public one.
+    const bool oneUnit = oneUnitPerVoucher(db);
+    QMap<QString, QList<CQords>> byVoucher;
+    for (const CQords& line : std::as_const(sums))
+        byVoucher[line.GetUnit() + u'\t' + line.GetStr(CCwBill::ColMonth) + u'\t' + line.GetStr(CCwBill::ColNumber)]
+            << line;
+    QMap<QString, CCwBill> found;
+    for (const QList<CQords>& lines : std::as_const(byVoucher)) {
+        if (std::fabs(SurplusOfClasses(lines, false) - SurplusOfClasses(lines, true)) <= .001)
+            continue;
         CCwBill voucher;
-        voucher.SetUnit(cols[0].at(r).trimmed());
-        voucher.GetStr(CCwBill::ColMonth) = cols[1].at(r).trimmed();
-        voucher.GetStr(CCwBill::ColNumber) = cols[2].at(r).trimmed();
-        out << voucher;
+        // Where a voucher may hold several units, it is listed once for all of them.
+        voucher.SetUnit(oneUnit ? lines.first().GetUnit() : QString());
+        voucher.GetStr(CCwBill::ColMonth) = lines.first().GetStr(CCwBill::ColMonth);
+        voucher.GetStr(CCwBill::ColNumber) = lines.first().GetStr(CCwBill::ColNumber);
+        found.insert(voucher.GetUnit() + u'\t' + voucher.GetStr(CCwBill::ColMonth) + u'\t'
+                         + voucher.GetStr(CCwBill::ColNumber),
+                     voucher);
     }
-    return n;
+    for (const CCwBill& voucher : std::as_const(found))
+        out << voucher;
+    return int(out.size());
 }
 
 int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords>& out)

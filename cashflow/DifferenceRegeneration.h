@@ -8,6 +8,15 @@
 class CQodbs;
 struct CQoVoucherRange;
 
+// The signed amounts (F*MY) of the accounting book's rows the where text selects, summed per
+// unit, voucher (when perVoucher) and account, each with the class of its account in
+// CCwBill::ColClass (the unit's own account, else the public one; 0 when there is none). Their
+// number, -1 on failure.
+int ReadAccountClassSums(CQodbs* db, const QString& where, bool perVoucher, QList<CQords>& out);
+// The income and expense (classes 5 and 6) and the budget income and expenditure (7 and 8) of
+// such sums.
+double SurplusOfClasses(const QList<CQords>& sums, bool budget);
+
 // The vouchers of the range (the where text of its book-1 rows) whose income and expense lines
 // and budget income and expenditure lines do not net to the same signed total: one row each
 // with the unit (empty when each voucher may hold several units), month and number. Their

@@ -20,12 +20,6 @@
 
 namespace {
 
-QString surplusSum(const char* a, const char* b)
-{
-    return QStringLiteral("sum(case when \aMid\b(B.LB,2,1) In ('%1','%2') then A.F*MY else 0 end)")
-        .arg(QLatin1String(a), QLatin1String(b));
-}
-
 // The difference items in code order with their level numbers; false when they cannot be read.
 bool loadDifferenceItems(CQodbs* db, QList<CQords>& items)
 {
@@ -55,19 +49,16 @@ double cellNumber(QString text)
 
 int ComputeSurplusTotals(CQodbs* db, CCwBill (&records)[2], const QString& condition)
 {
-    const QString sql = surplusSum("5", "6") + u',' + surplusSum("7", "8")
-        + QStringLiteral(" From (Select * From %1 Where %2) As A Left Join %3 As B")
-              .arg(CCwBill::GetBookTableName(false, QoLedgerBook1, 0), condition, QStringLiteral("CWPRG10"))
-        + QStringLiteral(" On (A.KNO=B.KNO And (B.HDO='' Or A.HDO=B.HDO))");
-    QList<CQov> values;
-    if (db->QueryValues(sql, values) < 0)
+    // Each account's rows count once, with its unit's own account or else the public one.
+    QList<CQords> sums;
+    if (ReadAccountClassSums(db, QStringLiteral("Where ") + condition, false, sums) < 0)
         return 0;
     const char16_t* names[2] = {u"当期盈余", u"预算结余"};
     for (int i = 0; i < 2; ++i) {
         records[i] = CCwBill();
         records[i].GetStr(CCwBill::ColSummary) = QString::fromUtf16(names[i]);
         records[i].GetLong(CCwBill::ColDirection) = 1;
-        records[i].GetDouble(CCwBill::ColAmount) = -values.value(i + 1).GetDouble();
+        records[i].GetDouble(CCwBill::ColAmount) = -SurplusOfClasses(sums, i == 1);
     }
     return 1;
 }

@@ -156,6 +156,13 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
             + periodCondition(to, QStringLiteral("<=")),
         periodCondition(yearText, QStringLiteral("=")),
     };
+    // The movements on one side, the rows a period's sums of that side count.
+    const auto turnover = [](int side) {
+        LedgerSelection s;
+        s.side = side;
+        s.rows = LedgerSelection::Movements;
+        return u'(' + BuildLedgerWhere(s).Inline() + u')';
+    };
     // The seven sums of one amount column. Quantities and foreign amounts are zero on most
     // lines: their zeros are passed over (null) rather than added, since every numeric
     // addition costs the server as much as the rest of the line; the sums stay the same.
@@ -180,16 +187,16 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
                     left << u'(' + periods[p] + u')';
                 continue;
             }
-            for (const char* f : {"1", "-1"})
+            for (const int side : {1, -1})
                 // No else: the sum passes over the nulls of other lines instead of adding zeros;
                 // a group with no such line sums to null, read as 0.
-                text += QStringLiteral("Sum(case when F=%2 And %3YE<>'0' And %1 then %4 end),")
-                            .arg(periods[p], QLatin1String(f), nonZero, column);
+                text += QStringLiteral("Sum(case when %2 And %3%1 then %4 end),")
+                            .arg(periods[p], turnover(side), nonZero, column);
         }
         // The scopes not read cost no sums, only a mark of whether the group has a turnover in them.
         if (!left.isEmpty())
-            text += QStringLiteral("Max(case when (F=1 Or F=-1) And %1<>0 And YE<>'0' And (%2) then 1 end),")
-                        .arg(column, left.join(QStringLiteral(" Or ")));
+            text += QStringLiteral("Max(case when (%3 Or %4) And %1<>0 And (%2) then 1 end),")
+                        .arg(column, left.join(QStringLiteral(" Or ")), turnover(1), turnover(-1));
         return text;
     };
     // Where each of the seven numbers of a kind stands among the kind's columns (-1: not read),

@@ -99,6 +99,15 @@ QString keyListsCondition(ConditionWriter& w, const QString* lists, bool account
             continue;
         const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
         QStringList terms;
+        if (exact && !parents && !relatives && codes.size() > 1) {
+            // One list rather than a chain of Or, which a long list of codes would make deeper
+            // than an engine parses.
+            QStringList markers;
+            for (const QString& code : codes)
+                markers << w.bind(code);
+            parts << keyColumnName(key) + QStringLiteral(" In (") + markers.join(u',') + u')';
+            continue;
+        }
         for (const QString& code : codes) {
             const QString column = keyColumnName(key);
             if (relatives) {
@@ -189,6 +198,18 @@ QString amountLiteral(double v)
 {
     return QString::number(v, 'f', 7);
 }
+
+// The amount columns a selection can ask to be not nil.
+QString amountColumnName(int position)
+{
+    switch (position) {
+    case CCwBill::ColQuantity: return QStringLiteral("NU");
+    case CCwBill::ColForeign: return QStringLiteral("WB");
+    default: return QStringLiteral("MY");
+    }
+}
+
+constexpr double kNilAmount = .001;
 
 // ---- The same parts in memory ----
 
@@ -316,6 +337,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << w.equals(QStringLiteral("LY"), s.source);
     if (!s.documentPrefix.isEmpty())
         parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
+    if (s.document)
+        parts << w.equals(QStringLiteral("DH"), *s.document);
     if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
         QStringList terms;
         for (const QString& mark : reconcileMarks(s.reconcile))
@@ -339,6 +362,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("Not(") + excluded + u')';
     for (const int key : s.keysPresent)
         parts << keyColumnName(key) + QStringLiteral("<>''");
+    for (const int key : s.keysEmpty)
+        parts << QStringLiteral("(%1='' Or %1 Is NULL)").arg(keyColumnName(key));
 
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
@@ -358,6 +383,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     parts << period;
     if (!s.before.isEmpty())
         parts << (s.before.size() == 8 || s.byDates ? QStringLiteral("T<") : QStringLiteral("TT<")) + w.bind(s.before);
+    if (!s.after.isEmpty())
+        parts << QStringLiteral("T>") + w.bind(s.after);
 
     if (s.side != 0)
         parts << (s.side > 0 ? QStringLiteral("F=1") : QStringLiteral("F=-1"));
@@ -369,6 +396,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("MY>") + amountLiteral(*s.lowest - kAmountRoom);
     if (s.highest)
         parts << QStringLiteral("MY<") + amountLiteral(*s.highest + kAmountRoom);
+    for (const int column : s.nonzero)
+        parts << QStringLiteral("abs(%1)>%2").arg(amountColumnName(column), QString::number(kNilAmount));
     if (s.related) {
         const QString related = relatedCondition(w, *s.related);
         if (!related.isEmpty())
@@ -398,6 +427,9 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     for (const int key : s.keysPresent)
         if (fieldOf(row, keyPosition(key)).isEmpty())
             return false;
+    for (const int key : s.keysEmpty)
+        if (!fieldOf(row, keyPosition(key)).isEmpty())
+            return false;
 
     const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
     if ((s.rows == LedgerSelection::Movements && opening) || (s.rows == LedgerSelection::Openings && !opening))
@@ -411,12 +443,16 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (!(fieldOf(row, column) < s.before))
             return false;
     }
+    if (!s.after.isEmpty() && !(fieldOf(row, CCwBill::ColDate) > s.after))
+        return false;
 
     if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))
         return false;
     if (!s.source.isEmpty() && fieldOf(row, CCwBill::ColSource) != s.source)
         return false;
     if (!fieldOf(row, CCwBill::ColDocument).startsWith(s.documentPrefix))
+        return false;
+    if (s.document && fieldOf(row, CCwBill::ColDocument) != *s.document)
         return false;
     if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;
@@ -443,6 +479,11 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (s.highest && !(amount < *s.highest + kAmountRoom))
         return false;
+    for (const int column : s.nonzero) {
+        const int position = amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
+        if (!(std::fabs(row.GetDouble(position)) > kNilAmount))
+            return false;
+    }
     return true;
 }
 

@@ -53,8 +53,9 @@ struct LedgerSelection {
     // the beginning of every code). An opening balance kept on a relative of an account's code
     // is one on the wrong level.
     bool relatives = false;
-    // Key columns that must carry a code.
+    // Key columns that must carry a code, and key columns that must carry none (empty or null).
     QList<int> keysPresent;
+    QList<int> keysEmpty;
 
     // The period: a year (yyyy) or a month (yyyymm) compares with TT, a date (yyyymmdd) with
     // T; either bound may be empty. byDates compares a year or a month with the dates too (the
@@ -69,6 +70,8 @@ struct LedgerSelection {
     // The rows dated before it, openings and movements alike: a date (yyyymmdd) compares with
     // T, a year or a month with TT (with T when byDates); empty: no bound.
     QString before;
+    // The rows dated after the day (yyyymmdd), compared with T; empty: no bound.
+    QString after;
 
     // The accounting book: reviewed vouchers only; the carry-forward flag (BZ), -1 any.
     bool reviewedOnly = false;
@@ -88,6 +91,8 @@ struct LedgerSelection {
     QString source;
     // The beginning of the rows' document number (DH), empty any.
     QString documentPrefix;
+    // The rows of exactly that document number (DH), an empty one too; unset: any.
+    std::optional<QString> document;
 
     // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
     std::optional<CQoBookFilter> related;
@@ -100,6 +105,9 @@ struct LedgerSelection {
     // The amount (MY) above lowest and below highest, each with 1e-7 of room.
     std::optional<double> lowest;
     std::optional<double> highest;
+    // Amount columns of the row (CCwBill::ColAmount, ColQuantity, ColForeign) that must not be
+    // nil: more than a thousandth either way, as the books show amounts.
+    QList<int> nonzero;
 
     // The account with its auxiliary codes of a book row (KNO ";"-separated codes, K0 to K14)
     // as include lists; a KNO with "\" tags is split into its groups first. The unit is not

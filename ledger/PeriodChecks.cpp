@@ -312,23 +312,36 @@ int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period
 int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
 {
     struct Column {
-        const char* name;
         const char* label;
         int position; // of the attribute in the account's LB
         int amount;   // of the amount in the ledger row
     };
-    const Column columns[] = {{"NU", "数量", 7, CCwBill::ColQuantity}, {"WB", "外币", 8, CCwBill::ColForeign}};
+    const Column columns[] = {{"数量", 7, CCwBill::ColQuantity}, {"外币", 8, CCwBill::ColForeign}};
     const QString book = CCwBill::GetBookTableName(false, module, 0);
     QStringList wheres;
     QString sentences;
     for (const Column& c : columns) {
-        QString where = QStringLiteral(" Where abs(%1)>.001").arg(QLatin1String(c.name));
-        for (int i = 0; i < 15; ++i)
-            where += QStringLiteral(" And K%1=''").arg(i);
         // An attribute not kept is a '0' or no digit at all at its place.
-        where += QStringLiteral(" And KNO In (Select KNO From %1 Where Not (\aMid\b(LB,%2,1) Between '1' And '9'))")
-                     .arg(CQoPrj().GetTableName(module))
-                     .arg(c.position);
+        QStringList accounts;
+        if (db->QueryColumns(QStringLiteral("Select KNO From %1 Where Not (\aMid\b(LB,%2,1) Between '1' And '9')")
+                                 .arg(CQoPrj().GetTableName(module))
+                                 .arg(c.position),
+                             &accounts, 1)
+            < 0)
+            return 0;
+        if (accounts.isEmpty()) {
+            wheres << QString();
+            continue;
+        }
+        // The rows of those accounts with the amount, on no auxiliary code.
+        LedgerSelection unused;
+        unused.book = module;
+        unused.nonzero = {c.amount};
+        for (int i = 0; i < 15; ++i)
+            unused.keysEmpty << i;
+        unused.include[LedgerSelection::KeyAccount] = accounts.join(u';');
+        unused.accountExact = true;
+        const QString where = QStringLiteral(" Where ") + BuildLedgerWhere(unused).Inline();
         const int count = db->QueryCount(QStringLiteral("Select Count(*) From %1%2").arg(book, where));
         if (count < 0)
             return 0;

@@ -146,7 +146,7 @@ int LoadAccountDetailLines(CQodbs* db, int book, const QString& period, const QS
 {
     CCwBill prototype;
     // The book's own movements of the unit in the period on the accounts linked with the
-    // accounting account; the amount that is not nil is no part of a selection.
+    // accounting account, with an amount that is not nil.
     LedgerSelection lines;
     lines.book = book;
     lines.unit = unit;
@@ -156,11 +156,11 @@ int LoadAccountDetailLines(CQodbs* db, int book, const QString& period, const QS
     lines.reconcile = 0;
     lines.from = period;
     lines.to = period;
+    lines.nonzero = {CCwBill::ColAmount};
     rows.clear();
     const int linked = LinkedAccountCodes(db, book, 1, unit, account, lines.include[LedgerSelection::KeyAccount]);
     if (linked <= 0)
         return linked;
-    const QString where =
-        QStringLiteral("Where ") + BuildLedgerWhere(lines).Inline() + QStringLiteral(" And abs(MY)>.001");
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(lines).Inline();
     return prototype.SelectBookRecords(db, book, 0, where, QStringLiteral(" Order By TT,CER,T,RN"), rows);
 }

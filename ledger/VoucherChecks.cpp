@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "ledger/VoucherClassRead.h"
 
 #include "accounts/AccountingParameters.h"
@@ -23,12 +24,19 @@ int refuse(CQodbs* db, const QString& message)
     return 0;
 }
 
+// The vouchers of the numbering period of the month: its year where numbers run through the
+// year, else the month.
+LedgerSelection numberingPeriod(CQodbs* db, int book, const QString& month)
+{
+    LedgerSelection s;
+    s.from = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0 ? month.left(4) : month.left(6);
+    s.to = s.from;
+    return s;
+}
+
 QString numberingPeriodCondition(CQodbs* db, int book, const QString& month)
 {
-    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0)
-        return QStringLiteral("TT>=%1 And TT<%2")
-            .arg(QuoteText(month.left(4)), QuoteText(QString::number(month.left(4).toInt() + 1)));
-    return QStringLiteral("TT=") + QuoteText(month.left(6));
+    return BuildLedgerWhere(numberingPeriod(db, book, month)).Inline();
 }
 
 bool isDigits(const QString& text)
@@ -101,26 +109,36 @@ int CheckVoucherFlag(CQodbs* db, const CCwBill& header, int book)
 
 namespace {
 
-// Where numbers follow the dates: what, besides the date, picks the vouchers the number has to
-// come after or before (the numbering period, the unit, the class of the accounting book).
-QString dateOrderCondition(const CCwBill& header, CQodbs* db, int book, const QString& period)
+// The vouchers numbered together with the voucher: of its numbering period and, where each
+// voucher keeps one unit, of its unit.
+LedgerSelection numberedTogether(const CCwBill& header, CQodbs* db, int book)
 {
-    QString order = QStringLiteral(" And ") + period;
+    LedgerSelection s = numberingPeriod(db, book, header.GetStr(CCwBill::ColMonth));
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
-        const QString unitCondition = CQordsSql::GetUnitWhereLike(header, QoLedgerDir1, 0);
-        if (!unitCondition.trimmed().isEmpty())
-            order += QStringLiteral(" And ") + unitCondition;
+        s.unit = header.GetUnit();
+        s.rowsWithoutUnit = !header.IsUnitStrict(QoLedgerDir1);
     }
+    return s;
+}
+
+// Where numbers follow the dates: the vouchers the number has to come after (dated before
+// the voucher) or before (dated after it), of the numbering period, the unit where each
+// voucher keeps one, and the class of the accounting book.
+QString dateOrderCondition(const CCwBill& header, CQodbs* db, int book, bool datedBefore)
+{
+    LedgerSelection s = numberedTogether(header, db, book);
+    (datedBefore ? s.before : s.after) = header.GetStr(CCwBill::ColDate);
+    QString order = BuildLedgerWhere(s).Inline();
     if (book == 1)
         order += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), header.GetVoucherClassLetters());
     return order;
 }
 
 // The subqueries of the highest number dated before the voucher and the lowest dated after it.
-QString dateOrderColumns(const CCwBill& header, CQodbs* db, int book, const QString& directory, const QString& period)
+QString dateOrderColumns(const CCwBill& header, CQodbs* db, int book, const QString& directory)
 {
-    return QStringLiteral(",(Select Max(CER) From %1 Where T<%2%3),(Select Min(CER) From %1 Where T>%2%3)")
-        .arg(directory, QuoteText(header.GetStr(CCwBill::ColDate)), dateOrderCondition(header, db, book, period));
+    return QStringLiteral(",(Select Max(CER) From %1 Where %2),(Select Min(CER) From %1 Where %3)")
+        .arg(directory, dateOrderCondition(header, db, book, true), dateOrderCondition(header, db, book, false));
 }
 
 bool validSequence(const QString& sequence)
@@ -165,7 +183,7 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classCh
     QString sql = QStringLiteral("Select (Select Count(*) From %1 Where %2)")
                       .arg(directory, CombineConditions(0, BuildVoucherWhere(GetUnit(), QString(), number, db), period, 2));
     if (inDateOrder)
-        sql += dateOrderColumns(*this, db, book, directory, period);
+        sql += dateOrderColumns(*this, db, book, directory);
     // A failed query is no answer: the number is not taken for once or in order.
     QStringList values[3];
     if (db->QueryColumns(sql, values, inDateOrder ? 3 : 1) != 1)
@@ -182,21 +200,17 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classCh
 int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)
 {
     const QString directory = GetBookTableName(true, book, 0);
-    const QString period = numberingPeriodCondition(db, book, GetStr(ColMonth));
     const QString letters = GetVoucherClassLetters();
     const bool inDateOrder = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0;
     // The highest number of the class in the period, off the directory's index, with the
     // lowest number dated after the voucher; the number after the highest is nobody's and
     // above every number dated before, so that is all the check of the number still needs.
-    QString numbered = CombineConditions(0, period, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
     // Vouchers kept by unit are numbered within their unit.
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
-        numbered = CombineConditions(0, numbered, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0), 2);
+    const QString numbered = CombineConditions(0, BuildLedgerWhere(numberedTogether(*this, db, book)).Inline(),
+                                               BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
     QString sql = QStringLiteral("Select (Select max(CER) From %1 Where %2)").arg(directory, numbered);
-    if (inDateOrder) {
-        sql += QStringLiteral(",(Select Min(CER) From %1 Where T>%2%3)")
-                   .arg(directory, QuoteText(GetStr(ColDate)), dateOrderCondition(*this, db, book, period));
-    }
+    if (inDateOrder)
+        sql += QStringLiteral(",(Select Min(CER) From %1 Where %2)").arg(directory, dateOrderCondition(*this, db, book, false));
     QStringList values[2];
     if (db->QueryColumns(sql, values, inDateOrder ? 2 : 1) != 1)
         return 0;

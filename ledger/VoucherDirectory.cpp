@@ -172,6 +172,25 @@ public:
     {
         return ::CompareLinkedBalances(db, unit, period, periodStart, &status, &message);
     }
+    int CountAccountRows(CQodbs* db, int nTab, const QString& unit, const QString& code) override
+    {
+        // The unit exactly, with the rows without one where the account table's units are
+        // not strict; the account as the table's codes nest.
+        const CQoPrj account;
+        LedgerSelection rows;
+        rows.book = nTab;
+        if (unit.isEmpty()) {
+            rows.keysEmpty << LedgerSelection::KeyUnit;
+        } else {
+            rows.unit = unit;
+            rows.unitExact = true;
+            rows.rowsWithoutUnit = !account.IsUnitStrict(nTab);
+        }
+        rows.include[LedgerSelection::KeyAccount] = code;
+        rows.accountExact = !account.IsHierarchical();
+        return db->CountRecords(CCwBill::GetBookTableName(false, nTab, 0), QString(),
+                                QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline());
+    }
     bool CheckUnusedModeAmounts(CQodbs* db, int book, CQoQuestion* question) override
     {
         return ::CheckUnusedModeAmounts(db, book, question) != 0;

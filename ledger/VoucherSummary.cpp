@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
@@ -67,8 +68,13 @@ int CCwBill::QueryVoucherSummary(CQodbs* db, int book, const QString& keys, cons
     const QString table = QString::fromLatin1(kSummaryKeys);
     const QString levelText = QStringLiteral("Left(B.KNO,%1)").arg(n);
     QString where = summaryKeyJoin(db);
-    if (!account.isEmpty())
-        where = MakeLikeCondition(QStringLiteral("B.KNO"), account) + QStringLiteral(" And ") + where;
+    // The account with its sub-accounts; the key table has no account column, so the book's
+    // stands unqualified.
+    LedgerSelection under;
+    under.include[LedgerSelection::KeyAccount] = account;
+    const QString accountWhere = BuildLedgerWhere(under).Inline();
+    if (!accountWhere.isEmpty())
+        where = accountWhere + QStringLiteral(" And ") + where;
     QStringList c[3];
     const int rows = db->QueryColumns(
         QStringLiteral("Select Sum(B.MY*(abs(B.F)+B.F)/2),Sum(B.MY*(abs(B.F)-B.F)/2),%1 From %2 B,%3 K Where %4 "

@@ -6,9 +6,9 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/AppAccessors.h"
 
 int CCwPzList::GetCopyTexts(QStringList& texts)
@@ -68,11 +68,18 @@ QString CCwPzList::PasteMonth(const QString& targetUnit)
         return month.left(6);
     // The latest month of the year that has vouchers of the unit, as a range on TT.
     const QString year = month.left(4);
+    LedgerSelection vouchers;
+    if (targetUnit.isEmpty()) {
+        vouchers.keysEmpty << LedgerSelection::KeyUnit;
+    } else {
+        vouchers.unit = targetUnit;
+        vouchers.unitExact = true;
+    }
+    vouchers.from = year;
+    vouchers.to = year;
     QString latest;
-    if (Db()->QueryText(QStringLiteral("Max(TT) From %1 Where %2 And TT>=%3 And TT<%4")
-                            .arg(CCwBill::GetBookTableName(true, m_book, 0),
-                                 MakeEqualCondition(QStringLiteral("HDO"), targetUnit, true), QuoteText(year),
-                                 QuoteText(QString::number(year.toInt() + 1))),
+    if (Db()->QueryText(QStringLiteral("Max(TT) From %1 Where %2")
+                            .arg(CCwBill::GetBookTableName(true, m_book, 0), BuildLedgerWhere(vouchers).Inline()),
                         latest)
         < 0)
         return QString();

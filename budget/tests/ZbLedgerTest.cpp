@@ -157,6 +157,40 @@ TEST_P(ZbLedgerTest, PendingOfTheGeneralLedgerIsTheReserveBalance)
     EXPECT_EQ(headings, 2);
 }
 
+// The reserve balance of a combination leaves out only the document being edited: by its
+// number alone, or by its unit, year and number, so that a document of that number in another
+// year or unit still counts. An empty code of a mode in use is the combination without one.
+TEST_P(ZbLedgerTest, TheReserveBalanceLeavesOutOnlyTheEditedDocument)
+{
+    store(row("A0001", "2201", 100, "0101"));
+    store(row("A0002", "2201", 50, "0101"));
+    store(row("A0002", "2201", 8, "0101", "202203"));
+    store(drawn("B0001", "3201", 60, "0101", "0101"));
+    store(row("A0003", "2101", 1000, "0101")); // not a reserve account
+    store(row("A0004", "2201", 7, ""));
+    const struct {
+        const char* item;
+        const char* excluded;
+        const char* unit;
+        const char* month;
+        double balance;
+    } cases[] = {
+        {"0101", "", "", "", 98},          {"0101", "A0002", "", "", 40},      {"0101", "A0002", "01", "202305", 48},
+        {"0101", "A0002", "02", "202305", 98}, {"0101", "A0002", "01", "202212", 90}, {"", "", "", "", 7},
+        {"", "A0004", "01", "202301", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.excluded + " " + c.unit + " " + c.month);
+        CYsZb balance;
+        balance.GetStr(CCwBill::ColAux0 + 4) = QString::fromLatin1(c.item);
+        ASSERT_GE(QueryReserveBalance(&db, balance, "000010000000000", QString::fromLatin1(c.excluded),
+                                      QString::fromLatin1(c.unit), QString::fromLatin1(c.month)),
+                  0)
+            << error().toStdString();
+        EXPECT_DOUBLE_EQ(balance.GetDouble(CCwBill::ColAmount), c.balance);
+    }
+}
+
 TEST_P(ZbLedgerTest, CodesAndWordsReachTheQueryAsText)
 {
     store(row("A0001", "2301", 100, "0101", "202303", "上'专", 1));

@@ -1,6 +1,7 @@
 #include "CashFlowFixture.h"
 
 #include "cashflow/DifferenceRegeneration.h"
+#include "cashflow/GovDifferDoc.h"
 #include "cashflow/VoucherDifferences.h"
 #include "cashflow/VoucherRange.h"
 
@@ -118,6 +119,32 @@ TEST_P(DifferenceRecordsTest, TheSaveWritesTheRecordsOrNothing)
     EXPECT_FALSE(error().isEmpty());
     EXPECT_EQ(count("CWBOOK1", "Where CER='J0004'"), 0);
     EXPECT_EQ(count("CWBOOKD", "Where CER='J0004'"), 0);
+}
+
+// A line's account is its unit's own where the unit keeps one, else the public one: a code kept
+// both ways counts the line once, in the surplus totals as in the vouchers found unbalanced.
+TEST_P(DifferenceRecordsTest, ALineCountsOnceWhereItsUnitAndThePublicChartBothKeepItsAccount)
+{
+    account(QStringLiteral("6101"), QString(), 1, 6);
+    account(QStringLiteral("7101"), QString(), -1, 7);
+    CQoPrj own(QStringLiteral("6101"), QString(), QStringLiteral("单位科目"), 1, 6, QString(), QString());
+    own.GetStr(CQoPrj::ColUnit) = QStringLiteral("01");
+    ASSERT_EQ(CQordsSql::Insert(own, &db, QoAccountLedger), 1) << error().toStdString();
+    // Balanced: 30 of expense against 30 of budget expenditure.
+    insert(line(QStringLiteral("01"), "202304", "J0001", "6101", 1, 30));
+    insert(line(QStringLiteral("01"), "202304", "J0001", "7101", 1, 30));
+    // Not balanced: 100 of income against 90 of budget income.
+    insert(line(QString(), "202304", "J0002", "4001", -1, 100));
+    insert(line(QString(), "202304", "J0002", "7101", -1, 90));
+
+    CCwBill totals[2];
+    ASSERT_EQ(ComputeSurplusTotals(&db, totals, QStringLiteral("TT='202304'")), 1) << error().toStdString();
+    EXPECT_DOUBLE_EQ(totals[0].GetDouble(CCwBill::ColAmount), 70);
+    EXPECT_DOUBLE_EQ(totals[1].GetDouble(CCwBill::ColAmount), 60);
+
+    QList<CQords> vouchers;
+    ASSERT_EQ(SelectDifferenceVouchers(&db, vouchers, QStringLiteral("Where TT='202304'")), 1) << error().toStdString();
+    EXPECT_EQ(vouchers.first().GetStr(CCwBill::ColNumber), QStringLiteral("J0002"));
 }
 
 class DifferenceRegeneration : public DifferenceRecordsTest {

@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "accounts/CQoPrj.h"
 #include "foundation/database/QoDbDriver.h"
 #include "ledger/LedgerSelection.h"
 
@@ -22,6 +23,8 @@ struct FixtureRowExtras {
     QString dz = QStringLiteral("3");
     QString dh;
     QString ly;
+    double nu = 0;
+    double wb = 0;
 };
 
 // One selection, three ways of asking: the condition with bound values, the same written in as
@@ -36,12 +39,12 @@ protected:
         // The accounting book. Numbers name the rows.
         add(QoLedgerBook1, row("01", "20250315", "J0001", "1001", 1, 100, {.reviewer = "001", .summary = "Office 办公"}));
         add(QoLedgerBook1, row("0101", "20250315", "J0002", "100101", -1, 250.5, {.k0 = "D01"}));
-        add(QoLedgerBook1, row("0101", "20250415", "J0003", "1002", 1, 40, {.k0 = "D02", .k1 = "P1", .reviewer = "001", .flag = "1"}));
+        add(QoLedgerBook1, row("0101", "20250415", "J0003", "1002", 1, 40, {.k0 = "D02", .k1 = "P1", .reviewer = "001", .flag = "1", .nu = 2}));
         add(QoLedgerBook1, row("02", "20250101", "J0004", "1001", 1, 1000, {.reviewer = "001", .ye = "0"}));
         add(QoLedgerBook1, row("", "20250520", "J0005", "2001", -1, 75,
-                               {.reviewer = "001", .summary = "rent 100%_x", .related = "H01", .jc = "1"}));
+                               {.reviewer = "001", .summary = "rent 100%_x", .related = "H01", .jc = "1", .wb = -3}));
         add(QoLedgerBook1, row("01", "20241215", "J0006", "1001", 1, 12, {.reviewer = "001"}));
-        add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5, {.flag = ""}));
+        add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5, {.flag = "", .nu = -0.0005, .wb = 0.0009}));
         add(QoLedgerBook1, row("01", "20250301", "J0008", "1001", -1, 30,
                                {.k0 = "D01", .reviewer = "001", .ye = "0", .related = "H0101"}));
         // Entered on the last day of February into the business month of March.
@@ -79,6 +82,8 @@ protected:
         r.GetStr(CCwBill::ColSource) = e.ly;
         r.GetLong(CCwBill::ColDirection) = f;
         r.GetDouble(CCwBill::ColAmount) = amount;
+        r.GetDouble(CCwBill::ColQuantity) = e.nu;
+        r.GetDouble(CCwBill::ColForeign) = e.wb;
         return r;
     }
     void add(int book, const CCwBill& r)
@@ -152,6 +157,8 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"rows without unit count", [](S& s) { s.unit = "02"; s.rowsWithoutUnit = true; }, {"4", "5"}},
         {"account beginning", [](S& s) { s.include[S::KeyAccount] = "1001"; }, {"1", "2", "4", "6", "8"}},
         {"account exact", [](S& s) { s.include[S::KeyAccount] = "1001"; s.accountExact = true; }, {"1", "4", "6", "8"}},
+        {"accounts exact of a list",
+         [](S& s) { s.include[S::KeyAccount] = "1001;2001;10_"; s.accountExact = true; }, {"1", "4", "5", "6", "8"}},
         {"department exact", [](S& s) { s.include[0] = "D0"; s.auxExact = true; }, {}},
         {"department of either account",
          [](S& s) { s.include[S::KeyAccount] = "1001;1002"; s.include[0] = "D01"; }, {"2", "8"}},
@@ -182,6 +189,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
          [](S& s) { s.include[S::KeyAccount] = "1001"; s.exclude[S::KeyAccount] = "100101"; s.withParents = true; },
          {"1", "4", "6", "8"}},
         {"department present", [](S& s) { s.keysPresent = {0}; }, {"2", "3", "8"}},
+        {"without department or project", [](S& s) { s.keysEmpty = {0, 1}; }, {"1", "4", "5", "6", "7", "9"}},
         {"unit as a key pattern", [](S& s) { s.include[S::KeyUnit] = "010"; }, {"2", "3", "9"}},
         {"unit present", [](S& s) { s.keysPresent = {S::KeyUnit}; }, {"1", "2", "3", "4", "6", "7", "8", "9"}},
         {"months", [](S& s) { s.from = "202503"; s.to = "202504"; }, {"1", "2", "3", "8", "9"}},
@@ -194,6 +202,8 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"before a business month", [](S& s) { s.before = "202504"; }, {"1", "2", "4", "6", "8", "9"}},
         {"before a calendar month", [](S& s) { s.before = "202503"; s.byDates = true; }, {"4", "6", "9"}},
         {"before a year", [](S& s) { s.before = "2025"; }, {"6"}},
+        {"after a day", [](S& s) { s.after = "20250315"; }, {"3", "5", "7"}},
+        {"between two days", [](S& s) { s.after = "20250228"; s.before = "20250315"; }, {"8"}},
         {"movements", [](S& s) { s.rows = S::Movements; }, {"1", "2", "3", "5", "6", "7", "9"}},
         {"openings", [](S& s) { s.rows = S::Openings; }, {"4", "8"}},
         {"brought forward", [](S& s) { s.from = "202503"; s.broughtForward = true; }, {"4", "6", "8"}},
@@ -211,6 +221,9 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"debit side", [](S& s) { s.side = 1; }, {"1", "3", "4", "6", "7", "9"}},
         {"credit side of the movements", [](S& s) { s.side = -1; s.rows = S::Movements; }, {"2", "5"}},
         {"amount bounds", [](S& s) { s.lowest = 75; s.highest = 250.5; }, {"1", "2", "5"}},
+        {"quantity not nil", [](S& s) { s.nonzero = {CCwBill::ColQuantity}; }, {"3"}},
+        {"foreign amount not nil either way", [](S& s) { s.nonzero = {CCwBill::ColForeign}; }, {"5"}},
+        {"amount and quantity not nil", [](S& s) { s.nonzero = {CCwBill::ColAmount, CCwBill::ColQuantity}; }, {"3"}},
         {"without related unit", [&](S& s) { s.related = related(0, 0, ""); }, {"1", "2", "3", "4", "6", "7", "9"}},
         {"of a related unit", [&](S& s) { s.related = related(0, 1, "H01"); }, {"5", "8"}},
         {"related unit of a data type", [&](S& s) { s.related = related(0, 1, "", 1, 1); }, {"5"}},
@@ -237,6 +250,9 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: bill numbers of a kind made from bills", [](S& s) { s.documentPrefix = "1"; s.source = "1"; }, {"1"},
          QoLedgerBook2},
         {"cashier: number beginnings match as they stand", [](S& s) { s.documentPrefix = "1_0"; }, {"1"}, QoLedgerBook2},
+        {"cashier: one bill number", [](S& s) { s.document = "20003"; }, {"2"}, QoLedgerBook2},
+        {"cashier: no bill number", [](S& s) { s.document = ""; }, {"0"}, QoLedgerBook2},
+        {"cashier: a bill number is no beginning", [](S& s) { s.document = "1"; }, {}, QoLedgerBook2},
         {"cashier: rows from bills", [](S& s) { s.source = "1"; }, {"0", "1", "2"}, QoLedgerBook2},
         {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
         {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
@@ -253,6 +269,24 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         EXPECT_EQ(bound(s).join(u' ').toStdString(), want);
         EXPECT_EQ(inlined(s).join(u' ').toStdString(), want);
         EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
+    }
+}
+
+// Whether an account is in use counts its rows and those of the accounts below it in the unit
+// exactly (not its sub-units), with the rows without a unit, which every unit shares.
+TEST_P(LedgerSelectionTest, AnAccountsRowsInAUnitAreCountedForTheChart)
+{
+    const struct {
+        const char* unit;
+        const char* code;
+        int rows;
+    } cases[] = {
+        {"01", "1001", 3}, {"0101", "1001", 1}, {"", "2001", 1}, {"01", "2001", 1}, {"01", "", 4},
+        {"02", "10", 1},   {"011", "10_", 1},   {"011", "10%", 0}, {"0", "1001", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.code);
+        EXPECT_EQ(CountLedgerRows(&db, QoAccountLedger, QString::fromLatin1(c.code), QString::fromLatin1(c.unit)), c.rows);
     }
 }
 

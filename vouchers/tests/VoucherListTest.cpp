@@ -377,6 +377,34 @@ TEST_P(VoucherListNumbersTest, MoveMakesRoomOrRefusesPast9999)
     EXPECT_TRUE(told.contains(QStringLiteral("移动号数太大！"))) << told.join(u'|').toStdString();
 }
 
+// Numbered through the year, a voucher is pasted into the latest month of the year that has
+// vouchers of the target unit (not of another unit, not of another year), at the earliest the
+// list's own month; a unit without vouchers that year starts in January.
+TEST_P(VoucherListNumbersTest, NumberedByYearAPasteGoesToTheUnitsLatestMonth)
+{
+    parameter(QoParamNumberingByYear, 1);
+    UnloadAccountingParameters(1);
+    stored(QStringLiteral("20230305"), QStringLiteral("J0001"), QStringLiteral("01"));
+    stored(QStringLiteral("20230610"), QStringLiteral("J0002"), QStringLiteral("0101"));
+    stored(QStringLiteral("20230815"), QStringLiteral("J0003"), QStringLiteral("02"));
+    stored(QStringLiteral("20240105"), QStringLiteral("J0001"), QStringLiteral("01"));
+    stored(QStringLiteral("20230420"), QStringLiteral("J0004"));
+    const struct {
+        const char* month;
+        const char* unit;
+        const char* expected;
+    } cases[] = {
+        {"2023", "01", "202303"},   {"2023", "0101", "202306"}, {"2023", "02", "202308"}, {"2023", "03", "202301"},
+        {"2023", "", "202304"},     {"202302", "01", "202303"}, {"202305", "01", "202305"}, {"2024", "02", "202401"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.month) + " " + c.unit);
+        CCwPzList l(&db, 1);
+        l.month = QString::fromLatin1(c.month);
+        EXPECT_EQ(l.PasteMonth(QString::fromLatin1(c.unit)).toStdString(), c.expected);
+    }
+}
+
 TEST_P(VoucherListNumbersTest, PasteCopiesVouchersIntoTheListsPeriodAllOrNone)
 {
     parameter(QoParamOneUnitPerVoucher, 0);
