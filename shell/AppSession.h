@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CCaculate;
 class CQoDataType;
 class CQodbs;
 class CSysTab;
@@ -36,6 +37,9 @@ public:
     // Creates every module table the data file lacks; 1 when all exist afterwards.
     virtual int CheckTables(CQodbs* db) = 0;
     virtual void InitRecordCaches() = 0;
+    // The first nonzero answer of the modules to a formula function, else 0.
+    virtual int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value,
+                                   int& type) = 0;
     // Fills the module's branch of the function tree again, where there is one.
     virtual int RefreshModuleTree(CQoDataType* type) = 0;
 

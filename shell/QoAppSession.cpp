@@ -45,6 +45,12 @@ void CQoAppSession::InitRecordCaches()
     m_app->InitRecordCaches();
 }
 
+int CQoAppSession::CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value,
+                                      int& type)
+{
+    return m_app->CallModuleFunction(calc, name, args, value, type);
+}
+
 int CQoAppSession::RefreshModuleTree(CQoDataType* type)
 {
     CQoDTTree* tree = GetFunctionTree();

@@ -17,6 +17,8 @@ public:
     int GetTables(QList<CQoTable>& out, const QList<int>& modules) override;
     int CheckTables(CQodbs* db) override;
     void InitRecordCaches() override;
+    int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value,
+                           int& type) override;
     int RefreshModuleTree(CQoDataType* type) override;
     int ProductKind() const override;
     int GetVersionNumber() const override;
