@@ -2,7 +2,6 @@
 
 class CQoAppSession;
 class CQoListServices;
-class CQoSession;
 
 #include "controls/app/KelApp.h"
 #include "shell/AppSession.h"
