@@ -12,7 +12,8 @@
 #include "foundation/util/ListLookup.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
+#include "shell/SysTab.h"
 
 #include <QFileInfo>
 
@@ -193,7 +194,7 @@ bool CCaculateChild::CallFunction(const QString& name, const QString& args, QStr
         return true;
     if (ledger != 0)
         return false;
-    if (CQoApp* app = GetQoApp()) {
+    if (CQoSession* app = GetQoSession()) {
         const int answer = app->CallModuleFunction(this, name, args, value, type);
         if (answer == 1)
             return true;
@@ -517,7 +518,7 @@ bool CCaculateChild::EvalDataFileInfo(const QString& args, QString& value, int& 
     unit = unit.trimmed();
     host = host.trimmed();
     if (item == 3) {
-        if (CQoApp* app = GetQoApp())
+        if (CQoSession* app = GetQoSession())
             value = app->SysTab().operatorName;
         return true;
     }
@@ -542,7 +543,7 @@ bool CCaculateChild::EvalDataFileInfo(const QString& args, QString& value, int& 
         // Only a table the program declares is read; its name never comes from the formula.
         QList<CQoTable> tables;
         CQoTable entry;
-        if (CQoApp* app = GetQoApp())
+        if (CQoSession* app = GetQoSession())
             app->GetTables(tables);
         if (FindTableEntryByName(entry, hostTable, tables)) {
             QString hostName;

@@ -7,7 +7,7 @@
 #include "foundation/database/RecordSql.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleDataTypes.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "shell/QoDataType.h"
 
 namespace {
@@ -103,7 +103,7 @@ void CQoVar::AddSystemVars(QList<CQords>& vars)
     if (AreDataFilesYearly()) {
         AddVar(vars, QStringLiteral("#z1"), QStringLiteral("prevzw(zw(),1)"), QoFormulaText,
                QStringLiteral("上年年度文件名"));
-        CQoApp* app = GetQoApp();
+        CQoSession* app = GetQoSession();
         const bool localFile = !app || app->GetDbKind() == 0;
         AddVar(vars, QStringLiteral("#z2"),
                localFile ? QStringLiteral("\"账套路径\\\"+dirt(zw())")

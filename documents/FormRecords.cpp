@@ -1,10 +1,10 @@
 #include "documents/FormRecords.h"
 
-#include "controls/app/KelApp.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
+#include "shell/AppSession.h"
 
 QString StoredPrinterName(const QString& printer)
 {
@@ -13,7 +13,8 @@ QString StoredPrinterName(const QString& printer)
 
 QString CurrentPrinterName()
 {
-    return StoredPrinterName(GetKelApp()->PrinterName());
+    CQoSession* session = GetQoSession();
+    return StoredPrinterName(session ? session->PrinterName() : QString());
 }
 
 void CQoFormTable::NumberRows(QList<CQords>&) const { }

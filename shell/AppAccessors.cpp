@@ -1,112 +1,63 @@
 #include "shell/AppAccessors.h"
 
-#include "shell/OtherDataFileLogin.h"
-
-#include "controls/app/KelApp.h"
-#include "controls/lists/DataFileHooks.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/util/NumberText.h"
 #include "foundation/util/FileAssociation.h"
-#include "foundation/util/MessageSink.h"
-#include "shell/QoApp.h"
-#include "shell/QoDTTree.h"
-#include "shell/QoDataType.h"
-#include "shell/QoMainFrm.h"
+#include "foundation/util/NumberText.h"
+#include "shell/AppSession.h"
+#include "shell/SysTab.h"
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QMdiArea>
 
 namespace {
 
 // Whether the server of the open data file is this computer: -1 until asked.
 int g_localServer = -1;
 
-CQoMainFrm* mainFrame()
-{
-    CQoApp* app = GetQoApp();
-    return app ? qobject_cast<CQoMainFrm*>(app->GetMainWindow()) : nullptr;
-}
-
 } // namespace
-
-CQoApp* GetQoApp()
-{
-    return dynamic_cast<CQoApp*>(GetKelApp());
-}
 
 CQodbs* GetAppDb()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     return app ? app->GetDb() : nullptr;
 }
 
 int GetProgramVersion()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     return app ? app->GetVersionNumber() : 0;
 }
 
 int AreDataFilesYearly()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     return app ? app->IsYearlyDataFile() : 1;
 }
 
 void InitAppRecordCaches()
 {
-    if (CQoApp* app = GetQoApp())
+    if (CQoSession* app = GetQoSession())
         app->InitRecordCaches();
 }
 
 void GetVersionCode(QString& out)
 {
     out.clear();
-    if (CQoApp* app = GetQoApp())
+    if (CQoSession* app = GetQoSession())
         out = app->GetDbKindLetter() + app->GetVersionName() + app->GetIdentityPrefix();
 }
 
 void GetFullVersionCode(QString& out)
 {
     out.clear();
-    if (CQoApp* app = GetQoApp())
+    if (CQoSession* app = GetQoSession())
         out = app->GetDbKindLetter() + app->GetVersionName() + u'.' + QString::number(app->GetBuildNumber())
             + app->GetIdentityPrefix();
 }
 
-CQoDTTree* GetFunctionTree()
-{
-    CQoMainFrm* frame = mainFrame();
-    return frame ? frame->FunctionTree() : nullptr;
-}
-
-CQoDataType* GetCurrentDataType()
-{
-    CQoDTTree* tree = GetFunctionTree();
-    if (!tree)
-        return nullptr;
-    const int module = tree->GetItemModule(tree->currentItem());
-    return module < 0 ? nullptr : FindDataType(module);
-}
-
-int IsDocumentOpen()
-{
-    CQoMainFrm* frame = mainFrame();
-    return frame && frame->MdiArea()->activeSubWindow() ? 1 : 0;
-}
-
-int RequireNoOpenDocument()
-{
-    if (!IsDocumentOpen())
-        return 1;
-    QoShowMessage(QStringLiteral("请关闭当前打开的文档，再执行此功能！"), QoMsgKind::Error);
-    return 0;
-}
-
 bool RegisterDataFileType()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return false;
     return RegisterFileAssociation(app->GetDataFileExt(), app->GetDataFileDesc(),
@@ -115,7 +66,7 @@ bool RegisterDataFileType()
 
 QString GetClosedPeriodText(bool reload)
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return QString();
     CSysTab& record = app->SysTab();
@@ -148,7 +99,7 @@ QString NormalizeClosedPeriod(const QString& period)
 
 CQoConnInfo GetConnInfo()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     CQodbs* db = app ? app->GetDb() : nullptr;
     return db ? db->GetConnInfo() : CQoConnInfo();
 }
@@ -178,18 +129,3 @@ void ResetLocalServerCache()
     g_localServer = -1;
 }
 
-void InstallAppDataFileHooks()
-{
-    QoDataFileHooks hooks = SetQoDataFileHooks(QoDataFileHooks());
-    hooks.currentYear = [] {
-        CQoApp* app = GetQoApp();
-        return app ? app->SysTab().Year() : QDate::currentDate().year();
-    };
-    hooks.startYear = [] {
-        CQoApp* app = GetQoApp();
-        return app ? app->SysTab().GetInt(CSysTab::ColFirstYear) : QDate::currentDate().year();
-    };
-    hooks.isYearlyDataFile = [] { return AreDataFilesYearly(); };
-    hooks.loginToDataFile = LoginToOtherDataFile;
-    SetQoDataFileHooks(hooks);
-}

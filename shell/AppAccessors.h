@@ -10,7 +10,10 @@ class CQoDTTree;
 class CQodbs;
 
 // Reach the one application object and what it holds from anywhere. All of them work as soon
-// as the application object exists and give the empty state before the first login.
+// as the application object exists and give the empty state before the first login. Most read
+// the application's session (AppSession.h) and belong to the core; GetQoApp, the function
+// tree and document accessors and InstallAppDataFileHooks reach the application object and its
+// main frame and are defined with the windows (qolt_shell_ui).
 
 // The application object, or null when the program made none.
 CQoApp* GetQoApp();

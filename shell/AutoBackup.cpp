@@ -4,7 +4,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/SystemHelpers.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,7 +50,7 @@ QString BackupFileTag(CQodbs* db, const QString& prefix)
     int product = 0, kind = 0, version = 0, build = 0;
     QString writtenBy;
     ReadDataFileVersion(db, product, kind, version, build, writtenBy);
-    QString tag = CQoApp::VersionNameOf(version) + QString::number(build);
+    QString tag = QoVersionName(version) + QString::number(build);
     tag.remove(u'.');
     return prefix.isEmpty() ? tag : prefix + u'_' + tag;
 }

@@ -3,8 +3,8 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/CharClass.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/DataFileNames.h"
-#include "shell/QoApp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +67,7 @@ bool listFolder(const QString& folder, CBookDirFolder& out, QSet<QString>& seen)
 
 QString BookDirExt()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     const QString ext = app ? app->GetDataFileExt() : QString();
     return ext.isEmpty() ? QStringLiteral("vqd") : ext;
 }

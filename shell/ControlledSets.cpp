@@ -8,8 +8,8 @@
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/PathText.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/DataFileNames.h"
-#include "shell/QoApp.h"
 
 #include <QDir>
 
@@ -62,10 +62,10 @@ QList<CQoSetType> GetMonitorSetTypes()
 QList<CQoSetType> GetAuthorizedSetTypes()
 {
     QList<CQoSetType> out;
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return out;
-    const QStringList& kinds = app->RelatedKinds();
+    const QStringList kinds = app->RelatedKinds();
     for (int i = 0; i + 1 < kinds.size(); i += 2)
         out << CQoSetType{kinds.at(i), kinds.at(i + 1)};
     return out;
@@ -218,7 +218,7 @@ void MasterDataFileName(QString& out, CQodbs* db)
 
 QString GetTemplateFilePath()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     const QString version = app ? app->GetVersionName() : QString();
     return GetDefaultDataFolder() + QStringLiteral("/账模/") + version + QStringLiteral("版");
 }

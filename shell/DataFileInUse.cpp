@@ -4,7 +4,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -27,7 +27,7 @@ QString DataFileInUseReason(int kind, const QString& name, const CQoConnInfo& in
 {
     if (name.trimmed().isEmpty())
         return QString();
-    if (const CQoApp* app = GetQoApp(); app && app->LoggedInKind() == kind) {
+    if (CQoSession* app = GetQoSession(); app && app->LoggedInKind() == kind) {
         const bool same = kind == QoDbServer
                               ? app->LoggedInDataFile().compare(name, Qt::CaseInsensitive) == 0
                                     && app->LoggedInServer().compare(info.server, Qt::CaseInsensitive) == 0

@@ -3,7 +3,8 @@
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/Qodbs.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
+#include "shell/SysTab.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,7 @@ QString productExt(const QString& ext)
 {
     if (!ext.isEmpty())
         return ext;
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     return app ? app->GetDataFileExt() : QString();
 }
 
@@ -34,7 +35,7 @@ QString withoutTrailingSeparators(QString path)
 
 QString openDataFileName()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return QString();
     if (CQodbs* db = app->GetDb(); db && db->IsOpen())
@@ -100,7 +101,7 @@ int IsMasterDatabase(int dbKind, const QString& connectionText)
 void SetCurrentDirToDataFile(CQodbs* db)
 {
     if (!db) {
-        CQoApp* app = GetQoApp();
+        CQoSession* app = GetQoSession();
         db = app ? app->GetDb() : nullptr;
     }
     QString folder;

@@ -4,7 +4,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
 
@@ -65,7 +65,7 @@ namespace {
 
 QString moduleCaption(int moduleNo)
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return QString();
     for (CQoDataType* type : app->DataTypes()) {
@@ -108,7 +108,7 @@ int GrantRight(CQodbs* db, bool grant, const QString& oprCode, const QString& ri
                                               oprWhere + QStringLiteral(" And Pwr=") + QuoteText(QString::fromLatin1(kAllRightsCode)));
         if (holdsAll < 0)
             return 0;
-        CQoApp* app = GetQoApp();
+        CQoSession* app = GetQoSession();
         const QList<CQoDataType*> types = app ? app->DataTypes() : QList<CQoDataType*>();
         if (holdsAll > 0) {
             // He keeps every other module.

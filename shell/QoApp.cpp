@@ -5,6 +5,7 @@
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoDataType.h"
+#include "shell/QoAppSession.h"
 #include "shell/QoMainFrm.h"
 #include "shell/RegSettings.h"
 #include "shell/SystemTables.h"
@@ -25,7 +26,9 @@ CQoApp::CQoApp()
     , m_relatedKinds({QStringLiteral("vkd"), QStringLiteral("财务"), QStringLiteral("wvkd"),
                       QStringLiteral("集团财务监控汇总")})
     , m_archiveWord(QStringLiteral("会计档案"))
+    , m_session(std::make_unique<CQoAppSession>(this))
 {
+    m_previousSession = SetQoSession(m_session.get());
     CQoApp::SetProductIdentity();
     RegisterSystemTables();
     auto services = std::make_unique<CQoAppListServices>(this);
@@ -55,6 +58,8 @@ CQoApp::~CQoApp()
     // The modules go before the settings path they were read from is reset.
     m_dataTypes.clear();
     SetAppRegPath(QString());
+    if (GetQoSession() == m_session.get())
+        SetQoSession(m_previousSession);
 }
 
 bool CQoApp::ParseCommandLine(const QStringList& args, QString* file, QString* printTo)
@@ -187,15 +192,6 @@ void CQoApp::SetProductIdentity()
 }
 
 void CQoApp::RegisterDataTypes() { }
-
-QString CQoApp::VersionNameOf(int version)
-{
-    static const char* const names[] = {"Xenix", "1.0", "2.0、3.x", "4.0", "4.1", "4.2", "4.5", "4.6",
-                                        "5.0",   "5.1", "5.2",      "6.0", "6.5", "7.0", "7.5", "8.0"};
-    if (version < 0 || version >= int(std::size(names)))
-        return QStringLiteral("未知");
-    return QString::fromUtf8(names[version]);
-}
 
 void CQoApp::GetAllRights(QStringList& codes, QStringList& names)
 {

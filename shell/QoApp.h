@@ -1,8 +1,10 @@
 #pragma once
 
+class CQoAppSession;
 class CQoListServices;
 
 #include "controls/app/KelApp.h"
+#include "shell/AppSession.h"
 #include "shell/QoDlgPosStore.h"
 #include "shell/SysTab.h"
 
@@ -71,7 +73,7 @@ public:
 
     virtual int GetVersionNumber() const { return 15; }
     QString GetVersionName() const { return VersionNameOf(GetVersionNumber()); }
-    static QString VersionNameOf(int version);
+    static QString VersionNameOf(int version) { return QoVersionName(version); }
     virtual int GetBuildNumber() const { return 7; }
     virtual int IsYearlyDataFile() const { return 1; }
     virtual int HasMonthEndClosing() const { return 0; }
@@ -283,6 +285,9 @@ private:
     std::vector<std::unique_ptr<CQoDataType>> m_dataTypes;
     CSysTab m_sysTab;
     std::unique_ptr<CQoListServices> m_listServices;
+    // The session the domain code reads, installed for the object's life over the one before.
+    std::unique_ptr<CQoAppSession> m_session;
+    CQoSession* m_previousSession = nullptr;
     CQoDlgPosStore m_dlgPos;
     QString m_spareText;
     int m_cacheReload[2] = {1, 1};

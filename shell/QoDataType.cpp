@@ -7,14 +7,13 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
-#include "shell/QoDTTree.h"
+#include "shell/AppSession.h"
 
 #include <memory>
 
 void CQoDataType::Register()
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return;
     app->AddDataType(std::unique_ptr<CQoDataType>(this));
@@ -141,18 +140,8 @@ void CQoDataType::FillTree(QTreeWidget*, QTreeWidgetItem*) { }
 
 int CQoDataType::RefreshTree()
 {
-    CQoDTTree* tree = GetFunctionTree();
-    if (!tree)
-        return 1;
-    QTreeWidgetItem* top = tree->TopItemOf(m_moduleId);
-    if (!top)
-        return 1;
-    // The operator's open branches and his selection stay as they were.
-    const CQoDTTree::ViewState state = tree->SaveViewState();
-    qDeleteAll(top->takeChildren());
-    FillTree(tree, top);
-    tree->RestoreViewState(state);
-    return 1;
+    CQoSession* app = GetQoSession();
+    return app ? app->RefreshModuleTree(this) : 1;
 }
 
 void CQoDataType::OnContextMenu(QMenu*, int) { }
@@ -244,7 +233,7 @@ void CQoDataType::SetIdentity(int moduleId, const QString& caption, int imageId)
 
 CQoDataType* FindDataType(int moduleId, bool enabledOnly)
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return nullptr;
     for (CQoDataType* type : app->DataTypes()) {

@@ -7,7 +7,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/SystemHelpers.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "shell/QoDataType.h"
 
 namespace {
@@ -151,7 +151,7 @@ int WriteQoLogs(CQodbs* db, int nType, int nTaskID, const QStringList& notes)
 void GetLogTaskName(QString& out, int moduleId, int taskNo)
 {
     out.clear();
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return;
     for (CQoDataType* type : app->DataTypes()) {

@@ -1,12 +1,12 @@
 #include "shell/RegSettings.h"
 
-#include "controls/app/KelApp.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/QoRegKey.h"
-#include "shell/QoApp.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
+#include "shell/SysTab.h"
 #include "foundation/util/ReplaceTrim.h"
 
 #include <QFileInfo>
@@ -59,8 +59,8 @@ QString trimSlashes(QString text)
 QStringList appearanceList()
 {
     QString text;
-    if (CQoApp* app = GetQoApp())
-        app->GetEmptyText(text);
+    if (CQoSession* app = GetQoSession())
+        text = app->GetEmptyText();
     return text.split(u';', Qt::SkipEmptyParts);
 }
 
@@ -189,12 +189,14 @@ void LoadCurrentPrinter()
     QString name;
     if (!CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Current_Printer"), name))
         name.clear();
-    GetKelApp()->SetPrinterName(name);
+    if (CQoSession* app = GetQoSession())
+        app->SetPrinterName(name);
 }
 
 void SaveCurrentPrinter()
 {
-    const QString name = GetKelApp()->PrinterName();
+    CQoSession* app = GetQoSession();
+    const QString name = app ? app->PrinterName() : QString();
     QString stored;
     if (CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Current_Printer"), stored)
         && stored == name)
@@ -225,7 +227,7 @@ int ReadSoftUpMode()
 void GetDocOpenModeKey(QString& out, int kind, int form)
 {
     QString opno;
-    if (CQoApp* app = GetQoApp())
+    if (CQoSession* app = GetQoSession())
         opno = app->SysTab().operatorCode;
     out = QStringLiteral("%1\\DocOpenMode\\%2\\%3\\%4").arg(GetAppRegPath(), opno).arg(kind).arg(form);
 }

@@ -8,7 +8,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,7 +45,7 @@ namespace {
 CQoProgramMarks runningMarks(const QString& programPath)
 {
     CQoProgramMarks ours;
-    if (CQoApp* app = GetQoApp()) {
+    if (CQoSession* app = GetQoSession()) {
         ours.productKind = app->ProductKind();
         ours.version = app->GetVersionNumber();
         ours.build = app->GetBuildNumber();
@@ -77,7 +77,7 @@ int CVRLProgram::UpdateProgram(CQodbs* db)
     CQodbs* master = nullptr;
     if (!OpenMasterDb(db, &spare, &master))
         return 0;
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     const QString program = QCoreApplication::applicationFilePath();
     return UpdateProgramFrom(master, program, runningMarks(program), ReadUpdatePublicKey(),
                              [app](const QString&) { return app && app->LaunchUpdater(1); });

@@ -8,8 +8,8 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
 
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/FileHelpers.h"
@@ -214,7 +214,7 @@ QString yearFileName(const CSysTab& record, int year, bool stepName)
             folder.chop(1);
         if (folder.isEmpty())
             return QString();
-        CQoApp* app = GetQoApp();
+        CQoSession* app = GetQoSession();
         const QString ext = app ? app->GetDataFileExt() : QStringLiteral("vqd");
         return QStringLiteral("%1/%2.%3").arg(folder).arg(year).arg(ext);
     }
@@ -319,7 +319,7 @@ void CSysTab::SaveRecentDataFile()
 
 int CSysTab::AutoBackup(const QString& prefix, bool scheduled, QString* fileName)
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (db == nullptr || !db->IsOpen() || app == nullptr)
         return 0;
     const QString now = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));

@@ -10,7 +10,8 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
+#include "shell/SysTab.h"
 #include "shell/QoDataType.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ namespace {
 QList<CQoTable> applicationTables()
 {
     QList<CQoTable> all;
-    if (CQoApp* app = GetQoApp())
+    if (CQoSession* app = GetQoSession())
         app->GetTables(all);
     QList<CQoTable> out;
     QSet<QString> seen;
@@ -98,7 +99,7 @@ bool ClearUnitData(const CQodw& unit, CQodbs* db)
     }
     if (QoAskQuestion(QStringLiteral("真的要清空所选择单位的数据吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return false;
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (app && !app->SysTab().OfferBackupBeforeChange(QStringLiteral("清空内部单位数据")))
         return false;
     CQoTransaction trans(db, CQoTransaction::ShowErrors);
@@ -168,7 +169,7 @@ bool CopyUnitDataToFile(const CQodw& unit, const QString& code, CQodbs* source, 
 
 bool ExportUnitData(const CQodw& unit, CQodbs* source, const QString& folder)
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (app == nullptr || source == nullptr)
         return false;
     if (!QDir().mkpath(folder)) {
@@ -273,7 +274,7 @@ bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSour
         return false;
     const QStringList modules = from.modules.split(u';', Qt::SkipEmptyParts);
     const int cut = int(from.unit.length());
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     for (int i = 0; i < units.size(); ++i) {
         CQodw unit(units.at(i));
         const QString sourceCode = unit.GetCode();

@@ -1,6 +1,7 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoMainFrm.h"
@@ -217,6 +218,34 @@ TEST_F(AppTest, IdentityAndVersionTexts)
     app.SysTab().dbKind = 1;
     GetVersionCode(code);
     EXPECT_EQ(code, QStringLiteral("S8.0"));
+}
+
+// The domain code reads the running program through the session: the newest application's for
+// as long as it lives, the one before it afterwards, and none once every application has gone.
+TEST_F(AppTest, TheSessionFollowsTheApplicationsLife)
+{
+    ASSERT_EQ(GetQoSession(), nullptr);
+    EXPECT_EQ(GetProgramVersion(), 0);
+    {
+        CQolt outer;
+        outer.RegisterDataTypes();
+        ASSERT_NE(GetQoSession(), nullptr);
+        EXPECT_EQ(GetQoSession()->ProductKind(), 3);
+        EXPECT_EQ(GetQoSession()->GetDataFileExt(), QStringLiteral("vqd"));
+        {
+            CQoApp inner;
+            EXPECT_EQ(GetQoSession()->ProductKind(), 1);
+            EXPECT_EQ(FindDataType(2), nullptr) << "the inner application has no modules";
+        }
+        ASSERT_NE(GetQoSession(), nullptr);
+        EXPECT_EQ(GetQoSession()->ProductKind(), 3);
+        EXPECT_TRUE(GetQoSession()->DataTypes() == outer.DataTypes());
+        EXPECT_EQ(FindDataType(2)->Caption(), QStringLiteral("出纳账务"));
+        EXPECT_EQ(GetProgramVersion(), 15);
+    }
+    EXPECT_EQ(GetQoSession(), nullptr);
+    EXPECT_EQ(GetProgramVersion(), 0);
+    EXPECT_EQ(FindDataType(2), nullptr);
 }
 
 TEST_F(AppTest, TheGeneralApplicationKeepsItsOwnIdentity)

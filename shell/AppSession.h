@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CCaculate;
+class CQoDataType;
+class CQodbs;
+class CSysTab;
+struct CQoTable;
+
+// What the program's domain code reads of the running program: the open data file and its
+// identity record, the product's identity and version, the registered modules and the data
+// file logged into. The application object installs its session at start; code that runs
+// without one (tools, tests without an application) gets the empty state from every caller.
+// The domain code reads the session instead of the application object, which is a window
+// class, so that it builds without the widget library.
+class CQoSession {
+public:
+    virtual ~CQoSession() = default;
+
+    // The connection of the open data file; null when none is open.
+    virtual CQodbs* GetDb() = 0;
+    // 0 a local data file, 1 a server data file.
+    virtual int GetDbKind() = 0;
+    // The data file's identity record with the logged-in operator.
+    virtual CSysTab& SysTab() = 0;
+
+    // The module data types in registration order; AddDataType takes ownership and appends.
+    virtual QList<CQoDataType*> DataTypes() const = 0;
+    virtual void AddDataType(std::unique_ptr<CQoDataType> type) = 0;
+    // The tables of the listed modules (every module for an empty list); their count.
+    virtual int GetTables(QList<CQoTable>& out, const QList<int>& modules = {}) = 0;
+    // Creates every module table the data file lacks; 1 when all exist afterwards.
+    virtual int CheckTables(CQodbs* db) = 0;
+    virtual void InitRecordCaches() = 0;
+    // The first nonzero answer of the modules to a formula function, else 0.
+    virtual int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value,
+                                   int& type) = 0;
+    // Fills the module's branch of the function tree again, where there is one.
+    virtual int RefreshModuleTree(CQoDataType* type) = 0;
+
+    // Identity and version of the product.
+    virtual int ProductKind() const = 0;
+    virtual int GetVersionNumber() const = 0;
+    virtual QString GetVersionName() const = 0;
+    virtual int GetBuildNumber() const = 0;
+    virtual int IsYearlyDataFile() const = 0;
+    virtual QString GetIdentityPrefix() const = 0;
+    virtual QString GetDataFileExt() const = 0;
+    virtual QString GetDataFileDesc() const = 0;
+    // "A" for a local data file, "S" for any other kind.
+    virtual QString GetDbKindLetter() = 0;
+    // Kinds of related data files (base finance, group summary).
+    virtual QStringList RelatedKinds() const = 0;
+    virtual QString GetEmptyText() const = 0;
+
+    // The data file the program is logged into, also while a re-login has its connection
+    // closed; the kind is -1 before the first login.
+    virtual int LoggedInKind() const = 0;
+    virtual QString LoggedInDataFile() const = 0;
+    virtual QString LoggedInServer() const = 0;
+
+    // The printer of quick prints.
+    virtual QString PrinterName() const = 0;
+    virtual void SetPrinterName(const QString& name) = 0;
+    // Starts the updater beside the program (reason as CQoApp::LaunchUpdater); false when it
+    // is missing or would not start.
+    virtual bool LaunchUpdater(int reason) = 0;
+};
+
+// The name of a version number ("8.0" for 15, "未知" outside the known ones).
+QString QoVersionName(int version);
+
+// The installed session, or null.
+CQoSession* GetQoSession();
+// Installs the session (null for none) and returns the one it replaces.
+CQoSession* SetQoSession(CQoSession* session);

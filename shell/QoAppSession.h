@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shell/AppSession.h"
+
+class CQoApp;
+
+// The application object's session: every answer comes from the application object.
+class CQoAppSession : public CQoSession {
+public:
+    explicit CQoAppSession(CQoApp* app) : m_app(app) {}
+
+    CQodbs* GetDb() override;
+    int GetDbKind() override;
+    CSysTab& SysTab() override;
+    QList<CQoDataType*> DataTypes() const override;
+    void AddDataType(std::unique_ptr<CQoDataType> type) override;
+    int GetTables(QList<CQoTable>& out, const QList<int>& modules) override;
+    int CheckTables(CQodbs* db) override;
+    void InitRecordCaches() override;
+    int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value,
+                           int& type) override;
+    int RefreshModuleTree(CQoDataType* type) override;
+    int ProductKind() const override;
+    int GetVersionNumber() const override;
+    QString GetVersionName() const override;
+    int GetBuildNumber() const override;
+    int IsYearlyDataFile() const override;
+    QString GetIdentityPrefix() const override;
+    QString GetDataFileExt() const override;
+    QString GetDataFileDesc() const override;
+    QString GetDbKindLetter() override;
+    QStringList RelatedKinds() const override;
+    QString GetEmptyText() const override;
+    int LoggedInKind() const override;
+    QString LoggedInDataFile() const override;
+    QString LoggedInServer() const override;
+    QString PrinterName() const override;
+    void SetPrinterName(const QString& name) override;
+    bool LaunchUpdater(int reason) override;
+
+private:
+    CQoApp* m_app;
+};
