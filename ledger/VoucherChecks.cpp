@@ -179,6 +179,43 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classCh
     return inDateOrder ? checkDateOrder(db, *this, values[1].first(), values[2].first()) : 1;
 }
 
+namespace {
+
+// The vouchers whose highest number the next one of the header's class comes after: its class
+// letters in the period, within its unit where vouchers are kept by unit.
+QString numberedCondition(const CCwBill& header, CQodbs* db, const QString& period)
+{
+    QString numbered =
+        CombineConditions(0, period, BuildVoucherLettersCondition(QStringLiteral("CER"), header.GetVoucherClassLetters()), 2);
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
+        numbered = CombineConditions(0, numbered, CQordsSql::GetUnitWhereLike(header, QoLedgerDir1, 0), 2);
+    return numbered;
+}
+
+} // namespace
+
+QString CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
+{
+    const QString directory = GetBookTableName(true, book, 0);
+    const QString period = numberingPeriodCondition(db, book, GetStr(ColMonth));
+    const QString letters = GetVoucherClassLetters();
+    // The sequence after the highest, as TakeNumberAfterHighest reads it: a highest whose last
+    // four characters are no number counts as none.
+    const QString highest = QStringLiteral("Right(Rtrim(Max(CER)),4)");
+    const QString next = QStringLiteral("Case When Max(CER) Is Null Then 1 When Length(Translate(%1,'0123456789',''))=0 "
+                                        "Then Cast(%1 As Integer)+1 Else 1 End")
+                             .arg(highest);
+    QString sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From %3 Where %4) As H "
+                                 "Where S<=9999")
+                      .arg(QuoteText(letters), next, directory, numberedCondition(*this, db, period));
+    // The number after the highest is above every number of the class dated before the
+    // voucher; a voucher dated after it holds a lower one, which the order of the dates refuses.
+    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0)
+        sql += QStringLiteral(" And Not Exists (Select 1 From %1 Where T>%2%3)")
+                   .arg(directory, QuoteText(GetStr(ColDate)), dateOrderCondition(*this, db, book, period));
+    return sql;
+}
+
 int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)
 {
     const QString directory = GetBookTableName(true, book, 0);
@@ -188,10 +225,8 @@ int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)
     // The highest number of the class in the period, off the directory's index, with the
     // lowest number dated after the voucher; the number after the highest is nobody's and
     // above every number dated before, so that is all the check of the number still needs.
-    QString numbered = CombineConditions(0, period, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
     // Vouchers kept by unit are numbered within their unit.
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
-        numbered = CombineConditions(0, numbered, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0), 2);
+    const QString numbered = numberedCondition(*this, db, period);
     QString sql = QStringLiteral("Select (Select max(CER) From %1 Where %2)").arg(directory, numbered);
     if (inDateOrder) {
         sql += QStringLiteral(",(Select Min(CER) From %1 Where T>%2%3)")
