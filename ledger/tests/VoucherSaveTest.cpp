@@ -53,6 +53,17 @@ protected:
                                                          cols[4].at(i), cols[5].at(i));
         return out;
     }
+    // Whether another connection waits for a numbering lock this one holds; asked for some
+    // seconds, until it does.
+    bool anotherSaverWaits()
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (scalar("Select Count(*) From pg_locks Where locktype='advisory' And Not granted") == "1")
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
     // A cashier row linked to a voucher by its month and number.
     void cashierRow(const QString& month, const QString& number)
     {
@@ -508,13 +519,7 @@ TEST_P(VoucherSaveTest, TwoConnectionsSaveOneNumber)
         secondError = conn.GetLastError();
     });
     // The second waits for the first's lock; then the first commits.
-    bool waiting = false;
-    for (int i = 0; i < 2000 && !waiting; ++i) {
-        waiting = scalar("Select Count(*) From pg_locks Where locktype='advisory' And Not granted") == "1";
-        if (!waiting)
-            QThread::msleep(5);
-    }
-    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(anotherSaverWaits());
     ASSERT_TRUE(first.Commit());
     worker.join();
     EXPECT_EQ(second, -1);
@@ -545,13 +550,7 @@ TEST_P(VoucherSaveTest, TwoConnectionsNumberAfterTheHighestInTurn)
         ASSERT_TRUE(openOther(conn));
         second = saveNumbered(&conn, 20);
     });
-    bool waiting = false;
-    for (int i = 0; i < 2000 && !waiting; ++i) {
-        waiting = scalar("Select Count(*) From pg_locks Where locktype='advisory' And Not granted") == "1";
-        if (!waiting)
-            QThread::msleep(5);
-    }
-    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(anotherSaverWaits());
     ASSERT_TRUE(first.Commit());
     worker.join();
     EXPECT_EQ(second, QStringLiteral("J0002"));

@@ -69,6 +69,22 @@ protected:
         return CQordsSql::Insert(a, &db, 0) == 1;
     }
 
+    // The table of every value class with a unique key, and a row of it with a value of each
+    // number and date class; the table's name, empty when it cannot be made.
+    QString kindsTable(CQords& row)
+    {
+        if (!CreateTestTable(db, row))
+            return QString();
+        const QString table = row.GetTableName(0);
+        if (!db.Execute(QStringLiteral("Create Unique Index KindsKey On %1(K)").arg(table)))
+            return QString();
+        row.GetLong(1) = 1;
+        row.GetDouble(2) = -12345.675;
+        row.GetDouble(3) = 9876.5432;
+        row.GetDate(4) = QoDateValue::FromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+        return table;
+    }
+
     // The stored row of unit and code, read back through the record's own select.
     CTestAcct stored(const QString& unit, const QString& code)
     {
@@ -473,14 +489,9 @@ TEST_P(RecordSql, EveryValueClassRoundTrips)
 TEST_P(RecordSql, InsertPartsWriteWhatAnInsertWritesAndReturnTheirRow)
 {
     CQords row(QoTableClassOf<CTestAllTypesDbTable>());
-    ASSERT_TRUE(CreateTestTable(db, row));
-    const QString table = row.GetTableName(0);
-    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index KindsKey On %1(K)").arg(table)));
+    const QString table = kindsTable(row);
+    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
     row.GetLong(0) = 1;
-    row.GetLong(1) = 1;
-    row.GetDouble(2) = -12345.675;
-    row.GetDouble(3) = 9876.5432;
-    row.GetDate(4) = QoDateValue::FromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
     row.GetStr(5) = QStringLiteral("it's ?");
     row.GetStr(6) = QStringLiteral("行\n二");
     row.GetBinary(7).SetBytes(QByteArray("\0\t\n\\\xff", 5));
@@ -515,13 +526,8 @@ TEST_P(RecordSql, InsertPartsWriteWhatAnInsertWritesAndReturnTheirRow)
 TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
 {
     CQords row(QoTableClassOf<CTestAllTypesDbTable>());
-    ASSERT_TRUE(CreateTestTable(db, row));
-    const QString table = row.GetTableName(0);
-    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index KindsKey On %1(K)").arg(table)));
-    row.GetLong(1) = 1;
-    row.GetDouble(2) = -12345.675;
-    row.GetDouble(3) = 9876.5432;
-    row.GetDate(4) = QoDateValue::FromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    const QString table = kindsTable(row);
+    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
     const QString texts[] = {QStringLiteral("a\tb\\N"), QStringLiteral("行\n二\r\\"), QStringLiteral("\\N"),
                              QStringLiteral("  前导空格")};
     QList<CQords> inserted, copied;
