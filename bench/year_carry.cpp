@@ -1,11 +1,14 @@
 // The year carry-over of a data file with 200,000 ledger lines over three years (2024 to 2026)
 // into 2027, in the simple format (the new year's rows only) and in the newer one (every table
-// copied, the years before the kept ones cleared), measured against a bare copy of the same data file (SQLite's backup API, a
-// server database made from it as template). Each benchmark reports both times and their
-// ratio.
+// copied, the years before the kept ones cleared), measured against the bare writing of what
+// it leaves: the rows of the new file's books, written into an empty data file through the
+// engine's bulk path (COPY on a server, inserts of many rows on SQLite). Each benchmark
+// reports both times and their ratio.
 #include "bench/BenchProduct.h"
 #include "books/analysis/tests/GeneratedYear.h"
 #include "foundation/database/CQoList.h"
+#include "foundation/database/RecordSql.h"
+#include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 #include "sysadmin/YearCarryOver.h"
 #include "tests/support/MessageRecorder.h"
@@ -37,6 +40,40 @@ bool fill(CQodbs& db)
     return db.Execute(QStringLiteral("Update SysTab Set PY=2026,MM=2024,JT='202600',T13='2'")) && AnalyzeBenchDataFile(db);
 }
 
+// The seconds the rows of the carried file's books take to be written into an empty data file
+// of the engine, in one transaction; negative when a step fails.
+double writeSurvivors(int kind, const CQoConnInfo& info, const QString& carried)
+{
+    QList<CQords> books[2];
+    {
+        CQodbs db(kind);
+        if (!db.Open(carried, info))
+            return -1;
+        for (int book = 1; book <= 2; ++book)
+            if (CCwBill().SelectBookRecords(&db, book, 0, QString(), QString(), books[book - 1]) < 0)
+                return -1;
+    }
+    const QString empty = kind == QoDbServer ? PgTestServer::shared().createDatabase()
+                                             : BenchFolder().filePath(QStringLiteral("bare.vqd"));
+    CQodbs db(kind);
+    if (empty.isEmpty() || (kind != QoDbServer && !db.CreateDatabase(empty, info)) || !db.Open(empty, info)
+        || !g_product->App().CheckTables(&db))
+        return -1;
+    const auto start = BenchClock::now();
+    bool written = true;
+    {
+        CQoTransaction trans(&db);
+        for (int book = 1; book <= 2 && written; ++book)
+            written = books[book - 1].isEmpty()
+                || CQordsSql::CopyRecordsIn(books[book - 1].first(), &db, book, books[book - 1]) == 1;
+        written = written && trans.Commit();
+    }
+    const double seconds = BenchSeconds(start, BenchClock::now());
+    db.Close();
+    CQodbs dropper(kind);
+    return written && dropper.DropDatabase(empty, info) ? seconds : -1;
+}
+
 void YearCarryOver(benchmark::State& state)
 {
     const int kind = int(state.range(0));
@@ -60,22 +97,10 @@ void YearCarryOver(benchmark::State& state)
     }
     const QString next = kind == QoDbServer ? QStringLiteral("vqd99982027") : BenchFolder().filePath(QStringLiteral("2027.vqd"));
     double carryTime = 0;
-    double copyTime = 0;
+    double bareTime = 0;
     qint64 statements = 0;
     for (auto _ : state) {
-        CQodbs source(kind);
-        source.Open(previous, info);
-        auto start = BenchClock::now();
-        QString copy;
-        const bool copied = source.CopyDatabase(QStringLiteral("_bare"), &copy);
-        copyTime += BenchSeconds(start, BenchClock::now());
-        source.Close();
         CQodbs dropper(kind);
-        if (!copied || !dropper.DropDatabase(copy, info)) {
-            state.SkipWithError("the bare copy failed");
-            return;
-        }
-
         MessageRecorder answers;
         answers.answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
         CYearCarryOverInput input;
@@ -89,7 +114,7 @@ void YearCarryOver(benchmark::State& state)
             return true;
         };
         CNewDataFileResult result;
-        start = BenchClock::now();
+        const auto start = BenchClock::now();
         int done = 0;
         {
             CQodbs::StatementCounter sent;
@@ -97,13 +122,19 @@ void YearCarryOver(benchmark::State& state)
             statements += sent.Count();
         }
         carryTime += BenchSeconds(start, BenchClock::now());
-        if (done != 1 || !dropper.DropDatabase(next, info)) {
+        if (done != 1) {
             state.SkipWithError(qPrintable(QStringLiteral("the carry-over failed: ") + result.refusal
                                            + answers.messages.join(u'|')));
             return;
         }
+        const double bare = writeSurvivors(kind, info, next);
+        if (bare < 0 || !dropper.DropDatabase(next, info)) {
+            state.SkipWithError("the bare writing of the carried rows failed");
+            return;
+        }
+        bareTime += bare;
     }
-    ReportBenchRatio(state, "carry", carryTime, copyTime, 1.5, statements);
+    ReportBenchRatio(state, "carry", carryTime, bareTime, 1.5, statements);
 }
 
 // Only the simple format, a new data file's: the newer one, which copies every table and

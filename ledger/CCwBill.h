@@ -235,6 +235,9 @@ public:
     // CheckVoucherNumber checks a number not yet written, in one statement; vouchers kept by
     // unit are numbered within their unit. 1, or 0 with the reason.
     int TakeNumberAfterHighest(CQodbs* db, int book);
+    // The same number as a select of one column CER, for a statement that writes the voucher
+    // with it: one row with the number, none where TakeNumberAfterHighest would refuse it.
+    QString NumberAfterHighestTable(CQodbs* db, int book) const;
     // The class of the number's letters exists and the flag is defined (the accounting book);
     // 1, or 0 with the reason.
     int CheckVoucherClassAndFlag(CQodbs* db, int book);
@@ -262,8 +265,12 @@ public:
                     const QList<CQords>* differences, const QList<CQords>* pictures, bool isNew,
                     const QString& oldMonth = QString(), const QString& oldNumber = QString(),
                     bool numberAfterHighest = false);
+    // The checks of the header, the numbering lock and the directory row: 1, or 0 with the
+    // reason. Given the rows of each group (lines, cash flow, differences), a new voucher that
+    // is numbered after the highest may be written whole in one statement under the lock where
+    // the engine takes it: 2 then, the header left as the last row written.
     int WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth, const QString& oldNumber,
-                              bool numberAfterHighest = false);
+                              bool numberAfterHighest = false, const QList<QList<CQords>>* rows = nullptr);
     int DeleteVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
     int DeleteBillGeneratedRows(CQodbs* db, int book, const QString& unit, const QString& date, int kind, int subKind,
                                 const QString& billNumber);
@@ -439,6 +446,10 @@ private:
     // The work of SaveOpeningBalances, inside its transaction.
     void repeatEntries(QList<CQords>& lines, QList<QStringList>& texts, bool fill);
     int replaceOpeningRows(CQodbs* db, int book, const QString& unit, int directionFactor, const CQoBookFilter& filter);
+    // Under the numbering lock: the directory row and the rows of the groups of a new voucher
+    // numbered after the highest, in one statement. 1, 0 when it fails, -1 when the number is
+    // refused and nothing is written.
+    int insertNewVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows);
 };
 
 // ---- Vouchers ----

@@ -197,6 +197,39 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classCh
     return inDateOrder ? checkDateOrder(db, *this, values[1].first(), values[2].first()) : 1;
 }
 
+namespace {
+
+// The vouchers whose highest number the next one of the header's class comes after: its class
+// letters in the period, within its unit where vouchers are kept by unit.
+QString numberedCondition(const CCwBill& header, CQodbs* db, int book)
+{
+    return CombineConditions(0, BuildLedgerWhere(numberedTogether(header, db, book)).Inline(),
+                             BuildVoucherLettersCondition(QStringLiteral("CER"), header.GetVoucherClassLetters()), 2);
+}
+
+} // namespace
+
+QString CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
+{
+    const QString directory = GetBookTableName(true, book, 0);
+    const QString letters = GetVoucherClassLetters();
+    // The sequence after the highest, as TakeNumberAfterHighest reads it: a highest whose last
+    // four characters are no number counts as none.
+    const QString highest = QStringLiteral("Right(Rtrim(Max(CER)),4)");
+    const QString next = QStringLiteral("Case When Max(CER) Is Null Then 1 When Length(Translate(%1,'0123456789',''))=0 "
+                                        "Then Cast(%1 As Integer)+1 Else 1 End")
+                             .arg(highest);
+    QString sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From %3 Where %4) As H "
+                                 "Where S<=9999")
+                      .arg(QuoteText(letters), next, directory, numberedCondition(*this, db, book));
+    // The number after the highest is above every number of the class dated before the
+    // voucher; a voucher dated after it holds a lower one, which the order of the dates refuses.
+    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0)
+        sql += QStringLiteral(" And Not Exists (Select 1 From %1 Where %2)")
+                   .arg(directory, dateOrderCondition(*this, db, book, false));
+    return sql;
+}
+
 int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)
 {
     const QString directory = GetBookTableName(true, book, 0);
@@ -206,8 +239,7 @@ int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)
     // lowest number dated after the voucher; the number after the highest is nobody's and
     // above every number dated before, so that is all the check of the number still needs.
     // Vouchers kept by unit are numbered within their unit.
-    const QString numbered = CombineConditions(0, BuildLedgerWhere(numberedTogether(*this, db, book)).Inline(),
-                                               BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
+    const QString numbered = numberedCondition(*this, db, book);
     QString sql = QStringLiteral("Select (Select max(CER) From %1 Where %2)").arg(directory, numbered);
     if (inDateOrder)
         sql += QStringLiteral(",(Select Min(CER) From %1 Where %2)").arg(directory, dateOrderCondition(*this, db, book, false));

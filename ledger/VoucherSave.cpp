@@ -178,8 +178,54 @@ int CCwBill::ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQ
     return MergeVoucherLines(lines, details);
 }
 
+namespace {
+
+// The most rows of a voucher written in one statement: their values stay well within what a
+// statement binds (some forty columns a row).
+constexpr qsizetype kRowsTogether = 1000;
+
+} // namespace
+
+int CCwBill::insertNewVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows)
+{
+    // The rows are made from the header, which is kept for the directory row where nothing is
+    // written here.
+    const CCwBill header(*this);
+    // The number is taken in the statement that writes with it, so that the lock is held over
+    // one round trip to the server rather than one per table.
+    MakeDirectoryRecord(db);
+    const QHash<int, QString> number{{ColNumber, QStringLiteral("K.CER")}};
+    QStringList inserts;
+    QVariantList values;
+    QList<CQords> directory{*this};
+    if (!CQordsSql::InsertSelectTexts(*this, db, book + 10, directory, number, QStringLiteral("From K Returning CER"),
+                                      inserts, values))
+        return 0;
+    for (int group = 0; group < rows.size(); ++group) {
+        // Each group's rows are made from the header as the last row before them left it.
+        QList<CQords> groupRows = VoucherLineRows(db, rows.at(group));
+        if (!CQordsSql::InsertSelectTexts(*this, db, book + group * 100, groupRows, number, QStringLiteral("From K"),
+                                          inserts, values))
+            return 0;
+    }
+    QString sql = QStringLiteral("With K As (") + NumberAfterHighestTable(db, book) + u')';
+    for (int i = 0; i < inserts.size(); ++i)
+        sql += QStringLiteral(",W") + QString::number(i) + QStringLiteral(" As (") + inserts.at(i) + u')';
+    sql += QStringLiteral(" Select CER From W0");
+    QStringList taken;
+    const int written = db->RunCommandReturning(sql, values, taken);
+    if (written < 0)
+        return 0;
+    if (written == 0) {
+        Copy(header);
+        return -1;
+    }
+    GetStr(ColNumber) = taken.value(0).trimmed();
+    return 1;
+}
+
 int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth,
-                                   const QString& oldNumber, bool numberAfterHighest)
+                                   const QString& oldNumber, bool numberAfterHighest, const QList<QList<CQords>>* rows)
 {
     QString error;
     if (!isNew && !CheckPeriodOpen(oldMonth, &error))
@@ -216,6 +262,18 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     // Every statement here waits for the numbering lock of the other savers. A new voucher is
     // checked before its row is written: under the lock and the directory's key nothing else
     // can take the number meanwhile, so a check after the row would find nothing new.
+    // On a server the voucher is written whole with the number after the highest in one
+    // statement; the number it refuses (out of sequences, or out of the order of the dates) is
+    // taken below as on any engine, which tells why.
+    qsizetype rowCount = 0;
+    for (int group = 0; rows && group < rows->size(); ++group)
+        rowCount += rows->at(group).size();
+    if (rows && isNew && numberAfterHighest && book == 1 && db->GetEngine() == QoSqlEngine::Postgres
+        && rowCount < kRowsTogether) {
+        const int together = insertNewVoucherTogether(db, book, *rows);
+        if (together >= 0)
+            return together == 1 ? 2 : 0;
+    }
     if (isNew && numberAfterHighest) {
         // Under the lock the number after the highest is free: no other saver can take it.
         if (!TakeNumberAfterHighest(db, book))
@@ -361,8 +419,12 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
     // The log line's time is read now rather than under the numbering lock: the server's clock
     // stands at the transaction's start, so the line gets the same time either way.
     db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
-    if (!WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber, numberAfterHighest))
+    const QList<QList<CQords>> rows{lines, cash, diffs};
+    const int directory = WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber, numberAfterHighest,
+                                                n > 0 ? &rows : nullptr);
+    if (!directory)
         return -1;
+    const bool linesWritten = directory == 2;
     if (isNew && numberAfterHighest) {
         for (CQords& line : lines)
             line.GetStr(ColNumber) = GetStr(ColNumber);
@@ -377,8 +439,9 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
         db->SetErrorText(QStringLiteral("空凭证！"));
         return 0;
     }
-    if (!InsertVoucherLines(db, book, 0, lines) || !InsertVoucherLines(db, book, 1, cash)
-        || !InsertVoucherLines(db, book, 2, diffs))
+    if (!linesWritten
+        && (!InsertVoucherLines(db, book, 0, lines) || !InsertVoucherLines(db, book, 1, cash)
+            || !InsertVoucherLines(db, book, 2, diffs)))
         return -1;
     if (pictures && !services.InsertPictures(db, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber), *pictures))
         return -1;

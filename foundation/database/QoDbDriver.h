@@ -133,6 +133,15 @@ public:
     {
         return std::nullopt;
     }
+    // Runs a translated statement with "?" placeholders once with the values and gives the
+    // first row it returns as texts in row (empty without one); the rows returned, -1 when the
+    // statement fails (reported on the connection), or nothing when the engine leaves it to the
+    // common path.
+    virtual std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
+                                            QStringList& row) const
+    {
+        return std::nullopt;
+    }
     // Writes rows of values for the columns into the table by the engine's bulk path, as one
     // statement; the rows written, or nothing when the engine has no such path. A failure is
     // reported on the connection and gives 0 with no row written.

@@ -447,61 +447,90 @@ QSqlError serverError(PGconn* conn, const PGresult* result)
 
 } // namespace
 
+namespace {
+
+// Sends the statement once with the values beside it: the server's result, or null with the
+// error.
+PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, const QVariantList& values,
+                         QSqlError* error)
+{
+    if (values.size() != placeholders) {
+        *error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
+        return nullptr;
+    }
+    std::vector<PgParameter> params;
+    params.reserve(values.size());
+    for (const QVariant& value : values)
+        params.push_back(pgParameter(value));
+    std::vector<const char*> data(params.size(), nullptr);
+    std::vector<int> lengths(params.size(), 0);
+    std::vector<int> formats(params.size(), 0);
+    std::vector<Oid> types(params.size(), 0);
+    for (size_t i = 0; i < params.size(); ++i) {
+        data[i] = params[i].null ? nullptr : params[i].data.constData();
+        lengths[i] = int(params[i].data.size());
+        formats[i] = params[i].format;
+        types[i] = params[i].type;
+    }
+    CQodbs::CountStatement();
+    PGresult* result = PQexecParams(conn, sql.constData(), placeholders, types.data(), data.data(), lengths.data(),
+                                    formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        *error = serverError(conn, result);
+        PQclear(result);
+        return nullptr;
+    }
+    return result;
+}
+
+} // namespace
+
+// The connection to send statements of values on: null where the Qt driver's path is taken.
+// refused receives what the call gives when the statement must not be sent: 0 in a failed
+// transaction, -1 on a lost connection.
+PGconn* CQoPostgresDriver::valuesConnection(CQodbs& db, const QString& translated, std::optional<int>& refused) const
+{
+    refused.reset();
+    QSqlDatabase& handle = Handle(db);
+    PGconn* conn = pgHandle(handle);
+    if (conn == nullptr)
+        return nullptr;
+    // A failed server transaction keeps its first error.
+    if (db.IsInTransaction() && TransactionFailed(handle)) {
+        refused = 0;
+        return conn;
+    }
+    QSqlError gone;
+    if (ConnectionGone(handle, &gone)) {
+        ReportCommandError(db, gone, translated);
+        refused = -1;
+    }
+    return conn;
+}
+
 std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
                                               const std::function<void(int, QVariantList&)>& fill) const
 {
     // Each row is one message to the server with its values beside the statement, where the
     // Qt driver prepares, executes and deallocates a named statement: three round trips.
-    QSqlDatabase& handle = Handle(db);
-    PGconn* conn = pgHandle(handle);
+    std::optional<int> refused;
+    PGconn* conn = valuesConnection(db, translated, refused);
     if (conn == nullptr)
         return std::nullopt;
-    // A failed server transaction keeps its first error.
-    if (db.IsInTransaction() && TransactionFailed(handle))
-        return 0;
-    QSqlError gone;
-    if (ConnectionGone(handle, &gone)) {
-        ReportCommandError(db, gone, translated);
-        return -1;
-    }
+    if (refused)
+        return *refused;
     int placeholders = 0;
     const QByteArray sql = numberedPlaceholders(translated, placeholders);
     db.SetRowsAffected(0);
     int affected = 0;
     QVariantList values;
-    std::vector<PgParameter> params;
-    std::vector<const char*> data;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    std::vector<Oid> types;
     for (int row = 0; row < rowCount; ++row) {
         values.clear();
         fill(row, values);
-        if (values.size() != placeholders) {
-            ReportCommandError(db, QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
-                               translated);
-            return 0;
-        }
-        params.clear();
-        for (const QVariant& value : std::as_const(values))
-            params.push_back(pgParameter(value));
-        data.assign(params.size(), nullptr);
-        lengths.assign(params.size(), 0);
-        formats.assign(params.size(), 0);
-        types.assign(params.size(), 0);
-        for (size_t i = 0; i < params.size(); ++i) {
-            data[i] = params[i].null ? nullptr : params[i].data.constData();
-            lengths[i] = int(params[i].data.size());
-            formats[i] = params[i].format;
-            types[i] = params[i].type;
-        }
-        CQodbs::CountStatement();
-        PGresult* result = PQexecParams(conn, sql.constData(), placeholders, types.data(), data.data(), lengths.data(),
-                                        formats.data(), 0);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QSqlError error = serverError(conn, result);
-            PQclear(result);
+        QSqlError error;
+        PGresult* result = execWithValues(conn, sql, placeholders, values, &error);
+        if (result == nullptr) {
             ReportCommandError(db, error, translated);
             return 0;
         }
@@ -510,6 +539,32 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
     }
     db.SetRowsAffected(affected);
     return 1;
+}
+
+std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
+                                                   QStringList& row) const
+{
+    row.clear();
+    std::optional<int> refused;
+    PGconn* conn = valuesConnection(db, translated, refused);
+    if (conn == nullptr)
+        return std::nullopt;
+    if (refused)
+        return -1;
+    int placeholders = 0;
+    const QByteArray sql = numberedPlaceholders(translated, placeholders);
+    QSqlError error;
+    PGresult* result = execWithValues(conn, sql, placeholders, values, &error);
+    if (result == nullptr) {
+        ReportCommandError(db, error, translated);
+        return -1;
+    }
+    const int rows = PQntuples(result);
+    for (int c = 0; rows > 0 && c < PQnfields(result); ++c)
+        row << QString::fromUtf8(PQgetvalue(result, 0, c));
+    PQclear(result);
+    db.SetRowsAffected(rows);
+    return rows;
 }
 
 namespace {

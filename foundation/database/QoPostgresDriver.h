@@ -2,6 +2,9 @@
 
 #include "foundation/database/QoDbDriver.h"
 
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
 // The server data file (kind 1): a database of a PostgreSQL server. Databases are created,
 // copied, renamed and dropped from the server's maintenance database; a data file is held
 // single-user by closing the database to other connections; a lost connection is opened
@@ -36,6 +39,8 @@ public:
 
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
+    std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
+                                    QStringList& row) const override;
     std::optional<int> CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns, int rowCount,
                                   const std::function<void(int, QVariantList&)>& fill) const override;
     // The protocol numbers the values of a statement in 16 bits.
@@ -71,6 +76,7 @@ public:
     bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side, const CQoConnInfo& info) const override;
 
 private:
+    PGconn* valuesConnection(CQodbs& db, const QString& translated, std::optional<int>& refused) const;
     bool installFunctions(QSqlDatabase& handle) const;
     // Lets other connections into the database of info, or sends them away and keeps them out.
     bool allowConnections(CQodbs& db, const CQoConnInfo& info, bool allow) const;

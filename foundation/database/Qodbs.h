@@ -312,6 +312,10 @@ public:
     // the Qt driver's work per value. Returns 1, -1 when the statement cannot be prepared, 0
     // when a row fails (the rows before it stay); the rows touched in all are the rows affected.
     int RunCommandRows(const QString& sql, int rowCount, const std::function<void(int, QVariantList&)>& fill);
+    // Runs a statement with "?" placeholders once with the values and reads the first row it
+    // returns as texts into row: a statement that writes and gives back what it wrote in one
+    // round trip. The rows returned, or -1 when the statement fails.
+    int RunCommandReturning(const QString& sql, const QVariantList& values, QStringList& row);
     // Writes the rows into the table (identifier names) through the engine's bulk path, all
     // in one statement: 1, 0 when it fails (no row written); nothing when the engine has no
     // bulk path, for the caller to insert the rows instead.

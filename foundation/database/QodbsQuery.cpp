@@ -276,6 +276,39 @@ int CQodbs::RunCommandRows(const QString& sql, int rowCount, const std::function
     return 1;
 }
 
+int CQodbs::RunCommandReturning(const QString& sql, const QVariantList& values, QStringList& row)
+{
+    row.clear();
+    if (!CheckThread())
+        return -1;
+    const QString translated = TranslateSqlDialect(sql, m_engine);
+    if (IsOpen()) {
+        QSqlError fault;
+        if (injectedFault(translated, &fault)) {
+            reportCommandError(fault, sql);
+            return -1;
+        }
+        if (const std::optional<int> done = m_driver->RunReturning(*this, translated, values, row))
+            return *done;
+    }
+    QSqlQuery command;
+    if (!PrepareCommand(command, sql))
+        return -1;
+    for (int n = 0; n < values.size(); ++n)
+        command.bindValue(n, values.at(n));
+    if (!RunCommand(command))
+        return -1;
+    int rows = 0;
+    while (command.next()) {
+        if (rows++ == 0) {
+            for (int c = 0; c < command.record().count(); ++c)
+                row << command.value(c).toString();
+        }
+    }
+    SetRowsAffected(rows);
+    return rows;
+}
+
 std::optional<int> CQodbs::CopyRowsIn(const QString& table, const QStringList& columns, int rowCount,
                                       const std::function<void(int, QVariantList&)>& fill)
 {

@@ -155,6 +155,41 @@ int CQordsSql::CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQo
     return insertRows(self, db, nTab, records, true, true);
 }
 
+bool CQordsSql::InsertSelectTexts(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
+                                  const QHash<int, QString>& expressions, const QString& from, QStringList& statements,
+                                  QVariantList& values)
+{
+    const CQoDbColArray columns = self.GetColumns();
+    QList<int> stored;
+    QStringList fields;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).IsStored()) {
+            stored << i;
+            fields << columns.at(i).field;
+        }
+    }
+    const QString head = QStringLiteral("Insert Into %1(%2) Select ").arg(self.GetTableName(nTab), fields.join(u','));
+    for (CQords& record : records) {
+        if (!Validate(record, db, nTab, &columns))
+            return false;
+        QStringList items;
+        for (const int position : std::as_const(stored)) {
+            const auto expression = expressions.constFind(position);
+            if (expression != expressions.cend()) {
+                items << *expression;
+                continue;
+            }
+            const CQoDbCol& column = columns.at(position);
+            CQov& value = record.GetValue(position);
+            roundDeclared(column, value);
+            values << boundValue(column, value, db->GetDriver());
+            items << QStringLiteral("?");
+        }
+        statements << head + items.join(u',') + u' ' + from;
+    }
+    return true;
+}
+
 int CQordsSql::Insert(CQords& record, CQodbs* db, int nTab)
 {
     QList<CQords> one{record};

@@ -2,6 +2,7 @@
 
 #include "foundation/records/CQords.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,13 @@ public:
     // As InsertRecordsTogether, through the engine's bulk path where it has one (COPY on a
     // server): for many rows at once, the whole list written or none of it.
     static int CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
+    // The inserts of the records as parts of a larger statement: per record "Insert Into
+    // <table>(<columns>) Select <values> <from>", where the columns given in expressions (by
+    // position) take that text and every other value is a "?" whose value is appended to values.
+    // false, with the reason, when a record is refused.
+    static bool InsertSelectTexts(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
+                                  const QHash<int, QString>& expressions, const QString& from, QStringList& statements,
+                                  QVariantList& values);
     // The record alone; it keeps the values as they were written (rounded amounts).
     static int Insert(CQords& record, CQodbs* db, int nTab);
     // Writes the record's values over the rows that where selects: the listed positions, or

@@ -1,5 +1,7 @@
 #include "VoucherFixture.h"
 
+#include "foundation/database/QoDbDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -50,6 +52,17 @@ protected:
             out << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(cols[0].at(i), cols[1].at(i), cols[2].at(i), cols[3].at(i),
                                                          cols[4].at(i), cols[5].at(i));
         return out;
+    }
+    // Whether another connection waits for a numbering lock this one holds; asked for some
+    // seconds, until it does.
+    bool anotherSaverWaits()
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (scalar("Select Count(*) From pg_locks Where locktype='advisory' And Not granted") == "1")
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
     }
     // A cashier row linked to a voucher by its month and number.
     void cashierRow(const QString& month, const QString& number)
@@ -506,18 +519,86 @@ TEST_P(VoucherSaveTest, TwoConnectionsSaveOneNumber)
         secondError = conn.GetLastError();
     });
     // The second waits for the first's lock; then the first commits.
-    bool waiting = false;
-    for (int i = 0; i < 2000 && !waiting; ++i) {
-        waiting = scalar("Select Count(*) From pg_locks Where locktype='advisory' And Not granted") == "1";
-        if (!waiting)
-            QThread::msleep(5);
-    }
-    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(anotherSaverWaits());
     ASSERT_TRUE(first.Commit());
     worker.join();
     EXPECT_EQ(second, -1);
     EXPECT_EQ(secondError, QStringLiteral("凭证号重复！"));
     EXPECT_EQ(count("CWDIR1"), 1);
+}
+
+// Savers numbered by the save take their numbers in turn: the second waits for the first's
+// lock and then numbers after the voucher the first wrote, whole with its lines and log line.
+TEST_P(VoucherSaveTest, TwoConnectionsNumberAfterTheHighestInTurn)
+{
+    if (!isPg())
+        GTEST_SKIP() << "an SQLite data file has one writer at a time";
+    const auto saveNumbered = [this](CQodbs* conn, double amount) {
+        CCwBill h = header("20230410", "J0000");
+        QList<CQords> lines = balancedLines(amount);
+        CQoShowErrors quiet(conn, false);
+        h.ApplyHeaderToLines(conn, lines, {});
+        const int written = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true);
+        return written == 2 ? h.GetStr(CCwBill::ColNumber) : conn->GetLastError();
+    };
+    CQoShowErrors quiet(&db, false);
+    CQoTransaction first(&db);
+    ASSERT_EQ(saveNumbered(&db, 10), QStringLiteral("J0001"));
+    QString second;
+    std::thread worker([&] {
+        CQodbs conn;
+        ASSERT_TRUE(openOther(conn));
+        second = saveNumbered(&conn, 20);
+    });
+    EXPECT_TRUE(anotherSaverWaits());
+    ASSERT_TRUE(first.Commit());
+    worker.join();
+    EXPECT_EQ(second, QStringLiteral("J0002"));
+    EXPECT_EQ(column("Select rtrim(CER) From CWDIR1 Order By CER"), (QStringList{"J0001", "J0002"}));
+    EXPECT_EQ(column("Select rtrim(CER) From CWBOOK1 Order By CER,RN"), (QStringList{"J0001", "J0001", "J0002", "J0002"}));
+    EXPECT_EQ(column("Select MY From CWBOOK1 Where F=1 Order By CER"), (QStringList{"10", "20"}));
+    EXPECT_EQ(count("QoLog", "Where sNote In ('新增凭证：202304_J0001','新增凭证：202304_J0002')"), 2);
+}
+
+// A new voucher numbered by the save holds the numbering lock over few statements, however
+// many lines it has: on a server the voucher itself and its log line. A voucher of more lines
+// than one statement takes is written whole all the same.
+TEST_P(VoucherSaveTest, NumberedVoucherIsWrittenInFewStatementsUnderTheLock)
+{
+    const QString lockSql = db.GetDriver()->TransactionLockSql();
+    for (const int pairs : {1, 30, 1100}) {
+        SCOPED_TRACE(pairs);
+        for (const char* table : {"CWDIR1", "CWBOOK1", "QoLog"})
+            ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + QLatin1String(table)));
+        ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();
+        QList<CQords> lines;
+        for (int i = 0; i < pairs; ++i)
+            lines << entry("1001", 1, i + 1) << entry("2001", -1, i + 1);
+        CCwBill h = header("20230411", "J0000");
+        CQoShowErrors quiet(&db, false);
+        h.ApplyHeaderToLines(&db, lines, {});
+        int underLock = -1;
+        CQodbs::SetStatementFault([&](const QString& sql) {
+            if (underLock >= 0)
+                ++underLock;
+            else if (!lockSql.isEmpty() && sql == lockSql)
+                underLock = 0;
+            return false;
+        });
+        const int written = h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true);
+        CQodbs::SetStatementFault({});
+        ASSERT_EQ(written, 2 * pairs) << error().toStdString();
+        EXPECT_EQ(h.GetStr(CCwBill::ColNumber), QStringLiteral("J0002"));
+        // The header is left as the last line was written.
+        EXPECT_EQ(h.GetLong(CCwBill::ColLine), 2 * pairs - 1);
+        EXPECT_EQ(scalar("Select Count(*) From CWBOOK1 Where CER='J0002'"), QString::number(2 * pairs));
+        EXPECT_EQ(scalar("Select Sum(MY) From CWBOOK1 Where CER='J0002' And F=1"), QString::number(pairs * (pairs + 1) / 2));
+        EXPECT_EQ(scalar("Select Count(*) From CWBOOK1 Where CER='J0002' And (MY<>RN/2+1 Or F<>1-2*(RN-2*(RN/2)))"), "0");
+        EXPECT_EQ(scalar("Select MY From CWDIR1 Where CER='J0002'"), "0");
+        EXPECT_EQ(count("QoLog", "Where sNote='新增凭证：202304_J0002'"), 1);
+        if (isPg() && pairs < 500)
+            EXPECT_EQ(underLock, 2);
+    }
 }
 
 QOLT_ENGINE_SUITE(VoucherSaveTest);

@@ -69,6 +69,22 @@ protected:
         return CQordsSql::Insert(a, &db, 0) == 1;
     }
 
+    // The table of every value class with a unique key, and a row of it with a value of each
+    // number and date class; the table's name, empty when it cannot be made.
+    QString kindsTable(CQords& row)
+    {
+        if (!CreateTestTable(db, row))
+            return QString();
+        const QString table = row.GetTableName(0);
+        if (!db.Execute(QStringLiteral("Create Unique Index KindsKey On %1(K)").arg(table)))
+            return QString();
+        row.GetLong(1) = 1;
+        row.GetDouble(2) = -12345.675;
+        row.GetDouble(3) = 9876.5432;
+        row.GetDate(4) = QoDateValue::FromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+        return table;
+    }
+
     // The stored row of unit and code, read back through the record's own select.
     CTestAcct stored(const QString& unit, const QString& code)
     {
@@ -467,18 +483,51 @@ TEST_P(RecordSql, EveryValueClassRoundTrips)
     EXPECT_DOUBLE_EQ(back.at(0).GetDouble(2), -12345.68);
 }
 
+// An insert written as a part of a larger statement binds what an insert binds, with the
+// columns given as expressions taken from the statement; the statement gives back the row it
+// returns, and a refused one gives -1 and writes nothing.
+TEST_P(RecordSql, InsertPartsWriteWhatAnInsertWritesAndReturnTheirRow)
+{
+    CQords row(QoTableClassOf<CTestAllTypesDbTable>());
+    const QString table = kindsTable(row);
+    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
+    row.GetLong(0) = 1;
+    row.GetStr(5) = QStringLiteral("it's ?");
+    row.GetStr(6) = QStringLiteral("行\n二");
+    row.GetBinary(7).SetBytes(QByteArray("\0\t\n\\\xff", 5));
+    ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << db.GetLastError().toStdString();
+    QList<CQords> parts{row};
+    QStringList statements;
+    QVariantList values;
+    ASSERT_TRUE(CQordsSql::InsertSelectTexts(row, &db, 0, parts, {{0, QStringLiteral("N.K")}},
+                                             QStringLiteral("From (Select 7 As K) N Returning K"), statements, values));
+    ASSERT_EQ(statements.size(), 1);
+    QStringList returned;
+    ASSERT_EQ(db.RunCommandReturning(statements.first(), values, returned), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(returned, QStringList{"7"});
+
+    CQords proto(QoTableClassOf<CTestAllTypesDbTable>());
+    QList<CQords> back;
+    ASSERT_EQ(CQordsSql::Select(proto, &db, 0, QStringLiteral("Order By K"), &back), 2);
+    EXPECT_EQ(back.at(1).GetLong(0), 7);
+    for (int i = 1; i < proto.GetValueCount(); ++i)
+        EXPECT_TRUE(back.at(1).IsValueEqual(back.at(0), i)) << i << " " << back.at(1).GetValue(i).ToText().toStdString();
+
+    // The key 7 is taken now.
+    CQoShowErrors quiet(&db, false);
+    EXPECT_EQ(db.RunCommandReturning(statements.first(), values, returned), -1);
+    EXPECT_TRUE(returned.isEmpty());
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_EQ(count(table), 2);
+}
+
 // The bulk path writes what the inserts write, value for value, whatever characters a text or
 // bytes hold; a copy the engine refuses writes none of its rows and gives the reason alone.
 TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
 {
     CQords row(QoTableClassOf<CTestAllTypesDbTable>());
-    ASSERT_TRUE(CreateTestTable(db, row));
-    const QString table = row.GetTableName(0);
-    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index KindsKey On %1(K)").arg(table)));
-    row.GetLong(1) = 1;
-    row.GetDouble(2) = -12345.675;
-    row.GetDouble(3) = 9876.5432;
-    row.GetDate(4) = QoDateValue::FromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    const QString table = kindsTable(row);
+    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
     const QString texts[] = {QStringLiteral("a\tb\\N"), QStringLiteral("行\n二\r\\"), QStringLiteral("\\N"),
                              QStringLiteral("  前导空格")};
     QList<CQords> inserted, copied;
