@@ -208,7 +208,7 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
     return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
 }
 
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason)
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period)
 {
     const auto passOver = [reason](const char* why) {
         if (reason)
@@ -231,7 +231,7 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
         return passOver("nothing");
 
-    const QString month = QStringLiteral("%1").arg(year) + QStringLiteral("01");
+    const QString month = QStringLiteral("%1").arg(year) + ZeroPadInt(period, 2);
     CCwBill row;
     row.GetStr(CCwBill::ColDate) = CVrlMonth(target, 1, QString::number(year)).GetPeriodDate(month, false);
     row.GetStr(CCwBill::ColMonth) = month;

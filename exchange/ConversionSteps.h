@@ -83,8 +83,10 @@ struct CCwChgOpening {
     QStringList items;
 };
 
-// Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year:
+// Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year, in
+// its business month "period" (January unless the books start later in the year):
 // 1 written, 0 passed over (no leaf account of the chart, no class where the account carries
 // auxiliary groups, nothing worth a row), -1 when the target fails. reason, when given, says why
 // a row was passed over: "notInChart", "notLeaf", "noClass" or "nothing".
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason = nullptr);
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason = nullptr,
+                        int period = 1);

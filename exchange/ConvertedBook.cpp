@@ -97,6 +97,10 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         refused.fatal = QStringLiteral("会计年度“%1”不合适！").arg(book.year);
         return refused;
     }
+    if (book.openingPeriod < 1 || book.openingPeriod > 12) {
+        refused.fatal = QStringLiteral("期初余额的会计期间“%1”不合适！").arg(book.openingPeriod);
+        return refused;
+    }
     const int width = codeWidth();
 
     // The chart first: openings and lines are checked against what is left of it.

@@ -237,7 +237,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         written.quantity = opening.quantity;
         written.foreign = opening.foreign;
         QString why;
-        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why);
+        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod);
         if (done < 0)
             return false;
         if (done == 0 && why != QLatin1String("nothing") && !book.openingsOffLeavesQuiet)

@@ -1,7 +1,9 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
@@ -13,7 +15,8 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
-#include "shell/Opr.h"
+
+#include <QSet>
 
 #include <cmath>
 #include <utility>
@@ -143,28 +146,6 @@ QString sudaVoucherDate(const QVariant& value)
     return date.left(8);
 }
 
-// A maker or reviewer named on a voucher: the operator's code; a name the operators do not hold
-// becomes the next operator.
-QString sudaOperatorOf(CQodbs* target, CCwChgOperators& operators, const QString& name, QStringList& passedOver)
-{
-    if (name.isEmpty())
-        return QString();
-    const QString code = operators.CodeOf(name);
-    if (!code.isEmpty())
-        return code;
-    const QString added = QString::number(101 + operators.names.size());
-    const int written = target->RunCommandRows(
-        QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(COpr().GetTableName(0)), 1,
-        [&](int, QVariantList& row) { row << added << name << kOprNoPasswordYet; });
-    if (written != 1) {
-        NoteFailedStatement(target, QStringLiteral("操作员“%1”").arg(name), passedOver);
-        return QString();
-    }
-    operators.names << name;
-    operators.codes << added;
-    return added;
-}
-
 // The chart read from the source: the converted account of each source id.
 using SudaAccounts = QHash<QString, CQoPrj>;
 
@@ -273,50 +254,71 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     QList<QVariantList> rows;
 
-    // Unit name.
-    const int at = int(Years.indexOf(year));
-    if (!WriteConvertedUnitName(target, UnitName, Files.value(at)))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    CQoConvertedBook book;
+    book.year = year;
+    book.unitName = UnitName;
+    book.sourceFile = Files.value(int(Years.indexOf(year)));
+    // The vouchers keep their numbers where this system takes them, lines of one account and
+    // side merge under their main line, and a maker or reviewer the operators lack becomes the
+    // next operator.
+    book.vouchersRenumbered = true;
+    book.linesUnderMainLines = true;
+    book.operatorsAddedFromVouchers = true;
 
     // Operators, in the order of the source's rows.
     ReadSourceRows(source, QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From Operator"), {}, rows,
                    &passedOver);
-    QStringList names;
     for (const QVariantList& row : std::as_const(rows))
-        names << sudaText(row.value(2));
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+        book.operators << sudaText(row.value(2));
 
     // Chart of accounts: the codes lose their dots, the source's id stays in the note.
     ReadSourceRows(source,
                    QStringLiteral("Select case when DcFlag='T' then 1 else -1 end,Subid,Subcode,Name From Subject"), {},
                    rows, &passedOver);
-    SudaAccounts accounts;
+    QHash<QString, QString> codeOfId;
+    QSet<QString> codes;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        account.SetCode(sudaText(row.value(2)).remove(u'.'));
-        account.SetName(sudaText(row.value(3)));
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(0)) > 0 ? 1 : -1);
-        sudaInsertAccount(target, account, sudaId(row.value(1)), accounts, passedOver);
+        CQoBookAccount account;
+        account.code = sudaText(row.value(2)).remove(u'.');
+        account.note = sudaId(row.value(1));
+        if (account.code.isEmpty()) {
+            passedOver << QStringLiteral("科目（编号%1）没有编码，未转换").arg(account.note);
+            continue;
+        }
+        if (codes.contains(account.code)) {
+            passedOver << QStringLiteral("科目%1（编号%2）重复，未转换").arg(account.code, account.note);
+            continue;
+        }
+        account.name = sudaText(row.value(3));
+        if (account.name.isEmpty())
+            account.name = QStringLiteral("未命名");
+        account.direction = SourceNumber(row.value(0)) > 0 ? 1 : -1;
+        codes.insert(account.code);
+        codeOfId.insert(account.note, account.code);
+        book.chart << account;
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
     // Opening balances of the first business month, in the local currency.
     const QString openingMonth = sudaOpeningMonth(source, kSudaLayout, year);
+    book.openingPeriod = openingMonth.right(2).toInt();
     ReadSourceRows(source,
                    QStringLiteral("Select subid,bdebit-ybcredit From Balance Where moneyid=0 And yearmon=? Order By subid"),
                    {openingMonth}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const double amount = SourceNumber(row.value(1));
-        const QString code = sudaOpeningAccount(target, accounts, sudaId(row.value(0)), amount, passedOver);
-        if (code.isEmpty())
+        CQoBookOpening opening;
+        opening.amount = SourceNumber(row.value(1));
+        if (!IsOpeningWorthWriting(opening.amount, 0, 0))
             continue;
-        if (InsertOpeningRowOfMonth(target, 1, openingMonth, code, 1, {}, amount, 0, 0) < 0)
-            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+        const QString id = sudaId(row.value(0));
+        opening.account = codeOfId.value(id);
+        if (opening.account.isEmpty()) {
+            passedOver << QStringLiteral("年初余额：科目（编号%1）不存在，未转换").arg(id);
+            continue;
+        }
+        book.openings << opening;
     }
 
     // Voucher types, only where vouchers use them.
@@ -325,14 +327,12 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
                    &passedOver);
     if (!rows.isEmpty() && SourceNumber(rows.first().value(0)) > 0) {
         ReadSourceRows(source, QStringLiteral("Select ID,Name From credtype"), {}, rows, &passedOver);
-        QStringList letters;
         for (const QVariantList& row : std::as_const(rows)) {
             const QString name = sudaText(row.value(1));
             typeNames.insert(int(SourceNumber(row.value(0))), name);
-            letters << name;
+            book.classLetters << name;
         }
-        if (!WriteVoucherClasses(target, letters, letters))
-            NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+        book.classNames = book.classLetters;
     }
 
     // Vouchers of the year, by their dates.
@@ -340,67 +340,52 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
                    QStringLiteral("Select credtype,credno,billnumber,CONVERT(varchar(100), creddate, 112),credid,"
                                   "billmaker,billcheck From credence"),
                    {}, rows, &passedOver);
-    QList<SudaHeader> headers;
-    CCwChgVoucherNumbers numbers;
     for (const QVariantList& row : std::as_const(rows)) {
-        SudaHeader h;
-        h.date = sudaVoucherDate(row.value(3));
-        if (h.date.left(4).toInt() != year)
+        CQoBookVoucher voucher;
+        voucher.date = sudaVoucherDate(row.value(3));
+        if (voucher.date.left(4).toInt() != year)
             continue;
-        h.month = h.date.left(6);
-        h.letters = typeNames.value(int(SourceNumber(row.value(0))));
-        h.letters.remove(u' ');
-        h.number = qint64(SourceNumber(row.value(1)));
-        h.attachments = int(SourceNumber(row.value(2)));
-        h.key = row.value(4);
-        h.maker = sudaText(row.value(5));
-        h.reviewer = sudaText(row.value(6));
-        numbers.Claim(h.month, h.letters, h.number);
-        headers << h;
-    }
-    for (const SudaHeader& h : std::as_const(headers)) {
-        const QString shown = h.letters + QString::number(h.number);
+        voucher.period = voucher.date.mid(4, 2).toInt();
+        voucher.letters = typeNames.value(int(SourceNumber(row.value(0))));
+        voucher.letters.remove(u' ');
+        voucher.number = qint64(SourceNumber(row.value(1)));
+        voucher.attachments = int(SourceNumber(row.value(2)));
+        voucher.maker = sudaText(row.value(5));
+        voucher.reviewer = sudaText(row.value(6));
+        // The package keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
         QList<QVariantList> lineRows;
         if (ReadSourceRows(source, QStringLiteral("Select Subid,Debit,Credit,Brief From Creditem Where Credid=? Order By Fenluno"),
-                           {h.key}, lineRows, &passedOver) < 0)
+                           {row.value(4)}, lineRows, &passedOver) < 0)
             continue;
-        const QString sequence = numbers.Take(h.month, h.letters, h.number, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = h.date;
-        header.GetStr(CCwBill::ColMonth) = h.month;
-        header.SetVoucherNumber(h.letters, sequence);
-        header.GetStr(CCwBill::ColMaker) = sudaOperatorOf(target, operators, h.maker, passedOver);
-        header.GetStr(CCwBill::ColReviewer) = sudaOperatorOf(target, operators, h.reviewer, passedOver);
-        header.SetInt(CCwBill::ColAttachments, h.attachments);
-        QList<CQords> lines;
+        // A voucher short of a line would no longer balance: one line on an account the chart
+        // lacks keeps the whole voucher out.
+        QString missing;
         QString carried;
         for (const QVariantList& l : std::as_const(lineRows)) {
+            CQoBookLine line;
             const QString id = sudaId(l.value(0));
-            const auto found = accounts.constFind(id);
-            if (found == accounts.cend()) {
-                passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，分录未转换").arg(h.month, shown, id);
-                continue;
+            line.account = codeOfId.value(id);
+            if (line.account.isEmpty()) {
+                missing = id;
+                break;
             }
-            CCwBill line(header);
-            line.SetAccountCodes(QString());
-            line.GetStr(CCwBill::ColAccount) = found->GetCode();
-            QString summary = sudaText(l.value(3));
-            if (summary.isEmpty())
-                summary = carried;
-            line.GetStr(CCwBill::ColSummary) = summary;
-            int direction = 1;
-            double amount = 0;
-            ConvertLineAmount(SourceNumber(l.value(1)), SourceNumber(l.value(2)), direction, amount);
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = amount;
-            carried = summary;
-            lines << line;
+            line.summary = sudaText(l.value(3));
+            if (line.summary.isEmpty())
+                line.summary = carried;
+            carried = line.summary;
+            line.debit = SourceNumber(l.value(1));
+            line.credit = SourceNumber(l.value(2));
+            voucher.lines << line;
         }
-        sudaWriteVoucher(target, header, lines, shown, passedOver);
+        if (!missing.isEmpty()) {
+            passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，未转换")
+                              .arg(voucher.date.left(6), voucher.letters + QString::number(voucher.number), missing);
+            continue;
+        }
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }
 
 bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

@@ -365,13 +365,22 @@ TEST_P(ConvertedBookTest, OpeningsOffTheLeavesGoQuietlyWhereTheBookAsks)
               QStringList{QStringLiteral("100201|700")});
 }
 
-TEST_P(ConvertedBookTest, AnAbsurdYearRefusesTheWholeBook)
+TEST_P(ConvertedBookTest, AnAbsurdYearOrOpeningMonthRefusesTheWholeBook)
 {
-    for (const int year : {0, 1899, 10000, 2147483647}) {
+    const struct {
+        int year;
+        int openingPeriod;
+        bool refused;
+    } cases[] = {
+        {0, 1, true}, {1899, 1, true}, {10000, 1, true}, {2147483647, 1, true},
+        {2023, 0, true}, {2023, 13, true}, {2023, -2147483647, true}, {2023, 12, false},
+    };
+    for (const auto& c : cases) {
         CQoConvertedBook source = ConvertedBookTestBook();
-        source.year = year;
+        source.year = c.year;
+        source.openingPeriod = c.openingPeriod;
         const CQoBookRefusals refused = CheckConvertedBook(source);
-        EXPECT_FALSE(refused.fatal.isEmpty()) << year;
+        EXPECT_EQ(!refused.fatal.isEmpty(), c.refused) << c.year << ' ' << c.openingPeriod;
     }
 }
 
