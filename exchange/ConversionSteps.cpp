@@ -137,10 +137,10 @@ bool DropUnusedCashierAccounts(CQodbs* target)
 
 bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
                          const QStringList& names, const QStringList& notes, const QString& groupNote,
-                         bool codesKept, int groupKind)
+                         bool codesKept, int groupKind, bool quantities, const QStringList& units)
 {
     if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size()
-        || (!notes.isEmpty() && notes.size() != codes.size()))
+        || (!notes.isEmpty() && notes.size() != codes.size()) || (!units.isEmpty() && units.size() != codes.size()))
         return false;
     if (groupRow) {
         CQoPrj row;
@@ -150,6 +150,8 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
         row.GetStr(CQoPrj::ColNote) = groupNote;
         if (groupKind != 0)
             row.SetAttribute(1, groupKind);
+        if (quantities)
+            row.SetAttribute(6, 1);
         FitToColumns(row);
         if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
             return false;
@@ -165,6 +167,10 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
             item.GetStr(CQoPrj::ColNote) = codes.at(n);
         else if (!notes.isEmpty())
             item.GetStr(CQoPrj::ColNote) = notes.at(n);
+        if (quantities) {
+            item.SetAttribute(6, 1);
+            item.GetStr(CQoPrj::ColQuantityUnit) = units.value(n);
+        }
         FitToColumns(item);
         items << item;
     }

@@ -56,10 +56,12 @@ bool DropUnusedCashierAccounts(CQodbs* target);
 // One auxiliary class of the source as group (0 to 14) of the new file: its group row when
 // asked (the fixed groups 0 to 3 have theirs), with the group's note and kind, then its items under
 // ConvertedItemCodes (or as they are when codesKept), a replaced code kept in the item's note,
-// else the item's note (notes is empty or one per code).
+// else the item's note (notes is empty or one per code). A class kept in quantities marks its
+// group row and each item so, the item with its unit (units is empty or one per code).
 bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
                          const QStringList& names, const QStringList& notes = {}, const QString& groupNote = {},
-                         bool codesKept = false, int groupKind = 0);
+                         bool codesKept = false, int groupKind = 0, bool quantities = false,
+                         const QStringList& units = {});
 
 // The code an item of the source has in the group of the new file: the item that keeps the
 // source's code in its note, else the source's code itself.

@@ -34,6 +34,7 @@ struct CQoBookItemClass {
     QStringList codes;
     QStringList names; // one per code
     QStringList notes; // none, or one per code: the item's description
+    QStringList units; // none, or one per code: the item's unit of quantity (the class is then kept in quantities)
     QString note;      // the group's description
     int kind = 0;      // the group's kind (its first attribute) where the source gives one
 };
