@@ -137,10 +137,10 @@ bool DropUnusedCashierAccounts(CQodbs* target)
 
 bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
                          const QStringList& names, const QStringList& notes, const QString& groupNote,
-                         bool codesKept, int groupKind)
+                         bool codesKept, int groupKind, bool quantities, const QStringList& units)
 {
     if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size()
-        || (!notes.isEmpty() && notes.size() != codes.size()))
+        || (!notes.isEmpty() && notes.size() != codes.size()) || (!units.isEmpty() && units.size() != codes.size()))
         return false;
     if (groupRow) {
         CQoPrj row;
@@ -150,6 +150,8 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
         row.GetStr(CQoPrj::ColNote) = groupNote;
         if (groupKind != 0)
             row.SetAttribute(1, groupKind);
+        if (quantities)
+            row.SetAttribute(6, 1);
         FitToColumns(row);
         if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
             return false;
@@ -165,6 +167,10 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
             item.GetStr(CQoPrj::ColNote) = codes.at(n);
         else if (!notes.isEmpty())
             item.GetStr(CQoPrj::ColNote) = notes.at(n);
+        if (quantities) {
+            item.SetAttribute(6, 1);
+            item.GetStr(CQoPrj::ColQuantityUnit) = units.value(n);
+        }
         FitToColumns(item);
         items << item;
     }
@@ -208,7 +214,7 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
     return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
 }
 
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason)
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period)
 {
     const auto passOver = [reason](const char* why) {
         if (reason)
@@ -231,7 +237,7 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
         return passOver("nothing");
 
-    const QString month = QStringLiteral("%1").arg(year) + QStringLiteral("01");
+    const QString month = QStringLiteral("%1").arg(year) + ZeroPadInt(period, 2);
     CCwBill row;
     row.GetStr(CCwBill::ColDate) = CVrlMonth(target, 1, QString::number(year)).GetPeriodDate(month, false);
     row.GetStr(CCwBill::ColMonth) = month;

@@ -56,10 +56,12 @@ bool DropUnusedCashierAccounts(CQodbs* target);
 // One auxiliary class of the source as group (0 to 14) of the new file: its group row when
 // asked (the fixed groups 0 to 3 have theirs), with the group's note and kind, then its items under
 // ConvertedItemCodes (or as they are when codesKept), a replaced code kept in the item's note,
-// else the item's note (notes is empty or one per code).
+// else the item's note (notes is empty or one per code). A class kept in quantities marks its
+// group row and each item so, the item with its unit (units is empty or one per code).
 bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
                          const QStringList& names, const QStringList& notes = {}, const QString& groupNote = {},
-                         bool codesKept = false, int groupKind = 0);
+                         bool codesKept = false, int groupKind = 0, bool quantities = false,
+                         const QStringList& units = {});
 
 // The code an item of the source has in the group of the new file: the item that keeps the
 // source's code in its note, else the source's code itself.
@@ -83,8 +85,10 @@ struct CCwChgOpening {
     QStringList items;
 };
 
-// Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year:
+// Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year, in
+// its business month "period" (January unless the books start later in the year):
 // 1 written, 0 passed over (no leaf account of the chart, no class where the account carries
 // auxiliary groups, nothing worth a row), -1 when the target fails. reason, when given, says why
 // a row was passed over: "notInChart", "notLeaf", "noClass" or "nothing".
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason = nullptr);
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason = nullptr,
+                        int period = 1);

@@ -97,6 +97,10 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         refused.fatal = QStringLiteral("会计年度“%1”不合适！").arg(book.year);
         return refused;
     }
+    if (book.openingPeriod < 1 || book.openingPeriod > 12) {
+        refused.fatal = QStringLiteral("期初余额的会计期间“%1”不合适！").arg(book.openingPeriod);
+        return refused;
+    }
     const int width = codeWidth();
 
     // The chart first: openings and lines are checked against what is left of it.
@@ -158,7 +162,8 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         if (!isGroup(itemClass.group) || groups.contains(itemClass.group))
             why = QStringLiteral("辅助核算类别号不合适");
         else if (itemClass.codes.size() != itemClass.names.size()
-                 || (!itemClass.notes.isEmpty() && itemClass.notes.size() != itemClass.codes.size()))
+                 || (!itemClass.notes.isEmpty() && itemClass.notes.size() != itemClass.codes.size())
+                 || (!itemClass.units.isEmpty() && itemClass.units.size() != itemClass.codes.size()))
             why = QStringLiteral("代码与名称不对应");
         else if (QSet<QString>(itemClass.codes.cbegin(), itemClass.codes.cend()).size() != itemClass.codes.size())
             why = QStringLiteral("代码重复");

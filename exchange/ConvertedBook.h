@@ -34,6 +34,7 @@ struct CQoBookItemClass {
     QStringList codes;
     QStringList names; // one per code
     QStringList notes; // none, or one per code: the item's description
+    QStringList units; // none, or one per code: the item's unit of quantity (the class is then kept in quantities)
     QString note;      // the group's description
     int kind = 0;      // the group's kind (its first attribute) where the source gives one
 };
@@ -168,6 +169,9 @@ struct CQoConvertedBook {
     QStringList classLetters; // voucher classes the source defines, with their names
     QStringList classNames;
     QList<CQoBookOpening> openings;
+    // The business month (1 to 12) the openings are booked in: a set that starts its books
+    // later in its first year opens them there.
+    int openingPeriod = 1;
     QList<CQoBookVoucher> vouchers;
 };
 
@@ -188,7 +192,8 @@ struct CQoBookRefusals {
 };
 
 // Takes out of the book what no data file of this system may hold and lists each:
-// - the year: a calendar year 1900 to 9999, else the whole book is refused;
+// - the year: a calendar year 1900 to 9999, and the openings' month 1 to 12, else the whole
+//   book is refused;
 // - the chart: codes of letters and digits that fit the code column, each once, a name and
 //   a direction of 1 or -1, groups 0 to 14 (an account the data file keeps is taken as it is,
 //   and the source's account of its code is left out, listed where its name differs);

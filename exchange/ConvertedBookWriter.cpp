@@ -150,6 +150,7 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bo
         added.codes.clear();
         added.names.clear();
         added.notes.clear();
+        added.units.clear();
         for (int n = 0; n < itemClass.codes.size(); ++n) {
             if (present.contains(itemClass.codes.at(n)))
                 continue;
@@ -157,9 +158,12 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bo
             added.names << itemClass.names.at(n);
             if (!itemClass.notes.isEmpty())
                 added.notes << itemClass.notes.at(n);
+            if (!itemClass.units.isEmpty())
+                added.units << itemClass.units.at(n);
         }
         if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, replaceFile || itemClass.group >= 4, added.codes,
-                                 added.names, added.notes, itemClass.note, codesKept, itemClass.kind))
+                                 added.names, added.notes, itemClass.note, codesKept, itemClass.kind,
+                                 !itemClass.units.isEmpty(), added.units))
             return false;
         const QStringList written = codesKept ? added.codes : ConvertedItemCodes(added.codes);
         for (int n = 0; n < added.codes.size(); ++n)
@@ -237,7 +241,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         written.quantity = opening.quantity;
         written.foreign = opening.foreign;
         QString why;
-        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why);
+        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod);
         if (done < 0)
             return false;
         if (done == 0 && why != QLatin1String("nothing") && !book.openingsOffLeavesQuiet)

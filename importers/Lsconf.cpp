@@ -1,22 +1,15 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
-#include "accounts/CCwPrj.h"
-#include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
-
-#include <QSet>
-
-#include <cmath>
 
 // 浪潮 keeps its books in tables owned by a login of the database (its version 10.0) or by dbo
 // (its Sybase layout); a year may have tables of its own, named with the year as a suffix.
@@ -175,6 +168,7 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     // The owner was read from the database by the probe; it is asked again before it stands
     // in front of a table name.
     if (!Qualifier.isEmpty() && !lcUsableOwner(Qualifier, lcLogins(source))) {
@@ -190,37 +184,37 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
     const auto tableOf = [&p, &s](const char* name) { return p + QString::fromLatin1(name) + s; };
     QList<QVariantList> rows;
 
-    // Unit name and head of finance.
+    CQoConvertedBook book;
+    book.year = year;
+    // The vouchers keep their numbers where this system takes them; lines of one account and
+    // side are merged under their main line as the voucher window keeps them.
+    book.vouchersRenumbered = true;
+    book.linesUnderMainLines = true;
+
+    // Unit name and head of finance; a set without a name keeps the new file's.
     const QString parameter = QStringLiteral("Select MAX(F_VAL) From %1 Where F_VKEY=?").arg(tableOf("LSCONF"));
-    const QString unit = lcValue(source, parameter, {QStringLiteral("CW_SYDWMC")}, &passedOver);
-    if (!unit.isEmpty() && !WriteConvertedUnitName(target, unit, QString()))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
-    const QString head = lcValue(source, parameter, {QStringLiteral("ZW_CWZG")}, &passedOver).left(40);
-    if (!head.isEmpty() &&
-        target->RunCommandRows(QStringLiteral("Update SysTab Set KJ=?"), 1, [&head](int, QVariantList& row) { row << head; }) != 1)
-        NoteFailedStatement(target, QStringLiteral("主管"), passedOver);
+    book.unitName = lcValue(source, parameter, {QStringLiteral("CW_SYDWMC")}, &passedOver);
+    book.head = lcValue(source, parameter, {QStringLiteral("ZW_CWZG")}, &passedOver);
 
     // Operators: the people named on the vouchers, else the users.
-    QStringList names;
     for (const char* column : {"ZWPZK_ZDR", "ZWPZK_FHR", "ZWPZK_CN"}) {
         const QString c = QString::fromLatin1(column);
         ReadSourceRows(source, QStringLiteral("Select distinct %1 From %2 Where %1<>''").arg(c, tableOf("ZWPZK")), {},
                        rows, &passedOver);
         for (const QVariantList& row : std::as_const(rows)) {
             const QString name = lcText(row.value(0));
-            if (!name.isEmpty() && !names.contains(name))
-                names << name;
+            if (!name.isEmpty() && !book.operators.contains(name))
+                book.operators << name;
         }
     }
-    if (names.isEmpty()) {
+    // Taken from the vouchers, the operators are the people the year's written vouchers name.
+    book.operatorsFromVouchers = !book.operators.isEmpty();
+    if (book.operators.isEmpty()) {
         ReadSourceRows(source, QStringLiteral("Select F_NAME,min(F_ZGBH) From %1 Group By F_NAME Order By 2").arg(tableOf("LsPass")),
                        {}, rows, &passedOver);
         for (const QVariantList& row : std::as_const(rows))
-            names << lcText(row.value(0));
+            book.operators << lcText(row.value(0));
     }
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
 
     // Currencies but the local one, numbered from 01.
     QHash<QString, QString> currencyOf;
@@ -229,16 +223,9 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
                    {}, rows, &passedOver);
     for (int n = 0; n < rows.size(); ++n) {
         const QVariantList& row = rows.at(n);
-        CWbt currency;
-        const QString code = ZeroPadInt(n + 1, 2);
-        currency.GetStr(CWbt::ColCode) = code;
-        currency.GetStr(CWbt::ColName) = lcText(row.value(1));
-        currency.GetStr(CWbt::ColUnit) = lcText(row.value(2));
-        if (CQordsSql::Insert(currency, target, 0) != 1) {
-            NoteFailedStatement(target, QStringLiteral("币种%1").arg(lcText(row.value(1))), passedOver);
-            continue;
-        }
-        currencyOf.insert(lcText(row.value(0)), code);
+        const CQoBookCurrency currency {ZeroPadInt(n + 1, 2), lcText(row.value(1)), lcText(row.value(2))};
+        book.currencies << currency;
+        currencyOf.insert(lcText(row.value(0)), currency.code);
     }
 
     // Chart of accounts: the package's codes are this system's.
@@ -246,31 +233,18 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
                    QStringLiteral("Select ZWKMZD_KMBH,ZWKMZD_KMMC,ZWKMZD_HSSL,ZWKMZD_HSWB,ZWKMZD_WBBH,ZWKMZD_YEFX From %1")
                        .arg(tableOf("ZwKmZd")),
                    {}, rows, &passedOver);
-    QSet<QString> codes;
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = lcText(row.value(0));
-        if (code.isEmpty() || codes.contains(code)) {
-            passedOver << QStringLiteral("科目“%1”没有编码或重复，未转换").arg(code);
-            continue;
-        }
-        CQoPrj account;
-        account.SetCode(code);
-        const QString name = lcText(row.value(1));
-        account.SetName(name.isEmpty() ? QStringLiteral("未命名") : name);
-        account.SetAttribute(6, int(SourceNumber(row.value(2))));
-        const int foreign = int(SourceNumber(row.value(3)));
-        account.SetAttribute(7, foreign);
-        if (foreign != 0)
-            account.GetStr(CQoPrj::ColCurrency) = currencyOf.value(lcText(row.value(4)));
-        account.SetInt(CQoPrj::ColDirection, lcText(row.value(5)) == u"1" ? 1 : -1);
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
-        }
-        codes.insert(code);
+        CQoBookAccount account;
+        account.code = lcText(row.value(0));
+        account.name = lcText(row.value(1));
+        if (account.name.isEmpty())
+            account.name = QStringLiteral("未命名");
+        account.quantities = SourceNumber(row.value(2)) != 0;
+        if (SourceNumber(row.value(3)) != 0)
+            account.currency = currencyOf.value(lcText(row.value(4)));
+        account.direction = lcText(row.value(5)) == u"1" ? 1 : -1;
+        book.chart << account;
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
     // Opening balances of the year's first period, with quantities and foreign amounts where
     // their tables exist.
@@ -285,31 +259,20 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
         QStringLiteral("Select sum(ZwKmSL_NCYE) From %1 Where ZWKMSL_KJND=? And ZWKMSL_KJQJ=? And ZwKmSL_KMBH=?");
     const bool quantities = listed(QStringLiteral("ZwKmSL") + s);
     const bool foreigns = listed(QStringLiteral("ZwKmWB") + s);
-    const QString openingMonth = yearText + QStringLiteral("01");
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = lcText(row.value(1));
-        const double amount = SourceNumber(row.value(0));
-        const int check = CQoPrj().CheckCode(target, QoAccountLedger, QString(), code);
-        if (check != 1) {
-            if (std::fabs(amount) > 1e-7)
-                passedOver << QStringLiteral("年初余额：科目%1%2，未转换")
-                                  .arg(code, check == 0 ? QStringLiteral("不存在") : QStringLiteral("不是末级科目"));
-            continue;
-        }
+        CQoBookOpening opening;
+        opening.account = lcText(row.value(1));
+        opening.amount = SourceNumber(row.value(0));
         const QVariantList bound{yearText, firstPeriod, row.value(1)};
-        double quantity = 0;
-        double foreign = 0;
         if (quantities)
-            quantity = SourceNumber(QVariant(lcValue(source, quantitySql.arg(tableOf("ZwKmSL")), bound, &passedOver)));
+            opening.quantity = SourceNumber(QVariant(lcValue(source, quantitySql.arg(tableOf("ZwKmSL")), bound, &passedOver)));
         if (foreigns) {
             QString sql = quantitySql;
             sql.replace(QStringLiteral("SL"), QStringLiteral("WB"));
-            foreign = SourceNumber(QVariant(lcValue(source, sql.arg(tableOf("ZwKmWB")), bound, &passedOver)));
+            opening.foreign = SourceNumber(QVariant(lcValue(source, sql.arg(tableOf("ZwKmWB")), bound, &passedOver)));
         }
-        if (std::fabs(amount) <= 1e-7 && std::fabs(quantity) <= 1e-7 && std::fabs(foreign) <= 1e-7)
-            continue;
-        if (InsertOpeningRowOfMonth(target, 1, openingMonth, code, 1, {}, amount, quantity, foreign) < 0)
-            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+        if (IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
+            book.openings << opening;
     }
 
     // Voucher types, where there are two or more.
@@ -317,82 +280,53 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
     ReadSourceRows(source, QStringLiteral("Select ZWPZLX_LXBH,ZWPZLX_LXMC From %1").arg(tableOf("ZWPZLX")), {}, rows,
                    &passedOver);
     if (rows.size() > 1) {
-        QStringList letters;
         for (const QVariantList& row : std::as_const(rows)) {
             typeNames.insert(lcText(row.value(0)), lcText(row.value(1)));
-            letters << lcText(row.value(1));
+            book.classLetters << lcText(row.value(1));
         }
-        if (!WriteVoucherClasses(target, letters, letters))
-            NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+        book.classNames = book.classLetters;
     }
 
-    // Vouchers: every header first, so a renumbered voucher takes a number no other claims.
+    // Vouchers of the year in their business months.
     ReadSourceRows(source,
                    QStringLiteral("Select ZWPZK_FJZS,ZWPZK_PZNM,ZWPZK_KJND,ZWPZK_KJQJ,ZWPZK_PZRQ,ZWPZK_LXBH,ZWPZK_PZBH,"
                                   "ZWPZK_ZDR,ZWPZK_FHR,ZWPZK_CN From %1 Where ZWPZK_KJND=?")
                        .arg(tableOf("ZWPZK")),
                    {yearText}, rows, &passedOver);
-    CCwChgVoucherNumbers numbers;
-    struct LcHeader {
-        QString month;
-        QString letters;
-        QString number;
-    };
-    QList<LcHeader> headers;
-    for (const QVariantList& row : std::as_const(rows)) {
-        LcHeader h;
-        h.month = lcText(row.value(2)) + lcText(row.value(3));
-        const QString type = lcText(row.value(5));
-        h.letters = typeNames.value(type);
-        h.letters.remove(u' ');
-        h.number = lcText(row.value(6));
-        numbers.Claim(h.month, h.letters, h.number.toLongLong());
-        headers << h;
-    }
     const QString linesSql = QStringLiteral("Select ZWPZFL_JE,ZWPZFL_SL,ZWPZFL_WB,ZWPZFL_KMBH,ZWPZFL_JZFX,ZWPZFL_ZY "
                                             "From %1 Where ZWPZFL_PZNM=? Order By ZWPZFL_FLBH")
                                  .arg(tableOf("ZWPZFL"));
-    for (int n = 0; n < rows.size(); ++n) {
-        const QVariantList& row = rows.at(n);
-        const LcHeader& h = headers.at(n);
-        const QString shown = h.letters + h.number;
+    for (const QVariantList& row : std::as_const(rows)) {
         QList<QVariantList> lineRows;
         if (ReadSourceRows(source, linesSql, {row.value(1)}, lineRows, &passedOver) < 0)
             continue;
-        const QString sequence = numbers.Take(h.month, h.letters, h.number.toLongLong(), passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = lcText(row.value(4));
-        header.GetStr(CCwBill::ColMonth) = h.month;
-        header.SetVoucherNumber(h.letters, sequence);
-        header.GetStr(CCwBill::ColMaker) = operators.CodeOf(lcText(row.value(7)));
-        header.GetStr(CCwBill::ColReviewer) = operators.CodeOf(lcText(row.value(8)));
-        header.GetStr(CCwBill::ColCashier) = operators.CodeOf(lcText(row.value(9)));
-        header.SetInt(CCwBill::ColAttachments, int(SourceNumber(row.value(0))));
-        QList<CQords> lines;
+        CQoBookVoucher voucher;
+        voucher.attachments = int(SourceNumber(row.value(0)));
+        voucher.period = lcText(row.value(3)).toInt();
+        voucher.date = lcText(row.value(4));
+        voucher.letters = typeNames.value(lcText(row.value(5)));
+        voucher.letters.remove(u' ');
+        voucher.number = lcText(row.value(6)).toLongLong();
+        voucher.maker = lcText(row.value(7));
+        voucher.reviewer = lcText(row.value(8));
+        voucher.cashier = lcText(row.value(9));
+        // The package keeps the cashier's signature: an unsigned voucher stays unsigned.
+        voucher.cashierKept = true;
+        // A line without a summary carries the one before it.
         QString carried;
         for (const QVariantList& l : std::as_const(lineRows)) {
-            CCwBill line(header);
-            line.SetAccountCodes(QString());
-            line.GetStr(CCwBill::ColAccount) = lcText(l.value(3));
-            QString summary = lcText(l.value(5));
-            if (summary.isEmpty())
-                summary = carried;
-            line.GetStr(CCwBill::ColSummary) = summary;
-            line.SetInt(CCwBill::ColDirection, lcText(l.value(4)) == u"1" ? 1 : -1);
-            line.GetDouble(CCwBill::ColAmount) = SourceNumber(l.value(0));
-            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(1));
-            line.GetDouble(CCwBill::ColForeign) = SourceNumber(l.value(2));
-            carried = summary;
-            lines << line;
+            CQoBookLine line;
+            line.account = lcText(l.value(3));
+            line.summary = lcText(l.value(5));
+            if (line.summary.isEmpty())
+                line.summary = carried;
+            carried = line.summary;
+            (lcText(l.value(4)) == u"1" ? line.debit : line.credit) = SourceNumber(l.value(0));
+            line.quantity = SourceNumber(l.value(1));
+            line.foreign = SourceNumber(l.value(2));
+            voucher.lines << line;
         }
-        if (lines.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(h.month, shown);
-            continue;
-        }
-        header.GetStr(CCwBill::ColSummary) = lines.first().GetStr(CCwBill::ColSummary);
-        WriteConvertedVoucher(target, header, lines, true, passedOver);
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

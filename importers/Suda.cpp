@@ -1,19 +1,17 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
-#include "shell/Opr.h"
+
+#include <QSet>
 
 #include <cmath>
 #include <utility>
@@ -143,100 +141,54 @@ QString sudaVoucherDate(const QVariant& value)
     return date.left(8);
 }
 
-// A maker or reviewer named on a voucher: the operator's code; a name the operators do not hold
-// becomes the next operator.
-QString sudaOperatorOf(CQodbs* target, CCwChgOperators& operators, const QString& name, QStringList& passedOver)
+// The book of one year of either generation: the vouchers keep their numbers where this system
+// takes them, and the lines of one account, items and side merge under their main line.
+CQoConvertedBook sudaBook(int year, const QString& unitName, const QString& sourceFile)
 {
-    if (name.isEmpty())
-        return QString();
-    const QString code = operators.CodeOf(name);
-    if (!code.isEmpty())
-        return code;
-    const QString added = QString::number(101 + operators.names.size());
-    const int written = target->RunCommandRows(
-        QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(COpr().GetTableName(0)), 1,
-        [&](int, QVariantList& row) { row << added << name << kOprNoPasswordYet; });
-    if (written != 1) {
-        NoteFailedStatement(target, QStringLiteral("操作员“%1”").arg(name), passedOver);
-        return QString();
-    }
-    operators.names << name;
-    operators.codes << added;
-    return added;
+    CQoConvertedBook book;
+    book.year = year;
+    book.unitName = unitName;
+    book.sourceFile = sourceFile;
+    book.vouchersRenumbered = true;
+    book.linesUnderMainLines = true;
+    return book;
 }
 
-// The chart read from the source: the converted account of each source id.
-using SudaAccounts = QHash<QString, CQoPrj>;
-
-bool sudaInsertAccount(CQodbs* target, CQoPrj& account, const QString& id, SudaAccounts& accounts,
-                       QStringList& passedOver)
+// An account of the chart with its code: the source's id (the row's second column) in its note,
+// its side from the first column (positive for debit), "未命名" for a name it lacks. An account
+// without a code or with one met before is listed and not read.
+bool sudaReadAccount(const QVariantList& row, const QString& code, int nameColumn, QSet<QString>& codes,
+                     CQoBookAccount& account, QStringList& passedOver)
 {
-    const QString code = account.GetCode();
-    if (code.isEmpty()) {
-        passedOver << QStringLiteral("科目（编号%1）没有编码，未转换").arg(id);
+    account.code = code;
+    account.note = sudaId(row.value(1));
+    if (account.code.isEmpty()) {
+        passedOver << QStringLiteral("科目（编号%1）没有编码，未转换").arg(account.note);
         return false;
     }
-    for (const CQoPrj& other : std::as_const(accounts)) {
-        if (other.GetCode() == code) {
-            passedOver << QStringLiteral("科目%1（编号%2）重复，未转换").arg(code, id);
-            return false;
-        }
-    }
-    if (account.GetStr(CQoPrj::ColName).isEmpty())
-        account.SetName(QStringLiteral("未命名"));
-    account.GetStr(CQoPrj::ColNote) = id;
-    if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-        NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
+    if (codes.contains(account.code)) {
+        passedOver << QStringLiteral("科目%1（编号%2）重复，未转换").arg(account.code, account.note);
         return false;
     }
-    accounts.insert(id, account);
+    account.name = sudaText(row.value(nameColumn));
+    if (account.name.isEmpty())
+        account.name = QStringLiteral("未命名");
+    account.direction = SourceNumber(row.value(0)) > 0 ? 1 : -1;
+    codes.insert(account.code);
     return true;
 }
 
-// The converted leaf account of an opening row, "" (listed) for one the row cannot stand on.
-QString sudaOpeningAccount(CQodbs* target, const SudaAccounts& accounts, const QString& id, double amount,
-                           QStringList& passedOver)
+// A voucher line's summary, the one before it (carried) where it gives none, and its debit and
+// credit.
+void sudaLineText(CQoBookLine& line, const QVariant& summary, const QVariant& debit, const QVariant& credit,
+                  QString& carried)
 {
-    const auto found = accounts.constFind(id);
-    if (found == accounts.cend()) {
-        if (std::fabs(amount) > 1e-7)
-            passedOver << QStringLiteral("年初余额：科目（编号%1）不存在，未转换").arg(id);
-        return QString();
-    }
-    const QString code = found->GetCode();
-    const int check = CQoPrj().CheckCode(target, QoAccountLedger, QString(), code);
-    if (check != 1) {
-        // A parent's balance is the sum of its sub-accounts' and would count twice.
-        if (std::fabs(amount) > 1e-7)
-            passedOver << QStringLiteral("年初余额：科目%1不是末级科目，未转换").arg(code);
-        return QString();
-    }
-    return code;
-}
-
-// One voucher header of the source, read before any is written so renumbered vouchers take
-// numbers no other voucher of the month claims.
-struct SudaHeader {
-    QString date;
-    QString month;
-    QString letters;
-    qint64 number = 0;
-    QVariant key;
-    QString maker;
-    QString reviewer;
-    int attachments = 0;
-};
-
-// The voucher's lines written under the header, or listed when none of them could be kept.
-void sudaWriteVoucher(CQodbs* target, CCwBill& header, QList<CQords>& lines, const QString& shown,
-                      QStringList& passedOver)
-{
-    if (lines.isEmpty()) {
-        passedOver << QStringLiteral("凭证 %1 %2：没有可转换的分录，未转换").arg(header.GetStr(CCwBill::ColMonth), shown);
-        return;
-    }
-    header.GetStr(CCwBill::ColSummary) = lines.first().GetStr(CCwBill::ColSummary);
-    WriteConvertedVoucher(target, header, lines, true, passedOver);
+    line.summary = sudaText(summary);
+    if (line.summary.isEmpty())
+        line.summary = carried;
+    carried = line.summary;
+    line.debit = SourceNumber(debit);
+    line.credit = SourceNumber(credit);
 }
 
 // The five auxiliary classes of 速达3x and the groups they become.
@@ -273,50 +225,51 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     QList<QVariantList> rows;
 
-    // Unit name.
-    const int at = int(Years.indexOf(year));
-    if (!WriteConvertedUnitName(target, UnitName, Files.value(at)))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    CQoConvertedBook book = sudaBook(year, UnitName, Files.value(int(Years.indexOf(year))));
+    // A maker or reviewer the operators lack becomes the next operator.
+    book.operatorsAddedFromVouchers = true;
 
     // Operators, in the order of the source's rows.
     ReadSourceRows(source, QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From Operator"), {}, rows,
                    &passedOver);
-    QStringList names;
     for (const QVariantList& row : std::as_const(rows))
-        names << sudaText(row.value(2));
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+        book.operators << sudaText(row.value(2));
 
     // Chart of accounts: the codes lose their dots, the source's id stays in the note.
     ReadSourceRows(source,
                    QStringLiteral("Select case when DcFlag='T' then 1 else -1 end,Subid,Subcode,Name From Subject"), {},
                    rows, &passedOver);
-    SudaAccounts accounts;
+    QHash<QString, QString> codeOfId;
+    QSet<QString> codes;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        account.SetCode(sudaText(row.value(2)).remove(u'.'));
-        account.SetName(sudaText(row.value(3)));
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(0)) > 0 ? 1 : -1);
-        sudaInsertAccount(target, account, sudaId(row.value(1)), accounts, passedOver);
+        CQoBookAccount account;
+        if (!sudaReadAccount(row, sudaText(row.value(2)).remove(u'.'), 3, codes, account, passedOver))
+            continue;
+        codeOfId.insert(account.note, account.code);
+        book.chart << account;
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
     // Opening balances of the first business month, in the local currency.
     const QString openingMonth = sudaOpeningMonth(source, kSudaLayout, year);
+    book.openingPeriod = openingMonth.right(2).toInt();
     ReadSourceRows(source,
                    QStringLiteral("Select subid,bdebit-ybcredit From Balance Where moneyid=0 And yearmon=? Order By subid"),
                    {openingMonth}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const double amount = SourceNumber(row.value(1));
-        const QString code = sudaOpeningAccount(target, accounts, sudaId(row.value(0)), amount, passedOver);
-        if (code.isEmpty())
+        CQoBookOpening opening;
+        opening.amount = SourceNumber(row.value(1));
+        if (!IsOpeningWorthWriting(opening.amount, 0, 0))
             continue;
-        if (InsertOpeningRowOfMonth(target, 1, openingMonth, code, 1, {}, amount, 0, 0) < 0)
-            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+        const QString id = sudaId(row.value(0));
+        opening.account = codeOfId.value(id);
+        if (opening.account.isEmpty()) {
+            passedOver << QStringLiteral("年初余额：科目（编号%1）不存在，未转换").arg(id);
+            continue;
+        }
+        book.openings << opening;
     }
 
     // Voucher types, only where vouchers use them.
@@ -325,14 +278,12 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
                    &passedOver);
     if (!rows.isEmpty() && SourceNumber(rows.first().value(0)) > 0) {
         ReadSourceRows(source, QStringLiteral("Select ID,Name From credtype"), {}, rows, &passedOver);
-        QStringList letters;
         for (const QVariantList& row : std::as_const(rows)) {
             const QString name = sudaText(row.value(1));
             typeNames.insert(int(SourceNumber(row.value(0))), name);
-            letters << name;
+            book.classLetters << name;
         }
-        if (!WriteVoucherClasses(target, letters, letters))
-            NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+        book.classNames = book.classLetters;
     }
 
     // Vouchers of the year, by their dates.
@@ -340,67 +291,47 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
                    QStringLiteral("Select credtype,credno,billnumber,CONVERT(varchar(100), creddate, 112),credid,"
                                   "billmaker,billcheck From credence"),
                    {}, rows, &passedOver);
-    QList<SudaHeader> headers;
-    CCwChgVoucherNumbers numbers;
     for (const QVariantList& row : std::as_const(rows)) {
-        SudaHeader h;
-        h.date = sudaVoucherDate(row.value(3));
-        if (h.date.left(4).toInt() != year)
+        CQoBookVoucher voucher;
+        voucher.date = sudaVoucherDate(row.value(3));
+        if (voucher.date.left(4).toInt() != year)
             continue;
-        h.month = h.date.left(6);
-        h.letters = typeNames.value(int(SourceNumber(row.value(0))));
-        h.letters.remove(u' ');
-        h.number = qint64(SourceNumber(row.value(1)));
-        h.attachments = int(SourceNumber(row.value(2)));
-        h.key = row.value(4);
-        h.maker = sudaText(row.value(5));
-        h.reviewer = sudaText(row.value(6));
-        numbers.Claim(h.month, h.letters, h.number);
-        headers << h;
-    }
-    for (const SudaHeader& h : std::as_const(headers)) {
-        const QString shown = h.letters + QString::number(h.number);
+        voucher.period = voucher.date.mid(4, 2).toInt();
+        voucher.letters = typeNames.value(int(SourceNumber(row.value(0))));
+        voucher.letters.remove(u' ');
+        voucher.number = qint64(SourceNumber(row.value(1)));
+        voucher.attachments = int(SourceNumber(row.value(2)));
+        voucher.maker = sudaText(row.value(5));
+        voucher.reviewer = sudaText(row.value(6));
+        // The package keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
         QList<QVariantList> lineRows;
         if (ReadSourceRows(source, QStringLiteral("Select Subid,Debit,Credit,Brief From Creditem Where Credid=? Order By Fenluno"),
-                           {h.key}, lineRows, &passedOver) < 0)
+                           {row.value(4)}, lineRows, &passedOver) < 0)
             continue;
-        const QString sequence = numbers.Take(h.month, h.letters, h.number, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = h.date;
-        header.GetStr(CCwBill::ColMonth) = h.month;
-        header.SetVoucherNumber(h.letters, sequence);
-        header.GetStr(CCwBill::ColMaker) = sudaOperatorOf(target, operators, h.maker, passedOver);
-        header.GetStr(CCwBill::ColReviewer) = sudaOperatorOf(target, operators, h.reviewer, passedOver);
-        header.SetInt(CCwBill::ColAttachments, h.attachments);
-        QList<CQords> lines;
+        // A voucher short of a line would no longer balance: one line on an account the chart
+        // lacks keeps the whole voucher out.
+        QString missing;
         QString carried;
         for (const QVariantList& l : std::as_const(lineRows)) {
+            CQoBookLine line;
             const QString id = sudaId(l.value(0));
-            const auto found = accounts.constFind(id);
-            if (found == accounts.cend()) {
-                passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，分录未转换").arg(h.month, shown, id);
-                continue;
+            line.account = codeOfId.value(id);
+            if (line.account.isEmpty()) {
+                missing = id;
+                break;
             }
-            CCwBill line(header);
-            line.SetAccountCodes(QString());
-            line.GetStr(CCwBill::ColAccount) = found->GetCode();
-            QString summary = sudaText(l.value(3));
-            if (summary.isEmpty())
-                summary = carried;
-            line.GetStr(CCwBill::ColSummary) = summary;
-            int direction = 1;
-            double amount = 0;
-            ConvertLineAmount(SourceNumber(l.value(1)), SourceNumber(l.value(2)), direction, amount);
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = amount;
-            carried = summary;
-            lines << line;
+            sudaLineText(line, l.value(3), l.value(1), l.value(2), carried);
+            voucher.lines << line;
         }
-        sudaWriteVoucher(target, header, lines, shown, passedOver);
+        if (!missing.isEmpty()) {
+            passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，未转换")
+                              .arg(voucher.date.left(6), voucher.letters + QString::number(voucher.number), missing);
+            continue;
+        }
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }
 
 bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
@@ -408,42 +339,30 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     QList<QVariantList> rows;
 
-    // Unit name.
-    const int at = int(Years.indexOf(year));
-    if (!WriteConvertedUnitName(target, UnitName, Files.value(at)))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    CQoConvertedBook book = sudaBook(year, UnitName, Files.value(int(Years.indexOf(year))));
+    // Items keep their codes, their ids in the note.
+    book.itemCodesKept = true;
 
     // Operators; vouchers name them by id.
     ReadSourceRows(source, QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From m_operator"), {}, rows,
                    &passedOver);
-    QStringList names;
-    QStringList ids;
-    for (const QVariantList& row : std::as_const(rows)) {
-        ids << sudaId(row.value(0));
-        names << sudaText(row.value(2));
-    }
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
     QHash<QString, QString> operatorOfId;
-    for (int n = 0; n < ids.size(); ++n) {
-        if (!operatorOfId.contains(ids.at(n)))
-            operatorOfId.insert(ids.at(n), operators.CodeOf(names.at(n).trimmed()));
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString name = sudaText(row.value(2));
+        book.operators << name;
+        if (!operatorOfId.contains(sudaId(row.value(0))))
+            operatorOfId.insert(sudaId(row.value(0)), name);
     }
 
     // Currencies: every one but the local, coded by its id.
     ReadSourceRows(source, QStringLiteral("Select Cast(moneyid As \aChar\b(10)),name From al_money Where name<>?"),
                    {QStringLiteral("人民币")}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        CWbt currency;
         const QString name = sudaText(row.value(1));
-        currency.GetStr(CWbt::ColCode) = ZeroPadInt(int(SourceNumber(row.value(0))), 2);
-        currency.GetStr(CWbt::ColName) = name;
-        currency.GetStr(CWbt::ColUnit) = name;
-        if (CQordsSql::Insert(currency, target, 0) != 1)
-            NoteFailedStatement(target, QStringLiteral("币种%1").arg(name), passedOver);
+        book.currencies << CQoBookCurrency {ZeroPadInt(int(SourceNumber(row.value(0))), 2), name, name};
     }
 
     // Units of measure, for accounts and goods.
@@ -452,9 +371,9 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
     for (const QVariantList& row : std::as_const(rows))
         units.insert(sudaId(row.value(0)), sudaText(row.value(1)));
 
-    // Auxiliary classes and their items, the source's id kept in each item's note.
+    // Auxiliary classes and their items, the source's id kept in each item's note; goods are
+    // kept in quantities, each in its unit.
     QHash<QString, QString> itemOf[5];
-    CQoPrj table;
     for (int c = 0; c < 5; ++c) {
         const Suda3xClass& cls = kSuda3xClasses[c];
         const QString itemTable = QString::fromLatin1(cls.table);
@@ -469,100 +388,81 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
         ReadSourceRows(source, sql, {}, rows, &passedOver);
         if (rows.isEmpty())
             continue;
-        QList<CQords> items;
+        CQoBookItemClass itemClass;
+        itemClass.group = cls.group;
+        // The fixed groups keep their names.
+        if (cls.group >= 4)
+            itemClass.name = QString::fromUtf8(cls.caption);
         for (int j = 0; j < rows.size(); ++j) {
             const QVariantList& row = rows.at(j);
             QString code = sudaText(row.value(1));
             if (code.isEmpty())
                 code = ZeroPadInt(j + 1, 4);
             const QString id = sudaId(row.value(0));
-            CQoPrj item;
-            item.SetCode(code);
-            item.SetName(sudaText(row.value(2)));
-            item.SetInt(CQoPrj::ColDirection, 1);
-            item.GetStr(CQoPrj::ColNote) = id;
-            if (goods) {
-                item.GetStr(CQoPrj::ColQuantityUnit) = units.value(sudaId(row.value(3)));
-                item.SetAttribute(6, 1);
-            }
-            if (CQordsSql::Insert(item, target, QoAccountSubjects + cls.group) != 1) {
-                NoteFailedStatement(target, QStringLiteral("%1“%2”").arg(QString::fromUtf8(cls.caption), code),
-                                    passedOver);
-                continue;
-            }
+            itemClass.codes << code;
+            itemClass.names << sudaText(row.value(2));
+            itemClass.notes << id;
+            if (goods)
+                itemClass.units << units.value(sudaId(row.value(3)));
             if (!itemOf[c].contains(id))
                 itemOf[c].insert(id, code);
         }
-        // The first three classes fall on the fixed groups, which have their rows.
-        if (cls.group >= 4) {
-            CQoPrj group;
-            group.SetCode(ZeroPadInt(cls.group, 2));
-            group.SetName(QString::fromUtf8(cls.caption));
-            group.SetInt(CQoPrj::ColDirection, 1);
-            if (goods)
-                group.SetAttribute(6, 1);
-            if (CQordsSql::Insert(group, target, QoAccountGroups) != 1)
-                NoteFailedStatement(target, QStringLiteral("辅助项目组“%1”").arg(QString::fromUtf8(cls.caption)),
-                                    passedOver);
-        }
-        table.RebuildParentCodes(target, QoAccountSubjects + cls.group);
+        book.itemClasses << itemClass;
     }
-    table.RebuildParentCodes(target, QoAccountGroups);
 
     // Chart of accounts with quantities, currencies and auxiliary modes.
     ReadSourceRows(source,
                    QStringLiteral("Select case when isDebit=1 then 1 else -1 end,Subjectid,moneyid,unitid,tofmoney,toqty,"
                                   "todepartment,toemp,totrader,toproject,togoods,Subcode,Name From al_subject"),
                    {}, rows, &passedOver);
-    SudaAccounts accounts;
+    QHash<QString, CQoBookAccount> accountOfId;
+    QSet<QString> codes;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        account.SetCode(sudaText(row.value(11)));
-        account.SetName(sudaText(row.value(12)));
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(0)) > 0 ? 1 : -1);
-        const int quantity = sudaFlag(row.value(5));
-        account.SetAttribute(6, quantity);
-        if (quantity != 0)
-            account.GetStr(CQoPrj::ColQuantityUnit) = units.value(sudaId(row.value(3)));
-        const int foreign = sudaFlag(row.value(4));
-        account.SetAttribute(7, foreign);
-        if (foreign != 0)
-            account.GetStr(CQoPrj::ColCurrency) = ZeroPadInt(int(SourceNumber(row.value(2))), 2);
-        for (int c = 0; c < 5; ++c)
-            account.SetAuxiliaryMode(kSuda3xClasses[c].group, sudaFlag(row.value(6 + c)) != 0 ? 1 : 0);
-        sudaInsertAccount(target, account, sudaId(row.value(1)), accounts, passedOver);
+        CQoBookAccount account;
+        if (!sudaReadAccount(row, sudaText(row.value(11)), 12, codes, account, passedOver))
+            continue;
+        account.quantities = sudaFlag(row.value(5)) != 0;
+        if (account.quantities)
+            account.quantityUnit = units.value(sudaId(row.value(3)));
+        if (sudaFlag(row.value(4)) != 0)
+            account.currency = ZeroPadInt(int(SourceNumber(row.value(2))), 2);
+        for (int c = 0; c < 5; ++c) {
+            if (sudaFlag(row.value(6 + c)) != 0)
+                account.groups << kSuda3xClasses[c].group;
+        }
+        accountOfId.insert(account.note, account);
+        book.chart << account;
     }
-    table.RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
     // Opening balances: each account's balance at the start of the opening month, from its
     // latest monthly row up to that month, split by the items of its classes.
     const QString openingMonth = sudaOpeningMonth(source, kSuda3xLayout, year);
-    const QString yearMonth = openingMonth;
+    book.openingPeriod = openingMonth.right(2).toInt();
     const QString accountSql =
         QStringLiteral("select subjectid,0,nyear,nmonth,bmbala+case when 100*nyear+nmonth<%1 "
                        "then tmsumdebit-tmsumcredit else 0 end from aa_mssub As A Where 100*nyear+nmonth In ("
                        "Select max(100*nyear+nmonth) from aa_mssub Where 100*nyear+nmonth<=%1 And "
                        "subjectid=A.subjectid)")
-            .arg(yearMonth);
+            .arg(openingMonth);
     ReadSourceRows(source, accountSql, {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
         const double total = SourceNumber(row.value(4));
         if (std::fabs(total) <= 1e-7)
             continue;
         const QString id = sudaId(row.value(0));
-        const QString code = sudaOpeningAccount(target, accounts, id, total, passedOver);
-        if (code.isEmpty())
+        const auto account = accountOfId.constFind(id);
+        if (account == accountOfId.cend()) {
+            passedOver << QStringLiteral("年初余额：科目（编号%1）不存在，未转换").arg(id);
             continue;
-        const CQoPrj& account = accounts[id];
-        struct SudaSplitLine {
-            QStringList items;
-            double amount;
-        };
-        QList<SudaSplitLine> lines{{QStringList(kQoAuxGroups), total}};
+        }
+        CQoBookOpening first;
+        first.account = account->code;
+        first.amount = total;
+        first.items = QStringList(kQoAuxGroups);
+        QList<CQoBookOpening> lines {first};
         for (int c = 0; c < 5; ++c) {
             const Suda3xClass& cls = kSuda3xClasses[c];
-            if (account.GetAuxiliaryModeAt(cls.group) == 0)
+            if (!account->groups.contains(cls.group))
                 continue;
             const QString idColumn = QString::fromLatin1(cls.idColumn);
             QString itemSql = accountSql;
@@ -579,35 +479,31 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
             for (int j = 0; j < itemRows.size(); ++j) {
                 const QString item = itemOf[c].value(sudaId(itemRows.at(j).value(1)));
                 if (j == 0) {
-                    for (SudaSplitLine& line : lines)
+                    for (CQoBookOpening& line : lines)
                         line.items[cls.group] = item;
                     continue;
                 }
-                SudaSplitLine more = lines.first();
+                CQoBookOpening more = lines.first();
                 more.items[cls.group] = item;
                 more.amount = SourceNumber(itemRows.at(j).value(4));
                 lines << more;
             }
         }
-        for (const SudaSplitLine& line : std::as_const(lines)) {
-            if (std::fabs(line.amount) <= 1e-7)
-                continue;
-            if (InsertOpeningRowOfMonth(target, 1, openingMonth, code, 1, line.items, line.amount, 0, 0) < 0)
-                NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+        for (const CQoBookOpening& line : std::as_const(lines)) {
+            if (std::fabs(line.amount) > 1e-7)
+                book.openings << line;
         }
     }
 
     // Voucher types, always.
     QHash<int, QString> typeNames;
     ReadSourceRows(source, QStringLiteral("Select credtypeid,Name From al_credtype"), {}, rows, &passedOver);
-    QStringList letters;
     for (const QVariantList& row : std::as_const(rows)) {
         const QString name = sudaText(row.value(1));
         typeNames.insert(int(SourceNumber(row.value(0))), name);
-        letters << name;
+        book.classLetters << name;
     }
-    if (!WriteVoucherClasses(target, letters, letters))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+    book.classNames = book.classLetters;
 
     // Vouchers of the year, in their own periods.
     const bool attachments =
@@ -617,76 +513,62 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
                                   "credid,%1,CONVERT(varchar(100), billdate, 112),credyearmonth From aa_cred")
                        .arg(attachments ? QStringLiteral("bcarrypl") : QStringLiteral("0")),
                    {}, rows, &passedOver);
-    QList<SudaHeader> headers;
-    CCwChgVoucherNumbers numbers;
-    for (const QVariantList& row : std::as_const(rows)) {
-        SudaHeader h;
-        h.date = sudaVoucherDate(row.value(6));
-        if (h.date.left(4).toInt() != year)
-            continue;
-        h.month = sudaText(row.value(7));
-        h.letters = typeNames.value(int(SourceNumber(row.value(0))));
-        h.letters.remove(u' ');
-        h.number = qint64(SourceNumber(row.value(1)));
-        h.maker = operatorOfId.value(sudaId(row.value(2)));
-        h.reviewer = operatorOfId.value(sudaId(row.value(3)));
-        h.key = row.value(4);
-        h.attachments = int(SourceNumber(row.value(5)));
-        numbers.Claim(h.month, h.letters, h.number);
-        headers << h;
-    }
     const QString linesSql = QStringLiteral(
         "Select subjectid,case when departmentid Is NULL then -1 else departmentid end,"
         "case when empid Is NULL then -1 else empid end,case when traderid Is NULL then -1 else traderid end,"
         "case when projectid Is NULL then -1 else projectid end,case when goodsid Is NULL then -1 else goodsid end,"
         "debit,credit,rawdebit,rawcredit,quantity,brief From aa_creditem Where credid=? Order By itemno");
-    for (const SudaHeader& h : std::as_const(headers)) {
-        const QString shown = h.letters + QString::number(h.number);
+    for (const QVariantList& row : std::as_const(rows)) {
+        CQoBookVoucher voucher;
+        voucher.date = sudaVoucherDate(row.value(6));
+        if (voucher.date.left(4).toInt() != year)
+            continue;
+        const QString month = sudaText(row.value(7));
+        voucher.period = month.left(4).toInt() == year ? month.mid(4, 2).toInt() : 0;
+        voucher.letters = typeNames.value(int(SourceNumber(row.value(0))));
+        voucher.letters.remove(u' ');
+        voucher.number = qint64(SourceNumber(row.value(1)));
+        voucher.maker = operatorOfId.value(sudaId(row.value(2)));
+        voucher.reviewer = operatorOfId.value(sudaId(row.value(3)));
+        voucher.attachments = int(SourceNumber(row.value(5)));
+        // The package keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
         QList<QVariantList> lineRows;
-        if (ReadSourceRows(source, linesSql, {h.key}, lineRows, &passedOver) < 0)
+        if (ReadSourceRows(source, linesSql, {row.value(4)}, lineRows, &passedOver) < 0)
             continue;
-        const QString sequence = numbers.Take(h.month, h.letters, h.number, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = h.date;
-        header.GetStr(CCwBill::ColMonth) = h.month;
-        header.SetVoucherNumber(h.letters, sequence);
-        header.GetStr(CCwBill::ColMaker) = h.maker;
-        header.GetStr(CCwBill::ColReviewer) = h.reviewer;
-        header.SetInt(CCwBill::ColAttachments, h.attachments);
-        QList<CQords> lines;
+        // A voucher short of a line would no longer balance: one line on an account the chart
+        // lacks keeps the whole voucher out.
+        QString missing;
         QString carried;
         for (const QVariantList& l : std::as_const(lineRows)) {
             const QString id = sudaId(l.value(0));
-            const auto found = accounts.constFind(id);
-            if (found == accounts.cend()) {
-                passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，分录未转换").arg(h.month, shown, id);
-                continue;
+            const auto account = accountOfId.constFind(id);
+            if (account == accountOfId.cend()) {
+                missing = id;
+                break;
             }
-            CCwBill line(header);
-            line.SetAccountCodes(QString());
-            line.GetStr(CCwBill::ColAccount) = found->GetCode();
+            CQoBookLine line;
+            line.account = account->code;
+            line.items = QStringList(kQoAuxGroups);
             for (int c = 0; c < 5; ++c) {
                 const int group = kSuda3xClasses[c].group;
-                if (found->GetAuxiliaryModeAt(group) != 0)
-                    line.GetStr(CCwBill::ColAux0 + group) = itemOf[c].value(sudaId(l.value(1 + c)));
+                if (account->groups.contains(group))
+                    line.items[group] = itemOf[c].value(sudaId(l.value(1 + c)));
             }
-            QString summary = sudaText(l.value(11));
-            if (summary.isEmpty())
-                summary = carried;
-            line.GetStr(CCwBill::ColSummary) = summary;
+            sudaLineText(line, l.value(11), l.value(6), l.value(7), carried);
             int direction = 1;
             double amount = 0;
-            ConvertLineAmount(SourceNumber(l.value(6)), SourceNumber(l.value(7)), direction, amount);
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = amount;
-            line.GetDouble(CCwBill::ColForeign) = direction * (SourceNumber(l.value(8)) - SourceNumber(l.value(9)));
-            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(10));
-            carried = summary;
-            lines << line;
+            ConvertLineAmount(line.debit, line.credit, direction, amount);
+            line.foreign = direction * (SourceNumber(l.value(8)) - SourceNumber(l.value(9)));
+            line.quantity = SourceNumber(l.value(10));
+            voucher.lines << line;
         }
-        sudaWriteVoucher(target, header, lines, shown, passedOver);
+        if (!missing.isEmpty()) {
+            passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，未转换")
+                              .arg(month, voucher.letters + QString::number(voucher.number), missing);
+            continue;
+        }
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

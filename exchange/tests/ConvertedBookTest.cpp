@@ -365,13 +365,60 @@ TEST_P(ConvertedBookTest, OpeningsOffTheLeavesGoQuietlyWhereTheBookAsks)
               QStringList{QStringLiteral("100201|700")});
 }
 
-TEST_P(ConvertedBookTest, AnAbsurdYearRefusesTheWholeBook)
+// An item class whose names, notes or units are not one per code is refused and listed; one
+// with a unit for each item is kept in quantities, each item in its unit.
+TEST_P(ConvertedBookTest, AnItemClassWithListsThatDisagreeIsRefusedAndOneWithUnitsKeepsQuantities)
 {
-    for (const int year : {0, 1899, 10000, 2147483647}) {
+    const struct {
+        QStringList names;
+        QStringList notes;
+        QStringList units;
+        bool refused;
+    } cases[] = {
+        {{QStringLiteral("工程甲")}, {}, {}, true},
+        {{QStringLiteral("工程甲"), QStringLiteral("工程乙")}, {QStringLiteral("说明")}, {}, true},
+        {{QStringLiteral("工程甲"), QStringLiteral("工程乙")}, {}, {QStringLiteral("件")}, true},
+        {{QStringLiteral("工程甲"), QStringLiteral("工程乙")}, {}, {QStringLiteral("件"), QStringLiteral("台")}, false},
+    };
+    for (const auto& c : cases) {
         CQoConvertedBook source = ConvertedBookTestBook();
-        source.year = year;
+        source.itemClasses[1].names = c.names;
+        source.itemClasses[1].notes = c.notes;
+        source.itemClasses[1].units = c.units;
         const CQoBookRefusals refused = CheckConvertedBook(source);
-        EXPECT_FALSE(refused.fatal.isEmpty()) << year;
+        EXPECT_EQ(refused.parts.join(u'\n').contains(QStringLiteral("辅助核算“5 项目”：代码与名称不对应")), c.refused)
+            << refused.parts.join(u'\n').toStdString();
+        EXPECT_EQ(source.itemClasses.size(), c.refused ? 1 : 2);
+    }
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.itemClasses[1].units = {QStringLiteral("件"), QStringLiteral("台")};
+    write(source);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NU From CWPRG_FZ5 Order By KNO"), 2),
+              (QStringList{QStringLiteral("10|件"), QStringLiteral("20|台")}));
+    for (const auto& [table, code] : {std::pair<int, QString> {QoAccountGroups, QStringLiteral("05")},
+                                      std::pair<int, QString> {QoAccountSubjects + 5, QStringLiteral("10")}}) {
+        CQoPrj row;
+        ASSERT_EQ(row.FindByTypeCode(&db, table, code, 0), 1) << code.toStdString();
+        EXPECT_EQ(row.GetAttribute(6), 1) << code.toStdString();
+    }
+}
+
+TEST_P(ConvertedBookTest, AnAbsurdYearOrOpeningMonthRefusesTheWholeBook)
+{
+    const struct {
+        int year;
+        int openingPeriod;
+        bool refused;
+    } cases[] = {
+        {0, 1, true}, {1899, 1, true}, {10000, 1, true}, {2147483647, 1, true},
+        {2023, 0, true}, {2023, 13, true}, {2023, -2147483647, true}, {2023, 12, false},
+    };
+    for (const auto& c : cases) {
+        CQoConvertedBook source = ConvertedBookTestBook();
+        source.year = c.year;
+        source.openingPeriod = c.openingPeriod;
+        const CQoBookRefusals refused = CheckConvertedBook(source);
+        EXPECT_EQ(!refused.fatal.isEmpty(), c.refused) << c.year << ' ' << c.openingPeriod;
     }
 }
 

@@ -132,9 +132,43 @@ TEST_F(LsconfTest, ConvertsAnOwnersBooks)
               (QStringList{"2008030001", "2008030002"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("改为0002")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("Select OPR0||OPR1||PN From CWDIR1 Where CER='0001'")), QStringLiteral("1011021"));
+    EXPECT_EQ(column(QStringLiteral("Select T From CWDIR1 Order By CER")), (QStringList{"20080305", "20080306"}));
+    // A line without a summary carries the one before it.
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And MRY='收回'")), QStringLiteral("2"));
-    // A line's account is the source's code, in the chart or not.
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And KNO='5999'")), QStringLiteral("1"));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+// A voucher the books cannot hold is listed and not written, whatever is wrong with it; the
+// good vouchers of the month keep their numbers.
+TEST_F(LsconfTest, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
+{
+    const CCwGrp* owned = setOf(ownerDb);
+    ASSERT_NE(owned, nullptr);
+    const CCwGrp set = *owned;
+    QString error;
+    ASSERT_TRUE(PgTestServer::shared().exec(
+        ownerDb,
+        QStringLiteral("INSERT INTO lcuser.ZWPZK VALUES (0,'X1','2008','04','20080401','01','0001','孙','',''),"
+                       "(0,'X2','2008','04','20080402','01','0002','孙','',''),"
+                       "(0,'X3','2008','04','20080231','01','0003','孙','',''),"
+                       "(0,'X4','2008','04','20080403','01','0004','孙','',''),"
+                       "(0,'X5','2008','04','20080404','01','0005','孙','','');"
+                       "INSERT INTO lcuser.ZWPZFL VALUES ('X1',1,'a','6999','1',10,0,0,'无此科目'),"
+                       "('X1',2,'b','4001','2',10,0,0,''),('X2',1,'a','1001','1',10,0,0,'不平'),"
+                       "('X2',2,'b','4001','2',9,0,0,''),('X3',1,'a','1001','1',10,0,0,'无此日'),"
+                       "('X3',2,'b','4001','2',10,0,0,''),('X4',1,'a','1002','1',10,0,0,'上级'),"
+                       "('X4',2,'b','4001','2',10,0,0,''),('X5',1,'a','1001','1',10,0,0,'好'),"
+                       "('X5',2,'b','4001','2',10,0,0,'')"),
+        &error))
+        << error.toStdString();
+    convertSet(set, 2008);
+
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1 Order By TT,CER")),
+              (QStringList{"2008030001", "2008030002", "2008040005"}));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And TT='200804'")), QStringLiteral("2"));
+    for (const char* why : {"“6999”不是末级科目", "借贷不平衡", "日期“20080231”", "“1002”不是末级科目"})
+        EXPECT_EQ(passedOverMatching(QString::fromUtf8(why)), 1) << why << '\n' << passedOver.join(u'\n').toStdString();
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
 

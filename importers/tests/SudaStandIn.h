@@ -153,8 +153,8 @@ inline QStringList suda3xBooks()
 }
 
 // The 浪潮 tables of one year under an owner ("" for dbo) and a suffix ("" or the year), with
-// a cash account whose name tells the year's tables apart, openings, two vouchers sharing the
-// number 0001 and a single voucher type.
+// a cash account whose name tells the year's tables apart, openings, two vouchers of March sharing
+// the number 0001 and a single voucher type.
 inline QStringList lsconfYear(const QString& owner, const QString& suffix, int year, const QString& cashName)
 {
     const QString p = owner.isEmpty() ? QString() : owner + u'.';
@@ -175,7 +175,7 @@ inline QStringList lsconfYear(const QString& owner, const QString& suffix, int y
                        "ZWKMZD_HSWB int, ZWKMZD_WBBH varchar(8), ZWKMZD_YEFX varchar(2))")
             .arg(t("ZwKmZd")),
         QStringLiteral("INSERT INTO %1 VALUES ('1001','%2',0,0,'','1'),('1002','银行',0,1,'USD','1'),"
-                       "('100201','美元户',1,1,'USD','1'),('4001','实收资本',0,0,'','2')")
+                       "('100201','美元户',1,1,'USD','1'),('4001','实收资本',0,0,'','2'),('5999','其他收入',0,0,'','2')")
             .arg(t("ZwKmZd"), cashName),
         QStringLiteral("CREATE TABLE %1 (ZWKMSL_KJND varchar(4), ZWKMSL_KJQJ varchar(2), ZwKmSL_KMBH varchar(20), "
                        "ZwKmSL_NCYE float)")
@@ -197,9 +197,10 @@ inline QStringList lsconfYear(const QString& owner, const QString& suffix, int y
                        "ZWPZK_KJQJ varchar(2), ZWPZK_PZRQ varchar(8), ZWPZK_LXBH varchar(4), ZWPZK_PZBH varchar(8), "
                        "ZWPZK_ZDR varchar(20), ZWPZK_FHR varchar(20), ZWPZK_CN varchar(20))")
             .arg(t("ZWPZK")),
-        QStringLiteral("INSERT INTO %1 VALUES (1,'P1','%2','03','%20305','01','0001','孙','李',''),"
-                       "(0,'P2','%2','03','%20306','01','0001','孙','','')")
-            .arg(t("ZWPZK"), y),
+        // The days are whole arguments: "%2" before digits would read as a higher placeholder.
+        QStringLiteral("INSERT INTO %1 VALUES (1,'P1','%2','03','%3','01','0001','孙','李',''),"
+                       "(0,'P2','%2','03','%4','01','0001','孙','','')")
+            .arg(t("ZWPZK"), y, y + QStringLiteral("0305"), y + QStringLiteral("0306")),
         QStringLiteral("CREATE TABLE %1 (ZWPZFL_PZNM varchar(20), ZWPZFL_FLBH int, ZWPZFL_FLNM varchar(20), "
                        "ZWPZFL_KMBH varchar(20), ZWPZFL_JZFX varchar(2), ZWPZFL_JE float, ZWPZFL_SL float, "
                        "ZWPZFL_WB float, ZWPZFL_ZY varchar(60))")

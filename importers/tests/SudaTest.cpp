@@ -70,6 +70,19 @@ protected:
         return out;
     }
 
+    // Makes the database of the statements, probes the server and converts the year of the set
+    // found in it.
+    void convertDatabase(const QString& tag, const QStringList& statements, int year)
+    {
+        const QString database = standIn.Make(tag, statements);
+        CCwChg run;
+        probe(run);
+        const CCwGrp* found = setOf(run, database);
+        ASSERT_NE(found, nullptr);
+        const CCwGrp set = *found;
+        convertSet(set, year);
+    }
+
     const CCwGrp* setOf(const CCwChg& run, const QString& database) const
     {
         for (const CCwGrp& set : run.FoundSets) {
@@ -166,7 +179,7 @@ TEST_F(SudaTest, ConvertsTheStartingYearFromItsFirstMonth)
     EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("100201")), 300);
     EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("4001")), 800);
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=0 And KNO='1002'")), QStringLiteral("0"));
-    EXPECT_EQ(passedOverMatching(QStringLiteral("科目1002不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("期初余额“1002”：不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
 
     // Three vouchers of 2009, none under one number with another; the second 记5 became 记0007.
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
@@ -194,6 +207,23 @@ TEST_F(SudaTest, ConvertsTheStartingYearFromItsFirstMonth)
     EXPECT_EQ(column(QStringLiteral("Select Distinct TT From CWBOOK1 Where ye=0")), QStringList{"201001"});
     EXPECT_DOUBLE_EQ(openingBalances({"1001"}).value(QStringLiteral("1001")), 600);
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{"201001收0001"});
+}
+
+// A voucher with a line on an account the chart lacks, or whose debits and credits differ, is
+// listed and not written: short of a line it would no longer balance. Its maker is no operator.
+TEST_F(SudaTest, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
+{
+    QStringList sql = sudaBooks();
+    sql << QStringLiteral("INSERT INTO credence VALUES (1,8,0,'2009-09-01',20,'赵六',''),(1,9,0,'2009-09-02',21,'孙七','')")
+        << QStringLiteral("INSERT INTO Creditem VALUES (20,1,40,0,'无此科目',1),(20,99,0,40,'',2),"
+                          "(21,1,40,0,'不平',1),(21,4,0,30,'',2)");
+    convertDatabase(QStringLiteral("bad"), sql, 2009);
+
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where TT='200909'")), QStringLiteral("0"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目（编号99）不存在")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select NA From Opr Where NA In ('赵六','孙七')")), QStringList{});
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
 
 // Balances by item split an account's balance so its lines add up to it; goods carry their
@@ -247,6 +277,27 @@ TEST_F(SudaTest, Suda3xSplitsBalancesByItemAndConvertsItsClasses)
     EXPECT_EQ(rowsOf(QStringLiteral("Select K5,NU From CWBOOK1 Where ye=1 And KNO='1405'"), 2, {1}), QStringList{"G1:3"});
     EXPECT_EQ(rowsOf(QStringLiteral("Select F,MY,WB,NU From CWBOOK1 Where ye=1 And KNO='1002'"), 4, {0, 1, 2, 3}),
               QStringList{"-1:30:5:-3"});
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+// 速达3x the same way: a voucher with a line on an account the chart lacks, or whose debits and
+// credits differ, is listed and not written; the month's good vouchers keep their numbers.
+TEST_F(SudaTest, Suda3xListsAVoucherTheBooksCannotHold)
+{
+    QStringList sql = suda3xBooks();
+    sql << QStringLiteral("INSERT INTO aa_cred VALUES (1,5,7,NULL,102,'2021-03-01','202103'),"
+                          "(1,6,7,NULL,103,'2021-03-02','202103'),(1,7,7,NULL,104,'2021-03-03','202103')")
+        << QStringLiteral("INSERT INTO aa_creditem VALUES (102,1,1,NULL,NULL,NULL,NULL,NULL,10,0,0,0,0,'无此科目'),"
+                          "(102,2,99,NULL,NULL,NULL,NULL,NULL,0,10,0,0,0,''),"
+                          "(103,1,1,NULL,NULL,NULL,NULL,NULL,10,0,0,0,0,'不平'),"
+                          "(103,2,5,NULL,NULL,NULL,NULL,NULL,0,8,0,0,0,''),"
+                          "(104,1,1,NULL,NULL,NULL,NULL,NULL,10,0,0,0,0,'好'),"
+                          "(104,2,5,NULL,NULL,NULL,NULL,NULL,0,10,0,0,0,'')");
+    convertDatabase(QStringLiteral("x3bad"), sql, 2021);
+
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Where TT='202103'")), QStringList{"记0007"});
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目（编号99）不存在")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
 
