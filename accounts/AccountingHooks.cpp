@@ -91,6 +91,14 @@ int CQoLedgerServices::CountAccountRows(CQodbs*, int, const QString&, const QStr
     return 0;
 }
 
+int CQoLedgerServices::QueryLedgerRows(CQodbs*, const QoLedgerRowsAsk&, const QString&, const QString&, QStringList* out,
+                                       int count)
+{
+    for (int i = 0; out && i < count; ++i)
+        out[i].clear();
+    return 0;
+}
+
 bool CQoLedgerServices::CarryForwardToNewYear(CQodbs*, CQodbs*, int, int, int)
 {
     return true;

@@ -4,11 +4,31 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class CQodbs;
 class CQoQuestion;
+
+// Which rows of a book the set-up's overviews count or sum, said by their parts; the ledger
+// reads them through its own selection of rows.
+struct QoLedgerRowsAsk {
+    // 1 the accounting book, 2 the cashier's, 5 the indicators'.
+    int book = 1;
+    // The unit with its sub-units; empty: every unit.
+    QString unit;
+    // The first and the last month (yyyymm), either may be empty; broughtForward: the openings
+    // of any month and the movements before from.
+    QString from;
+    QString to;
+    bool broughtForward = false;
+    bool movementsOnly = false;
+    // The voucher class (jc), -1 any.
+    int voucherClass = -1;
+    // The rows whose carry-forward flag (BZ) is another than this one, -1 any.
+    int otherFlag = -1;
+};
 
 // What the accounting set-up asks of the ledger, which sits above it and installs its own
 // services at start-up. Until it does there are no ledger tables and no voucher directory to
@@ -80,6 +100,11 @@ public:
     // indicators') on the account and those below it (every account for an empty code), in
     // the unit as the table keeps units; -1 on failure. Without the ledger there are none.
     virtual int CountAccountRows(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    // "Select columns From <the book> Where <the rows> tail" (tail: Group By, Having, Order By),
+    // the result's count columns into out; the number of result rows, -1 on failure. Without
+    // the ledger there are no rows.
+    virtual int QueryLedgerRows(CQodbs* db, const QoLedgerRowsAsk& rows, const QString& columns, const QString& tail,
+                                QStringList* out, int count);
 };
 CQoLedgerServices& GetLedgerServices();
 // Not owned; null puts the default back.

@@ -75,6 +75,17 @@ QString bookTable(int book)
     return QStringLiteral("CWBOOK%1").arg(book);
 }
 
+// The sum of F*MY of the book's rows the ask names; false when the query failed.
+bool ledgerSum(CQodbs* db, const QoLedgerRowsAsk& rows, double& sum)
+{
+    QStringList out[1];
+    sum = 0;
+    if (GetLedgerServices().QueryLedgerRows(db, rows, QStringLiteral("sum(f*my)"), QString(), out, 1) < 0)
+        return false;
+    sum = out[0].value(0).toDouble();
+    return true;
+}
+
 QString directoryTable(int book)
 {
     return QStringLiteral("CWDIR%1").arg(book);
@@ -248,10 +259,16 @@ int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, 
             return mark(column == 0 ? n < 1 : n >= 1);
         }
         if (column == 2 || column == 3) {
-            const QString when =
-                column == 2 ? QStringLiteral("(YE='0' Or TT<%1)").arg(p) : QStringLiteral("TT<=%1").arg(p);
+            // The book's balance brought forward to the month, or up to its end.
+            QoLedgerRowsAsk rows;
+            if (column == 2) {
+                rows.from = period;
+                rows.broughtForward = true;
+            } else {
+                rows.to = period;
+            }
             double sum = 0;
-            if (!bookSum(db, bookTable(1) + QStringLiteral(" Where ") + when, sum))
+            if (!ledgerSum(db, rows, sum))
                 return 0;
             return mark(std::fabs(sum) > 0.001);
         }
@@ -325,11 +342,14 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
 
     // The latest day booked, per unit below the one asked for.
     {
+        QoLedgerRowsAsk booked;
+        booked.book = m_moduleId;
+        booked.unit = unit;
+        booked.movementsOnly = true;
+        booked.voucherClass = 0;
         QStringList columns[2];
-        const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO),Max(T) From %1 Where YE='1' And jc='0'%2"
-                                                      " Group By HDO Order By HDO")
-                                           .arg(bookTable(m_moduleId), units),
-                                       columns, 2);
+        const int n = ledger.QueryLedgerRows(db, booked, QStringLiteral("rtrim(HDO),Max(T)"),
+                                             QStringLiteral("Group By HDO Order By HDO"), columns, 2);
         QString latest;
         QString details;
         for (int i = 0; i < n; ++i) {
@@ -358,12 +378,17 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
         ok = ledger.ReportUnauditedVouchers(db, 1, unit, period, QString(), status, message);
         add(ok ? 1 : 0, QStringLiteral("截止本月末未审核凭证"), status, message);
 
+        // The year's vouchers up to the month whose lines do not balance.
+        QoLedgerRowsAsk lines;
+        lines.unit = unit;
+        lines.from = year + QStringLiteral("00");
+        lines.to = period;
+        lines.movementsOnly = true;
+        lines.voucherClass = 0;
         QStringList columns[3];
-        const int unbalanced = db->QueryColumns(
-            QStringLiteral("Select rtrim(HDO),rtrim(TT),rtrim(Cer) From %1 Where TT<=%2 And jc='0' And ye<>'0'"
-                           " And TT>=%3%4 Group By HDO,TT,Cer Having abs(sum(f*my))> .001 Order By HDO,TT,Cer")
-                .arg(bookTable(1), QuoteText(period), QuoteText(year + QStringLiteral("00")), units),
-            columns, 3);
+        const int unbalanced = ledger.QueryLedgerRows(
+            db, lines, QStringLiteral("rtrim(HDO),rtrim(TT),rtrim(Cer)"),
+            QStringLiteral("Group By HDO,TT,Cer Having abs(sum(f*my))> .001 Order By HDO,TT,Cer"), columns, 3);
         QString details;
         for (int i = 0; i < unbalanced; ++i) {
             if (!columns[0][i].isEmpty())
@@ -382,9 +407,19 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
             add(ok ? 1 : 0, QStringLiteral("期末余额应结平的账户"), status, message);
         }
     } else {
-        const int n = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where TT=%2 And YE='1' And bz<>'2'"
-                                                    " And jc='0'%3")
-                                         .arg(bookTable(2), QuoteText(period), units));
+        // The month's entries of the cashier book, but for those flagged 2.
+        QoLedgerRowsAsk plain;
+        plain.book = 2;
+        plain.unit = unit;
+        plain.from = period;
+        plain.to = period;
+        plain.movementsOnly = true;
+        plain.voucherClass = 0;
+        plain.otherFlag = 2;
+        QStringList count[1];
+        const int n = ledger.QueryLedgerRows(db, plain, QStringLiteral("Count(*)"), QString(), count, 1) < 0
+            ? -1
+            : count[0].value(0).toInt();
         if (n < 0)
             failed(2, QStringLiteral("本月普通单式账"));
         else

@@ -6,6 +6,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/WildcardPatterns.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/ModuleIds.h"
 
 namespace {
@@ -117,26 +118,56 @@ bool indentedItem(const QList<CQords>& items, const QString& code, QString& inde
 
 } // namespace
 
-QString BuildLedgerWhere(const QString& unit, const QString& period, const QString& code, const QString& dept, int g,
-                         const QString& itemColumnName)
+namespace {
+
+// A beginning asked of a key column beside one the selection holds already: the rows begin
+// with both, which is the longer where one begins with the other; else no row begins with both.
+void alsoBeginsWith(LedgerSelection& rows, int key, const QString& code)
+{
+    QString& held = rows.include[key];
+    if (code.isEmpty() || held.startsWith(code))
+        return;
+    if (held.isEmpty() || code.startsWith(held)) {
+        held = code;
+        return;
+    }
+    rows.keysPresent << key;
+    rows.keysEmpty << key;
+}
+
+// The rows of the unit (and the units under it), of the year of the closing month up to that
+// month ("yyyymm"), holding an item of group g (under the code, when given and no pattern)
+// and belonging to the department (K0) prefix.
+LedgerSelection ledgerRows(const QString& unit, const QString& period, const QString& code, const QString& dept, int g)
 {
     const CYsZb record;
-    QString where = CQordsSql::GetUnitWhereLike(record, QoLedgerBook4, 0, &unit);
-    where = CombineConditions(0, where, QStringLiteral("Jc='0'"), 2);
+    LedgerSelection rows;
+    rows.book = QoLedgerBook4;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !record.IsUnitStrict(QoLedgerBook4);
+    rows.voucherClass = 0;
     // A ledger covers the year of the closing month from its first month on.
-    if (!period.isEmpty())
-        where = CombineConditions(0, where, QStringLiteral("Left(TT,4)=") + QuoteText(period.left(4)), 2);
-    if (period.size() > 5)
-        where = CombineConditions(0, where, QStringLiteral("TT<=") + QuoteText(period.left(6)), 2);
-    if (g >= 0) {
-        const QString column = itemColumnName.isEmpty() ? itemColumn(g) : itemColumnName;
-        where = CombineConditions(0, where, column + QStringLiteral("<>''"), 2);
-        if (!isPattern(code))
-            where = CombineConditions(0, where, MakeLikeCondition(column, code), 2);
+    if (!period.isEmpty()) {
+        rows.from = period.left(4);
+        rows.to = period.size() > 5 ? period.left(6) : period.left(4);
     }
-    where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("K0"), dept), 2);
-    return CombineConditions(1, where, QString(), 2);
+    if (g >= 0) {
+        rows.keysPresent << g;
+        if (!isPattern(code))
+            alsoBeginsWith(rows, g, code);
+    }
+    alsoBeginsWith(rows, 0, dept);
+    return rows;
 }
+
+// The selection's condition with the further text (the words of a document, the source
+// columns the selection does not name), as a where clause.
+QString whereOf(const LedgerSelection& rows, const QString& further = QString())
+{
+    return CombineConditions(1, BuildLedgerWhere(rows).Inline(), further, 2);
+}
+
+} // namespace
 
 bool MatchesItemFilter(const QString& itemCode, const QString& code)
 {
@@ -279,8 +310,9 @@ void AppendYearTotal(CZbLedgerLines& lines)
 int QueryGeneralLedger(CQodbs* db, const QString& unit, const QString& period, int g, const QString& code,
                        const QString& dept, const QList<CQords>& items, CZbLedgerLines& lines)
 {
-    const QString where = CombineConditions(1, BuildLedgerWhere(unit, period, code, dept, g),
-                                            QStringLiteral("Left(KNO,1) In ('2','3')"), 2)
+    LedgerSelection rows = ledgerRows(unit, period, code, dept, g);
+    rows.include[LedgerSelection::KeyAccount] = QStringLiteral("2;3");
+    const QString where = whereOf(rows)
         + QStringLiteral(" Order By K%1,KNO,WNZ,WNO,K2,TT,DH,RN").arg(g);
     const int n = selectLines(db, where, g, code, lines);
     if (n <= 0)
@@ -296,18 +328,25 @@ int QueryPendingLedger(CQodbs* db, const QString& unit, const QString& period, i
                        const QString& code, const QString& dept, const QString& wnz, int wno, bool withDistributions,
                        const QList<CQords>& items, CZbLedgerLines& lines)
 {
-    QString where = BuildLedgerWhere(unit, period, code, dept, g);
-    if (digit == 3)
-        where = CombineConditions(1, where, wordConditions(wnz, wno), 2);
-    where = CombineConditions(1, where, QStringLiteral("Left(KNO,2)='2%1' And BZ<>'9'").arg(digit), 2)
+    LedgerSelection rows = ledgerRows(unit, period, code, dept, g);
+    rows.include[LedgerSelection::KeyAccount] = QStringLiteral("2%1").arg(digit);
+    rows.otherFlag = 9;
+    const QString where = whereOf(rows, digit == 3 ? wordConditions(wnz, wno) : QString())
         + QStringLiteral(" Order By K%1,WNZ,WNO,TT,DH,RN").arg(g);
     const int n = selectLines(db, where, g, code, lines);
     if (n <= 0)
         return n;
     if (withDistributions) {
         // The item filter applies to the item a distribution draws on.
-        const QString where2 = CombineConditions(1, BuildLedgerWhere(unit, period, code, dept, g, sourceColumn(g)),
-                                                 QStringLiteral("Left(KNO,2)='3%1'").arg(digit), 2)
+        // The source columns are no key columns: their item filter is written beside the
+        // selection.
+        LedgerSelection drawnRows = ledgerRows(unit, period, QString(), dept, -1);
+        drawnRows.include[LedgerSelection::KeyAccount] = QStringLiteral("3%1").arg(digit);
+        const QString source = sourceColumn(g);
+        QString sourceCondition = source + QStringLiteral("<>''");
+        if (!isPattern(code))
+            sourceCondition = CombineConditions(0, sourceCondition, MakeLikeCondition(source, code), 2);
+        const QString where2 = whereOf(drawnRows, sourceCondition)
             + QStringLiteral(" Order By D%1,WNZ,WNO,K2,TT,DH,RN").arg(g);
         CZbLedgerLines drawn;
         if (selectLines(db, where2, -1, QString(), drawn) < 0) {
@@ -338,8 +377,10 @@ int QueryUpperLedger(CQodbs* db, const QString& unit, const QString& period, int
                      const QString& dept, const QString& wnz, int wno, const QList<CQords>& items,
                      CZbLedgerLines& lines)
 {
-    QString where = CombineConditions(1, BuildLedgerWhere(unit, period, code, dept, g), wordConditions(wnz, wno), 2);
-    where = CombineConditions(1, where, QStringLiteral("Left(KNO,2)='23' And BZ<>'9'"), 2)
+    LedgerSelection rows = ledgerRows(unit, period, code, dept, g);
+    rows.include[LedgerSelection::KeyAccount] = QStringLiteral("23");
+    rows.otherFlag = 9;
+    const QString where = whereOf(rows, wordConditions(wnz, wno))
         + QStringLiteral(" Order By K%1,WNZ,WNO,TT,DH,RN").arg(g);
     const int n = selectLines(db, where, g, code, lines);
     if (n <= 0)
@@ -390,9 +431,10 @@ int QueryThreeColumnLedger(CQodbs* db, const QString& unit, const QString& perio
         kinds << QStringLiteral("23");
     if (kinds.isEmpty())
         return 0; // no kind chosen selects nothing
-    QString where = CombineConditions(1, BuildLedgerWhere(unit, period, code, QString(), g),
-                                      MakeLikeCondition(QStringLiteral("K2"), budgetUnit), 2);
-    where = CombineConditions(1, where, QStringLiteral("Left(KNO,2) In (") + JoinQuoted(kinds) + u')', 2)
+    LedgerSelection marked = ledgerRows(unit, period, code, QString(), g);
+    alsoBeginsWith(marked, 2, budgetUnit);
+    marked.include[LedgerSelection::KeyAccount] = kinds.join(u';');
+    const QString where = whereOf(marked)
         + QStringLiteral(" Order By T,DH,RN");
     CZbLedgerLines rows;
     const int n = selectLines(db, where, g, code, rows);
@@ -467,9 +509,10 @@ int QueryUnitLedger(CQodbs* db, const QString& unit, const QString& period, int 
                     const QString& budgetUnit, const QStringList& columnPatterns, const QList<CQords>& items,
                     CZbLedgerLines& lines)
 {
-    QString where = CombineConditions(1, BuildLedgerWhere(unit, period, QString(), QString(), rowGroup),
-                                      QStringLiteral("Left(KNO,1)='3'"), 2);
-    where = CombineConditions(1, where, MakeLikeCondition(QStringLiteral("K2"), budgetUnit), 2)
+    LedgerSelection allotted = ledgerRows(unit, period, QString(), QString(), rowGroup);
+    allotted.include[LedgerSelection::KeyAccount] = QStringLiteral("3");
+    alsoBeginsWith(allotted, 2, budgetUnit);
+    const QString where = whereOf(allotted)
         + QStringLiteral(" Order By K%1,WNZ,WNO,HDO,TT,DH,RN").arg(rowGroup);
     CZbLedgerLines rows;
     const int n = selectLines(db, where, rowGroup, QString(), rows);

@@ -38,13 +38,6 @@ enum { ZbPendingSource, ZbPendingAllotted, ZbPendingRest, ZbPendingValues };
 // Of the three-column ledger: 本级指标, 上级指标, 余额.
 enum { ZbThreeOwn, ZbThreeUpper, ZbThreeBalance, ZbThreeValues };
 
-// The rows of the unit (and the units under it), of the year of the closing month up to that
-// month ("yyyymm"), holding an item of group g (under the code, when given) and belonging
-// to the department (K0) prefix. Every text reaches the SQL escaped. A code holding "?" or
-// "*" is a pattern and is left to MatchesItemFilter. itemColumn names the column the code
-// filter applies to ("K4" when empty and g is 4).
-QString BuildLedgerWhere(const QString& unit, const QString& period, const QString& code, const QString& dept,
-                         int g, const QString& itemColumn = QString());
 // Whether an item code passes the code filter: a prefix, or a pattern with "?" and "*".
 bool MatchesItemFilter(const QString& itemCode, const QString& code);
 

@@ -329,6 +329,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
             parts << anyOf(terms);
         }
     }
+    if (s.otherFlag >= 0)
+        parts << QStringLiteral("BZ<>") + w.bind(QString::number(s.otherFlag));
     if (s.unreviewedOnly)
         parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
     if (s.voucherClass >= 0)
@@ -453,6 +455,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (!fieldOf(row, CCwBill::ColDocument).startsWith(s.documentPrefix))
         return false;
     if (s.document && fieldOf(row, CCwBill::ColDocument) != *s.document)
+        return false;
+    if (s.otherFlag >= 0 && fieldOf(row, CCwBill::ColFlag) == QString::number(s.otherFlag))
         return false;
     if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;

@@ -82,6 +82,8 @@ struct LedgerSelection {
     // The carry-forward flags that count, as digits; a row without a flag counts too. Empty:
     // every flag.
     QString flags;
+    // The rows whose carry-forward flag is another than this one, in whichever book; -1 any.
+    int otherFlag = -1;
     // The cashier book's reconciliation state: 0 本账 (own rows, reconciled or not), 1 对方未达,
     // 2 本账未达, 3 双方已达, 4 对方账 (the other side's rows); -1 any.
     int reconcile = -1;

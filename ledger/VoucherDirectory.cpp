@@ -191,6 +191,26 @@ public:
         return db->CountRecords(CCwBill::GetBookTableName(false, nTab, 0), QString(),
                                 QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline());
     }
+    int QueryLedgerRows(CQodbs* db, const QoLedgerRowsAsk& ask, const QString& columns, const QString& tail,
+                        QStringList* out, int count) override
+    {
+        LedgerSelection rows;
+        rows.book = ask.book;
+        rows.unit = ask.unit;
+        rows.from = ask.from;
+        rows.to = ask.to;
+        rows.broughtForward = ask.broughtForward;
+        if (ask.movementsOnly)
+            rows.rows = LedgerSelection::Movements;
+        rows.voucherClass = ask.voucherClass;
+        rows.otherFlag = ask.otherFlag;
+        const QString where = BuildLedgerWhere(rows).Inline();
+        return db->QueryColumns(QStringLiteral("Select %1 From %2%3%4")
+                                    .arg(columns, CCwBill::GetBookTableName(false, ask.book, 0),
+                                         where.isEmpty() ? QString() : QStringLiteral(" Where ") + where,
+                                         tail.isEmpty() ? QString() : u' ' + tail),
+                                out, count);
+    }
     bool CheckUnusedModeAmounts(CQodbs* db, int book, CQoQuestion* question) override
     {
         return ::CheckUnusedModeAmounts(db, book, question) != 0;

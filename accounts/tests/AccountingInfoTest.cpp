@@ -22,6 +22,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         SetQoDb(&db);
+        SetLedgerServices(&bookRows);
         books = dynamic_cast<CCwDataType*>(FindDataType(1));
         cashier = dynamic_cast<CCwDataType*>(FindDataType(2));
         ASSERT_NE(books, nullptr);
@@ -40,8 +41,10 @@ protected:
     void TearDown() override
     {
         SetSettledAccountsCheck({});
+        SetLedgerServices(nullptr);
         AccountsAppTest::TearDown();
     }
+    CBookRowsLedger bookRows;
 
     // An account of the type, with the attribute positions set to 1 and the auxiliary modes.
     void account(int nTab, const QString& code, const QString& parent, QList<int> attributes = {},

@@ -22,7 +22,7 @@
 
 // The ledger's period-end services as the accounting modules call them: each call recorded,
 // each answer chosen by the test.
-class RecordingLedger : public CQoLedgerServices {
+class RecordingLedger : public CBookRowsLedger {
 public:
     int CheckVoucherContinuity(CQodbs*, int book, const QString&, const QString& period, QString& status,
                                QString& message) override

@@ -1,17 +1,51 @@
 #pragma once
 
+#include "accounts/AccountingHooks.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <memory>
+
+// The ledger's reading of a book's rows, done on the small book tables of the tests: the
+// accounting modules' figures are checked on real rows without the ledger above them. Only
+// the parts asked are written, as those tables hold only the columns their tests need.
+class CBookRowsLedger : public CQoLedgerServices {
+public:
+    int QueryLedgerRows(CQodbs* db, const QoLedgerRowsAsk& ask, const QString& columns, const QString& tail,
+                        QStringList* out, int count) override
+    {
+        QStringList where;
+        if (!ask.unit.isEmpty())
+            where << QStringLiteral("HDO Like ") + QuoteText(ask.unit + u'%');
+        if (ask.broughtForward)
+            where << QStringLiteral("(YE='0' Or TT<%1)").arg(QuoteText(ask.from));
+        else if (!ask.from.isEmpty())
+            where << QStringLiteral("TT>=") + QuoteText(ask.from);
+        if (!ask.to.isEmpty())
+            where << QStringLiteral("TT<=") + QuoteText(ask.to);
+        if (ask.movementsOnly)
+            where << QStringLiteral("YE='1'");
+        if (ask.voucherClass >= 0)
+            where << QStringLiteral("JC='%1'").arg(ask.voucherClass);
+        if (ask.otherFlag >= 0)
+            where << QStringLiteral("BZ<>'%1'").arg(ask.otherFlag);
+        return db->QueryColumns(QStringLiteral("Select %1 From CWBOOK%2%3 %4")
+                                    .arg(columns)
+                                    .arg(ask.book)
+                                    .arg(where.isEmpty() ? QString() : QStringLiteral(" Where ") + where.join(QStringLiteral(" And ")),
+                                         tail),
+                                out, count);
+    }
+};
 
 // The application's side as the accounting set-up sees it: the log lines written (or a
 // failing log) and the table list of the modules.

@@ -213,6 +213,31 @@ TEST_P(ZbLedgerTest, CodesAndWordsReachTheQueryAsText)
     EXPECT_EQ(lines.at(2).row.GetStr(CYsZb::ColWord), "上'专1");
 }
 
+// Listed by departments, the item code and the department both ask the department column:
+// the rows begin with both.
+TEST_P(ZbLedgerTest, ItemAndDepartmentOfOneColumnBothHold)
+{
+    CYsZb office = row("A0001", "3101", 10, "0101");
+    office.GetStr(CCwBill::ColAux0) = "d01";
+    store(office);
+    CYsZb other = row("A0002", "3101", 20, "0101");
+    other.GetStr(CCwBill::ColAux0) = "e01";
+    store(other);
+    const auto count = [&](const char* code, const char* dept) {
+        CZbLedgerLines lines;
+        const int n = QueryGeneralLedger(&db, "01", period, 0, QString::fromLatin1(code), QString::fromLatin1(dept), {}, lines);
+        EXPECT_GE(n, 0) << error().toStdString();
+        return n;
+    };
+    const int officeOnly = count("d01", "");
+    EXPECT_GT(officeOnly, 0);
+    EXPECT_LT(officeOnly, count("", ""));
+    EXPECT_EQ(count("d", "d01"), officeOnly);
+    EXPECT_EQ(count("d01", "d"), officeOnly);
+    EXPECT_EQ(count("d", "e"), 0);
+    EXPECT_EQ(count("e0", "d"), 0);
+}
+
 TEST_P(ZbLedgerTest, PendingLedgerMergesDistributionsAfterTheirSource)
 {
     store(row("A0001", "2201", 100, "0101", "202302", "财预", 1));

@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoDbDriver.h"
 #include "ledger/LedgerSelection.h"
@@ -213,6 +214,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
         {"flags among digits, a row without one counts", [](S& s) { s.flags = "1"; }, {"3", "7"}},
         {"flags among several digits", [](S& s) { s.flags = "02"; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
+        {"another flag, a row without one counts", [](S& s) { s.otherFlag = 0; }, {"3", "7"}},
         {"voucher class", [](S& s) { s.voucherClass = 1; }, {"5"}},
         {"reconciliation is the cashier's", [](S& s) { s.reconcile = 1; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"summary without regard to case", [](S& s) { s.summary = "oFFICE"; }, {"1"}},
@@ -253,6 +255,9 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: one bill number", [](S& s) { s.document = "20003"; }, {"2"}, QoLedgerBook2},
         {"cashier: no bill number", [](S& s) { s.document = ""; }, {"0"}, QoLedgerBook2},
         {"cashier: a bill number is no beginning", [](S& s) { s.document = "1"; }, {}, QoLedgerBook2},
+        {"cashier: another flag than the one the rows carry", [](S& s) { s.otherFlag = 2; }, {"0", "1", "2", "3"},
+         QoLedgerBook2},
+        {"cashier: not another flag than theirs", [](S& s) { s.otherFlag = 0; }, {}, QoLedgerBook2},
         {"cashier: rows from bills", [](S& s) { s.source = "1"; }, {"0", "1", "2"}, QoLedgerBook2},
         {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
         {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
@@ -287,6 +292,52 @@ TEST_P(LedgerSelectionTest, AnAccountsRowsInAUnitAreCountedForTheChart)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.unit) + " " + c.code);
         EXPECT_EQ(CountLedgerRows(&db, QoAccountLedger, QString::fromLatin1(c.code), QString::fromLatin1(c.unit)), c.rows);
+    }
+}
+
+// The set-up's overviews ask for a book's rows by their parts; the ledger reads them as its own
+// selection does.
+TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
+{
+    const auto ask = [](int book, const char* unit, const char* from, const char* to) {
+        QoLedgerRowsAsk a;
+        a.book = book;
+        a.unit = QString::fromLatin1(unit);
+        a.from = QString::fromLatin1(from);
+        a.to = QString::fromLatin1(to);
+        return a;
+    };
+    struct Case {
+        const char* name;
+        QoLedgerRowsAsk rows;
+        const char* expected;
+    };
+    std::vector<Case> cases = {
+        {"every row", ask(1, "", "", ""), "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009"},
+        {"a unit's movements of class 0", ask(1, "01", "", ""), "J0001 J0002 J0003 J0006 J0007 J0009"},
+        {"brought forward to a month", ask(1, "", "202503", ""), "J0004 J0006 J0008"},
+        {"the year's movements up to a month", ask(1, "", "202500", "202503"), "J0001 J0002 J0009"},
+        {"up to a month", ask(1, "", "", "202503"), "J0001 J0002 J0004 J0006 J0008 J0009"},
+        {"cashier: the month's entries but for another flag", ask(2, "01", "202503", "202503"),
+         "C0000 C0001 C0002 C0003"},
+        {"cashier: none but for their own flag", ask(2, "", "", ""), ""},
+    };
+    cases[1].rows.movementsOnly = true;
+    cases[1].rows.voucherClass = 0;
+    cases[2].rows.broughtForward = true;
+    cases[3].rows.movementsOnly = true;
+    cases[5].rows.movementsOnly = true;
+    cases[5].rows.voucherClass = 0;
+    cases[5].rows.otherFlag = 2;
+    cases[6].rows.otherFlag = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList found[1];
+        ASSERT_GE(GetLedgerServices().QueryLedgerRows(&db, c.rows, QStringLiteral("rtrim(CER)"),
+                                                      QStringLiteral("Order By CER"), found, 1),
+                  0)
+            << db.GetLastError().toStdString();
+        EXPECT_EQ(found[0].join(u' ').toStdString(), c.expected);
     }
 }
 

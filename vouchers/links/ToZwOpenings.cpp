@@ -120,6 +120,19 @@ bool meetsCodes(const AccountCodes& codes, const QStringList* cols, int r, int f
     return true;
 }
 
+// The rows of the row's account key exactly (its account and auxiliary codes), in the unit and
+// its sub-units as the book keeps units; an empty unit: every unit.
+LedgerSelection accountKeyRows(const CCwBill& row, const QString& unit)
+{
+    LedgerSelection rows;
+    rows.IncludeAccountOf(row);
+    rows.accountExact = true;
+    rows.auxExact = true;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !row.IsUnitStrict(0);
+    return rows;
+}
+
 // The account columns of the book, trimmed, as selected and grouped.
 QString bookAccountColumns()
 {
@@ -323,12 +336,9 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
 
     // Each row's month is the first month the book holds for its account key: the rows of one
     // unit a hundred a statement, their accounts' conditions joined.
-    QStringList accountWheres;
     QHash<QString, QList<int>> byUnit;
     QStringList units;
     for (int i = 0; i < valid.size(); ++i) {
-        CCwBill accountRow(valid.at(i));
-        accountWheres << accountRow.BuildAccountWhere(0, valid.at(i).GetUnit(), false, false);
         if (!byUnit.contains(valid.at(i).GetUnit()))
             units << valid.at(i).GetUnit();
         byUnit[valid.at(i).GetUnit()] << i;
@@ -336,19 +346,22 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     const QString columns = bookAccountColumns();
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
-        const QString unitCondition = CQordsSql::GetUnitWhereLike(valid.at(places.first()), 0, 2, &unit);
+        LedgerSelection unitRows;
+        unitRows.unit = unit;
+        unitRows.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
+        const LedgerWhere unitCondition = BuildLedgerWhere(unitRows);
         for (qsizetype from = 0; from < places.size(); from += kKeysPerStatement) {
             const QList<int> part = places.mid(from, kKeysPerStatement);
             QStringList keyConditions;
             QList<AccountCodes> codes;
             for (int place : part) {
-                CCwBill accountRow(valid.at(place));
-                keyConditions << u'(' + accountRow.BuildAccountWhere(0, QString(), false, false) + u')';
+                keyConditions << u'(' + BuildLedgerWhere(accountKeyRows(valid.at(place), QString())).Inline() + u')';
                 codes << accountCodesOf(valid.at(place));
             }
+            const QString where = unitCondition.IsEmpty() ? QString() : QStringLiteral(" And ") + unitCondition.Inline();
             std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
             const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where (%3)%4 Group By %1")
-                                               .arg(columns, table, keyConditions.join(QStringLiteral(" Or ")), unitCondition),
+                                               .arg(columns, table, keyConditions.join(QStringLiteral(" Or ")), where),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
@@ -365,8 +378,12 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     }
     for (qsizetype from = 0; from < valid.size(); from += kKeysPerStatement) {
         QStringList wheres;
-        for (qsizetype i = from; i < std::min(valid.size(), from + kKeysPerStatement); ++i)
-            wheres << u'(' + CombineConditions(0, CombineConditions(0, accountWheres.at(i), QStringLiteral("ye='0'"), 2), filter.Sql(0), 2) + u')';
+        for (qsizetype i = from; i < std::min(valid.size(), from + kKeysPerStatement); ++i) {
+            LedgerSelection openings = accountKeyRows(valid.at(i), valid.at(i).GetUnit());
+            openings.rows = LedgerSelection::Openings;
+            openings.related = filter;
+            wheres << u'(' + BuildLedgerWhere(openings).Inline() + u')';
+        }
         if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, wheres.join(QStringLiteral(" Or ")))))
             return false;
     }
@@ -599,17 +616,25 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
         + QStringLiteral(" Group By ") + scanGroups.join(u',');
     sums.scanColumns = 1 + int(scanGroups.size());
 
-    // The opening rows the book holds for the account now.
+    // The opening rows the book holds for the account now: its openings, with the movements
+    // before the start month where there is one, in the link's unit.
+    const auto heldRows = [&startMonth](LedgerSelection rows) {
+        rows.voucherClass = 0;
+        if (startMonth.isEmpty()) {
+            rows.rows = LedgerSelection::Openings;
+        } else {
+            rows.from = startMonth;
+            rows.broughtForward = true;
+        }
+        return BuildLedgerWhere(rows).Inline();
+    };
+    LedgerSelection inUnit;
+    inUnit.unit = unit;
+    inUnit.rowsWithoutUnit = !ledger.IsUnitStrict(0);
+    sums.bookBase = heldRows(inUnit);
+    sums.bookAccount = BuildLedgerWhere(accountKeyRows(ledger, QString())).Inline();
     sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
-        + QStringLiteral("jc='0'") + ledger.BuildAccountWhere(2, QString(), false, false);
-    sums.book += startMonth.isEmpty() ? QStringLiteral(" And YE='0'")
-                                      : QStringLiteral(" And (YE='0' Or TT<%1)").arg(QuoteText(startMonth));
-    sums.book += unitCondition + QStringLiteral(" Group By ") + bookGroups.join(u',');
-    sums.bookBase = QStringLiteral("jc='0'")
-        + (startMonth.isEmpty() ? QStringLiteral(" And YE='0'")
-                                : QStringLiteral(" And (YE='0' Or TT<%1)").arg(QuoteText(startMonth)))
-        + unitCondition;
-    sums.bookAccount = ledger.BuildAccountWhere(0, QString(), false, false);
+        + heldRows(accountKeyRows(ledger, unit)) + QStringLiteral(" Group By ") + bookGroups.join(u',');
     return true;
 }
 
