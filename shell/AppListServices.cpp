@@ -2,6 +2,7 @@
 
 #include "codetables/CQodw.h"
 #include "codetables/CodePicker.h"
+#include "codetables/UnitSelector.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/QoVrlDlg.h"
