@@ -5,6 +5,7 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BillPrint.h"
+#include "codetables/UnitSelector.h"
 #include "views/CardPageSetupDlg.h"
 #include "views/VrlCard.h"
 #include "cashier/YsBank.h"

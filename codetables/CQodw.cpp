@@ -379,3 +379,12 @@ bool CQodw::ApplyExtHzToUnits(CQodbs* db, const QString& codes)
     });
     return done == 1 && trans.Commit();
 }
+
+QList<CQords> SelectExternalUnits(CQodbs* db)
+{
+    QList<CQords> rows;
+    CQodw scratch;
+    if (!db || CQordsSql::Select(scratch, db, 1, QStringLiteral("Order By KNO"), &rows) < 0)
+        rows.clear();
+    return rows;
+}

@@ -1,3 +1,5 @@
+#include "codetables/UnitSelector.h"
+
 #include "codetables/CQodw.h"
 #include "codetables/QosetServices.h"
 #include "codetables/UnitGrants.h"
@@ -15,11 +17,11 @@
 
 #include <QLabel>
 
-int CQodw::FillUnitCombo(CQodbs* db, CTreeCombo* combo, const QString& oprCode, const QString& allText)
+int FillUnitCombo(CQodw& unit, CQodbs* db, CTreeCombo* combo, const QString& oprCode, const QString& allText)
 {
     if (!combo)
         return 0;
-    QString selected = GetCode();
+    QString selected = unit.GetCode();
     const QString current = GetCurrentOperatorCode();
     QList<CQords> rows;
     if ((oprCode.isEmpty() || oprCode == current) && IsOpenDataFile(db)) {
@@ -37,20 +39,20 @@ int CQodw::FillUnitCombo(CQodbs* db, CTreeCombo* combo, const QString& oprCode, 
             return 0;
         FilterUnitsHeldBy(opr, rows);
     }
-    const int shown = FillTreeCombo(combo, nullptr, allText, QString(), &selected, rows, 2);
+    const int shown = unit.FillTreeCombo(combo, nullptr, allText, QString(), &selected, rows, 2);
     if (!GetQosetServices().AllowsUnitChoice())
         combo->setEnabled(false);
     return shown;
 }
 
-int CQodw::InitUnitSelector(CQodbs* db, CTreeCombo* combo, QWidget* label, bool show, const QString& oprCode,
-                            const QString& allText)
+int InitUnitSelector(CQodw& unit, CQodbs* db, CTreeCombo* combo, QWidget* label, bool show, const QString& oprCode,
+                     const QString& allText)
 {
     if (!combo)
         return 0;
     int result = 0;
     if (show)
-        result = FillUnitCombo(db, combo, oprCode, allText);
+        result = FillUnitCombo(unit, db, combo, oprCode, allText);
     else
         combo->hide();
     if (label) {
@@ -75,15 +77,6 @@ bool PickUnits(CQodw& record, CQodbs* db, int mode, const QString& oprCode, cons
         record.SetCode(code);
     }
     return true;
-}
-
-QList<CQords> SelectExternalUnits(CQodbs* db)
-{
-    QList<CQords> rows;
-    CQodw scratch;
-    if (!db || CQordsSql::Select(scratch, db, 1, QStringLiteral("Order By KNO"), &rows) < 0)
-        rows.clear();
-    return rows;
 }
 
 bool ChooseCounterpartMark(CQodbs* db, const QString& current, const QString& vouchers, QString& code,
@@ -137,12 +130,12 @@ void InstallUnitHooks()
                                 const QString& oprCode, const QString& current) {
         CQodw unit;
         unit.SetCode(current);
-        return unit.InitUnitSelector(connectionOr(db), combo, label, show != 0, oprCode, allText) != 0;
+        return InitUnitSelector(unit, connectionOr(db), combo, label, show != 0, oprCode, allText) != 0;
     };
     hooks.checkUnit = [](const QString& code, CQodbs* db, QWidget* combo, int mode) {
         CQodw unit;
         unit.SetCode(code);
-        return unit.CheckUnitOfRecord(connectionOr(db), combo, mode);
+        return CheckUnitOfRecord(unit, connectionOr(db), combo, mode);
     };
     hooks.loadUnit = [](CQodbs* db, const QString& code) {
         CQodw unit;
@@ -160,11 +153,11 @@ void UninstallUnitHooks()
     SetQoUnitHooks(hooks);
 }
 
-int CQodw::CheckUnitOfRecord(CQodbs* db, QWidget* control, int mode)
+int CheckUnitOfRecord(CQodw& unit, CQodbs* db, QWidget* control, int mode)
 {
     if (mode == -1 || mode == 1)
         return 1;
-    const QString code = GetCode();
+    const QString code = unit.GetCode();
     if (mode == 2 && code.isEmpty()) {
         if (CheckUnitAccess(QString(), true))
             return 1;
@@ -182,7 +175,7 @@ int CQodw::CheckUnitOfRecord(CQodbs* db, QWidget* control, int mode)
     CQodw found;
     const int answer = found.CheckCode(db, 0, QString(), code, GetCurrentOperatorCode());
     if (answer == 1 || (mode == 2 && answer == 2)) {
-        Copy(found);
+        unit.Copy(found);
         return 1;
     }
     if (code.isEmpty())

@@ -1,5 +1,6 @@
 #include "documents/DocFrame.h"
 
+#include "documents/DocPrompts.h"
 #include "documents/VrlDoc.h"
 
 #include "controls/dialogs/VrlFormView.h"
@@ -36,6 +37,10 @@ bool CQoDocFrame::OnCommand(int commandId)
 {
     if (m_doc && m_doc->OnCommand(commandId))
         return true;
+    if (m_doc && commandId == CVrlDoc::TipModeCommand) {
+        AskTipDisplayMode(*m_doc);
+        return true;
+    }
     // A form view is no command target of its own: it routes the command to its focused list
     // or takes it itself.
     if (auto* form = qobject_cast<CVrlFormView*>(View()); form && form->RouteCommand(commandId))

@@ -1,6 +1,6 @@
 #include "documents/QoDoc.h"
 
-#include "controls/dialogs/WaitWnd.h"
+#include "controls/app/BusyHook.h"
 #include "documents/DocCalculator.h"
 #include "documents/EditingView.h"
 #include "foundation/database/QoTransaction.h"
@@ -498,7 +498,7 @@ void CQoDoc::buildColumnArrays()
 void CQoDoc::FillBody(int query)
 {
     {
-        CQoWaitWnd wait;
+        CQoBusy wait;
         if (query)
             QueryRows();
         else

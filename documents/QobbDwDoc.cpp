@@ -2,7 +2,7 @@
 
 #include "calculator/ReportServices.h"
 #include "codetables/CQodw.h"
-#include "controls/dialogs/WaitWnd.h"
+#include "controls/app/BusyHook.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/records/CQoDbCol.h"
 #include "foundation/util/PathText.h"
@@ -168,7 +168,7 @@ void CQobbDwDoc::AddRowToTotals(const QStringList& row, QList<double>& sums)
 
 void CQobbDwDoc::QueryRows()
 {
-    CQoWaitWnd wait;
+    CQoBusy wait;
     QStringList fields;
     for (int p = 0; p < m_shownCount; ++p) {
         const int m = m_columnMap[p];
@@ -222,7 +222,7 @@ void CQobbTimeDoc::DefineColumns(CQoFormList& form)
 
 void CQobbTimeDoc::QueryRows()
 {
-    CQoWaitWnd wait;
+    CQoBusy wait;
     QStringList fields;
     for (int p = 0; p < m_shownCount; ++p) {
         const int m = m_columnMap[p];

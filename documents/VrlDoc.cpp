@@ -3,7 +3,6 @@
 #include "codetables/CQoArchive.h"
 #include "codetables/QosetServices.h"
 #include "controls/app/Help.h"
-#include "controls/dialogs/CheckListDlg.h"
 #include "controls/lists/CtrlThread.h"
 #include "controls/lists/UnitHooks.h"
 #include "documents/DocTemplate.h"
@@ -22,7 +21,6 @@
 #include "shell/RegSettings.h"
 #include "shell/SysTab.h"
 
-#include <QComboBox>
 #include <QVariant>
 #include <QWidget>
 
@@ -31,7 +29,6 @@
 
 namespace {
 
-constexpr int kTipModeCommand = 43418;
 constexpr int kCloseCommand = 57602;
 constexpr int kDefaultTipMode = 2;
 constexpr int kDefaultOpenCount = 10;
@@ -428,9 +425,6 @@ bool CVrlDoc::OnCommand(int commandId)
         // F1 in a document opens the topics on the document's own.
         ShowHelpDlg(FindView(), m_helpTopic.isEmpty() ? m_request.title : m_helpTopic);
         return true;
-    case kTipModeCommand:
-        OnTipDisplayMode();
-        return true;
     default:
         return false;
     }
@@ -444,7 +438,7 @@ bool CVrlDoc::IsCommandEnabled(int commandId)
     case 57603: return m_readOnly == 0;
     case kCloseCommand:
     case 57669:
-    case kTipModeCommand:
+    case TipModeCommand:
         return true;
     case 57670:
         return HasHelpTopics();
@@ -452,10 +446,14 @@ bool CVrlDoc::IsCommandEnabled(int commandId)
     }
 }
 
-int CVrlDoc::OnTipDisplayMode()
+QStringList CVrlDoc::TipModeChoices()
 {
-    const QString entries = QStringLiteral("此后不再显示;此后一直显示;显示%1次后不再显示").arg(10);
-    const int chosen = ShowCheckListDlgText(entries, QString(), QStringLiteral("操作提示显示模式"), m_tipMode);
+    return {QStringLiteral("此后不再显示"), QStringLiteral("此后一直显示"),
+            QStringLiteral("显示%1次后不再显示").arg(kDefaultOpenCount)};
+}
+
+int CVrlDoc::ChooseTipDisplayMode(int chosen)
+{
     if (chosen < 0 || chosen > 2 || chosen == m_tipMode)
         return 0;
     m_tipMode = chosen;
@@ -485,16 +483,6 @@ QString CVrlDoc::ExpandVariables(const QString& text) const
             out.replace(v.name, v.value);
     }
     return out;
-}
-
-void CVrlDoc::FillVariableCombo(QComboBox* combo) const
-{
-    if (!combo)
-        return;
-    combo->clear();
-    combo->setEditable(true);
-    for (const QoDocVariable& v : m_variables)
-        combo->addItem(QStringLiteral("%1 %2").arg(v.name, v.description));
 }
 
 // ----------------------------------------------------------------------------- unit

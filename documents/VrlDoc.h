@@ -15,7 +15,6 @@ class CQoArchive;
 class CQoDocTemplate;
 class CQoPdfDoc;
 class CQodbs;
-class QComboBox;
 class QWidget;
 
 // One header/footer variable: its name ("#co_name"), value and description.
@@ -125,17 +124,21 @@ public:
     void CommitViewEdits();
 
     // Commands of the document: 57600 new, 57601 open, 57602 close, 57603 save, 57669 context
-    // help, 43418 tip display mode. True when the command was taken.
+    // help. True when the command was taken. The tip display mode (TipModeCommand) asks the
+    // operator: its frame takes it (AskTipDisplayMode).
     virtual bool OnCommand(int commandId);
     // Whether the command is enabled; false for commands the document does not know.
     virtual bool IsCommandEnabled(int commandId);
-    // Command 43418: 1 when the operator chose another mode.
-    int OnTipDisplayMode();
+    static constexpr int TipModeCommand = 43418;
+    // The tip display modes a document offers, in mode order.
+    static QStringList TipModeChoices();
+    // Takes the operator's choice of tip mode (an index of TipModeChoices): 1 when it is
+    // another mode, which restarts the open count; 0 for the current mode or no mode.
+    int ChooseTipDisplayMode(int chosen);
 
     // ---- Variables ----
     void SetVariable(const QString& name, const QString& value, const QString& description);
     QString ExpandVariables(const QString& text) const;
-    void FillVariableCombo(QComboBox* combo) const;
     const QList<QoDocVariable>& Variables() const { return m_variables; }
     void ClearVariables() { m_variables.clear(); }
 

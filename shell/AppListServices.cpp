@@ -2,6 +2,8 @@
 
 #include "codetables/CQodw.h"
 #include "codetables/CodePicker.h"
+#include "codetables/UnitSelector.h"
+#include "controls/dialogs/WaitWnd.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "foundation/database/Qodbs.h"
@@ -152,6 +154,7 @@ void InstallAppServices(CQoApp* app, CQoAppListServices* services)
     SetQosetServices(services);
     InstallUnitHooks();
     InstallCodePickerHooks();
+    InstallWaitWndBusyHook();
     CQoDlgPosStore* store = &app->DlgPosStore();
     SetQoDlgPosStore(QoDlgPosStore{
         [store](int id, QWidget* dlg, int mode) { store->PlaceDialog(id, dlg, mode); },

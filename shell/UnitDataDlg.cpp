@@ -3,6 +3,7 @@
 #include "codetables/CQoDwDlg.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
+#include "codetables/UnitSelector.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgButtons.h"
 #include "controls/dialogs/WaitWnd.h"

@@ -5,6 +5,7 @@
 #include "controls/app/KelApp.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "documents/DocPrompts.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "views/PaperSizes.h"
@@ -136,7 +137,7 @@ void CVrlCardPageSetupDlg::OnInitDialog()
         m_margins[i]->setText(PlainMillimetres(values[i]));
     }
     if (m_doc)
-        m_doc->FillVariableCombo(m_title);
+        FillVariableCombo(*m_doc, m_title);
     m_title->setEditText(m_cell.text);
     m_portrait->setChecked(m_card.orientation == 0);
     m_landscape->setChecked(m_card.orientation != 0);

@@ -2,6 +2,7 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/dialogs/ClipboardText.h"
+#include "documents/DocPrompts.h"
 #include "documents/VrlDoc.h"
 #include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
@@ -146,7 +147,7 @@ bool CQoFormView::RunEditCommand(int commandId)
         m_oddEven = m_oddEven == 2 ? 0 : 2;
         break;
     case QoViewCmd::TipDisplayMode:
-        if (CVrlDoc* doc = m_doc.data(); doc && doc->OnTipDisplayMode() && m_tip)
+        if (CVrlDoc* doc = m_doc.data(); doc && AskTipDisplayMode(*doc) && m_tip)
             m_tip->UpdateTimer();
         break;
     case QoViewCmd::LoadTextFile:

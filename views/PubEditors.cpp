@@ -2,6 +2,7 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "documents/DocPrompts.h"
 #include "documents/QoDoc.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -74,7 +75,7 @@ QComboBox* variableCombo(QWidget* parent, int id, CQoDoc* doc, int maxLength)
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     if (doc)
-        doc->FillVariableCombo(combo);
+        FillVariableCombo(*doc, combo);
     combo->lineEdit()->setMaxLength(maxLength);
     return combo;
 }

@@ -4,6 +4,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "documents/DocPrompts.h"
 #include "documents/FormDataType.h"
 #include "documents/PageSet.h"
 #include "documents/QoDoc.h"
@@ -385,7 +386,7 @@ CQoPublicSheet::CQoPublicSheet(CQoDoc* doc, QWidget* parent) : CQoDlg(0, parent)
     SetCtrlId(m_title, 1004);
     m_title->setEditable(true);
     m_title->setInsertPolicy(QComboBox::NoInsert);
-    doc->FillVariableCombo(m_title);
+    FillVariableCombo(*doc, m_title);
     m_title->lineEdit()->setMaxLength(200);
     m_title->setCurrentText(m_edited.GetName());
     connect(m_title, &QComboBox::editTextChanged, this, [this](const QString& text) { m_edited.SetName(text); });

@@ -3,6 +3,7 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "codetables/CQodw.h"
+#include "codetables/UnitSelector.h"
 #include "controls/dialogs/QoImage.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"

@@ -3,6 +3,7 @@
 #include "accounts/AccountingParameters.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
+#include "codetables/UnitSelector.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/QoTreeCtrl.h"

@@ -5,6 +5,7 @@
 #include "books/accountchecks/AccountTables.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
+#include "codetables/UnitSelector.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgButtons.h"

@@ -4,6 +4,7 @@
 #include "accounts/CCwBz.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
+#include "codetables/UnitSelector.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"

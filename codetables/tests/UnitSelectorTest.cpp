@@ -1,5 +1,6 @@
 #include "UnitFixture.h"
 
+#include "codetables/UnitSelector.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
@@ -74,7 +75,7 @@ TEST_P(UnitSelectorTest, UnitsHangByTheirCodesUnderTheAllUnitsItem)
     auto* combo = new CTreeCombo(&dialog);
     CQodw unit;
     unit.SetCode(QStringLiteral("010101"));
-    ASSERT_EQ(unit.InitUnitSelector(&db, combo, label, true, QString(), QStringLiteral("全部")), 1);
+    ASSERT_EQ(InitUnitSelector(unit, &db, combo, label, true, QString(), QStringLiteral("全部")), 1);
     EXPECT_EQ(paths(*combo), (QStringList{" 全部", " 全部\n01 总部", " 全部\n01 总部\n01 本部", " 全部\n01 总部\n01 本部\n01 一处",
                                           " 全部\n01 总部\n02 分部"}));
     EXPECT_EQ(combo->SelectedPath(), QStringLiteral(" 全部\n01 总部\n01 本部\n01 一处"));
@@ -84,11 +85,11 @@ TEST_P(UnitSelectorTest, UnitsHangByTheirCodesUnderTheAllUnitsItem)
     EXPECT_FALSE(combo->isEnabled()) << "this product lets nobody choose another unit";
 
     unit.InitSchema();
-    ASSERT_EQ(unit.InitUnitSelector(&db, combo, label, true, QString(), QStringLiteral("全部")), 1);
+    ASSERT_EQ(InitUnitSelector(unit, &db, combo, label, true, QString(), QStringLiteral("全部")), 1);
     EXPECT_EQ(combo->SelectedPath(), QStringLiteral(" 全部")) << "the empty code is all units";
     EXPECT_EQ(CodeOfTreeCombo(combo), QString());
 
-    EXPECT_EQ(unit.InitUnitSelector(&db, combo, label, false, QString(), QStringLiteral("全部")), 0);
+    EXPECT_EQ(InitUnitSelector(unit, &db, combo, label, false, QString(), QStringLiteral("全部")), 0);
     EXPECT_TRUE(combo->isHidden());
     EXPECT_TRUE(label->isHidden());
 }
@@ -115,7 +116,7 @@ TEST_P(UnitSelectorTest, WithoutUnitsThereIsNoSelectorAndTheDataFileIsPicked)
     auto* label = new QLabel(&dialog);
     auto* combo = new CTreeCombo(&dialog);
     CQodw unit;
-    EXPECT_EQ(unit.InitUnitSelector(&db, combo, label, true, QString(), QStringLiteral("全部")), 0);
+    EXPECT_EQ(InitUnitSelector(unit, &db, combo, label, true, QString(), QStringLiteral("全部")), 0);
     EXPECT_TRUE(combo->isHidden());
     EXPECT_TRUE(label->isHidden());
 

@@ -1,4 +1,5 @@
 #include "UnitFixture.h"
+#include "codetables/UnitSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_P(UnitTest, TheLeafAndRecordChecksAcceptOnlyWhatTheModeAllows)
         rec.messages.clear();
         CQodw unit;
         unit.SetCode(QString::fromUtf8(c.code));
-        EXPECT_EQ(unit.CheckUnitOfRecord(&db, nullptr, c.mode), c.result) << c.mode << " " << c.code;
+        EXPECT_EQ(CheckUnitOfRecord(unit, &db, nullptr, c.mode), c.result) << c.mode << " " << c.code;
         EXPECT_EQ(shown(), QString::fromUtf8(c.shownText)) << c.mode << " " << c.code;
         if (c.result && c.mode != 1 && c.mode != -1 && *c.code) {
             EXPECT_FALSE(unit.GetName().isEmpty()) << "the unit is loaded: " << c.code;
@@ -63,7 +64,7 @@ TEST_P(UnitTest, WithoutUnitsTheEmptyCodeIsTheOnlyLeafAndEveryCodeIsOpen)
 {
     EXPECT_TRUE(CheckLeafUnit(QString(), &db));
     CQodw unit;
-    EXPECT_EQ(unit.CheckUnitOfRecord(&db, nullptr, 0), 1);
+    EXPECT_EQ(CheckUnitOfRecord(unit, &db, nullptr, 0), 1);
     EXPECT_TRUE(CheckUnitAccess(QString(), false));
     EXPECT_TRUE(CheckUnitAccess(QStringLiteral("01"), false));
     EXPECT_TRUE(rec.messages.isEmpty()) << shown().toStdString();

@@ -1,5 +1,7 @@
 #include "controls/dialogs/WaitWnd.h"
 
+#include "controls/app/BusyHook.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -114,4 +116,9 @@ void CQoWaitWnd::Hide()
 {
     if (m_dialogWatch)
         m_dialogWatch->HideForGood();
+}
+
+void InstallWaitWndBusyHook()
+{
+    SetQoBusyHook([] { return std::static_pointer_cast<void>(std::make_shared<CQoWaitWnd>()); });
 }

@@ -25,3 +25,6 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<DialogWatch> m_dialogWatch;
 };
+
+// Lets domain code's busy marks (CQoBusy) show this window.
+void InstallWaitWndBusyHook();

@@ -5,6 +5,7 @@
 #include "accounts/CwDataType.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
+#include "codetables/UnitSelector.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"

@@ -1,4 +1,5 @@
 #include "controls/dialogs/WaitWnd.h"
+#include "controls/app/BusyHook.h"
 #include "tests/support/WaitWindow.h"
 
 #include <gtest/gtest.h>
@@ -81,3 +82,25 @@ TEST(WaitWnd, StepsAsideWhileADialogAsksTheOperator)
 }
 
 } // namespace
+
+// Domain code marks its long work with CQoBusy: with the window layer's hook installed the
+// busy window and the wait cursor show while the mark lives; without it nothing shows.
+TEST(WaitWnd, BusyMarkShowsTheWindowOnlyThroughTheInstalledHook)
+{
+    const QoBusyHook old = SetQoBusyHook({});
+    {
+        CQoBusy busy;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(WaitWindowShown());
+    }
+    InstallWaitWndBusyHook();
+    {
+        CQoBusy busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_TRUE(WaitWindowShown());
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(WaitWindowShown());
+    SetQoBusyHook(old);
+}
