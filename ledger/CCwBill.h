@@ -268,8 +268,7 @@ public:
     // The checks of the header, the numbering lock and the directory row: 1, or 0 with the
     // reason. Given the rows of each group (lines, cash flow, differences), a new voucher that
     // is numbered after the highest may be written whole in one statement under the lock where
-    // the engine takes it: 2 then, the header left as the last row written; 3 when its log
-    // line was written with it.
+    // the engine takes it: 2 then, the header left as the last row written.
     int WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth, const QString& oldNumber,
                               bool numberAfterHighest = false, const QList<QList<CQords>>* rows = nullptr);
     int DeleteVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
@@ -448,9 +447,8 @@ private:
     void repeatEntries(QList<CQords>& lines, QList<QStringList>& texts, bool fill);
     int replaceOpeningRows(CQodbs* db, int book, const QString& unit, int directionFactor, const CQoBookFilter& filter);
     // Under the numbering lock: the directory row and the rows of the groups of a new voucher
-    // numbered after the highest, in one statement, with its log line where the log gives
-    // the row. 1 (2 with the log line), 0 when it fails, -1 when the number is refused and
-    // nothing is written.
+    // numbered after the highest, in one statement. 1, 0 when it fails, -1 when the number is
+    // refused and nothing is written.
     int insertNewVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows);
 };
 

@@ -13,7 +13,6 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "shell/AdminUnitBooks.h"
-#include "shell/QoLog.h"
 #include "shell/Opr.h"
 
 #include <cmath>
@@ -209,19 +208,6 @@ int CCwBill::insertNewVoucherTogether(CQodbs* db, int book, const QList<QList<CQ
                                           inserts, values))
             return 0;
     }
-    // The log line goes with them, its note ending in the number taken, so that nothing but
-    // the commit is left under the lock.
-    CCwBill numberless(header);
-    numberless.GetStr(ColNumber).clear();
-    QList<CQords> log(1);
-    const bool logged = QoListClassOf(*this).MakeLogRow(db, book + 10, u'W', saveLogText(numberless, true, QString(), QString()),
-                                                       log.first());
-    if (logged) {
-        const QHash<int, QString> note{
-            {CQoLog::ColNote, QuoteText(log.first().GetStr(CQoLog::ColNote)) + QStringLiteral("||Rtrim(K.CER)")}};
-        if (!CQordsSql::InsertSelectTexts(log.first(), db, 0, log, note, QStringLiteral("From K"), inserts, values))
-            return 0;
-    }
     QString sql = QStringLiteral("With K As (") + NumberAfterHighestTable(db, book) + u')';
     for (int i = 0; i < inserts.size(); ++i)
         sql += QStringLiteral(",W") + QString::number(i) + QStringLiteral(" As (") + inserts.at(i) + u')';
@@ -235,7 +221,7 @@ int CCwBill::insertNewVoucherTogether(CQodbs* db, int book, const QList<QList<CQ
         return -1;
     }
     GetStr(ColNumber) = taken.value(0).trimmed();
-    return logged ? 2 : 1;
+    return 1;
 }
 
 int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth,
@@ -286,7 +272,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         && rowCount < kRowsTogether) {
         const int together = insertNewVoucherTogether(db, book, *rows);
         if (together >= 0)
-            return together > 0 ? together + 1 : 0;
+            return together == 1 ? 2 : 0;
     }
     if (isNew && numberAfterHighest) {
         // Under the lock the number after the highest is free: no other saver can take it.
@@ -438,8 +424,7 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
                                                 n > 0 ? &rows : nullptr);
     if (!directory)
         return -1;
-    const bool linesWritten = directory >= 2;
-    const bool logWritten = directory == 3;
+    const bool linesWritten = directory == 2;
     if (isNew && numberAfterHighest) {
         for (CQords& line : lines)
             line.GetStr(ColNumber) = GetStr(ColNumber);
@@ -460,7 +445,7 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
         return -1;
     if (pictures && !services.InsertPictures(db, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber), *pictures))
         return -1;
-    if (!logWritten && !QoListClassOf(*this).WriteLog(db, book + 10, u'W', saveLogText(*this, isNew, oldMonth, oldNumber)))
+    if (!QoListClassOf(*this).WriteLog(db, book + 10, u'W', saveLogText(*this, isNew, oldMonth, oldNumber)))
         return -1;
     return trans.Commit() ? n : -1;
 }

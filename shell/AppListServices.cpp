@@ -11,7 +11,6 @@
 #include "shell/ControlledSets.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
-#include "shell/QoLog.h"
 #include "shell/Opr.h"
 #include "shell/QoLog.h"
 #include "shell/SysTab.h"
@@ -29,15 +28,6 @@ bool CQoAppListServices::WriteQoLog(CQodbs* db, int logType, int taskId, const Q
 bool CQoAppListServices::WriteQoLogs(CQodbs* db, int logType, int taskId, const QStringList& notes)
 {
     return ::WriteQoLogs(db, logType, taskId, notes) > 0;
-}
-
-bool CQoAppListServices::MakeQoLogRow(CQodbs* db, int logType, int taskId, const QString& note, CQords& row)
-{
-    CQoLog log;
-    if (!log.Fill(db, logType, taskId, note))
-        return false;
-    row = log;
-    return true;
 }
 
 void CQoAppListServices::GetTables(QList<CQoTable>& out, int moduleFilter)

@@ -56,17 +56,10 @@ int CQoLog::Write(CQodbs* db, int nType, int nTaskID, const QString& note)
 {
     if (nType < 0 || nTaskID < 0)
         return 1;
-    if (!Fill(db, nType, nTaskID, note))
+    if (!db || !db->IsOpen())
         return 0;
-    return CQordsSql::Insert(*this, db, 0);
-}
-
-bool CQoLog::Fill(CQodbs* db, int nType, int nTaskID, const QString& note)
-{
-    if (nType < 0 || nTaskID < 0 || !db || !db->IsOpen())
-        return false;
     fill(db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S")), nType, nTaskID, note);
-    return true;
+    return CQordsSql::Insert(*this, db, 0);
 }
 
 void CQoLog::fill(const QString& time, int nType, int nTaskID, const QString& note)
