@@ -28,6 +28,14 @@ struct QoLedgerRowsAsk {
     int voucherClass = -1;
     // The rows whose carry-forward flag (BZ) is another than this one, -1 any.
     int otherFlag = -1;
+    // The cashier book: every row but the lines only the bank's side holds, openings included.
+    bool notOtherSideOnly = false;
+    // Only the rows whose account is linked between the cashier and the accounting book.
+    bool linkedAccountsOnly = false;
+    // The book's voucher directory rather than its rows (the unit and the months count there),
+    // its vouchers not yet reviewed only where unreviewedOnly.
+    bool directory = false;
+    bool unreviewedOnly = false;
 };
 
 // What the accounting set-up asks of the ledger, which sits above it and installs its own

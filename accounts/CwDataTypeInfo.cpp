@@ -86,18 +86,6 @@ bool ledgerSum(CQodbs* db, const QoLedgerRowsAsk& rows, double& sum)
     return true;
 }
 
-QString directoryTable(int book)
-{
-    return QStringLiteral("CWDIR%1").arg(book);
-}
-
-// The unit and its sub-units; nothing for all units.
-QString unitCondition(const QString& unit, const QString& field = QStringLiteral("HDO"))
-{
-    const QString like = MakeLikeCondition(field, unit);
-    return like.isEmpty() ? QString() : QStringLiteral(" And ") + like;
-}
-
 // The internal unit's name, empty when it is not found.
 QString LookupUnitName(CQodbs* db, const QString& code)
 {
@@ -111,13 +99,6 @@ CQodbs* connectionOf(const QVariant& value)
         return db;
     CQoApp* app = GetQoApp();
     return app && app->GetDb() ? app->GetDb() : GetQoDb();
-}
-
-// The sum of F*MY of the book's rows of the condition; false when the query failed.
-bool bookSum(CQodbs* db, const QString& from, double& sum)
-{
-    sum = 0;
-    return db->QueryDouble(QStringLiteral("sum(f*my) From ") + from, sum) >= 0;
 }
 
 } // namespace
@@ -243,7 +224,6 @@ int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, 
 {
     if (!db)
         return 0;
-    const QString p = QuoteText(period);
     const auto mark = [&out](bool set) {
         out = set ? QStringLiteral("×") : QString();
         return 1;
@@ -251,11 +231,17 @@ int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, 
     // A failed query answers 0 with the text unchanged: the overview shows the error, never
     // a status the data does not have.
     if (m_moduleId == QoModuleAccounting) {
-        const QString vouchers = QStringLiteral("Select Count(*) From %1 Where TT=%2").arg(directoryTable(1), p);
         if (column == 0 || column == 1) {
-            const int n = db->QueryCount(column == 0 ? vouchers : vouchers + QStringLiteral(" And OPR1=''"));
-            if (n < 0)
+            // The month's vouchers, or those of them not yet reviewed.
+            QoLedgerRowsAsk vouchers;
+            vouchers.directory = true;
+            vouchers.from = period;
+            vouchers.to = period;
+            vouchers.unreviewedOnly = column == 1;
+            QStringList count[1];
+            if (GetLedgerServices().QueryLedgerRows(db, vouchers, QStringLiteral("Count(*)"), QString(), count, 1) < 0)
                 return 0;
+            const int n = count[0].value(0).toInt();
             return mark(column == 0 ? n < 1 : n >= 1);
         }
         if (column == 2 || column == 3) {
@@ -276,19 +262,23 @@ int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, 
     }
     if (column != 0 && column != 1)
         return 1;
-    const QString when = column == 0 ? QStringLiteral("(YE='0' Or TT<%1)").arg(p) : QStringLiteral("TT<=%1").arg(p);
     // Only accounts linked between the two books count: a cashier account with its
-    // accounting account in TEL, of the same unit or public.
-    const auto linked = [&](int book, const QString& extra, const QString& codeColumn) {
-        return bookTable(book) + QStringLiteral(" As bk Where ") + when + extra
-            + QStringLiteral(" And 0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=bk.HDO)"
-                             " And bk.KNO Like rtrim(%1)\a+\b'\a*\b')")
-                  .arg(codeColumn);
-    };
+    // accounting account in TEL, of the same unit or public. The cashier book counts every row
+    // but the bank's lines it does not hold itself.
+    QoLedgerRowsAsk linked;
+    linked.linkedAccountsOnly = true;
+    if (column == 0) {
+        linked.from = period;
+        linked.broughtForward = true;
+    } else {
+        linked.to = period;
+    }
     double cashier = 0;
     double books = 0;
-    if (!bookSum(db, linked(2, QStringLiteral(" And DZ<>'2'"), QStringLiteral("KNO")), cashier)
-        || !bookSum(db, linked(1, QString(), QStringLiteral("TEL")), books))
+    QoLedgerRowsAsk cashierRows = linked;
+    cashierRows.book = 2;
+    cashierRows.notOtherSideOnly = true;
+    if (!ledgerSum(db, cashierRows, cashier) || !ledgerSum(db, linked, books))
         return 0;
     return mark(std::fabs(cashier - books) > 0.001);
 }
@@ -312,7 +302,6 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
         row.details = details;
         rows << row;
     };
-    const QString units = unitCondition(unit);
     QString status;
     QString message;
     if (books) {
@@ -367,8 +356,15 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
                 n > 0 ? details : QStringLiteral("空账"));
     }
     if (books) {
-        const int n = db->QueryCount(
-            QStringLiteral("Select Count(*) From %1 Where TT=%2%3").arg(directoryTable(1), QuoteText(period), units));
+        QoLedgerRowsAsk vouchers;
+        vouchers.directory = true;
+        vouchers.unit = unit;
+        vouchers.from = period;
+        vouchers.to = period;
+        QStringList count[1];
+        const int n = ledger.QueryLedgerRows(db, vouchers, QStringLiteral("Count(*)"), QString(), count, 1) < 0
+            ? -1
+            : count[0].value(0).toInt();
         if (n < 0)
             failed(2, QStringLiteral("本月凭证数"));
         else

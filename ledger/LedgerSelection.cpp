@@ -331,6 +331,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     if (s.otherFlag >= 0)
         parts << QStringLiteral("BZ<>") + w.bind(QString::number(s.otherFlag));
+    if (s.reviewedInEveryBook)
+        parts << QStringLiteral("OPR1<>''");
     if (s.unreviewedOnly)
         parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
     if (s.voucherClass >= 0)
@@ -341,7 +343,9 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
     if (s.document)
         parts << w.equals(QStringLiteral("DH"), *s.document);
-    if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
+    if (s.book == QoLedgerBook2 && s.reconcile == LedgerSelection::NotOtherSideOnly) {
+        parts << QStringLiteral("DZ<>") + w.bind(QStringLiteral("2"));
+    } else if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
         QStringList terms;
         for (const QString& mark : reconcileMarks(s.reconcile))
             terms << w.equals(QStringLiteral("DZ"), mark);
@@ -460,6 +464,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;
+    if (s.reviewedInEveryBook && fieldOf(row, CCwBill::ColReviewer).isEmpty())
+        return false;
     if (s.book == QoLedgerBook1) {
         if (s.reviewedOnly && fieldOf(row, CCwBill::ColReviewer).isEmpty())
             return false;
@@ -467,6 +473,9 @@ bool Matches(const LedgerSelection& s, const CQords& row)
             return false;
         const QString flag = fieldOf(row, CCwBill::ColFlag);
         if (!s.flags.isEmpty() && !flag.isEmpty() && !s.flags.contains(flag))
+            return false;
+    } else if (s.book == QoLedgerBook2 && s.reconcile == LedgerSelection::NotOtherSideOnly) {
+        if (fieldOf(row, CCwBill::ColReconcile) == QLatin1String("2"))
             return false;
     } else if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
         if (!reconcileMarks(s.reconcile).contains(fieldOf(row, CCwBill::ColReconcile)))
@@ -489,6 +498,14 @@ bool Matches(const LedgerSelection& s, const CQords& row)
             return false;
     }
     return true;
+}
+
+QString LinkedAccountsWhere(int book, const QString& alias)
+{
+    const QString code = book == QoLedgerBook2 ? QStringLiteral("KNO") : QStringLiteral("TEL");
+    return QStringLiteral("0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=%1.HDO)"
+                          " And %1.KNO Like rtrim(%2)\a+\b'\a*\b')")
+        .arg(alias, code);
 }
 
 QString OwnBookRowsWhere(int book)

@@ -20,6 +20,18 @@ struct LedgerSelection {
     // Which rows by their ye column.
     enum RowKind { AllRows, Movements, Openings };
 
+    // The cashier book's reconciliation states a selection can ask for.
+    enum Reconcile {
+        OwnRows = 0,         // 本账: the own rows, reconciled or not
+        OtherSideNotYet = 1, // 对方未达
+        OwnNotYet = 2,       // 本账未达: the other side's lines the own book does not hold yet
+        Reconciled = 3,      // 双方已达
+        OtherSideRows = 4,   // 对方账: the other side's lines, reconciled or not
+        // Every row but the lines only the other side holds: the own rows with the openings and
+        // the rows without a mark.
+        NotOtherSideOnly = 9,
+    };
+
     // The book: the review and flag parts count in the accounting book only, the
     // reconciliation part in the cashier book only.
     int book = QoLedgerBook1;
@@ -75,6 +87,9 @@ struct LedgerSelection {
 
     // The accounting book: reviewed vouchers only; the carry-forward flag (BZ), -1 any.
     bool reviewedOnly = false;
+    // Rows with a reviewer in whichever book it is asked of, the cashier book too, where a
+    // row carries one only when its voucher went through the accounting book's review.
+    bool reviewedInEveryBook = false;
     // The rows of vouchers not yet reviewed, in whichever book it is asked of (the accounting
     // book and the indicator books review their vouchers, the cashier book does not).
     bool unreviewedOnly = false;
@@ -84,8 +99,8 @@ struct LedgerSelection {
     QString flags;
     // The rows whose carry-forward flag is another than this one, in whichever book; -1 any.
     int otherFlag = -1;
-    // The cashier book's reconciliation state: 0 本账 (own rows, reconciled or not), 1 对方未达,
-    // 2 本账未达, 3 双方已达, 4 对方账 (the other side's rows); -1 any.
+    // The cashier book's reconciliation state (Reconcile; another number reads the own rows);
+    // -1 any.
     int reconcile = -1;
     // The voucher class of the rows (jc), -1 any.
     int voucherClass = -1;
@@ -135,6 +150,11 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver
 
 // Whether the ledger row is one the selection selects.
 bool Matches(const LedgerSelection& selection, const CQords& row);
+
+// The rows, named by the alias of their book table, whose account is linked between the two
+// books: below a cashier account that names its accounting account (TEL), of the row's unit or
+// of every unit. The cashier book compares its accounts, the accounting book the linked ones.
+QString LinkedAccountsWhere(int book, const QString& alias);
 
 // The cashier book keeps the bank's statement lines (reconciliation mark "2", entered against
 // the bank statement) beside the unit's own entries; its balances and turnovers count the own

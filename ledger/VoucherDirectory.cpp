@@ -204,9 +204,19 @@ public:
             rows.rows = LedgerSelection::Movements;
         rows.voucherClass = ask.voucherClass;
         rows.otherFlag = ask.otherFlag;
-        const QString where = BuildLedgerWhere(rows).Inline();
+        if (ask.notOtherSideOnly)
+            rows.reconcile = LedgerSelection::NotOtherSideOnly;
+        rows.unreviewedOnly = ask.unreviewedOnly;
+        QString where = BuildLedgerWhere(rows).Inline();
+        // The linked accounts' test names the row by the alias of its table.
+        QString table = ask.directory ? CCwBill::GetBookTableName(false, QoLedgerDir1 - 1 + ask.book, 0)
+                                      : CCwBill::GetBookTableName(false, ask.book, 0);
+        if (ask.linkedAccountsOnly) {
+            table += QStringLiteral(" As bk");
+            where = CombineConditions(0, where, LinkedAccountsWhere(ask.book, QStringLiteral("bk")), 2);
+        }
         return db->QueryColumns(QStringLiteral("Select %1 From %2%3%4")
-                                    .arg(columns, CCwBill::GetBookTableName(false, ask.book, 0),
+                                    .arg(columns, table,
                                          where.isEmpty() ? QString() : QStringLiteral(" Where ") + where,
                                          tail.isEmpty() ? QString() : u' ' + tail),
                                 out, count);

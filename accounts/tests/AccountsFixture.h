@@ -38,9 +38,18 @@ public:
             where << QStringLiteral("JC='%1'").arg(ask.voucherClass);
         if (ask.otherFlag >= 0)
             where << QStringLiteral("BZ<>'%1'").arg(ask.otherFlag);
-        return db->QueryColumns(QStringLiteral("Select %1 From CWBOOK%2%3 %4")
+        if (ask.notOtherSideOnly)
+            where << QStringLiteral("DZ<>'2'");
+        if (ask.unreviewedOnly)
+            where << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
+        if (ask.linkedAccountsOnly)
+            where << QStringLiteral("0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=bk.HDO)"
+                                    " And bk.KNO Like rtrim(%1)\a+\b'\a*\b')")
+                         .arg(ask.book == 2 ? QStringLiteral("KNO") : QStringLiteral("TEL"));
+        return db->QueryColumns(QStringLiteral("Select %1 From %2%3 %4")
                                     .arg(columns)
-                                    .arg(ask.book)
+                                    .arg(QString::fromLatin1(ask.directory ? "CWDIR%1" : "CWBOOK%1").arg(ask.book)
+                                         + (ask.linkedAccountsOnly ? QStringLiteral(" As bk") : QString()))
                                     .arg(where.isEmpty() ? QString() : QStringLiteral(" Where ") + where.join(QStringLiteral(" And ")),
                                          tail),
                                 out, count);

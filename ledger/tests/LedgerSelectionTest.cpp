@@ -53,12 +53,13 @@ protected:
         late.GetStr(CCwBill::ColMonth) = QStringLiteral("202503");
         add(QoLedgerBook1, late);
         // The cashier book: one row per reconciliation state, with the bill numbers (DH) of
-        // the rows made from bills (LY "1").
+        // the rows made from bills (LY "1"); the reconciled one went through a review.
         const char* const numbers[] = {"", "1_012", "20003", "10045"};
         const char* const sources[] = {"1", "1", "1", "0"};
         for (int dz = 0; dz < 4; ++dz)
             add(QoLedgerBook2, row("01", "20250310", QStringLiteral("C000%1").arg(dz), "1002", 1, 10 + dz,
-                                   {.dz = QString::number(dz), .dh = numbers[dz], .ly = sources[dz]}));
+                                   {.reviewer = dz == 3 ? QStringLiteral("001") : QString(), .dz = QString::number(dz),
+                                    .dh = numbers[dz], .ly = sources[dz]}));
     }
 
     static CCwBill row(const QString& unit, const QString& date, const QString& number, const QString& account, int f,
@@ -210,6 +211,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"brought forward", [](S& s) { s.from = "202503"; s.broughtForward = true; }, {"4", "6", "8"}},
         {"brought forward to a day", [](S& s) { s.from = "20250316"; s.broughtForward = true; }, {"1", "2", "4", "6", "8", "9"}},
         {"reviewed", [](S& s) { s.reviewedOnly = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
+        {"reviewed, asked of every book", [](S& s) { s.reviewedInEveryBook = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
         {"not yet reviewed", [](S& s) { s.unreviewedOnly = true; }, {"2", "7"}},
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
         {"flags among digits, a row without one counts", [](S& s) { s.flags = "1"; }, {"3", "7"}},
@@ -248,6 +250,10 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: own book not yet", [](S& s) { s.reconcile = 2; }, {"2"}, QoLedgerBook2},
         {"cashier: reconciled", [](S& s) { s.reconcile = 3; }, {"3"}, QoLedgerBook2},
         {"cashier: the other side's", [](S& s) { s.reconcile = 4; }, {"2", "3"}, QoLedgerBook2},
+        {"cashier: all but the other side's lines alone", [](S& s) { s.reconcile = S::NotOtherSideOnly; },
+         {"0", "1", "3"}, QoLedgerBook2},
+        {"not only the other side's is the cashier's", [](S& s) { s.reconcile = S::NotOtherSideOnly; },
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"cashier: bill numbers of a kind", [](S& s) { s.documentPrefix = "1"; }, {"1", "3"}, QoLedgerBook2},
         {"cashier: bill numbers of a kind made from bills", [](S& s) { s.documentPrefix = "1"; s.source = "1"; }, {"1"},
          QoLedgerBook2},
@@ -260,7 +266,8 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: not another flag than theirs", [](S& s) { s.otherFlag = 0; }, {}, QoLedgerBook2},
         {"cashier: rows from bills", [](S& s) { s.source = "1"; }, {"0", "1", "2"}, QoLedgerBook2},
         {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
-        {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
+        {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2"}, QoLedgerBook2},
+        {"cashier: reviewed when asked of every book", [](S& s) { s.reviewedInEveryBook = true; }, {"3"}, QoLedgerBook2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,6 +328,11 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
         {"cashier: the month's entries but for another flag", ask(2, "01", "202503", "202503"),
          "C0000 C0001 C0002 C0003"},
         {"cashier: none but for their own flag", ask(2, "", "", ""), ""},
+        {"cashier: all but the other side's lines alone", ask(2, "", "", ""), "C0000 C0001 C0003"},
+        {"cashier: the linked account's rows", ask(2, "", "", ""), "C0000 C0001 C0002 C0003"},
+        {"the rows of the account the cashier's is linked to", ask(1, "01", "", "202503"), "J0001 J0002 J0006 J0008"},
+        {"a month's vouchers", ask(1, "", "202503", "202503"), "J0001 J0002 J0009"},
+        {"a unit's vouchers not yet reviewed", ask(1, "01", "", ""), "J0002 J0007"},
     };
     cases[1].rows.movementsOnly = true;
     cases[1].rows.voucherClass = 0;
@@ -330,6 +342,20 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
     cases[5].rows.voucherClass = 0;
     cases[5].rows.otherFlag = 2;
     cases[6].rows.otherFlag = 0;
+    cases[7].rows.notOtherSideOnly = true;
+    cases[8].rows.linkedAccountsOnly = true;
+    cases[9].rows.linkedAccountsOnly = true;
+    cases[10].rows.directory = true;
+    cases[11].rows.directory = true;
+    cases[11].rows.unreviewedOnly = true;
+    // The cashier's bank account linked to the accounting book's cash account, and one without
+    // a link; the voucher directory made from the accounting book's lines.
+    CQoPrj bank(QStringLiteral("1002"), QString(), QStringLiteral("银行"), 1, 0, QString(), QString());
+    bank.GetStr(CQoPrj::ColTel) = QStringLiteral("1001");
+    ASSERT_EQ(CQordsSql::Insert(bank, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
+    CQoPrj cash(QStringLiteral("2001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
+    ASSERT_TRUE(GetLedgerServices().RebuildVoucherDirectory(&db, 1)) << db.GetLastError().toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList found[1];
