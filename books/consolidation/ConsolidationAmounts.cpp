@@ -5,6 +5,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
 #include "ledger/LedgerQueries.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/ModuleIds.h"
 
 #include <cmath>
@@ -13,23 +14,35 @@ int ComputeConsolidationAmounts(CQodbs* db, int module, const QString& unit, con
                                 bool includeUnreviewed, const QString& counterpart, CQoPeriodAmounts& amounts)
 {
     const int book = module == QoModuleCashier ? QoLedgerBook2 : QoLedgerBook1;
-    QString where = CQordsSql::GetUnitWhereLike(CCwBill(), book, 0, &unit);
-    if (!includeUnreviewed)
-        where = CombineConditions(0, where, QStringLiteral("OPR1<>''"), 2);
-    where = CombineConditions(0, where, MakeDateCondition(month, QStringLiteral("<="), {}), 2);
-    where = CombineConditions(0, where, QStringLiteral("KNO<>''"), 2);
-    const QString inMonth = CombineConditions(0, MakeDateCondition(month, QStringLiteral("="), {}),
-                                              QStringLiteral("ye<>'0'"), 2);
+    // The rows up to the end of the month, of the unit with its sub-units, with an account;
+    // unreviewed rows only when asked, the review read in the cashier book too.
+    LedgerSelection rows;
+    rows.book = book;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(book);
+    rows.reviewedInEveryBook = !includeUnreviewed;
+    rows.to = month;
+    rows.keysPresent = {LedgerSelection::KeyAccount};
+    const QString where = BuildLedgerWhere(rows).Inline();
     // All rows but the openings that carry a counterpart; the rows marked for the counterpart,
-    // of the openings only the debit ones. The counterpart is an escaped prefix.
+    // of the openings only the debit ones. The counterpart is an escaped prefix. Each to the end
+    // of the month and over the month's movements.
     const CQoBookFilter own{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
     const CQoBookFilter marked{.relatedSelection = 1, .relatedUnit = counterpart, .openingForm = 1, .openingSides = 0};
-    const QString parts[2] = {own.Sql(0), marked.Sql(0)};
-    QString sums;
-    for (const QString& part : parts) {
-        for (const QString& x : {part, CombineConditions(0, part, inMonth, 2)})
-            sums += QStringLiteral("sum(f*my*case when %1 then 1 else 0 end),").arg(x);
+    QStringList parts;
+    for (const CQoBookFilter& filter : {own, marked}) {
+        LedgerSelection part;
+        part.book = book;
+        part.related = filter;
+        parts << BuildLedgerWhere(part).Inline();
+        part.from = month;
+        part.to = month;
+        part.rows = LedgerSelection::Movements;
+        parts << BuildLedgerWhere(part).Inline();
     }
+    QString sums;
+    for (const QString& part : parts)
+        sums += QStringLiteral("sum(f*my*case when %1 then 1 else 0 end),").arg(part);
     const QString keys = BuildAccountColumnList(true, QStringLiteral("K"), true) + QStringLiteral(",rtrim(KNO),rtrim(HDO)");
     const QString sql = QStringLiteral("Select %1%2 From %3 Where %4 Group By %2 Order By %2")
                             .arg(sums, keys, CCwBill::GetBookTableName(false, book, 0), where);

@@ -6,6 +6,7 @@
 #include "controls/dialogs/CTreeCombo.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
+#include "shell/ModuleIds.h"
 #include "tests/support/MessageRecorder.h"
 #include "views/ViewDialogs.h"
 
@@ -254,6 +255,39 @@ TEST_P(ConsolidationTest, AmountRowsOfTheQuery)
     EXPECT_EQ(amounts.Count(), 3);
     for (const QStringList& texts : amounts.texts)
         EXPECT_EQ(texts.size(), 3);
+}
+
+// The cashier book's amounts leave out the rows without a reviewer as the accounting book's do,
+// unless unreviewed rows are asked for; its openings and its lines of a unit count the same way.
+TEST_P(ConsolidationTest, CashierAmountsLeaveOutTheUnreviewedRows)
+{
+    post("202301", "", "1002", 1, 500, "", true, "0", QoLedgerBook2);
+    post("202304", "C0001", "1002", 1, 60, "01", true, "1", QoLedgerBook2);
+    post("202304", "C0002", "1002", -1, 8, "01", false, "1", QoLedgerBook2);
+    post("202305", "C0003", "1002", 1, 900, "", true, "1", QoLedgerBook2);
+    const struct {
+        bool unreviewed;
+        QStringList entries; // account, kind, to the end of April, April
+    } cases[] = {
+        {false, {"1002 0 560 60", "1002 1 60 60"}},
+        {true, {"1002 0 552 52", "1002 1 52 52"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unreviewed);
+        CQoPeriodAmounts amounts;
+        ASSERT_GE(ComputeConsolidationAmounts(&db, QoModuleCashier, QString(), QStringLiteral("202304"), c.unreviewed,
+                                              QStringLiteral("01"), amounts),
+                  0)
+            << db.GetLastError().toStdString();
+        QStringList entries;
+        for (int j = 0; j < amounts.Count(); ++j)
+            entries << QStringLiteral("%1 %2 %3 %4").arg(amounts.texts[15].at(j), amounts.texts[18].at(j),
+                                                        DoubleToText(amounts.numbers[0].at(j)),
+                                                        DoubleToText(amounts.numbers[1].at(j)));
+        EXPECT_EQ(entries, c.entries);
+        for (int j = 0; j < amounts.Count(); ++j)
+            EXPECT_EQ(amounts.texts[19].at(j), QStringLiteral("1"));
+    }
 }
 
 // The ledger lists the marked lines of the month (sub-codes of the counterpart too), never an
