@@ -343,6 +343,10 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
     if (s.document)
         parts << w.equals(QStringLiteral("DH"), *s.document);
+    if (!s.numberPrefix.isEmpty())
+        parts << w.beginsWith(QStringLiteral("CER"), s.numberPrefix, false);
+    if (!s.relatedPrefix.isEmpty())
+        parts << w.beginsWith(QStringLiteral("HB"), s.relatedPrefix, false);
     if (s.book == QoLedgerBook2 && s.reconcile == LedgerSelection::NotOtherSideOnly) {
         parts << QStringLiteral("DZ<>") + w.bind(QStringLiteral("2"));
     } else if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
@@ -459,6 +463,10 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (!fieldOf(row, CCwBill::ColDocument).startsWith(s.documentPrefix))
         return false;
     if (s.document && fieldOf(row, CCwBill::ColDocument) != *s.document)
+        return false;
+    if (!fieldOf(row, CCwBill::ColNumber).startsWith(s.numberPrefix))
+        return false;
+    if (!fieldOf(row, CCwBill::ColRelatedUnit).startsWith(s.relatedPrefix))
         return false;
     if (s.otherFlag >= 0 && fieldOf(row, CCwBill::ColFlag) == QString::number(s.otherFlag))
         return false;

@@ -111,6 +111,11 @@ struct LedgerSelection {
     // The rows of exactly that document number (DH), an empty one too; unset: any.
     std::optional<QString> document;
 
+    // The beginning of the voucher number (CER), compared as it stands; empty any.
+    QString numberPrefix;
+    // The beginning of the related unit (HB), compared as it stands; empty any.
+    QString relatedPrefix;
+
     // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
     std::optional<CQoBookFilter> related;
 

@@ -6,6 +6,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoLog.h"
 
@@ -18,11 +19,14 @@ constexpr int kConsolidationTask = 50;
 
 QString BuildCounterpartListWhere(CQodbs* db, const CPzHbFilter& filter)
 {
-    const QString unit = filter.unit;
-    QString where = CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerBook1, 0, &unit);
-    where = CombineConditions(0, where, MakeDateCondition(filter.year + filter.month, QStringLiteral("="), QString()), 2);
-    where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("CER"), filter.letters), 2);
-    where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("HB"), filter.counterpart), 2);
+    LedgerSelection rows;
+    rows.unit = filter.unit;
+    rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerBook1);
+    rows.from = filter.year + filter.month;
+    rows.to = rows.from;
+    rows.numberPrefix = filter.letters;
+    rows.relatedPrefix = filter.counterpart;
+    QString where = BuildLedgerWhere(rows).Inline();
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0) {
         // The book lines of the voucher decide: the same month and number as the directory row.
         const QString directory = CCwBill::GetBookTableName(true, QoLedgerBook1, 0);
