@@ -363,11 +363,11 @@ public:
 
     // ---- Year carry forward (CarryForward.cpp) ----
     // The balance groups (unit, account, auxiliary codes and, with keepRelated, related unit)
-    // of the rows before the new year, each as a copy of this row made the group's opening
-    // row of the year (dated date); with skipZero empty groups are left out. The number of
-    // groups, -1 when the query fails.
+    // of the rows before the new year that the filter of related units and openings keeps, each
+    // as a copy of this row made the group's opening row of the year (dated date); with
+    // skipZero empty groups are left out. The number of groups, -1 when the query fails.
     int QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
-                                  bool skipZero, const QString& extra, QList<CQords>& out);
+                                  bool skipZero, const CQoBookFilter& related, QList<CQords>& out);
     // Replaces the rows of the book before the new year by the open items of each balance
     // and the related units' opening pairs. Refused, changing nothing, while a voucher before
     // the year is unreviewed. false at the first failed step, with the reason in the connection.

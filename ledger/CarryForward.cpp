@@ -9,6 +9,7 @@
 #include "foundation/util/DebitCredit.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
+#include "ledger/LedgerSelection.h"
 #include "ledger/PeriodChecks.h"
 
 #include <QHash>
@@ -20,32 +21,60 @@ namespace {
 
 const QString kAdministrator = QStringLiteral("101");
 
-// Exactly the group's own rows: its unit, its account and each of its fifteen auxiliary
-// codes (an empty code only rows without one); ordinary rows, and for the cashier book the
-// rows of its own side.
-QString groupCondition(const CQords& group, int book)
+// The rows before the new year, openings and movements alike.
+LedgerSelection rowsBefore(int book, int newYear)
 {
-    QStringList parts;
-    parts << QStringLiteral("HDO=") + QuoteText(group.GetStr(CCwBill::ColUnit))
-          << QStringLiteral("KNO=") + QuoteText(group.GetStr(CCwBill::ColAccount));
+    LedgerSelection s;
+    s.book = book;
+    s.before = QString::number(newYear);
+    return s;
+}
+
+// The code exactly, an empty one only rows without one.
+void exactly(LedgerSelection& s, int key, const QString& code)
+{
+    if (code.isEmpty())
+        s.keysEmpty << key;
+    else
+        s.include[key] = code;
+}
+
+// The ordinary rows before the new year of exactly the unit and the account (an empty code:
+// the rows without one), in the cashier book the rows of its own side.
+LedgerSelection accountRows(int book, int newYear, const QString& unit, const QString& code)
+{
+    LedgerSelection s = rowsBefore(book, newYear);
+    exactly(s, LedgerSelection::KeyUnit, unit);
+    s.unitExact = true;
+    exactly(s, LedgerSelection::KeyAccount, code);
+    s.accountExact = true;
+    s.voucherClass = 0;
+    s.reconcile = LedgerSelection::OwnRows;
+    return s;
+}
+
+// Exactly the group's own rows: the account's rows with each of its fifteen auxiliary codes.
+QString groupCondition(const CQords& group, int book, int newYear)
+{
+    LedgerSelection s =
+        accountRows(book, newYear, group.GetStr(CCwBill::ColUnit), group.GetStr(CCwBill::ColAccount));
+    s.auxExact = true;
     for (int i = 0; i < 15; ++i)
-        parts << QStringLiteral("K%1=").arg(i) + QuoteText(group.GetStr(CCwBill::ColAux0 + i));
-    parts << QStringLiteral("jc='0'");
-    if (book == 2)
-        parts << QStringLiteral("(DZ='1' Or DZ='3')");
-    return parts.join(QStringLiteral(" And "));
+        exactly(s, i, group.GetStr(CCwBill::ColAux0 + i));
+    return BuildLedgerWhere(s).Inline();
 }
 
 } // namespace
 
 int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
-                                       bool skipZero, const QString& extra, QList<CQords>& out)
+                                       bool skipZero, const CQoBookFilter& related, QList<CQords>& out)
 {
     // Every old row counts: the carry forward runs only once no voucher before the year waits
     // for review, and rows outside vouchers (opening balances) count whoever wrote them.
-    QString where = book == 1 ? QString() : QStringLiteral("(DZ='1' Or DZ='3')");
-    where = CombineConditions(0, where, QStringLiteral("Left(TT,4)<=") + QuoteText(QString::number(newYear - 1)), 2);
-    where = CombineConditions(1, where, extra, 2);
+    LedgerSelection rows = rowsBefore(book, newYear);
+    rows.reconcile = LedgerSelection::OwnRows;
+    rows.related = related;
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
     // In the order of the groups, so that the line numbers of the pairs do not depend on the engine.
     const QString groups = QStringLiteral("HDO,") + ListAccountColumns(false, QStringLiteral("K"))
         + (keepRelated ? QStringLiteral(",HB") : QString());
@@ -166,7 +195,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     if (!trans)
         return false;
     const QString table = C::GetBookTableName(false, book, 0);
-    const QString before = QStringLiteral("Left(TT,4)<") + QuoteText(QString::number(newYear));
+    const QString before = BuildLedgerWhere(rowsBefore(book, newYear)).Inline();
+    const auto where = [&](const LedgerSelection& rows) { return QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline(); };
     // Unreviewed vouchers are the operator's to review; nothing is changed while one is left.
     if (book == 1) {
         QString message;
@@ -195,9 +225,9 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     if (book == 1) {
         // The related units' running amounts enter the year as a debit and a credit opening row.
         QList<CQords> pairs;
-        if (C().QueryCarryForwardBalances(source, book, newYear, date, true, true,
-                                          QStringLiteral("HB<>'' And (Ye<>'0' Or F>0)"), pairs)
-            < 0)
+        // Their movements and their debit openings.
+        const CQoBookFilter related{.relatedSelection = 1, .relatedUnit = QString(), .openingForm = 1, .openingSides = 0};
+        if (C().QueryCarryForwardBalances(source, book, newYear, date, true, true, related, pairs) < 0)
             return readFailed();
         if (!InsertLedgerRows(db, book, pairs, 0))
             return false;
@@ -205,25 +235,28 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             row.GetLong(C::ColDirection) = -1;
         if (!InsertLedgerRows(db, book, pairs, 0))
             return false;
-        if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And HB<>'' And YE='0'").arg(table, before)))
+        LedgerSelection ofRelated = rowsBefore(book, newYear);
+        ofRelated.related = CQoBookFilter{.relatedSelection = 1, .relatedUnit = QString(), .openingForm = 0, .openingSides = 1};
+        LedgerSelection relatedOpenings = ofRelated;
+        relatedOpenings.rows = LedgerSelection::Openings;
+        if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(table, where(relatedOpenings))))
             return false;
         CCwBill cleared;
-        if (CQordsSql::UpdateColumns(cleared, db, book, QStringLiteral("Where %1 And HB<>''").arg(before),
-                                     {C::ColRelatedUnit})
-            != 1)
+        if (CQordsSql::UpdateColumns(cleared, db, book, where(ofRelated), {C::ColRelatedUnit}) != 1)
             return false;
     }
     CCwBill unflagged;
     unflagged.GetStr(C::ColFlag) = QStringLiteral("0");
-    if (CQordsSql::UpdateColumns(unflagged, db, book, QStringLiteral("Where %1 And BZ<>'0'").arg(before), {C::ColFlag}) != 1)
+    LedgerSelection flagged = rowsBefore(book, newYear);
+    flagged.otherFlag = 0;
+    if (CQordsSql::UpdateColumns(unflagged, db, book, where(flagged), {C::ColFlag}) != 1)
         return false;
 
     QList<CQords> groups;
-    if (C().QueryCarryForwardBalances(source, book, newYear, date, false, false, QStringLiteral("(ye<>'0' Or HB='')"),
-                                      groups)
-        < 0)
+    // The movements and the openings without a related unit.
+    const CQoBookFilter ownOpenings{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
+    if (C().QueryCarryForwardBalances(source, book, newYear, date, false, false, ownOpenings, groups) < 0)
         return readFailed();
-    const QString lastYear = QString::number(newYear - 1);
     const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
     // Each account is looked up once, its rows read and cleared with one statement each (the
     // book's index on the account serves both) and dealt out among its groups here, so that
@@ -256,14 +289,9 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // An account kept as it is has nothing to deal out; only a new file lacks its rows.
         if (keptAccount && !intoNewFile)
             continue;
-        const QString accountRows = QStringLiteral("HDO=%1 And KNO=%2 And jc='0'%3")
-                                        .arg(QuoteText(unit), QuoteText(code), side);
+        const QString accountWhere = where(accountRows(book, newYear, unit, code));
         QList<CQords> rows;
-        if (CCwBill().SelectBookRecords(source, book, 0,
-                                        QStringLiteral("Where %1 And %2")
-                                            .arg(accountRows, MakeDateCondition(lastYear, QStringLiteral("<="), {})),
-                                        order, rows)
-            < 0)
+        if (CCwBill().SelectBookRecords(source, book, 0, accountWhere, order, rows) < 0)
             return readFailed();
         if (intoNewFile) {
             // The rows as the statements above leave them in place: the related units'
@@ -306,7 +334,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         bool whole = true;
         for (auto it = rowsOfGroup.cbegin(); whole && it != rowsOfGroup.cend(); ++it)
             whole = keys.contains(it.key());
-        if (whole && !db->Execute(QStringLiteral("Delete From %1 Where %2 And %3").arg(table, before, accountRows)))
+        if (whole && !db->Execute(QStringLiteral("Delete From %1 %2").arg(table, accountWhere)))
             return false;
         if (!whole)
             for (auto it = rowsOfGroup.cbegin(); it != rowsOfGroup.cend(); ++it)
@@ -318,7 +346,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             const CCwBill group(groups.at(g));
             if (!whole
                 && !db->Execute(
-                    QStringLiteral("Delete From %1 Where %2 And %3").arg(table, before, groupCondition(group, book))))
+                    QStringLiteral("Delete From %1 Where %2").arg(table, groupCondition(group, book, newYear))))
                 return false;
             // A zero balance leaves no items.
             if (group.IsZeroAmount())
@@ -352,9 +380,12 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         return trans.Commit();
 
     QStringList units;
-    const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 Where %2 Or YE='0' Group By HDO "
+    LedgerSelection carried;
+    carried.from = QString::number(newYear);
+    carried.broughtForward = true;
+    const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 %2 Group By HDO "
                                                   "Having abs(sum(f*my))>.0001")
-                                       .arg(table, before),
+                                       .arg(table, where(carried)),
                                    &units, 1);
     if (n < 0)
         return false;
