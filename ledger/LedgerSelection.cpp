@@ -343,6 +343,10 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
     if (s.document)
         parts << w.equals(QStringLiteral("DH"), *s.document);
+    if (!s.month.isEmpty())
+        parts << w.equals(QStringLiteral("TT"), s.month);
+    if (s.number)
+        parts << w.equals(QStringLiteral("CER"), *s.number);
     if (!s.numberPrefix.isEmpty())
         parts << w.beginsWith(QStringLiteral("CER"), s.numberPrefix, false);
     if (!s.relatedPrefix.isEmpty())
@@ -463,6 +467,10 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (!fieldOf(row, CCwBill::ColDocument).startsWith(s.documentPrefix))
         return false;
     if (s.document && fieldOf(row, CCwBill::ColDocument) != *s.document)
+        return false;
+    if (!s.month.isEmpty() && fieldOf(row, CCwBill::ColMonth) != s.month)
+        return false;
+    if (s.number && fieldOf(row, CCwBill::ColNumber) != *s.number)
         return false;
     if (!fieldOf(row, CCwBill::ColNumber).startsWith(s.numberPrefix))
         return false;

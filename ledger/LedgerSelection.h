@@ -111,6 +111,10 @@ struct LedgerSelection {
     // The rows of exactly that document number (DH), an empty one too; unset: any.
     std::optional<QString> document;
 
+    // Exactly that business month (TT); empty any.
+    QString month;
+    // Exactly that voucher number (CER), an empty one too; unset: any.
+    std::optional<QString> number;
     // The beginning of the voucher number (CER), compared as it stands; empty any.
     QString numberPrefix;
     // The beginning of the related unit (HB), compared as it stands; empty any.

@@ -1,5 +1,6 @@
 #include "ledger/CCwBill.h"
 #include "ledger/VoucherClassRead.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
@@ -61,13 +62,14 @@ QString BuildVoucherLettersCondition(const QString& field, const QString& letter
 
 QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db)
 {
-    QString where;
-    if (!month.isEmpty())
-        where = QStringLiteral("TT=") + QuoteText(month.left(6));
-    where = CombineConditions(0, where, QStringLiteral("CER=") + QuoteText(number), 2);
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
-        where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerDir1, 0, &unit), 2);
-    return where;
+    LedgerSelection voucher;
+    voucher.month = month.left(6);
+    voucher.number = number;
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
+        voucher.unit = unit;
+        voucher.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerDir1);
+    }
+    return BuildLedgerWhere(voucher).Inline();
 }
 
 QString CCwBill::GetVoucherWhere(CQodbs* db) const
