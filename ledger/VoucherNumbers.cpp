@@ -60,7 +60,11 @@ QString BuildVoucherLettersCondition(const QString& field, const QString& letter
     return CombineConditions(0, MakeLikeCondition(field, letters), length, 2);
 }
 
-QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db)
+namespace {
+
+// The rows of one voucher: its month (a date's month; empty any), its number and, where each
+// voucher keeps one unit, the unit.
+LedgerSelection voucherRows(const QString& unit, const QString& month, const QString& number, CQodbs* db)
 {
     LedgerSelection voucher;
     voucher.month = month.left(6);
@@ -69,7 +73,14 @@ QString BuildVoucherWhere(const QString& unit, const QString& month, const QStri
         voucher.unit = unit;
         voucher.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerDir1);
     }
-    return BuildLedgerWhere(voucher).Inline();
+    return voucher;
+}
+
+} // namespace
+
+QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db)
+{
+    return BuildLedgerWhere(voucherRows(unit, month, number, db)).Inline();
 }
 
 QString CCwBill::GetVoucherWhere(CQodbs* db) const
@@ -214,10 +225,12 @@ int CCwBill::SelectVoucherHeader(CQodbs* db, int book, const QString& unit, cons
 int CCwBill::SelectVoucherLines(CQodbs* db, int book, int group, const QString& unit, const QString& month,
                                 const QString& number, QList<CQords>& out)
 {
-    QString where = BuildVoucherWhere(unit, month, number, db);
+    LedgerSelection lines = voucherRows(unit, month, number, db);
+    // In the cashier book only the rows of class 0 are the voucher's lines.
     if (book == 2)
-        where = CombineConditions(0, where, QStringLiteral("jc='0'"), 2);
-    const int n = SelectBookRecords(db, book, group, QStringLiteral("Where ") + where, QStringLiteral("Order By RN"), out);
+        lines.voucherClass = 0;
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(lines).Inline();
+    const int n = SelectBookRecords(db, book, group, where, QStringLiteral("Order By RN"), out);
     if (n < 0)
         return n;
     ExpandMainLines(out);
@@ -256,8 +269,9 @@ int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines)
 int CCwBill::SelectVoucherLinesWithClass(CQodbs* db, const QString& unit, const QString& month, const QString& number,
                                          QList<CQords>& out)
 {
-    const QString where = QStringLiteral("Where ")
-        + CombineConditions(0, BuildVoucherWhere(unit, month, number, db), QStringLiteral("jc='0'"), 2);
+    LedgerSelection lines = voucherRows(unit, month, number, db);
+    lines.voucherClass = 0;
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(lines).Inline();
     CCwBill reader;
     if (reader.SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), out) < 0)
         return -1;

@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "ledger/CwPzFj.h"
 #include "ledger/IndicatorControl.h"
 #include "ledger/VoucherClassRead.h"
@@ -483,12 +484,24 @@ int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QStr
 int CCwBill::DeleteBillGeneratedRows(CQodbs* db, int, const QString& unit, const QString& date, int kind, int subKind,
                                      const QString& billNumber)
 {
-    const QString year = date.left(4);
-    QString sql = QStringLiteral("Delete From %1 Where LY='1' And TT>=%2 And TT<%3 And DH=%4")
-                      .arg(GetBookTableName(false, 2, 0), QuoteText(year), QuoteText(QString::number(year.toInt() + 1)),
-                           QuoteText(QStringLiteral("%1%2%3").arg(kind).arg(subKind).arg(billNumber)));
-    // The bill's own unit only: a sub-unit's bill of the same number keeps its rows.
-    sql += CQordsSql::GetUnitWhereExact(*this, QoLedgerBook2, 2, &unit);
+    // The rows the bill made in its year: their document number is the bill's kind, sub-kind
+    // and number. The bill's own unit only: a sub-unit's bill of the same number keeps its
+    // rows.
+    LedgerSelection rows;
+    rows.book = QoLedgerBook2;
+    rows.source = QStringLiteral("1");
+    rows.from = date.left(4);
+    rows.to = rows.from;
+    rows.document = QStringLiteral("%1%2%3").arg(kind).arg(subKind).arg(billNumber);
+    if (unit.isEmpty()) {
+        rows.keysEmpty << LedgerSelection::KeyUnit;
+    } else {
+        rows.unit = unit;
+        rows.unitExact = true;
+        rows.rowsWithoutUnit = !IsUnitStrict(QoLedgerBook2);
+    }
+    const QString sql =
+        QStringLiteral("Delete From %1 Where %2").arg(GetBookTableName(false, 2, 0), BuildLedgerWhere(rows).Inline());
     return db->Execute(sql) ? 1 : 0;
 }
 
