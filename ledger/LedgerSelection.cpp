@@ -343,8 +343,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
     if (s.document)
         parts << w.equals(QStringLiteral("DH"), *s.document);
-    if (!s.month.isEmpty())
-        parts << w.equals(QStringLiteral("TT"), s.month);
+    if (s.month)
+        parts << w.equals(QStringLiteral("TT"), *s.month);
     if (s.number)
         parts << w.equals(QStringLiteral("CER"), *s.number);
     if (!s.numberPrefix.isEmpty())
@@ -468,7 +468,7 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (s.document && fieldOf(row, CCwBill::ColDocument) != *s.document)
         return false;
-    if (!s.month.isEmpty() && fieldOf(row, CCwBill::ColMonth) != s.month)
+    if (s.month && fieldOf(row, CCwBill::ColMonth) != *s.month)
         return false;
     if (s.number && fieldOf(row, CCwBill::ColNumber) != *s.number)
         return false;

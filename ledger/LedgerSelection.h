@@ -111,8 +111,8 @@ struct LedgerSelection {
     // The rows of exactly that document number (DH), an empty one too; unset: any.
     std::optional<QString> document;
 
-    // Exactly that business month (TT); empty any.
-    QString month;
+    // Exactly that business month (TT), an empty one too; unset: any.
+    std::optional<QString> month;
     // Exactly that voucher number (CER), an empty one too; unset: any.
     std::optional<QString> number;
     // The beginning of the voucher number (CER), compared as it stands; empty any.

@@ -67,7 +67,8 @@ namespace {
 LedgerSelection voucherRows(const QString& unit, const QString& month, const QString& number, CQodbs* db)
 {
     LedgerSelection voucher;
-    voucher.month = month.left(6);
+    if (!month.isEmpty())
+        voucher.month = month.left(6);
     voucher.number = number;
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
         voucher.unit = unit;
@@ -118,13 +119,21 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
 QString CCwBill::NumberingFrom(CQodbs* db, int book, const QString& letters, const QString& month,
                                const QString& unit) const
 {
-    const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
-    QString condition = byYear ? QStringLiteral("TT>=%1 And TT<%2")
-                                     .arg(QuoteText(month.left(4)), QuoteText(QString::number(month.left(4).toInt() + 1)))
-                               : QStringLiteral("TT=") + QuoteText(month.left(6));
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
-        condition = CombineConditions(0, condition, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit), 2);
-    condition = CombineConditions(0, condition, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
+    // The vouchers of the numbering period: the year where numbers run through it, else the
+    // month; of the unit where each voucher keeps one.
+    LedgerSelection vouchers;
+    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0) {
+        vouchers.from = month.left(4);
+        vouchers.to = vouchers.from;
+    } else {
+        vouchers.month = month.left(6);
+    }
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0 && HasUnitColumn()) {
+        vouchers.unit = unit;
+        vouchers.rowsWithoutUnit = !IsUnitStrict(QoLedgerDir1);
+    }
+    const QString condition = CombineConditions(0, BuildLedgerWhere(vouchers).Inline(),
+                                                BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
     return QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
 }
 

@@ -224,6 +224,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"an empty voucher number is one", [](S& s) { s.number = ""; }, {}},
         {"one business month, not its days", [](S& s) { s.month = "202503"; }, {"1", "2", "8", "9"}},
         {"a month is no year", [](S& s) { s.month = "2025"; }, {}},
+        {"an empty month is one", [](S& s) { s.month = ""; }, {}},
         {"one voucher of a month", [](S& s) { s.month = "202503"; s.number = "J0009"; }, {"9"}},
         {"voucher number beginning as it stands", [](S& s) { s.numberPrefix = "J_"; }, {}},
         {"related unit beginning", [](S& s) { s.relatedPrefix = "H01"; }, {"5", "8"}},
