@@ -130,6 +130,23 @@ protected:
         return out;
     }
 
+    // What every converted year holds whatever its source: vouchers that balance, rows of its
+    // own year only, the administrator "101", and openings on leaf accounts of its chart.
+    void expectSoundYear(int year)
+    {
+        EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
+        const QString yearText = QString::number(year);
+        for (const char* table : {"CWDIR1", "CWBOOK1"})
+            EXPECT_EQ(column(QStringLiteral("Select TT From %1 Where Substr(TT,1,4)<>'%2'").arg(QString::fromLatin1(table), yearText)),
+                      QStringList()) << table;
+        const QStringList administrator = column(QStringLiteral("Select NA From Opr Where OPNO='101'"));
+        EXPECT_TRUE(administrator.size() == 1 && !administrator.first().isEmpty());
+        EXPECT_EQ(column(QStringLiteral("Select Distinct b.KNO From CWBOOK1 b Where b.ye=0 And (Not Exists (Select 1 From "
+                                        "CWPRG10 a Where Trim(a.KNO)=Trim(b.KNO)) Or Exists (Select 1 From CWPRG10 a "
+                                        "Where Trim(a.KNO)<>Trim(b.KNO) And Trim(a.KNO) Like Trim(b.KNO)||'%'))")),
+                  QStringList());
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<CQolt> app;
     QString unitFolder;
