@@ -139,6 +139,7 @@ TEST_F(XinzhongdaTest, AYearConvertsWithItsItemsOpeningsAndVouchers)
         const double direction = text(QStringLiteral("Select F From CWPRG10 Where KNO='%1'").arg(it.key())).toDouble();
         EXPECT_NEAR(booked.value(it.key()), direction * it.value(), 0.001) << it.key().toStdString();
     }
+    expectSoundYear(2023);
 }
 
 TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
@@ -228,6 +229,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     EXPECT_EQ(account.GetAuxiliaryModeAt(1), 1);
     ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("500101"), 0), 1);
     EXPECT_EQ(account.GetAuxiliaryModeAt(0), 1);
+    expectSoundYear(2023);
 
     // A unit "PUBDATA" does not know is named after its database.
     Make(QStringLiteral("ysyx0092023"));
@@ -235,4 +237,50 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     unitFolder = dir.filePath(QStringLiteral("未知单位"));
     convertWith(2023, QStringLiteral("ysyx0092023"), &CCwChg::ConvertXinzhongdaYinse);
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("ysyx009"));
+}
+
+// A voucher or an opening the book cannot hold is listed and not written at all, where it used
+// to go in as it stood; the sound vouchers of the month are written.
+TEST_F(XinzhongdaTest, AVoucherOrOpeningTheBookCannotHoldIsListedAndNotWritten)
+{
+    const QString database = QStringLiteral("xzd%1h2023").arg(number);
+    buildXinzhongda(database, {1});
+    const struct {
+        int number;
+        const char* date;
+        const char* debitAccount;
+        double debit;
+        double credit;
+        const char* summary;
+        const char* why;
+    } cases[] = {
+        {3, "2023-01-07", "9999", 60, 60, "科目不在", "不是末级科目"},
+        {4, "2023-01-07", "1001", 60, 50, "借贷不等", "借贷不平衡"},
+        {5, "2022-01-07", "1001", 60, 60, "去年日期", "日期"},
+    };
+    for (const auto& c : cases) {
+        Run(database, QStringLiteral("INSERT INTO z_pz01 VALUES (%1,'%2','%3','张三','',0,1,%4,0,0,0,'%5','','',''),"
+                                     "(%1,'%2','%3','张三','',0,2,0,%6,0,0,'4001','','','')")
+                          .arg(c.number)
+                          .arg(QString::fromLatin1(c.date), QString::fromUtf8(c.summary))
+                          .arg(c.debit)
+                          .arg(QString::fromLatin1(c.debitAccount))
+                          .arg(c.credit));
+    }
+    Run(database, "INSERT INTO z_pz00 VALUES (70,0,0,0,'9999','','','')");
+    Start();
+    convertWith(2023, database, &CCwChg::ConvertXinzhongda);
+
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")), (QStringList{"0001", "0002"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='%1'").arg(QString::fromUtf8(c.summary))),
+                  QStringLiteral("0"));
+        const QStringList listed = passedOver.filter(QStringLiteral("2023-01 -%1：").arg(c.number));
+        ASSERT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
+        EXPECT_TRUE(listed.first().contains(QString::fromUtf8(c.why))) << listed.first().toStdString();
+    }
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where KNO='9999'")), QStringLiteral("0"));
+    EXPECT_EQ(passedOver.filter(QStringLiteral("期初余额“9999”")).size(), 1) << passedOver.join(u'\n').toStdString();
+    expectSoundYear(2023);
 }
