@@ -162,6 +162,7 @@ TEST_F(NanjixingTest, EachUnitIsASetConvertedFromItsOwnTables)
         << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(passedOverMatching(QStringLiteral("不在2019年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
+    expectSoundYear(2019);
 
     // The maker missing from UserInfo is operator 104, once; no reviewer leaves OPR1 empty.
     EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")),

@@ -142,6 +142,7 @@ TEST_F(NongyouTest, ASetConvertsAsABookOfItsOwn)
                                     "Where ye=1 And CER='0001' Order By KNO")),
               (QStringList{"1001:1:500", "4001:-1:500"}));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2023);
 
     const QHash<QString, double> booked = bookedOpenings();
     const QHash<QString, double> source{{"1001", 1000}, {"100201", -500}, {"4001", -500}};

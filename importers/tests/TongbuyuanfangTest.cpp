@@ -253,6 +253,7 @@ TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
     EXPECT_EQ(text(QStringLiteral("Select F||'/'||CAST(MY AS INTEGER) From CWBOOK1 Where ye=1 And T='20210308' And KNO='1001'")),
               QStringLiteral("-1/75"));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2021);
 
     // The other year's file holds that year's voucher.
     unitFolder = dir.filePath(QStringLiteral("2020年"));

@@ -166,6 +166,7 @@ TEST_F(ZhengdongTest, ACooperativeConvertsWithItsItemsAndRenumberedDepartments)
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where ye=1 And F=-1")), QStringList{QStringLiteral("100201")});
     EXPECT_EQ(column(QStringLiteral("Select CNO||NA From CerCls Where CNO='记'")).size(), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
+    expectSoundYear(2022);
 }
 
 // A voucher that does not balance and one on an account with sub-accounts are listed and not
