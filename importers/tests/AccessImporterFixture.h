@@ -131,13 +131,13 @@ protected:
     }
 
     // What every converted year holds whatever its source: vouchers that balance, rows of its
-    // own year only, the administrator "101", and openings on leaf accounts of its chart.
+    // own year only (months and days), the administrator "101", and openings on leaf accounts of its chart.
     void expectSoundYear(int year)
     {
         EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
         const QString yearText = QString::number(year);
         for (const char* table : {"CWDIR1", "CWBOOK1"})
-            EXPECT_EQ(column(QStringLiteral("Select TT From %1 Where Substr(TT,1,4)<>'%2'").arg(QString::fromLatin1(table), yearText)),
+            EXPECT_EQ(column(QStringLiteral("Select TT||' '||T From %1 Where Substr(TT,1,4)<>'%2' Or Substr(T,1,4)<>'%2'").arg(QString::fromLatin1(table), yearText)),
                       QStringList()) << table;
         const QStringList administrator = column(QStringLiteral("Select NA From Opr Where OPNO='101'"));
         EXPECT_TRUE(administrator.size() == 1 && !administrator.first().isEmpty());

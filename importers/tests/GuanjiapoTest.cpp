@@ -157,4 +157,5 @@ TEST_F(GuanjiapoTest, AVoucherThatDoesNotBalanceOrStandsOnAParentIsListedAndNotW
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And TT='202206'")), QStringLiteral("0"));
     EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
+    expectSoundYear(2022);
 }

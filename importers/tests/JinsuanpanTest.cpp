@@ -149,4 +149,5 @@ TEST_F(Jinsuanpan, VouchersTheBookCannotHoldAreListedAndNotWritten)
     CQoPrj group;
     ASSERT_EQ(group.FindByTypeCode(&db, QoAccountGroups, QStringLiteral("04"), 0), 1);
     EXPECT_EQ(group.GetAttribute(1), 9);
+    expectSoundYear(2023);
 }

@@ -252,4 +252,5 @@ TEST_F(NanjixingTest, VouchersTheBookCannotHoldAreListedAndNotWritten)
     EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << list.toStdString();
     EXPECT_EQ(passedOverMatching(QStringLiteral("金额不是有效数字或超出范围")), 1) << list.toStdString();
     EXPECT_EQ(column(QStringLiteral("Select NA From Opr Order By OPNO")), QStringList{QStringLiteral("张三")});
+    expectSoundYear(2019);
 }

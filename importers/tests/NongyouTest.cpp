@@ -188,4 +188,5 @@ TEST_F(NongyouTest, AVoucherThatDoesNotBalanceOrStandsOnAParentIsListedAndNotWri
     // The vouchers that stand are the same as without the refused ones.
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1 Order By CER")),
               (QStringList{"2023010001", "2023010002"}));
+    expectSoundYear(2023);
 }

@@ -201,4 +201,5 @@ TEST_F(ZhengdongTest, VouchersTheBookCannotHoldAreListedAndTheirPeopleAreNoOpera
     EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101张三", "102李四", "103周九"}));
     EXPECT_EQ(text(QStringLiteral("Select OPR0||'/'||OPR2 From CWDIR1 Where TT='202204'")), QStringLiteral("101/103"));
+    expectSoundYear(2022);
 }
