@@ -154,7 +154,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     Run(database, {
         "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)",
         "INSERT INTO km VALUES ('1001','库存现金',1,0,0),('1122','应收账款',1,5,0),('1221','其他应收款',1,6,0),"
-        "('4001','实收资本',2,0,0),('5001','事业支出',1,0,1),('500101','基本支出',1,0,1)",
+        "('4001','实收资本',2,0,0),('5001','事业支出',1,0,1),('500101','基本支出',1,0,1),('5002','其他支出',1,0,1)",
         "CREATE TABLE b_qx (XM varchar(20))",
         "INSERT INTO b_qx VALUES ('张三')",
         "CREATE TABLE Z_bmry (dm varchar(10), xm varchar(20))",
@@ -167,7 +167,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
         "INSERT INTO z_items VALUES ('P0','总类',1),('P1','项目一',0)",
         "CREATE TABLE hz (ncye float, sf int, yefx int, kmdm varchar(20))",
         "INSERT INTO hz VALUES (1000,0,1,'1001'),(500,0,1,'1122'),(80,0,1,'1221'),(1680,0,2,'4001'),"
-        "(100,0,1,'5001'),(100,0,1,'500101'),(7,0,1,'9999')",
+        "(100,0,1,'5001'),(100,0,1,'500101'),(7,0,1,'9999'),(70,0,1,'5002')",
         "CREATE TABLE bmhz (dm varchar(10), kmdm varchar(20), ncye float, jhd int)",
         "INSERT INTO bmhz VALUES ('01','500101',200,1),('02','500101',100,2),('03','1122',300,1)",
         "CREATE TABLE z_dwwl (kmdm varchar(20), j float, d float, wbje float, sl float, dqh varchar(4), "
@@ -207,6 +207,8 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
               (QStringList{"1001:1000:::", "1122:200:::02", "1122:300:03::01", "1221:80::王五:", "4001:-1680:::",
                            "500101:-100:02::", "500101:200:01::"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("9999")), 1) << passedOver.join(u'\n').toStdString();
+    // An account kept by departments whose balance names none is listed, not opened without one.
+    EXPECT_EQ(passedOver.filter(QStringLiteral("期初余额“5002”")).size(), 1) << passedOver.join(u'\n').toStdString();
 
     // Type 3 number 12 is 银收0012; a type outside the five has no letters.
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
