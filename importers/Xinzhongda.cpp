@@ -7,13 +7,10 @@
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
-#include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
 
 #include <QSet>
 

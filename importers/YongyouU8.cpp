@@ -6,16 +6,13 @@
 #include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
-#include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
 
 #include <QFileInfo>
 #include <QHash>
 
-#include <algorithm>
-#include <cmath>
 
 void CCwChg::PlaceYearFolderSet(CCwGrp set)
 {
