@@ -3,6 +3,7 @@
 #include "importers/AccessImporters.h"
 #include "importers/ConversionRun.h"
 #include "importers/CwChg.h"
+#include "importers/tests/ConvertedYearChecks.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
@@ -130,22 +131,8 @@ protected:
         return out;
     }
 
-    // What every converted year holds whatever its source: vouchers that balance, rows of its
-    // own year only (months and days), the administrator "101", and openings on leaf accounts of its chart.
-    void expectSoundYear(int year)
-    {
-        EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
-        const QString yearText = QString::number(year);
-        for (const char* table : {"CWDIR1", "CWBOOK1"})
-            EXPECT_EQ(column(QStringLiteral("Select TT||' '||T From %1 Where Substr(TT,1,4)<>'%2' Or Substr(T,1,4)<>'%2'").arg(QString::fromLatin1(table), yearText)),
-                      QStringList()) << table;
-        const QStringList administrator = column(QStringLiteral("Select NA From Opr Where OPNO='101'"));
-        EXPECT_TRUE(administrator.size() == 1 && !administrator.first().isEmpty());
-        EXPECT_EQ(column(QStringLiteral("Select Distinct b.KNO From CWBOOK1 b Where b.ye=0 And (Not Exists (Select 1 From "
-                                        "CWPRG10 a Where Trim(a.KNO)=Trim(b.KNO)) Or Exists (Select 1 From CWPRG10 a "
-                                        "Where Trim(a.KNO)<>Trim(b.KNO) And Trim(a.KNO) Like Trim(b.KNO)||'%'))")),
-                  QStringList());
-    }
+    // What every converted year holds whatever its source (ExpectSoundConvertedYear).
+    void expectSoundYear(int year) { ExpectSoundConvertedYear(db, year); }
 
     QTemporaryDir dir;
     std::unique_ptr<CQolt> app;

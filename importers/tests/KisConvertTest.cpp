@@ -1,4 +1,5 @@
 #include "importers/CwChg.h"
+#include "importers/tests/ConvertedYearChecks.h"
 #include "importers/tests/KisFixture.h"
 #include "importers/tests/SampleSourceBooks.h"
 
@@ -327,6 +328,7 @@ TEST_F(KisConvertTest, CrossCheckTheConvertedYear)
     for (int i = 0; i < sums[0].size(); ++i)
         EXPECT_NEAR(sums[2][i].toDouble(), 0, 0.005) << sums[0][i].toStdString() << sums[1][i].toStdString();
     EXPECT_EQ(sums[0].size(), 5);
+    ExpectSoundConvertedYear(db, 2022);
 }
 
 TEST_F(KisConvertTest, ASourceThatIsNoKisFileFailsItsYearAndLeavesNoFile)
@@ -441,4 +443,5 @@ TEST_F(KisConvertTest, HostileVouchersAreListedAndNotWritten)
     EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWBOOK1 Where TT='202202' And ye='1'")), 0);
     EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWDIR1 Where TT='202202'")), 0);
     EXPECT_EQ(column(QStringLiteral("Select Distinct TT From CWDIR1 Order By TT")), (QStringList{"202201", "202203", "202212"}));
+    ExpectSoundConvertedYear(db, 2022);
 }
