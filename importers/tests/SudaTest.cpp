@@ -333,3 +333,18 @@ TEST_F(SudaTest, VoucherTypesComeOnlyWhenVouchersUseThem)
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
     expectSoundYear(2012);
 }
+
+// A department code the source repeats is listed and read once; the class keeps its other
+// departments and the balances split over them.
+TEST_F(SudaTest, Suda3xReadsARepeatedItemCodeOnce)
+{
+    QStringList sql = suda3xBooks();
+    sql << QStringLiteral("INSERT INTO l_department VALUES (13,'01','重复部')");
+    convertDatabase(QStringLiteral("x3dup"), sql, 2021);
+
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ0 Order By KNO")), (QStringList{"01", "02"}));
+    // Which of the two rows comes first is the source's order; either way one is listed.
+    EXPECT_EQ(passedOverMatching(QStringLiteral("部门”：编码01“")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("Select K0,K1 From CWBOOK1 Where ye=1 And KNO='1122'"), 2), QStringList{"01:0001"});
+    expectSoundYear(2021);
+}
