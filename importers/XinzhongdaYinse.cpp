@@ -1,16 +1,15 @@
 #include "importers/Xinzhongda.h"
 
 #include "importers/AccessImporters.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
-#include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
-#include "ledger/CCwBill.h"
+#include "foundation/database/Qodbs.h"
 
 #include <QHash>
 
@@ -57,45 +56,91 @@ bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QS
     if (source == nullptr || target == nullptr || !source->IsOpen())
         return false;
     CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
     const QString database = source->GetDataFileName(true);
+
+    CQoConvertedBook book;
+    book.year = year;
+    // The forms of a 银色快车 year: as 新中大's, with the five voucher types as classes.
+    book.vouchersRenumbered = true;
+    book.linesAsRead = true;
+    book.sourceFile = database;
 
     // Unit: the code stands between a four-character prefix and the year.
     const QString unitCode = database.size() > 8 ? database.mid(4, database.size() - 8) : QString();
     QStringList unit;
     if (!unitCode.isEmpty() && yinseUnitFromPubdata(source, unitCode, unit, passedOver)) {
-        unit[0] = unit[0].left(40);
-        if (target->RunCommandRows(QStringLiteral("Update SysTab Set NA=?,T1=?,KJ=?"), 1,
-                                   [&unit](int, QVariantList& row) { row << unit[0] << unit[1] << unit[2]; }) != 1)
-            NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
-    } else if (!WriteConvertedUnitName(target, database.left(qMax(0, int(database.size()) - 4)), database)) {
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+        book.unitName = unit.at(0);
+        book.representative = unit.at(1);
+        book.head = unit.at(2);
+    } else {
+        book.unitName = database.left(qMax(0, int(database.size()) - 4));
     }
 
-    CCwChgOperators operators;
-    XzdWriteOperators(source, target, operators, passedOver);
-    XzdWriteAuxiliaryClasses(source, target, kYinseUnitCode, QStringLiteral(" where td1 <> 1"), passedOver);
+    XzdReadOperators(source, book, passedOver);
+    XzdReadAuxiliaryClasses(source, book, kYinseUnitCode, QStringLiteral(" where td1 <> 1"), passedOver);
 
     // The accounts' nature: 5 unit current accounts, 6 personal ones.
     QList<QVariantList> rows;
     ReadSourceRows(source, QStringLiteral("Select 3-2*yefx,kmdm,kmmc,kmxz,bm From km Order By kmdm"), {}, rows,
                    &passedOver);
-    const QList<QVariantList> chart = rows;
     QHash<QString, int> nature;
-    for (const QVariantList& row : chart)
-        nature.insert(yinseText(row.value(1)), int(SourceNumber(row.value(3))));
+    for (const QVariantList& row : std::as_const(rows)) {
+        CQoBookAccount account;
+        account.code = yinseText(row.value(1));
+        if (account.code.isEmpty() || nature.contains(account.code))
+            continue;
+        const int kind = int(SourceNumber(row.value(3)));
+        nature.insert(account.code, kind);
+        account.name = yinseText(row.value(2));
+        if (account.name.isEmpty())
+            account.name = QStringLiteral("未命名");
+        account.direction = SourceNumber(row.value(0)) < 0 ? -1 : 1;
+        // The groups come from the accounts' own marks.
+        if (int(SourceNumber(row.value(4))) == 1)
+            account.groups << 0;
+        if (kind == 6)
+            account.groups << 1;
+        else if (kind == 5)
+            account.groups << 2;
+        book.chart << account;
+    }
+
+    // The departments' openings: a current account's opening without a department takes the
+    // first department whose amount it carries.
+    struct DepartmentOpening {
+        QString department;
+        QString account;
+        double amount = 0;
+    };
+    QList<DepartmentOpening> departments;
+    ReadSourceRows(source, QStringLiteral("Select dm,kmdm,ncye,3-2*jhd From bmhz"), {}, rows, &passedOver);
+    for (const QVariantList& row : std::as_const(rows))
+        departments << DepartmentOpening {yinseText(row.value(0)), yinseText(row.value(1)),
+                                          SourceNumber(row.value(3)) * SourceNumber(row.value(2))};
+    auto opening = [&](const QString& account, int group, const QString& item, double amount) {
+        CQoBookOpening row;
+        row.account = account;
+        row.amount = amount;
+        row.items = QStringList(kQoAuxGroups);
+        if (group >= 0)
+            row.items[group] = item;
+        if (row.items.at(0).isEmpty()) {
+            for (const DepartmentOpening& d : std::as_const(departments)) {
+                if (d.account == account && amount > d.amount - 0.001 && amount < d.amount + 0.001) {
+                    row.items[0] = d.department;
+                    break;
+                }
+            }
+        }
+        book.openings << row;
+    };
 
     // Opening balances of the leaf accounts of the summary table.
     ReadSourceRows(source, QStringLiteral("Select ncye,3-2*yefx,kmdm from hz"), {}, rows, &passedOver);
     QStringList summaryCodes;
     for (const QVariantList& row : std::as_const(rows))
         summaryCodes << yinseText(row.value(2));
-    auto opening = [&](const QString& account, int group, const QString& item, double amount) {
-        QStringList items(kQoAuxGroups);
-        if (group >= 0)
-            items[group] = FindConvertedItem(target, group, item);
-        if (InsertOpeningRow(target, 1, year, account, 1, items, amount, 0, 0) < 0)
-            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(account), passedOver);
-    };
     for (const QVariantList& row : std::as_const(rows)) {
         const QString account = yinseText(row.value(2));
         const double balance = SourceNumber(row.value(0));
@@ -127,55 +172,12 @@ bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QS
                 opening(account, 0, yinseText(d.value(0)), SourceNumber(d.value(2)) * SourceNumber(d.value(1)));
         }
     }
-    // A current account's opening row without a department takes the department whose amount
-    // it carries.
-    ReadSourceRows(source, QStringLiteral("Select dm,kmdm,ncye,3-2*jhd From bmhz"), {}, rows, &passedOver);
-    const QString book = CCwBill::GetBookTableName(false, 1, 0);
-    for (const QVariantList& row : std::as_const(rows)) {
-        const QString department = FindConvertedItem(target, 0, yinseText(row.value(0)));
-        const QString account = yinseText(row.value(1));
-        const double amount = SourceNumber(row.value(3)) * SourceNumber(row.value(2));
-        if (target->RunCommandRows(QStringLiteral("Update %1 Set K0=? Where KNO=? And ye=0 And (K0='' Or K0 Is Null) "
-                                                  "And MY>?-0.001 And MY<?+0.001")
-                                       .arg(book),
-                                   1, [&](int, QVariantList& values) {
-                                       values << department << account << amount << amount;
-                                   }) != 1)
-            NoteFailedStatement(target, QStringLiteral("科目%1的部门").arg(account), passedOver);
-    }
 
     const QStringList types{QStringLiteral("现收"), QStringLiteral("现付"), QStringLiteral("银收"),
                             QStringLiteral("银付"), QStringLiteral("转账")};
-    if (!WriteVoucherClasses(target, types, types))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
-
+    book.classLetters = types;
+    book.classNames = types;
     QList<QStringList> used{{}, {}, {}, {}, {}};
-    XzdWriteVouchers(source, target, year, QStringLiteral("bmry,'',%1,'',''").arg(kYinseUnitCode), true, types, operators, used,
-                     passedOver);
-
-    // The chart last; its auxiliary groups come from the accounts' own marks.
-    QStringList written;
-    for (const QVariantList& row : chart) {
-        const QString code = yinseText(row.value(1));
-        if (code.isEmpty() || written.contains(code))
-            continue;
-        written << code;
-        CQoPrj account;
-        account.SetCode(code);
-        const QString name = yinseText(row.value(2));
-        account.SetName(name.isEmpty() ? QStringLiteral("未命名") : name);
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(0)) < 0 ? -1 : 1);
-        const int kind = int(SourceNumber(row.value(3)));
-        if (kind == 5)
-            account.SetAuxiliaryMode(2, 1);
-        else if (kind == 6)
-            account.SetAuxiliaryMode(1, 1);
-        if (int(SourceNumber(row.value(4))) == 1)
-            account.SetAuxiliaryMode(0, 1);
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1)
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-    }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
-    return true;
+    XzdReadVouchers(source, book, QStringLiteral("bmry,'',%1,'',''").arg(kYinseUnitCode), true, types, used, passedOver);
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

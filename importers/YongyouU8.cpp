@@ -1,20 +1,18 @@
 #include "importers/AccessImporters.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
-#include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
-#include <algorithm>
-#include <cmath>
 
 void CCwChg::PlaceYearFolderSet(CCwGrp set)
 {
@@ -178,79 +176,46 @@ int u8GroupOfSlot(const QList<U8ItemClass>& classes, int slot)
     return -1;
 }
 
-// The items of a row (department, person, vendor, customer, item, item class, assistants 1
-// to 7) as the K columns of the account, each only for a group the account carries.
-QStringList u8RowItems(CQodbs* target, const CQoPrj* account, const QList<U8ItemClass>& classes,
-                       const QStringList& values)
-{
-    QStringList items(kQoAuxGroups);
-    if (account == nullptr)
-        return items;
-    auto place = [&](int group, const QString& code) {
-        if (group < 0 || group >= kQoAuxGroups || code.isEmpty() || account->GetAuxiliaryModeAt(group) == 0)
-            return;
-        items[group] = FindConvertedItem(target, group, code);
-    };
-    for (int g = 0; g < 4; ++g)
-        place(g, values.value(g));
-    place(u8GroupOfClass(classes, values.value(5)), values.value(4));
-    for (int k = 1; k <= 7; ++k)
-        place(u8GroupOfSlot(classes, k), values.value(5 + k));
-    return items;
-}
-
 QString u8Text(const QVariant& v)
 {
     return v.toString().trimmed();
 }
 
-} // namespace
+// What the reader keeps between the parts of one year: the classes, each account's groups and
+// the code each fixed group's source item became.
+struct U8Reading {
+    QList<U8ItemClass> classes;
+    QHash<QString, QList<int>> groupsOfAccount;
+    QHash<QString, QString> fixedCodes[4];
+};
 
-bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+// The items of a row (department, person, vendor, customer, item, item class, assistants 1
+// to 7) by group, each only for a group the account carries.
+QStringList u8RowItems(const U8Reading& reading, const QList<int>& carried, const QStringList& values)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
-        return false;
-    CQoShowErrors quietSource(source, false);
-    const bool yearFlag =
-        source->GetColumnInfo(QStringLiteral("gl_accvouch"), QStringLiteral("iyear"), nullptr, nullptr, nullptr);
-    const bool assistFlag =
-        source->GetColumnInfo(QStringLiteral("Fitem"), QStringLiteral("bAssistant"), nullptr, nullptr, nullptr);
-    // The assistant columns are read from the books only where the books have them.
-    const bool lineAssist = assistFlag && source->GetColumnInfo(QStringLiteral("gl_accvouch"),
-                                                                QStringLiteral("cAssistant1_id"), nullptr, nullptr,
-                                                                nullptr);
-    const bool accassAssist = assistFlag && source->GetColumnInfo(QStringLiteral("gl_accass"),
-                                                                  QStringLiteral("cAssistant1_id"), nullptr, nullptr,
-                                                                  nullptr);
-    const QVariantList yearValue{year};
-    const QString andYear = yearFlag ? QStringLiteral(" And iyear=?") : QString();
-    const QVariantList yearBound = yearFlag ? yearValue : QVariantList();
+    QStringList items(kQoAuxGroups);
+    auto place = [&](int group, const QString& code) {
+        if (group < 0 || group >= kQoAuxGroups || code.isEmpty() || !carried.contains(group))
+            return;
+        items[group] = group < 4 ? reading.fixedCodes[group].value(code, code) : code;
+    };
+    for (int g = 0; g < 4; ++g)
+        place(g, values.value(g));
+    place(u8GroupOfClass(reading.classes, values.value(5)), values.value(4));
+    for (int k = 1; k <= 7; ++k)
+        place(u8GroupOfSlot(reading.classes, k), values.value(5 + k));
+    return items;
+}
+
+// The four fixed groups keep their numbers, their items the codes ConvertedItemCodes gives
+// (a replaced code kept in the item's note); a repeated code is listed and read once. The
+// groups whose written codes differ in length are marked for the renumbering after the write.
+void readU8FixedGroups(CQodbs* source, CQoConvertedBook& book, U8Reading& reading, bool (&renumber)[4],
+                       QStringList& passedOver)
+{
     QList<QVariantList> rows;
-
-    // Unit name.
-    const int at = int(Years.indexOf(year));
-    if (!WriteConvertedUnitName(target, UnitName, at >= 0 ? Files.value(at) : SetCode))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
-
-    // Operators: the reviewers first, then the makers who are not among them.
-    QStringList names;
-    for (const char* column : {"ccheck", "cbill"}) {
-        ReadSourceRows(source,
-                       QStringLiteral("Select distinct rtrim(%1) From gl_accvouch Where %1 is not null And %1<>''")
-                           .arg(QString::fromLatin1(column)),
-                       {}, rows, &passedOver);
-        for (const QVariantList& row : std::as_const(rows))
-            names << u8Text(row.value(0));
-    }
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
-
-    // The four fixed groups keep their numbers; their item codes are renumbered at the end
-    // when their lengths differ.
-    int shortest[4] = {0, 0, 0, 0};
-    int longest[4] = {0, 0, 0, 0};
     for (int g = 0; g < 4; ++g) {
+        renumber[g] = false;
         const U8FixedGroup& fixed = kU8FixedGroups[g];
         const QString code = QString::fromLatin1(fixed.code);
         ReadSourceRows(source,
@@ -258,37 +223,54 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
                            .arg(code, QString::fromLatin1(fixed.name), QString::fromLatin1(fixed.table)),
                        {}, rows, &passedOver);
         QStringList codes;
-        QStringList itemNames;
+        QStringList names;
         for (const QVariantList& row : std::as_const(rows)) {
-            codes << u8Text(row.value(0));
-            itemNames << u8Text(row.value(2));
+            const QString itemCode = u8Text(row.value(0));
+            if (codes.contains(itemCode)) {
+                passedOver << QStringLiteral("辅助项目%1“%2”重复，未转换").arg(itemCode, u8Text(row.value(2)));
+                continue;
+            }
+            codes << itemCode;
+            names << u8Text(row.value(2));
         }
         if (codes.isEmpty())
             continue;
-        if (!WriteAuxiliaryClass(target, g, QString(), false, codes, itemNames))
-            NoteFailedStatement(target, QStringLiteral("辅助项目“%1”").arg(QString::fromLatin1(fixed.table)),
-                                passedOver);
-        for (const QString& written : ConvertedItemCodes(codes)) {
+        CQoBookItemClass itemClass;
+        itemClass.group = g;
+        itemClass.codes = ConvertedItemCodes(codes);
+        itemClass.names = names;
+        int shortest = 0;
+        int longest = 0;
+        for (int n = 0; n < codes.size(); ++n) {
+            const QString& written = itemClass.codes.at(n);
+            itemClass.notes << (written != codes.at(n) ? codes.at(n) : QString());
+            reading.fixedCodes[g].insert(codes.at(n), written);
             const int length = int(written.size());
-            shortest[g] = shortest[g] == 0 ? length : qMin(shortest[g], length);
-            longest[g] = qMax(longest[g], length);
+            shortest = shortest == 0 ? length : qMin(shortest, length);
+            longest = qMax(longest, length);
         }
+        renumber[g] = shortest != longest;
+        book.itemClasses << itemClass;
     }
+}
 
-    // Item classes: each one in use becomes a group of its own from 4 on.
+// Item classes: each one in use becomes a group of its own from 4 on, with the items of its
+// item table and of its class table, their codes kept.
+void readU8ItemClasses(CQodbs* source, CQoConvertedBook& book, U8Reading& reading, bool assistFlag,
+                       QStringList& passedOver)
+{
     QStringList sourceTables;
     source->GetTableNames(sourceTables);
     auto listed = [&sourceTables](const QString& name) {
         return IsPlainSqlName(name) && sourceTables.contains(name, Qt::CaseInsensitive);
     };
-    QList<U8ItemClass> classes;
+    QList<QVariantList> rows;
     ReadSourceRows(source,
                    QStringLiteral("select rtrim(citem_class),rtrim(citem_Name),rtrim(ctable),rtrim(cclasstable),' ',") +
                        (assistFlag ? QStringLiteral("Cast(bAssistant As \aChar\b(10))") : QStringLiteral("'0'")) +
                        QStringLiteral(" from Fitem order by citem_class"),
                    {}, rows, &passedOver);
     int nextGroup = 4;
-    CQoPrj groupTable;
     for (const QVariantList& row : std::as_const(rows)) {
         U8ItemClass c;
         c.code = u8Text(row.value(0));
@@ -307,16 +289,11 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
         }
         if (used && nextGroup < kQoAuxGroups) {
             c.group = nextGroup++;
-            CQoPrj group;
-            group.SetCode(ZeroPadInt(c.group, 2));
-            group.SetName(c.name);
-            group.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(group, target, QoAccountGroups) != 1)
-                NoteFailedStatement(target, QStringLiteral("辅助项目组“%1”").arg(c.name), passedOver);
+            CQoBookItemClass itemClass;
+            itemClass.group = c.group;
+            itemClass.name = c.name;
             // The item and class tables are named by the source's rows: only a plain name of a
             // table the file lists is read.
-            QStringList written;
-            QList<CQords> items;
             const bool stock = c.code == u"ch";
             for (int part = 0; part < 2; ++part) {
                 const QString& table = part == 0 ? c.table : c.classTable;
@@ -340,18 +317,13 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
                 ReadSourceRows(source, sql, {}, itemRows, &passedOver);
                 for (const QVariantList& item : std::as_const(itemRows)) {
                     const QString code = u8Text(item.value(0));
-                    if (code.isEmpty() || written.contains(code))
+                    if (code.isEmpty() || itemClass.codes.contains(code))
                         continue;
-                    written << code;
-                    CQoPrj record;
-                    record.SetCode(code);
-                    record.SetName(u8Text(item.value(2)));
-                    record.SetInt(CQoPrj::ColDirection, 1);
-                    items << record;
+                    itemClass.codes << code;
+                    itemClass.names << u8Text(item.value(2));
                 }
             }
-            if (!items.isEmpty() && CQordsSql::InsertRecords(CQoPrj(), target, QoAccountSubjects + c.group, items) != 1)
-                NoteFailedStatement(target, QStringLiteral("辅助项目“%1”").arg(c.name), passedOver);
+            book.itemClasses << itemClass;
             if (assistFlag && numeric && assistantValue != 0) {
                 QList<QVariantList> slot;
                 if (ReadSourceRows(source,
@@ -362,77 +334,76 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
                 }
             }
         }
-        classes << c;
+        reading.classes << c;
     }
-    groupTable.RebuildParentCodes(target, QoAccountGroups);
-    for (int g = 4; g < nextGroup; ++g)
-        groupTable.RebuildParentCodes(target, QoAccountSubjects + g);
+}
 
-    // Chart of accounts.
+// The chart: directions, the class of this system whose name holds the source's or is held
+// by it, the unit of quantity, and the groups of the fixed columns, the item class and the
+// assistant columns the account is kept by.
+void readU8Chart(CQodbs* source, CQoConvertedBook& book, U8Reading& reading, bool assistFlag,
+                 const QVariantList& yearBound, QStringList& passedOver)
+{
     QString accountsSql = QStringLiteral("select bdept,bperson,bsup,bcus,bitem,bproperty,");
     for (int k = 1; k <= 7; ++k)
         accountsSql += assistFlag ? QStringLiteral("bAssistant%1,").arg(k) : QStringLiteral("0,");
     accountsSql += QStringLiteral("rtrim(Ccode),rtrim(ccode_name),rtrim(cclass),rtrim(cass_item),rtrim(cmeasure) from Code");
-    if (yearFlag)
+    if (!yearBound.isEmpty())
         accountsSql += QStringLiteral(" Where iyear=?");
     accountsSql += QStringLiteral(" order by Ccode");
+    QList<QVariantList> rows;
     ReadSourceRows(source, accountsSql, yearBound, rows, &passedOver);
     QList<int> classCodes;
     QStringList classNames;
     ListAttributeValues(QoAccountLedger, 1, classCodes, classNames);
-    QHash<QString, CQoPrj> accounts;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        const QString code = u8Text(row.value(13));
-        if (code.isEmpty())
+        CQoBookAccount account;
+        account.code = u8Text(row.value(13));
+        if (account.code.isEmpty())
             continue;
-        if (accounts.contains(code)) {
-            passedOver << QStringLiteral("科目%1重复，未转换").arg(code);
+        if (reading.groupsOfAccount.contains(account.code)) {
+            passedOver << QStringLiteral("科目%1重复，未转换").arg(account.code);
             continue;
         }
-        account.SetCode(code);
-        account.SetName(u8Text(row.value(14)));
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(5)) != 0 ? 1 : -1);
+        account.name = u8Text(row.value(14));
+        account.direction = SourceNumber(row.value(5)) != 0 ? 1 : -1;
         const QString accountClass = u8Text(row.value(15));
-        int classCode = 0;
         for (int n = 0; n < classNames.size(); ++n) {
             if (!accountClass.isEmpty() &&
                 (classNames.at(n).contains(accountClass) || accountClass.contains(classNames.at(n)))) {
-                classCode = classCodes.value(n);
+                account.accountClass = classCodes.value(n);
                 break;
             }
         }
-        account.SetAttribute(1, classCode);
-        const QString unit = u8Text(row.value(17));
-        account.GetStr(CQoPrj::ColQuantityUnit) = unit;
-        if (!unit.isEmpty())
-            account.SetAttribute(6, 1);
+        account.quantityUnit = u8Text(row.value(17));
+        account.quantities = !account.quantityUnit.isEmpty();
         for (int g = 0; g < 4; ++g) {
             if (SourceNumber(row.value(g)) != 0)
-                account.SetAuxiliaryMode(g, 1);
+                account.groups << g;
         }
-        if (SourceNumber(row.value(4)) != 0) {
-            const int group = u8GroupOfClass(classes, u8Text(row.value(16)));
-            if (group >= 0)
-                account.SetAuxiliaryMode(group, 1);
-        }
+        const auto carry = [&account](int group) {
+            if (group >= 0 && !account.groups.contains(group))
+                account.groups << group;
+        };
+        if (SourceNumber(row.value(4)) != 0)
+            carry(u8GroupOfClass(reading.classes, u8Text(row.value(16))));
         if (assistFlag) {
             for (int k = 1; k <= 7; ++k) {
-                const int group = u8GroupOfSlot(classes, k);
-                if (SourceNumber(row.value(5 + k)) != 0 && group >= 0)
-                    account.SetAuxiliaryMode(group, 1);
+                if (SourceNumber(row.value(5 + k)) != 0)
+                    carry(u8GroupOfSlot(reading.classes, k));
             }
         }
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
-        }
-        accounts.insert(code, account);
+        reading.groupsOfAccount.insert(account.code, account.groups);
+        book.chart << account;
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
+}
 
-    // Opening balances of period 1: the leaf accounts without auxiliary balances from the
-    // account totals, the others from the auxiliary totals.
+// Opening balances of period 1: the leaf accounts without auxiliary balances from the
+// account totals, the others from the auxiliary totals, on the side the source names.
+void readU8Openings(CQodbs* source, CQoConvertedBook& book, const U8Reading& reading, bool accassAssist,
+                    const QString& andYear, const QVariantList& yearBound, QStringList& passedOver)
+{
+    QList<QVariantList> rows;
     QStringList totalCodes;
     QStringList auxCodes;
     ReadSourceRows(source, QStringLiteral("Select distinct rtrim(ccode) From gl_accsum"), {}, rows, &passedOver);
@@ -453,44 +424,39 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
         sql += QStringLiteral(" As t where iperiod=1") + andYear;
         ReadSourceRows(source, sql, yearBound, rows, &passedOver);
         for (const QVariantList& row : std::as_const(rows)) {
-            const QString code = u8Text(row.value(3));
-            if (pass == 0 && (!IsLeafCode(code, totalCodes) || auxCodes.contains(code)))
+            CQoBookOpening opening;
+            opening.account = u8Text(row.value(3));
+            if (pass == 0 && (!IsLeafCode(opening.account, totalCodes) || auxCodes.contains(opening.account)))
                 continue;
-            const auto found = accounts.constFind(code);
+            const auto carried = reading.groupsOfAccount.constFind(opening.account);
+            opening.quantity = SourceNumber(row.value(0));
+            opening.foreign = SourceNumber(row.value(1));
             const double amount = SourceNumber(row.value(2));
-            const double quantity = SourceNumber(row.value(0));
-            const double foreign = SourceNumber(row.value(1));
-            if (found == accounts.cend()) {
-                if (IsOpeningWorthWriting(amount, quantity, foreign))
-                    passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(code);
+            if (carried == reading.groupsOfAccount.cend()) {
+                if (IsOpeningWorthWriting(amount, opening.quantity, opening.foreign))
+                    passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(opening.account);
                 continue;
             }
+            // The balance stands on the side the source names, 贷 and none being credit.
+            opening.side = u8Text(row.value(10)) == u"借" ? 1 : -1;
+            opening.amount = amount * opening.side;
             QStringList values;
             for (int c = 4; c <= 9; ++c)
                 values << u8Text(row.value(c));
             for (int c = 11; c <= 17; ++c)
                 values << u8Text(row.value(c));
-            const QStringList items = u8RowItems(target, &found.value(), classes, values);
-            const int direction = u8Text(row.value(10)) == u"借" ? 1 : -1;
-            if (InsertOpeningRow(target, 1, year, code, direction, items, amount, quantity, foreign) < 0)
-                NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+            opening.items = u8RowItems(reading, *carried, values);
+            book.openings << opening;
         }
     }
+}
 
-    // Voucher classes.
-    ReadSourceRows(source, QStringLiteral("Select distinct rtrim(Csign),rtrim(Ctext),'' From dsign"), {}, rows,
-                   &passedOver);
-    QStringList letters;
-    QStringList classTexts;
-    for (const QVariantList& row : std::as_const(rows)) {
-        letters << u8Text(row.value(0));
-        classTexts << u8Text(row.value(1));
-    }
-    if (!WriteVoucherClasses(target, letters, classTexts))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
-
-    // Vouchers: every header first, so that a number that must change takes one no other
-    // voucher of its month and class claims.
+// The vouchers that are not voided, each with the lines of its own header (two vouchers of one
+// number keep theirs); one dated outside the year, or without lines, is listed here.
+void readU8Vouchers(CQodbs* source, CQoConvertedBook& book, const U8Reading& reading, bool lineAssist,
+                    const QString& andYear, const QVariantList& yearBound, QStringList& passedOver)
+{
+    const int year = book.year;
     const bool access = source->GetEngine() == QoSqlEngine::Access;
     const QString dateText =
         access ? QStringLiteral("Format(dbill_date,'yyyymmdd')") : QStringLiteral("CONVERT(varchar(100), dbill_date, 112)");
@@ -504,10 +470,6 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
                        // as written, so a flag of 0 (not voided) is asked for there.
                        (access ? QStringLiteral(" Or iflag=0)") : QStringLiteral(")")) + andYear,
                    yearBound, headers, &passedOver);
-    CCwChgVoucherNumbers numbers;
-    for (const QVariantList& h : std::as_const(headers))
-        numbers.Claim(QString::number(year * 100 + h.value(0).toInt()), u8Text(h.value(4)).toUpper(),
-                      h.value(1).toLongLong());
     QString linesSql = QStringLiteral(
         "select nd_s,nc_s,md_f,mc_f,md,mc,rtrim(ccode),rtrim(cdept_id),rtrim(cperson_id),rtrim(csup_id),"
         "rtrim(ccus_id),rtrim(citem_id),rtrim(citem_class),rtrim(cdigest)");
@@ -518,73 +480,131 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
                 QStringLiteral(",rtrim(cbill),rtrim(ccheck)");
     linesSql += QStringLiteral("\tfrom gl_accvouch where iperiod=? And csign=? And ino_id=?") + andYear;
     for (const QVariantList& h : std::as_const(headers)) {
-        const int period = h.value(0).toInt();
-        const qint64 sourceNumber = h.value(1).toLongLong();
+        CQoBookVoucher voucher;
+        voucher.period = h.value(0).toInt();
+        voucher.number = h.value(1).toLongLong();
         const QString sign = u8Text(h.value(4));
-        const QString month = QString::number(year * 100 + period);
+        voucher.letters = sign.toUpper();
+        const QString month = QString::number(year * 100 + voucher.period);
         QString date = h.value(3).toString();
         date.remove(u' ');
         date.remove(u'\t');
         date.remove(u'\r');
         date.remove(u'\n');
-        const QString shown = sign + QString::number(sourceNumber);
+        voucher.date = date;
+        const QString shown = sign + QString::number(voucher.number);
         if (!IsVoucherDateInYear(date, year, month, shown, passedOver))
             continue;
         QList<QVariantList> lineRows;
-        QVariantList bound{period, h.value(4), h.value(1)};
+        QVariantList bound{voucher.period, h.value(4), h.value(1)};
         bound += yearBound;
         ReadSourceRows(source, linesSql, bound, lineRows, &passedOver);
-        const QString sequence = numbers.Take(month, sign.toUpper(), sourceNumber, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = date;
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.SetVoucherNumber(sign.toUpper(), sequence);
-        header.GetStr(CCwBill::ColMaker) = operators.CodeOf(u8Text(h.value(5)));
-        header.GetStr(CCwBill::ColReviewer) = operators.CodeOf(u8Text(h.value(6)));
-        header.SetInt(CCwBill::ColAttachments, h.value(2).toInt());
-        QList<CQords> lines;
+        voucher.maker = u8Text(h.value(5));
+        voucher.reviewer = u8Text(h.value(6));
+        voucher.attachments = h.value(2).toInt();
+        // The set keeps no cashier's signature of its own: the column stays empty.
+        voucher.cashierKept = true;
         for (const QVariantList& l : std::as_const(lineRows)) {
             if (l.value(21).toInt() != h.value(2).toInt() || l.value(22).toString().remove(u' ') != date ||
-                u8Text(l.value(23)) != u8Text(h.value(5)) || u8Text(l.value(24)) != u8Text(h.value(6)))
+                u8Text(l.value(23)) != voucher.maker || u8Text(l.value(24)) != voucher.reviewer)
                 continue;
-            CCwBill line(header);
-            const double md = SourceNumber(l.value(4));
-            const int direction = std::fabs(md) > .001 ? 1 : -1;
-            line.SetAccountCodes(QString());
-            const QString account = u8Text(l.value(6));
-            line.GetStr(CCwBill::ColAccount) = account;
-            line.GetStr(CCwBill::ColSummary) = u8Text(l.value(13));
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = direction * (md - SourceNumber(l.value(5)));
-            line.GetDouble(CCwBill::ColQuantity) = direction * (SourceNumber(l.value(0)) - SourceNumber(l.value(1)));
-            line.GetDouble(CCwBill::ColForeign) = direction * (SourceNumber(l.value(2)) - SourceNumber(l.value(3)));
-            const auto found = accounts.constFind(account);
-            if (found != accounts.cend()) {
+            CQoBookLine line;
+            line.account = u8Text(l.value(6));
+            line.summary = u8Text(l.value(13));
+            line.debit = SourceNumber(l.value(4));
+            line.credit = SourceNumber(l.value(5));
+            // Quantities and foreign amounts stand on the line's side, as its money does.
+            int direction = 1;
+            double amount = 0;
+            ConvertLineAmount(line.debit, line.credit, direction, amount);
+            line.quantity = direction * (SourceNumber(l.value(0)) - SourceNumber(l.value(1)));
+            line.foreign = direction * (SourceNumber(l.value(2)) - SourceNumber(l.value(3)));
+            const auto carried = reading.groupsOfAccount.constFind(line.account);
+            if (carried != reading.groupsOfAccount.cend()) {
                 QStringList values;
                 for (int c = 7; c <= 12; ++c)
                     values << u8Text(l.value(c));
                 for (int c = 14; c <= 20; ++c)
                     values << u8Text(l.value(c));
-                const QStringList items = u8RowItems(target, &found.value(), classes, values);
-                for (int g = 0; g < kQoAuxGroups; ++g)
-                    line.GetStr(CCwBill::ColAux0 + g) = items.at(g);
+                line.items = u8RowItems(reading, *carried, values);
             }
-            if (header.GetStr(CCwBill::ColSummary).isEmpty())
-                header.GetStr(CCwBill::ColSummary) = line.GetStr(CCwBill::ColSummary);
-            lines << line;
+            voucher.lines << line;
         }
-        if (lines.isEmpty()) {
+        if (voucher.lines.isEmpty()) {
             passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
             continue;
         }
-        WriteConvertedVoucher(target, header, lines, true, passedOver);
+        book.vouchers << voucher;
+    }
+}
+
+} // namespace
+
+bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+{
+    if (source == nullptr || target == nullptr || !source->IsOpen())
+        return false;
+    CQoShowErrors quietSource(source, false);
+    CQoShowErrors quietTarget(target, false);
+    const bool yearFlag =
+        source->GetColumnInfo(QStringLiteral("gl_accvouch"), QStringLiteral("iyear"), nullptr, nullptr, nullptr);
+    const bool assistFlag =
+        source->GetColumnInfo(QStringLiteral("Fitem"), QStringLiteral("bAssistant"), nullptr, nullptr, nullptr);
+    // The assistant columns are read from the books only where the books have them.
+    const bool lineAssist = assistFlag && source->GetColumnInfo(QStringLiteral("gl_accvouch"),
+                                                                QStringLiteral("cAssistant1_id"), nullptr, nullptr,
+                                                                nullptr);
+    const bool accassAssist = assistFlag && source->GetColumnInfo(QStringLiteral("gl_accass"),
+                                                                  QStringLiteral("cAssistant1_id"), nullptr, nullptr,
+                                                                  nullptr);
+    const QString andYear = yearFlag ? QStringLiteral(" And iyear=?") : QString();
+    const QVariantList yearBound = yearFlag ? QVariantList{year} : QVariantList();
+    QList<QVariantList> rows;
+
+    CQoConvertedBook book;
+    book.year = year;
+    // The forms of a U8 set: its own voucher numbers kept where this system takes them, item
+    // lines under one main line, the account classes it names; the item codes are given as
+    // written (the fixed groups' converted by the reader).
+    book.vouchersRenumbered = true;
+    book.linesUnderMainLines = true;
+    book.accountClassesKept = true;
+    book.itemCodesKept = true;
+    book.unitName = UnitName;
+    const int at = int(Years.indexOf(year));
+    book.sourceFile = at >= 0 ? Files.value(at) : SetCode;
+
+    // Operators: the reviewers first, then the makers who are not among them.
+    for (const char* column : {"ccheck", "cbill"}) {
+        ReadSourceRows(source,
+                       QStringLiteral("Select distinct rtrim(%1) From gl_accvouch Where %1 is not null And %1<>''")
+                           .arg(QString::fromLatin1(column)),
+                       {}, rows, &passedOver);
+        for (const QVariantList& row : std::as_const(rows))
+            book.operators << u8Text(row.value(0));
     }
 
-    // The fixed groups whose codes differ in length get codes of one length.
+    U8Reading reading;
+    bool renumber[4];
+    readU8FixedGroups(source, book, reading, renumber, passedOver);
+    readU8ItemClasses(source, book, reading, assistFlag, passedOver);
+    readU8Chart(source, book, reading, assistFlag, yearBound, passedOver);
+    readU8Openings(source, book, reading, accassAssist, andYear, yearBound, passedOver);
+
+    ReadSourceRows(source, QStringLiteral("Select distinct rtrim(Csign),rtrim(Ctext),'' From dsign"), {}, rows,
+                   &passedOver);
+    for (const QVariantList& row : std::as_const(rows)) {
+        book.classLetters << u8Text(row.value(0));
+        book.classNames << u8Text(row.value(1));
+    }
+    readU8Vouchers(source, book, reading, lineAssist, andYear, yearBound, passedOver);
+
+    if (!CheckAndWriteConvertedBook(target, book, passedOver))
+        return false;
+    // The fixed groups whose codes differ in length get codes of one length, every reference
+    // following its item.
     for (int g = 0; g < 4; ++g) {
-        if (shortest[g] != longest[g] &&
+        if (renumber[g] &&
             CQoPrj().RenumberCodes(target, QoAccountSubjects + g, QString(), QString(), QStringLiteral("Order By KNO")) == 0)
             NoteFailedStatement(target, QStringLiteral("辅助项目“%1”的编码").arg(QString::fromLatin1(kU8FixedGroups[g].table)),
                                 passedOver);

@@ -3,6 +3,7 @@
 #include "importers/AccessImporters.h"
 #include "importers/ConversionRun.h"
 #include "importers/CwChg.h"
+#include "importers/tests/ConvertedYearChecks.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
@@ -129,6 +130,9 @@ protected:
         }
         return out;
     }
+
+    // What every converted year holds whatever its source (ExpectSoundConvertedYear).
+    void expectSoundYear(int year) { ExpectSoundConvertedYear(db, year); }
 
     QTemporaryDir dir;
     std::unique_ptr<CQolt> app;

@@ -116,6 +116,7 @@ TEST_F(GuanjiapoTest, EachBranchIsASetAndAYearFileHoldsItsYear)
     EXPECT_EQ(column(QStringLiteral("Select TT||CER||OPR0||OPR1 From CWDIR1")), QStringList{QStringLiteral("202203记0012101102")});
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And KNO='1001'")), QStringLiteral("2"));
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
+    expectSoundYear(2022);
     // The 2021 voucher belongs to the 2021 file; the voucher of an unknown group is not converted.
     EXPECT_EQ(passedOverMatching(QStringLiteral("不在2022年度")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(passedOver.filter(QStringLiteral("凭证类别9不存在")).size(), 1);
@@ -156,4 +157,5 @@ TEST_F(GuanjiapoTest, AVoucherThatDoesNotBalanceOrStandsOnAParentIsListedAndNotW
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And TT='202206'")), QStringLiteral("0"));
     EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
+    expectSoundYear(2022);
 }

@@ -92,6 +92,7 @@ TEST_F(Jinsuanpan, AYearConvertsByTheSourcesKeys)
     EXPECT_EQ(column(QStringLiteral("Select KNO||':'||F||':'||K0||':'||K4 From CWBOOK1 Where ye=1 Order By CER,RN")),
               (QStringList{"5001:1:01:P1", "1001:-1::", "1001:1::", "4001:-1::"}));
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
+    expectSoundYear(2023);
 }
 
 TEST_F(Jinsuanpan, TheStartYearCarriesBalancesOnly)
@@ -148,4 +149,5 @@ TEST_F(Jinsuanpan, VouchersTheBookCannotHoldAreListedAndNotWritten)
     CQoPrj group;
     ASSERT_EQ(group.FindByTypeCode(&db, QoAccountGroups, QStringLiteral("04"), 0), 1);
     EXPECT_EQ(group.GetAttribute(1), 9);
+    expectSoundYear(2023);
 }

@@ -1,4 +1,5 @@
 #include "importers/CwChg.h"
+#include "importers/tests/ConvertedYearChecks.h"
 #include "importers/tests/KisFixture.h"
 #include "importers/tests/SampleSourceBooks.h"
 
@@ -327,6 +328,7 @@ TEST_F(KisConvertTest, CrossCheckTheConvertedYear)
     for (int i = 0; i < sums[0].size(); ++i)
         EXPECT_NEAR(sums[2][i].toDouble(), 0, 0.005) << sums[0][i].toStdString() << sums[1][i].toStdString();
     EXPECT_EQ(sums[0].size(), 5);
+    ExpectSoundConvertedYear(db, 2022);
 }
 
 TEST_F(KisConvertTest, ASourceThatIsNoKisFileFailsItsYearAndLeavesNoFile)
@@ -441,4 +443,28 @@ TEST_F(KisConvertTest, HostileVouchersAreListedAndNotWritten)
     EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWBOOK1 Where TT='202202' And ye='1'")), 0);
     EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWDIR1 Where TT='202202'")), 0);
     EXPECT_EQ(column(QStringLiteral("Select Distinct TT From CWDIR1 Order By TT")), (QStringList{"202201", "202203", "202212"}));
+    ExpectSoundConvertedYear(db, 2022);
+}
+
+// An item code the source repeats is listed and read once; the class keeps its other items and
+// the balance and lines still name theirs.
+TEST_F(KisConvertTest, ARepeatedItemCodeIsListedAndTheClassKept)
+{
+    KisBook book = kisSampleBook();
+    QVariantList repeated;
+    for (const QVariantList& row : std::as_const(book.items.rows)) {
+        if (row.value(1).toString() == u"A1")
+            repeated = row;
+    }
+    ASSERT_FALSE(repeated.isEmpty());
+    repeated[2] = QStringLiteral("重复的");
+    book.items.rows << repeated;
+    const CCwChgRunResult result = convert(book);
+    ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select NT From CWPRG_FZ0 Order By KNO")), (QStringList{"A1", "B2"}));
+    // Which of the two rows comes first is the source's order; either way one is listed.
+    const QStringList listed = result.passedOver.value(2022).filter(QStringLiteral("项目A1“"));
+    EXPECT_EQ(listed.size(), 1) << result.passedOver.value(2022).join(u'\n').toStdString();
+    EXPECT_EQ(text(QStringLiteral("K0 From CWBOOK1 Where ye='1' And KNO='1122'")), QStringLiteral("01"));
+    ExpectSoundConvertedYear(db, 2022);
 }

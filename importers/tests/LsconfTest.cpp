@@ -137,6 +137,7 @@ TEST_F(LsconfTest, ConvertsAnOwnersBooks)
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And MRY='收回'")), QStringLiteral("2"));
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And KNO='5999'")), QStringLiteral("1"));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2008);
 }
 
 // A voucher the books cannot hold is listed and not written, whatever is wrong with it; the
@@ -170,6 +171,7 @@ TEST_F(LsconfTest, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
     for (const char* why : {"“6999”不是末级科目", "借贷不平衡", "日期“20080231”", "“1002”不是末级科目"})
         EXPECT_EQ(passedOverMatching(QString::fromUtf8(why)), 1) << why << '\n' << passedOver.join(u'\n').toStdString();
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2008);
 }
 
 // A year with tables of its own reads them; the current year reads the tables without suffix.

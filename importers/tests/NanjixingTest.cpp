@@ -162,6 +162,7 @@ TEST_F(NanjixingTest, EachUnitIsASetConvertedFromItsOwnTables)
         << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(passedOverMatching(QStringLiteral("不在2019年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
+    expectSoundYear(2019);
 
     // The maker missing from UserInfo is operator 104, once; no reviewer leaves OPR1 empty.
     EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")),
@@ -251,4 +252,5 @@ TEST_F(NanjixingTest, VouchersTheBookCannotHoldAreListedAndNotWritten)
     EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << list.toStdString();
     EXPECT_EQ(passedOverMatching(QStringLiteral("金额不是有效数字或超出范围")), 1) << list.toStdString();
     EXPECT_EQ(column(QStringLiteral("Select NA From Opr Order By OPNO")), QStringList{QStringLiteral("张三")});
+    expectSoundYear(2019);
 }

@@ -142,6 +142,7 @@ TEST_F(NongyouTest, ASetConvertsAsABookOfItsOwn)
                                     "Where ye=1 And CER='0001' Order By KNO")),
               (QStringList{"1001:1:500", "4001:-1:500"}));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2023);
 
     const QHash<QString, double> booked = bookedOpenings();
     const QHash<QString, double> source{{"1001", 1000}, {"100201", -500}, {"4001", -500}};
@@ -187,4 +188,5 @@ TEST_F(NongyouTest, AVoucherThatDoesNotBalanceOrStandsOnAParentIsListedAndNotWri
     // The vouchers that stand are the same as without the refused ones.
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1 Order By CER")),
               (QStringList{"2023010001", "2023010002"}));
+    expectSoundYear(2023);
 }

@@ -188,6 +188,7 @@ TEST_F(SudaTest, ConvertsTheStartingYearFromItsFirstMonth)
     EXPECT_EQ(column(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 Group By CER Order By CER")),
               (QStringList{"2", "2", "2"}));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2009);
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='下年'")), QStringLiteral("0"));
     // The summary is kept as written; a line without one takes the line's before it.
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='存''入'")), QStringLiteral("2"));
@@ -224,6 +225,7 @@ TEST_F(SudaTest, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
     EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select NA From Opr Where NA In ('赵六','孙七')")), QStringList{});
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2009);
 }
 
 // Balances by item split an account's balance so its lines add up to it; goods carry their
@@ -278,6 +280,7 @@ TEST_F(SudaTest, Suda3xSplitsBalancesByItemAndConvertsItsClasses)
     EXPECT_EQ(rowsOf(QStringLiteral("Select F,MY,WB,NU From CWBOOK1 Where ye=1 And KNO='1002'"), 4, {0, 1, 2, 3}),
               QStringList{"-1:30:5:-3"});
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2021);
 }
 
 // 速达3x the same way: a voucher with a line on an account the chart lacks, or whose debits and
@@ -299,6 +302,7 @@ TEST_F(SudaTest, Suda3xListsAVoucherTheBooksCannotHold)
     EXPECT_EQ(passedOverMatching(QStringLiteral("科目（编号99）不存在")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2021);
 }
 
 // Voucher classes come only where some voucher carries a type below 100; without them the
@@ -327,4 +331,20 @@ TEST_F(SudaTest, VoucherTypesComeOnlyWhenVouchersUseThem)
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")), (QStringList{"0003", "0004"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("12345")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2012);
+}
+
+// A department code the source repeats is listed and read once; the class keeps its other
+// departments and the balances split over them.
+TEST_F(SudaTest, Suda3xReadsARepeatedItemCodeOnce)
+{
+    QStringList sql = suda3xBooks();
+    sql << QStringLiteral("INSERT INTO l_department VALUES (13,'01','重复部')");
+    convertDatabase(QStringLiteral("x3dup"), sql, 2021);
+
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ0 Order By KNO")), (QStringList{"01", "02"}));
+    // Which of the two rows comes first is the source's order; either way one is listed.
+    EXPECT_EQ(passedOverMatching(QStringLiteral("部门”：编码01“")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("Select K0,K1 From CWBOOK1 Where ye=1 And KNO='1122'"), 2), QStringList{"01:0001"});
+    expectSoundYear(2021);
 }

@@ -253,6 +253,7 @@ TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
     EXPECT_EQ(text(QStringLiteral("Select F||'/'||CAST(MY AS INTEGER) From CWBOOK1 Where ye=1 And T='20210308' And KNO='1001'")),
               QStringLiteral("-1/75"));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+    expectSoundYear(2021);
 
     // The other year's file holds that year's voucher.
     unitFolder = dir.filePath(QStringLiteral("2020年"));
@@ -289,4 +290,5 @@ TEST_F(TongbuyuanfangTest, AVoucherThatDoesNotBalanceIsListedAndItsPeopleAreNoOp
     EXPECT_EQ(passedOverMatching(QStringLiteral("借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101管理员", "102周九", "103吴十"}));
     EXPECT_EQ(text(QStringLiteral("Select OPR0||'/'||OPR2 From CWDIR1")), QStringLiteral("102/103"));
+    expectSoundYear(2021);
 }

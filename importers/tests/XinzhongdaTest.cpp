@@ -139,6 +139,7 @@ TEST_F(XinzhongdaTest, AYearConvertsWithItsItemsOpeningsAndVouchers)
         const double direction = text(QStringLiteral("Select F From CWPRG10 Where KNO='%1'").arg(it.key())).toDouble();
         EXPECT_NEAR(booked.value(it.key()), direction * it.value(), 0.001) << it.key().toStdString();
     }
+    expectSoundYear(2023);
 }
 
 TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
@@ -153,7 +154,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     Run(database, {
         "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)",
         "INSERT INTO km VALUES ('1001','库存现金',1,0,0),('1122','应收账款',1,5,0),('1221','其他应收款',1,6,0),"
-        "('4001','实收资本',2,0,0),('5001','事业支出',1,0,1),('500101','基本支出',1,0,1)",
+        "('4001','实收资本',2,0,0),('5001','事业支出',1,0,1),('500101','基本支出',1,0,1),('5002','其他支出',1,0,1)",
         "CREATE TABLE b_qx (XM varchar(20))",
         "INSERT INTO b_qx VALUES ('张三')",
         "CREATE TABLE Z_bmry (dm varchar(10), xm varchar(20))",
@@ -166,7 +167,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
         "INSERT INTO z_items VALUES ('P0','总类',1),('P1','项目一',0)",
         "CREATE TABLE hz (ncye float, sf int, yefx int, kmdm varchar(20))",
         "INSERT INTO hz VALUES (1000,0,1,'1001'),(500,0,1,'1122'),(80,0,1,'1221'),(1680,0,2,'4001'),"
-        "(100,0,1,'5001'),(100,0,1,'500101'),(7,0,1,'9999')",
+        "(100,0,1,'5001'),(100,0,1,'500101'),(7,0,1,'9999'),(70,0,1,'5002')",
         "CREATE TABLE bmhz (dm varchar(10), kmdm varchar(20), ncye float, jhd int)",
         "INSERT INTO bmhz VALUES ('01','500101',200,1),('02','500101',100,2),('03','1122',300,1)",
         "CREATE TABLE z_dwwl (kmdm varchar(20), j float, d float, wbje float, sl float, dqh varchar(4), "
@@ -206,6 +207,8 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
               (QStringList{"1001:1000:::", "1122:200:::02", "1122:300:03::01", "1221:80::王五:", "4001:-1680:::",
                            "500101:-100:02::", "500101:200:01::"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("9999")), 1) << passedOver.join(u'\n').toStdString();
+    // An account kept by departments whose balance names none is listed, not opened without one.
+    EXPECT_EQ(passedOver.filter(QStringLiteral("期初余额“5002”")).size(), 1) << passedOver.join(u'\n').toStdString();
 
     // Type 3 number 12 is 银收0012; a type outside the five has no letters.
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
@@ -228,6 +231,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     EXPECT_EQ(account.GetAuxiliaryModeAt(1), 1);
     ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("500101"), 0), 1);
     EXPECT_EQ(account.GetAuxiliaryModeAt(0), 1);
+    expectSoundYear(2023);
 
     // A unit "PUBDATA" does not know is named after its database.
     Make(QStringLiteral("ysyx0092023"));
@@ -235,4 +239,50 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     unitFolder = dir.filePath(QStringLiteral("未知单位"));
     convertWith(2023, QStringLiteral("ysyx0092023"), &CCwChg::ConvertXinzhongdaYinse);
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("ysyx009"));
+}
+
+// A voucher or an opening the book cannot hold is listed and not written at all, where it used
+// to go in as it stood; the sound vouchers of the month are written.
+TEST_F(XinzhongdaTest, AVoucherOrOpeningTheBookCannotHoldIsListedAndNotWritten)
+{
+    const QString database = QStringLiteral("xzd%1h2023").arg(number);
+    buildXinzhongda(database, {1});
+    const struct {
+        int number;
+        const char* date;
+        const char* debitAccount;
+        double debit;
+        double credit;
+        const char* summary;
+        const char* why;
+    } cases[] = {
+        {3, "2023-01-07", "9999", 60, 60, "科目不在", "不是末级科目"},
+        {4, "2023-01-07", "1001", 60, 50, "借贷不等", "借贷不平衡"},
+        {5, "2022-01-07", "1001", 60, 60, "去年日期", "日期"},
+    };
+    for (const auto& c : cases) {
+        Run(database, QStringLiteral("INSERT INTO z_pz01 VALUES (%1,'%2','%3','张三','',0,1,%4,0,0,0,'%5','','',''),"
+                                     "(%1,'%2','%3','张三','',0,2,0,%6,0,0,'4001','','','')")
+                          .arg(c.number)
+                          .arg(QString::fromLatin1(c.date), QString::fromUtf8(c.summary))
+                          .arg(c.debit)
+                          .arg(QString::fromLatin1(c.debitAccount))
+                          .arg(c.credit));
+    }
+    Run(database, "INSERT INTO z_pz00 VALUES (70,0,0,0,'9999','','','')");
+    Start();
+    convertWith(2023, database, &CCwChg::ConvertXinzhongda);
+
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")), (QStringList{"0001", "0002"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='%1'").arg(QString::fromUtf8(c.summary))),
+                  QStringLiteral("0"));
+        const QStringList listed = passedOver.filter(QStringLiteral("2023-01 -%1：").arg(c.number));
+        ASSERT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
+        EXPECT_TRUE(listed.first().contains(QString::fromUtf8(c.why))) << listed.first().toStdString();
+    }
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where KNO='9999'")), QStringLiteral("0"));
+    EXPECT_EQ(passedOver.filter(QStringLiteral("期初余额“9999”")).size(), 1) << passedOver.join(u'\n').toStdString();
+    expectSoundYear(2023);
 }

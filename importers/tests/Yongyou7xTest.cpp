@@ -96,6 +96,7 @@ TEST_F(Yongyou7x, AYearConvertsWithItemsBalancesAndVouchers)
     // A voucher dated in another year is listed, not written into this year's file.
     EXPECT_EQ(passedOverMatching(QStringLiteral("日期20041230不在2005年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
+    expectSoundYear(2005);
 }
 
 // A voucher of the set that does not balance, or stands on an account with sub-accounts, is
@@ -129,4 +130,5 @@ TEST_F(Yongyou7x, HostileVouchersAreListedAndNotWritten)
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
               (QStringList{QStringLiteral("记0001"), QStringLiteral("记0002"), QStringLiteral("记0003")}));
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
+    expectSoundYear(2005);
 }

@@ -140,6 +140,7 @@ TEST_F(YongyouU8, AYearConvertsWithItemsBalancesAndVouchers)
     EXPECT_EQ(column(QStringLiteral("Select K0||'/'||K1||'/'||K4||'/'||OPR0 From CWBOOK1 Where ye=1 And KNO='5001'")),
               QStringList{tenth + QStringLiteral("/01/001/") +
                           text(QStringLiteral("Select OPNO From Opr Where NA='张三'"))});
+    expectSoundYear(2023);
 }
 
 // Without the column iyear the whole source is read for each year: the vouchers dated in
@@ -293,4 +294,59 @@ TEST_F(YongyouU8, FlaggedVouchersAreNotConverted)
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
               (QStringList{QStringLiteral("记0012"), QStringLiteral("记0013"), QStringLiteral("记0014")}));
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='付工程款'")), QStringLiteral("0"));
+}
+
+// A voucher the book cannot hold is listed and not written at all, where a part of it or the
+// whole of it used to go in as it stood; the sound voucher of the same month is written.
+TEST_F(YongyouU8, AVoucherTheBookCannotHoldIsListedAndNotWritten)
+{
+    const struct {
+        int number;
+        const char* debitAccount;
+        double debit;
+        double credit;
+        const char* summary;
+        const char* why;
+    } cases[] = {
+        {21, "9999", 60, 60, "科目不在", "不是末级科目"},
+        {22, "1001", 60, 50, "借贷不等", "借贷不平衡"},
+        {23, "1002", 60, 60, "上级科目", "不是末级科目"},
+    };
+    QList<sample_books::U8Line> lines = kU8Lines;
+    for (const auto& c : cases) {
+        lines.append({2023, 4, c.number, {2023, 4, 2}, "张三", c.debit, 0, c.debitAccount, "", "", "", c.summary});
+        lines.append({2023, 4, c.number, {2023, 4, 2}, "张三", 0, c.credit, "4001", "", "", "", c.summary});
+    }
+    lines.append({2023, 4, 24, {2023, 4, 3}, "张三", 70, 0, "1001", "", "", "", "照常"});
+    lines.append({2023, 4, 24, {2023, 4, 3}, "张三", 0, 70, "4001", "", "", "", "照常"});
+    convertFile(write(QStringLiteral("ZT001/2023/UFDATA.MDB"), u8Tables(lines, true)), 2023);
+
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Where TT='202304'")), QStringList{QStringLiteral("记0024")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='%1'").arg(QString::fromUtf8(c.summary))),
+                  QStringLiteral("0"));
+        const QStringList listed = passedOver.filter(QStringLiteral("记-%1：").arg(c.number));
+        ASSERT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
+        EXPECT_TRUE(listed.first().contains(QString::fromUtf8(c.why))) << listed.first().toStdString();
+    }
+    expectSoundYear(2023);
+}
+
+// A department code the source repeats is listed and read once; the others keep their items
+// and every reference to them.
+TEST_F(YongyouU8, ARepeatedItemCodeIsListedAndTheOthersKept)
+{
+    QList<JetTable> tables = u8Tables(kU8Lines, true);
+    for (JetTable& table : tables) {
+        if (table.name == u"Department")
+            table.rows << QVariantList {"2", QStringLiteral("二部重")};
+    }
+    convertFile(write(QStringLiteral("ZT001/2023/UFDATA.MDB"), tables), 2023);
+    EXPECT_EQ(column(QStringLiteral("Select NA From CWPRG_FZ0 Order By NA")),
+              (QStringList{QStringLiteral("一部"), QStringLiteral("二部"), QStringLiteral("十部")}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("二部重")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select K0 From CWBOOK1 Where ye=1 And KNO='5001'")),
+              QStringList{text(QStringLiteral("Select KNO From CWPRG_FZ0 Where NA='十部'"))});
+    expectSoundYear(2023);
 }

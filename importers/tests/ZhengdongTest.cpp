@@ -166,6 +166,7 @@ TEST_F(ZhengdongTest, ACooperativeConvertsWithItsItemsAndRenumberedDepartments)
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where ye=1 And F=-1")), QStringList{QStringLiteral("100201")});
     EXPECT_EQ(column(QStringLiteral("Select CNO||NA From CerCls Where CNO='记'")).size(), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
+    expectSoundYear(2022);
 }
 
 // A voucher that does not balance and one on an account with sub-accounts are listed and not
@@ -200,4 +201,5 @@ TEST_F(ZhengdongTest, VouchersTheBookCannotHoldAreListedAndTheirPeopleAreNoOpera
     EXPECT_EQ(passedOverMatching(QStringLiteral("“1002”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101张三", "102李四", "103周九"}));
     EXPECT_EQ(text(QStringLiteral("Select OPR0||'/'||OPR2 From CWDIR1 Where TT='202204'")), QStringLiteral("101/103"));
+    expectSoundYear(2022);
 }
