@@ -17,8 +17,6 @@ class CQoPdfDoc;
 class CQoQuestion;
 class CQoset;
 class CTreeCombo;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 
 // The table class of every coded tree table: rows identified by a code ("KNO"), hung under
@@ -240,54 +238,19 @@ public:
     int GetMaxSiblingCode(CQodbs* db, int nTab, const QString& unit, const QString& parent, QString& code);
     int ProposeNextCode(CQodbs* db, int nTab, const QString& unit, const QString& parent, QString& code);
 
-    // ---- Pickers (rows in code order) ----
-    // Fills the drop-down tree: without a starting code a top item " header" holds the rows;
-    // each row hangs under the row of its longest code prefix as "segment name". Then the
-    // selected code (empty or outside the starting code: the starting code) is selected, read
-    // back and loaded into the record (reset when it names no row). Show mode 1 always shows
-    // the tree, 2 when there are rows, any other hides it; the related control follows the
-    // tree. 1 when shown.
-    int FillTreeCombo(CTreeCombo* combo, QWidget* related, const QString& header, const QString& start,
-                      QString* selected, const QList<CQords>& rows, int showMode, int nameColumn = -1);
-    // Inserts from index on every row under the prefix as an item "segment name" under the
-    // parent (top level when null), with its own sub-rows under it; the number inserted.
-    int InsertTreeBranch(const QList<CQords>& rows, QTreeWidget* tree, QTreeWidgetItem* parent, int& index,
-                         const QString& prefix, int nameColumn = -1) const;
-    // The tree filled from the rows of the starting code that the unit sees; with an operator,
-    // on a table with operator grants, only the rows he holds. -1 when the rows or their
-    // grants cannot be read.
-    int FillTreeCtrl(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
-                     QWidget* related, const QString& header, const QString& start, QString* selected,
-                     const QList<CQords>* rows, int showMode, int nameColumn = -1);
-    int FillTree(CQodbs* db, int nTab, QString unit, QString oprCode, CTreeCombo* combo, QWidget* related,
-                 QString header, QString start, QString* selected, const QList<CQords>* rows, int showMode,
-                 int nameColumn = -1)
-    {
-        return FillTreeCtrl(db, nTab, unit, oprCode, combo, related, header, start, selected, rows, showMode,
-                            nameColumn);
-    }
-    // Without grant filtering.
-    int FillTreeUnfiltered(CQodbs* db, int nTab, QString unit, CTreeCombo* combo, QWidget* related, QString header,
-                           QString start, QString* selected, const QList<CQords>* rows, int showMode,
-                           int nameColumn = -1)
-    {
-        return FillTreeCtrl(db, nTab, unit, QString(), combo, related, header, start, selected, rows, showMode,
-                            nameColumn);
-    }
-    // Takes one of the rows: none (1 where the table allows the empty code, with the record
-    // reset), the only one, or the one the operator picks. 0 when cancelled.
-    int ChooseRecord(const QList<CQords>& rows, const QString& current, const QString& caption,
-                     const QString& prompt);
-    // The same over the rows the operator holds; flags bit 0 offers an empty first choice
-    // when he holds them all.
-    int ChooseGrantedRecord(CQodbs* db, int nTab, const QString& unit, const QString& current, const QString& oprCode,
-                            const QString& caption, const QString& prompt, int flags);
-    // The record's path in such a tree: " header" without a starting code, then one line
-    // "segment name" per row above the record and the record itself.
-    QString FormatCodeLines(const QString& start, const QList<CQords>& rows, const QString& header,
-                            int nameColumn = -1);
-    // The code a path names: the first words of its lines joined.
-    static QString GetCodesFromCtrlText(const QString& text);
+    // ---- Rows an operator holds ----
+    // Leaves in the rows (of the unit under the starting code) those the operator (empty: the
+    // current one) holds, on a table with operator grants; the other tables keep them all.
+    // -1 when the grants cannot be read.
+    int KeepGrantedRows(CQodbs* db, int nTab, const QString& oprCode, const QString& unit, const QString& start,
+                        QList<CQords>& rows) const;
+    // A fresh record of this record's class.
+    CQoset NewOfClass() const;
+    // FillCodeTree of codetables/CodeTrees.h, for a window that still fills through the
+    // record; defined with the windows.
+    int FillTree(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
+                 QWidget* related, const QString& header, const QString& start, QString* selected,
+                 const QList<CQords>* rows, int showMode, int nameColumn = -1);
 
     // ---- Import from a sheet ----
     // The columns a sheet may carry: the record's stored columns without unit and parent, the
@@ -539,8 +502,6 @@ protected:
     int saveGrants(CQodbs* db, int nTab);
     int makePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code);
     int makePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
-    // A fresh record of this record's class.
-    CQoset NewOfClass() const;
     int CodeColumnWidth() const;
     // Rewrites the references to old's code (and codes under it) into this record's code.
     int ReplaceReferences(CQodbs* db, int nTab, const CQoset& old);

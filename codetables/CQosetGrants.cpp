@@ -281,6 +281,18 @@ int CQoset::ComputeGrantsForOperator(CQodbs* db, int nTab, const QString& oprCod
                                    rows);
 }
 
+int CQoset::KeepGrantedRows(CQodbs* db, int nTab, const QString& oprCode, const QString& unit,
+                            const QString& start, QList<CQords>& rows) const
+{
+    if (!SetClass().HasOperatorRights(nTab))
+        return int(rows.size());
+    // Rows whose grants cannot be computed are offered to nobody.
+    CQoset counter = NewOfClass();
+    if (counter.ComputeGrantsForOperator(db, nTab, oprCode, unit, start, 1, &rows) < 0)
+        return -1;
+    return FilterGrantedRows(rows, oprCode);
+}
+
 int CQoset::ComputeOwnGrants(CQodbs* db, int nTab)
 {
     return ComputeGrantedOperators(db, nTab, QString(), GetUnit(), GetCode(), 0);

@@ -2,7 +2,7 @@
 #include "codetables/CQoset.h"
 #include "codetables/CQosetSql.h"
 
-#include "controls/app/Progress.h"
+#include "controls/app/ProgressHook.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -11,9 +11,6 @@
 #include "foundation/util/CodeNumbers.h"
 #include "foundation/util/MessageSink.h"
 
-#include <QApplication>
-
-#include <memory>
 
 namespace {
 
@@ -167,19 +164,12 @@ int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, boo
     CQoTransaction trans(db);
     if (!trans)
         return -1;
-    std::unique_ptr<CQoProgress> progress;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        progress = std::make_unique<CQoProgress>();
-        progress->SetMaximum(int(entries.size()));
-        progress->CreateModeless(nullptr);
-        progress->Begin();
-    }
+    CQoStepProgress progress(int(entries.size()));
     QString log = (move ? QStringLiteral("移动") : QStringLiteral("复制")) + QStringLiteral("##rds@：");
     QStringList newCodes;
     bool stopped = false;
     for (const QString& entry : std::as_const(entries)) {
-        if (progress)
-            progress->Step();
+        progress.Step();
         QString segment = entry;
         if (hierarchical) {
             if (segment.size() < targetLength)
@@ -274,9 +264,7 @@ int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, boo
             break;
         }
     }
-    if (progress)
-        progress->End();
-    progress.reset();
+    progress.End();
     if (stopped) {
         Copy(before);
         return -1;

@@ -1,6 +1,7 @@
 #include "codetables/UnitSelector.h"
 
 #include "codetables/CQodw.h"
+#include "codetables/CodeTrees.h"
 #include "codetables/QosetServices.h"
 #include "codetables/UnitGrants.h"
 
@@ -39,7 +40,7 @@ int FillUnitCombo(CQodw& unit, CQodbs* db, CTreeCombo* combo, const QString& opr
             return 0;
         FilterUnitsHeldBy(opr, rows);
     }
-    const int shown = unit.FillTreeCombo(combo, nullptr, allText, QString(), &selected, rows, 2);
+    const int shown = FillCodeTreeCombo(unit, combo, nullptr, allText, QString(), &selected, rows, 2);
     if (!GetQosetServices().AllowsUnitChoice())
         combo->setEnabled(false);
     return shown;

@@ -7,6 +7,7 @@
 #include "accounts/CCwPrjModifyDlg.h"
 #include "accounts/OpeningBalancesHook.h"
 #include "codetables/CQodw.h"
+#include "codetables/CodeTrees.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
@@ -368,7 +369,7 @@ void CCwPrjFormView::fillCounterparts()
     if (external.FindByTypeCode(doc->Db(), 1, QString(), 1, &rows) < 0)
         rows.clear();
     QString selected = doc->CounterpartCode();
-    external.FillTreeCombo(m_counterpart, nullptr, QStringLiteral("全部"), QString(), &selected, rows, 1);
+    FillCodeTreeCombo(external, m_counterpart, nullptr, QStringLiteral("全部"), QString(), &selected, rows, 1);
 }
 
 void CCwPrjFormView::OnInitialUpdate()

@@ -3,6 +3,8 @@
 #include "codetables/CQodw.h"
 #include "codetables/CodePicker.h"
 #include "codetables/UnitSelector.h"
+#include "controls/app/Progress.h"
+#include "controls/app/ProgressHook.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/QoVrlDlg.h"
@@ -155,6 +157,7 @@ void InstallAppServices(CQoApp* app, CQoAppListServices* services)
     InstallUnitHooks();
     InstallCodePickerHooks();
     InstallWaitWndBusyHook();
+    InstallProgressHook();
     CQoDlgPosStore* store = &app->DlgPosStore();
     SetQoDlgPosStore(QoDlgPosStore{
         [store](int id, QWidget* dlg, int mode) { store->PlaceDialog(id, dlg, mode); },
@@ -180,6 +183,7 @@ void UninstallAppServices()
 {
     SetQoOperatorReader({});
     SetQoDlgPosStore({});
+    SetQoProgressHook({});
     UninstallUnitHooks();
     UninstallCodePickerHooks();
     SetQosetServices(nullptr);

@@ -1,5 +1,6 @@
 #include "shell/OprDlg.h"
 
+#include "codetables/CodeTrees.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
@@ -50,8 +51,8 @@ COprList::COprList(QWidget* parent) : CQosetList(parent)
     };
     sourceChooser = [this] {
         COpr source;
-        if (source.ChooseGrantedRecord(Db(), 0, QString(), QString(), GetCurrentOperatorCode(),
-                                       QStringLiteral("请选择源操作员"), QString(), 0)
+        if (ChooseGrantedCodeRecord(source, Db(), QString(), QString(), GetCurrentOperatorCode(),
+                                    QStringLiteral("请选择源操作员"), QString(), 0)
             <= 0)
             return QString();
         return source.GetCode();

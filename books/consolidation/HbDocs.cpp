@@ -11,6 +11,7 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowStatement.h"
 #include "codetables/CQodw.h"
+#include "codetables/CodeTrees.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
 #include "controls/dialogs/DlgButtons.h"
@@ -179,8 +180,8 @@ void CHbDwDlg::OnInitDialog()
     if (m_counterpart) {
         QString selected = bill.GetStr(CCwBill::ColRelatedUnit).trimmed();
         CQodw external;
-        external.FillTreeUnfiltered(Db(), 1, QString(), m_counterpart, FindCtrl(this, 1135), QStringLiteral("全部"),
-                                    QString(), &selected, nullptr, 1);
+        FillCodeTree(external, Db(), 1, QString(), QString(), m_counterpart, FindCtrl(this, 1135),
+                     QStringLiteral("全部"), QString(), &selected, nullptr, 1);
     }
     if (outputColumns)
         m_columnsEdit->setText(describeRowKeys());

@@ -3,6 +3,7 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "codetables/CQodw.h"
+#include "codetables/CodeTrees.h"
 #include "codetables/PeriodChecks.h"
 #include "codetables/UnitSelector.h"
 #include "controls/app/CommandIds.h"
@@ -416,8 +417,8 @@ void CPzHbView::OnInitialUpdate()
     CQodbs* db = doc->Db();
     QString counterpart = m_filter.counterpart;
     CQodw external;
-    external.FillTreeUnfiltered(db, 1, QString(), m_counterpart, FindCtrl(this, IdCounterpartLabel),
-                                QStringLiteral("全部"), QString(), &counterpart, nullptr, 1);
+    FillCodeTree(external, db, 1, QString(), QString(), m_counterpart, FindCtrl(this, IdCounterpartLabel),
+                 QStringLiteral("全部"), QString(), &counterpart, nullptr, 1);
 
     CCerCls().FillLetterCombo(db, m_class, true);
     const int at = m_filter.letters.isEmpty() ? 0 : m_class->findText(m_filter.letters);

@@ -204,6 +204,41 @@ TEST_P(GrantTest, AFailedComputationDenies)
     EXPECT_EQ(r.CheckCode(&db, 0, "", "02", "101"), 3);
 }
 
+// The rows an operator is offered of the table: those he holds, in full or in part; rows whose
+// grants cannot be computed are offered to nobody.
+TEST_P(GrantTest, AnOperatorIsOfferedTheRowsHeHolds)
+{
+    putRights("", "01", "");
+    putRights("", "0101", "01");
+    putRights("", "0102", "01");
+    putRights("", "02", "");
+    grant("", "0101", "102");
+    const struct {
+        const char* opr;
+        const char* start;
+        QStringList kept;
+    } cases[] = {
+        {"101", "", {"01", "0102", "02"}},
+        {"102", "", {"01", "0101", "0102", "02"}},
+        {"103", "01", {"01", "0102"}},
+    };
+    CQoset r = rightsRecord();
+    for (const auto& c : cases) {
+        QList<CQords> rows;
+        ASSERT_GE(r.FindByUnitCode(&db, 0, "", c.start, 1, &rows), 0);
+        EXPECT_EQ(r.KeepGrantedRows(&db, 0, c.opr, "", c.start, rows), int(c.kept.size())) << c.opr;
+        QStringList codes;
+        for (const CQords& row : std::as_const(rows))
+            codes << row.GetCode();
+        EXPECT_EQ(codes, c.kept) << c.opr;
+    }
+
+    qoset.operatorsFail = true;
+    QList<CQords> rows;
+    ASSERT_EQ(r.FindByUnitCode(&db, 0, "", "", 1, &rows), 4);
+    EXPECT_EQ(r.KeepGrantedRows(&db, 0, "101", "", "", rows), -1);
+}
+
 // The item dialog's choice written as rows: taking 102 off one child of a parent granted to
 // him moves his row to the other child; granting everybody again removes every row.
 TEST_P(GrantTest, SavingTheChosenOperatorsRewritesTheRows)

@@ -1,6 +1,27 @@
 #include "UnitFixture.h"
 
+#include "controls/app/ProgressHook.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+// Counts what a paste shows of its progress while it lives.
+struct ProgressWatch {
+    int maximum = -1;
+    int steps = 0;
+    QoProgressHook old;
+    ProgressWatch()
+    {
+        old = SetQoProgressHook([this](int m) -> QoProgressStep {
+            maximum = m;
+            return [this] { ++steps; };
+        });
+    }
+    ~ProgressWatch() { SetQoProgressHook(old); }
+};
+
+} // namespace
 
 // Pasting copied or cut records of the public test chart, in a data file without units.
 class PasteTest : public UnitTest {
@@ -36,8 +57,12 @@ TEST_P(PasteTest, CopiesPastedInPlaceAreNumberedOnAsCopies)
     put("", "0102", "01", "银行");
     put("", "0103", "01", "票据");
     CQoset r = TestCode();
+    ProgressWatch progress;
     ASSERT_EQ(paste("01", {"01", "02", "03"}, "01", false, &r), 3) << db.GetLastError().toStdString();
     EXPECT_EQ(r.GetCode(), QStringLiteral("0104;0105;0106"));
+    // One step of the progress bar per pasted record.
+    EXPECT_EQ(progress.maximum, 3);
+    EXPECT_EQ(progress.steps, 3);
     EXPECT_EQ(rows(), (QStringList{"01//资产", "0101/01/现金", "010101/0101/库存现金", "0102/01/银行", "0103/01/票据",
                                    "0104/01/(复件)现金", "010401/0104/库存现金", "0105/01/(复件)银行",
                                    "0106/01/(复件)票据"}));

@@ -1,6 +1,7 @@
 #include "UnitFixture.h"
 
 #include "codetables/CodeCombos.h"
+#include "codetables/CodeTrees.h"
 #include "controls/dialogs/CheckListDlg.h"
 #include "controls/dialogs/CTreeCombo.h"
 
@@ -84,17 +85,17 @@ TEST_P(PickerTest, AComboOfOneRowIsDisabledAndAnUnknownCodeSelectsTheFirstItem)
 TEST_P(PickerTest, TheEmptyChoiceIsOfferedOnlyWhenNothingWasFilteredOut)
 {
     CQoset r = picked();
-    EXPECT_EQ(r.ChooseGrantedRecord(&db, 0, "", "", "101", "", "请选择", 1), 0);
+    EXPECT_EQ(ChooseGrantedCodeRecord(r, &db, "", "", "101", "", "请选择", 1), 0);
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered.last(), (QStringList{" ", "01 项目01", "0101 项目0101", "0102 项目0102"}));
 
     grant("0101", "102");
-    EXPECT_EQ(r.ChooseGrantedRecord(&db, 0, "", "", "101", "", "请选择", 1), 0);
+    EXPECT_EQ(ChooseGrantedCodeRecord(r, &db, "", "", "101", "", "请选择", 1), 0);
     ASSERT_EQ(offered.size(), 2);
     EXPECT_EQ(offered.last(), (QStringList{"01 项目01", "0102 项目0102"}));
 
     // 102 holds 0101 by his row and the rest is open to all: every row is his.
-    EXPECT_EQ(r.ChooseGrantedRecord(&db, 0, "", "", "102", "", "请选择", 1), 0);
+    EXPECT_EQ(ChooseGrantedCodeRecord(r, &db, "", "", "102", "", "请选择", 1), 0);
     EXPECT_EQ(offered.last(), (QStringList{" ", "01 项目01", "0101 项目0101", "0102 项目0102"}));
 }
 
@@ -104,14 +105,14 @@ TEST_P(PickerTest, PickersOfferNothingWhenGrantsCannotBeComputed)
     grant("0101", "102");
     qoset.operatorsFail = true;
     CQoset r = picked();
-    EXPECT_EQ(r.ChooseGrantedRecord(&db, 0, "", "", "101", "", "请选择", 1), 0);
+    EXPECT_EQ(ChooseGrantedCodeRecord(r, &db, "", "", "101", "", "请选择", 1), 0);
     EXPECT_TRUE(offered.isEmpty());
     CTreeCombo tree;
     QString selected;
-    EXPECT_EQ(r.FillTreeCtrl(&db, 0, "", "101", &tree, nullptr, "全部", "", &selected, nullptr, 1), -1);
+    EXPECT_EQ(FillCodeTree(r, &db, 0, "", "101", &tree, nullptr, "全部", "", &selected, nullptr, 1), -1);
 
     qoset.operatorsFail = false;
-    EXPECT_EQ(r.FillTreeCtrl(&db, 0, "", "101", &tree, nullptr, "全部", "", &selected, nullptr, 1), 1);
+    EXPECT_EQ(FillCodeTree(r, &db, 0, "", "101", &tree, nullptr, "全部", "", &selected, nullptr, 1), 1);
     QStringList items;
     for (QTreeWidgetItemIterator it(&tree.Tree()); *it; ++it)
         items << (*it)->text(0);

@@ -2,10 +2,13 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
+#include "controls/app/ProgressHook.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -128,4 +131,15 @@ void CQoProgress::Begin()
 void CQoProgress::End()
 {
     hide();
+}
+
+void InstallProgressHook()
+{
+    SetQoProgressHook([](int maximum) -> QoProgressStep {
+        auto progress = std::make_shared<CQoProgress>();
+        progress->SetMaximum(maximum);
+        progress->CreateModeless(nullptr);
+        progress->Begin();
+        return [progress] { progress->Step(); };
+    });
 }

@@ -47,3 +47,6 @@ private:
     QColor m_barColor = QColor(0, 0, 128);
     QPointer<QWidget> m_owner;
 };
+
+// Lets domain code's long steps (controls/app/ProgressHook.h) show this dialog.
+void InstallProgressHook();
