@@ -408,9 +408,10 @@ QString sqliteText(sqlite3_stmt* st, int i)
 std::optional<int> CQoSqliteDriver::ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const
 {
     // The rows are stepped through once, straight into the arrays, where the Qt driver keeps
-    // a copy of every value of a scrollable result first.
+    // a copy of every value of a scrollable result first. A source of another engine read
+    // through SQLite readies its statements on the common path.
     sqlite3* handle = sqliteHandle(Handle(db));
-    if (handle == nullptr)
+    if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
         return std::nullopt;
     sqlite3_stmt* raw = nullptr;
     const void* tail = nullptr;
