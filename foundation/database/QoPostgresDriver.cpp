@@ -9,7 +9,6 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -19,7 +18,6 @@
 
 #include <libpq-fe.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -541,123 +539,6 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
     }
     db.SetRowsAffected(affected);
     return 1;
-}
-
-namespace {
-
-// How the Qt driver converts a result column of the server's type to the value whose text a
-// reader gets.
-enum class PgTextKind { Text, Number, Whole, Flag, Other };
-
-PgTextKind pgTextKind(Oid type)
-{
-    switch (type) {
-    case 16: // bool
-        return PgTextKind::Flag;
-    case 20: // int8
-    case 21: // int2
-    case 23: // int4
-    case 26: // oid
-        return PgTextKind::Whole;
-    case 700:  // float4
-    case 701:  // float8
-    case 1700: // numeric
-        return PgTextKind::Number;
-    case 17:   // bytea
-    case 702:  // abstime
-    case 703:  // reltime
-    case 1082: // date
-    case 1083: // time
-    case 1114: // timestamp
-    case 1184: // timestamptz
-    case 1266: // timetz
-        return PgTextKind::Other;
-    default:
-        return PgTextKind::Text;
-    }
-}
-
-// A number as the Qt driver gives it: read as a double and written in its shortest exact form.
-QString pgNumberText(const char* value, int length)
-{
-    bool ok = false;
-    const double number = QByteArray::fromRawData(value, length).toDouble(&ok);
-    if (ok)
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    if (qstricmp(value, "NaN") == 0)
-        return QString::number(qQNaN());
-    if (qstricmp(value, "Infinity") == 0)
-        return QString::number(qInf());
-    if (qstricmp(value, "-Infinity") == 0)
-        return QString::number(-qInf());
-    return QString();
-}
-
-} // namespace
-
-std::optional<int> CQoPostgresDriver::ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const
-{
-    // The rows come as the server's texts and go straight into the arrays, where the Qt driver
-    // makes a value of each first. Only a select is read here: a result with a column of dates,
-    // times or bytes is read again by the common path, which converts those its own way, and a
-    // statement that fails for a lost connection is tried again there.
-    QSqlDatabase& handle = Handle(db);
-    PGconn* conn = pgHandle(handle);
-    if (conn == nullptr || !translated.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
-        return std::nullopt;
-    QSqlError gone;
-    if ((db.IsInTransaction() && TransactionFailed(handle)) || ConnectionGone(handle, &gone))
-        return std::nullopt;
-    CQodbs::CountStatement();
-    PGresult* result = PQexec(conn, translated.toUtf8().constData());
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> owner(result, PQclear);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const QSqlError error = serverError(conn, result);
-        if (!db.IsInTransaction() && ConnectionLost(handle, error))
-            return std::nullopt;
-        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, error);
-        return -1;
-    }
-    const int fields = PQnfields(result);
-    std::vector<PgTextKind> kinds(size_t(std::max(0, n)), PgTextKind::Text);
-    for (int i = 0; i < n && i < fields; ++i) {
-        kinds[size_t(i)] = pgTextKind(PQftype(result, i));
-        if (kinds[size_t(i)] == PgTextKind::Other)
-            return std::nullopt;
-    }
-    const int rows = PQntuples(result);
-    for (int i = 0; i < n; ++i)
-        arrays[i].reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int i = 0; i < n; ++i) {
-            if (i >= fields) {
-                arrays[i] << QString();
-                continue;
-            }
-            const PgTextKind kind = kinds[size_t(i)];
-            if (PQgetisnull(result, r, i)) {
-                // A null of a number or a flag converts as the type's zero does.
-                arrays[i] << (kind == PgTextKind::Text ? QString()
-                                                       : kind == PgTextKind::Flag ? QStringLiteral("false")
-                                                                                  : QStringLiteral("0"));
-                continue;
-            }
-            const char* value = PQgetvalue(result, r, i);
-            const int length = PQgetlength(result, r, i);
-            switch (kind) {
-            case PgTextKind::Number:
-                arrays[i] << pgNumberText(value, length);
-                break;
-            case PgTextKind::Flag:
-                arrays[i] << (value[0] == 't' ? QStringLiteral("true") : QStringLiteral("false"));
-                break;
-            default:
-                arrays[i] << QString::fromUtf8(value, length);
-            }
-        }
-    }
-    return rows;
 }
 
 std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,

@@ -37,7 +37,6 @@ public:
 
     QString ColumnType(const CQoDbCol& column) const override;
 
-    std::optional<int> ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const override;
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
     std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
