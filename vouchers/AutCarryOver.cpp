@@ -16,7 +16,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -175,81 +177,184 @@ QString templatePrefix(const CAutDir& tmpl)
 
 } // namespace
 
+namespace {
+
+// The sums of one account text by account and auxiliary codes, in the order first read.
+struct CarryTextSums {
+    QList<QStringList> keys; // the account code, then the fifteen auxiliary codes
+    QList<std::array<double, 3>> sums;
+    QHash<QStringList, qsizetype> at;
+    bool unreviewed = false;
+
+    void Add(const QStringList& key, const std::array<double, 3>& amounts)
+    {
+        const auto found = at.constFind(key);
+        if (found == at.cend()) {
+            at.insert(key, keys.size());
+            keys << key;
+            sums << amounts;
+            return;
+        }
+        for (int m = 0; m < 3; ++m)
+            sums[*found][m] += amounts[m];
+    }
+};
+
+// The balances of several account texts (the parts of a line's "13;22") read in one pass of
+// the book, so that the lines come out as if each text were read alone: the rows are grouped
+// by the set of texts they fall under besides account and auxiliary codes, and each group
+// counts for every text of its set (a row under two texts counts for both). Unreviewed rows
+// make groups of their own, which only mark their texts. The texts are taken in order: the
+// first that cannot be split or that has unreviewed rows fails the whole.
+int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month, int ph, const QStringList& accountTexts,
+                          QList<CQords>& out)
+{
+    QStringList texts;
+    QStringList conditions;
+    QString refusal;
+    for (const QString& accountText : accountTexts) {
+        const QString text = accountText.trimmed();
+        if (text.isEmpty())
+            continue;
+        // The account codes, then each auxiliary group's codes (504;501\E201\A01).
+        QString accounts = text;
+        QStringList groups;
+        if (!SplitTaggedText(accounts, groups)) {
+            refusal = QStringLiteral("科目：") + text + QStringLiteral("辅助科目字段名序数超界");
+            break;
+        }
+        LedgerSelection selection;
+        selection.include[LedgerSelection::KeyAccount] = accounts;
+        for (int k = 0; k < kQoTaggedGroups; ++k)
+            selection.include[k] = groups.value(k);
+        selection.wildcards = true;
+        const QString condition = BuildLedgerWhere(selection).Inline();
+        texts << text;
+        conditions << (condition.isEmpty() ? QStringLiteral("1=1") : QStringLiteral("(%1)").arg(condition));
+    }
+    const auto refuse = [&] {
+        if (refusal.isEmpty())
+            return 1;
+        db->SetErrorText(refusal);
+        return 0;
+    };
+    if (texts.isEmpty())
+        return refuse();
+
+    CCwBill work;
+    QString source = QStringLiteral(" From CwBook1 Where jc='0' And TT<=") + QuoteText(month);
+    source += CQordsSql::GetUnitWhereExact(work, QoLedgerBook1, 2, &unit);
+    QString codes = QStringLiteral("rtrim(KNO)");
+    QString codeGroups = QStringLiteral("KNO");
+    for (int k = 0; k < kCarryGroups; ++k) {
+        codes += QStringLiteral(",rtrim(K%1)").arg(k);
+        codeGroups += QStringLiteral(",K%1").arg(k);
+    }
+    // Reviewed (1), unreviewed (0), or neither for a row without a reviewer field (2).
+    const QString reviewed = QStringLiteral("Case When OPR1<>'' Then 1 When OPR1='' Then 0 Else 2 End");
+    std::vector<CarryTextSums> parts(size_t(texts.size()));
+    // Up to thirty texts a statement, so that the set of a row's texts is one whole number.
+    constexpr qsizetype kTextsPerStatement = 30;
+    for (qsizetype first = 0; first < texts.size(); first += kTextsPerStatement) {
+        const QStringList chunk = conditions.mid(first, kTextsPerStatement);
+        QString set = QStringLiteral("1");
+        if (chunk.size() > 1) {
+            QStringList bits;
+            for (qsizetype b = 0; b < chunk.size(); ++b)
+                bits << QStringLiteral("Case When %1 Then %2 Else 0 End").arg(chunk.at(b), QString::number(qint64(1) << b));
+            set = bits.join(u'+');
+        }
+        const QString sql = QStringLiteral("Select %1,%2,%3,Sum(f*my),Sum(f*nu),Sum(f*wb)%4 And (%5) Group By %6%2,%7")
+                                .arg(set, reviewed, codes, source, chunk.join(QStringLiteral(" Or ")),
+                                     chunk.size() > 1 ? set + u',' : QString(), codeGroups);
+        constexpr int kWidth = 2 + 1 + kCarryGroups + 3;
+        QStringList cols[kWidth];
+        const int rows = db->QueryColumns(sql, cols, kWidth);
+        if (rows < 0)
+            return 0;
+        QStringList key(1 + kCarryGroups);
+        for (int r = 0; r < rows; ++r) {
+            const qint64 mask = cols[0].at(r).toLongLong();
+            const int state = cols[1].at(r).toInt();
+            if (state == 2)
+                continue;
+            for (int c = 0; c <= kCarryGroups; ++c)
+                key[c] = cols[2 + c].at(r);
+            const std::array<double, 3> sums = {cols[3 + kCarryGroups].at(r).toDouble(),
+                                                cols[4 + kCarryGroups].at(r).toDouble(),
+                                                cols[5 + kCarryGroups].at(r).toDouble()};
+            for (qsizetype b = 0; b < chunk.size(); ++b) {
+                if ((mask & (qint64(1) << b)) == 0)
+                    continue;
+                CarryTextSums& part = parts[size_t(first + b)];
+                if (state == 0)
+                    part.unreviewed = true;
+                else
+                    part.Add(key, sums);
+            }
+        }
+    }
+
+    CarrySides sides(db, unit);
+    if (ph == 1) {
+        QStringList accounts;
+        for (const CarryTextSums& part : parts)
+            for (const QStringList& key : part.keys)
+                accounts << key.first();
+        if (!sides.Preload(accounts))
+            return 0;
+    }
+    MergedLines merged(out);
+    for (qsizetype p = 0; p < texts.size(); ++p) {
+        const CarryTextSums& part = parts[size_t(p)];
+        if (part.unreviewed) {
+            // The example the operator is shown is the text's earliest unreviewed voucher.
+            const QString example = db->GetText(QStringLiteral("Min(\a+(\bTT\a+\bCER\a+)\b)") + source
+                                                + QStringLiteral(" And ") + conditions.at(p)
+                                                + QStringLiteral(" And OPR1=''"))
+                                        .trimmed();
+            db->SetErrorText(QStringLiteral("还有涉及到科目＜%1＞的凭证未审核，例如：%2第%3号！")
+                                 .arg(texts.at(p), FormatDateText(example.left(6)), example.mid(6).trimmed()));
+            return 0;
+        }
+        for (qsizetype r = 0; r < part.keys.size(); ++r) {
+            const std::array<double, 3>& sums = part.sums.at(r);
+            if (carryIsZero(sums[0]) && carryIsZero(sums[1]) && carryIsZero(sums[2]))
+                continue;
+            const QStringList& key = part.keys.at(r);
+            CCwBill line;
+            line.GetStr(CCwBill::ColAccount) = key.first();
+            for (int k = 0; k < kCarryGroups; ++k)
+                line.GetStr(CCwBill::ColAux0 + k) = key.at(1 + k);
+            int d = 1;
+            if (ph == 2) {
+                for (double s : sums) {
+                    if (!carryIsZero(s)) {
+                        d = s < 0 ? -1 : 1;
+                        break;
+                    }
+                }
+            } else {
+                d = sides.Side(ph, key.first());
+                if (d == 0)
+                    return 0;
+            }
+            line.GetDouble(CCwBill::ColAmount) = d * sums[0];
+            line.GetDouble(CCwBill::ColQuantity) = d * sums[1];
+            line.GetDouble(CCwBill::ColForeign) = d * sums[2];
+            line.GetLong(CCwBill::ColDirection) = -d;
+            merged.Add(line, false);
+        }
+    }
+    return refuse();
+}
+
+} // namespace
+
 int CollectCarryOverBalances(CQodbs* db, const QString& unit, const QString& month, int ph,
                              const QString& accountText, QList<CQords>& out)
 {
-    const QString text = accountText.trimmed();
-    if (text.isEmpty())
-        return 1;
-    // The account codes, then each auxiliary group's codes (504;501\E201\A01).
-    QString accounts = text;
-    QStringList groups;
-    if (!SplitTaggedText(accounts, groups)) {
-        db->SetErrorText(QStringLiteral("科目：") + text + QStringLiteral("辅助科目字段名序数超界"));
-        return 0;
-    }
-    LedgerSelection selection;
-    selection.include[LedgerSelection::KeyAccount] = accounts;
-    for (int k = 0; k < kQoTaggedGroups; ++k)
-        selection.include[k] = groups.value(k);
-    selection.wildcards = true;
-    const QString condition = BuildLedgerWhere(selection).Inline();
-    CCwBill work;
-    QString source = QStringLiteral(" From CwBook1 Where jc='0' And TT<=") + QuoteText(month);
-    if (!condition.isEmpty())
-        source += QStringLiteral(" And ") + condition;
-    source += CQordsSql::GetUnitWhereExact(work, QoLedgerBook1, 2, &unit);
-
-    const QString unreviewed =
-        db->GetText(QStringLiteral("Min(\a+(\bTT\a+\bCER\a+)\b)") + source + QStringLiteral(" And OPR1=''")).trimmed();
-    if (!unreviewed.isEmpty()) {
-        db->SetErrorText(QStringLiteral("还有涉及到科目＜%1＞的凭证未审核，例如：%2第%3号！")
-                             .arg(text, FormatDateText(unreviewed.left(6)), unreviewed.mid(6).trimmed()));
-        return 0;
-    }
-
-    QString select = QStringLiteral("Select sum(f*my),sum(f*nu),sum(f*wb),rtrim(KNO)");
-    QString group = QStringLiteral(" Group By KNO");
-    for (int k = 0; k < kCarryGroups; ++k) {
-        select += QStringLiteral(",rtrim(K%1)").arg(k);
-        group += QStringLiteral(",K%1").arg(k);
-    }
-    QStringList cols[4 + kCarryGroups];
-    const int rows = db->QueryColumns(select + source + QStringLiteral(" And OPR1<>''") + group, cols, 4 + kCarryGroups);
-    if (rows < 0)
-        return 0;
-    CarrySides sides(db, unit);
-    if (ph == 1 && !sides.Preload(cols[3]))
-        return 0;
-    MergedLines merged(out);
-    for (int r = 0; r < rows; ++r) {
-        const double sums[3] = {cols[0].at(r).toDouble(), cols[1].at(r).toDouble(), cols[2].at(r).toDouble()};
-        if (carryIsZero(sums[0]) && carryIsZero(sums[1]) && carryIsZero(sums[2]))
-            continue;
-        CCwBill line;
-        line.GetStr(CCwBill::ColAccount) = cols[3].at(r);
-        for (int k = 0; k < kCarryGroups; ++k)
-            line.GetStr(CCwBill::ColAux0 + k) = cols[4 + k].at(r);
-        int d = 1;
-        if (ph == 2) {
-            for (double s : sums) {
-                if (!carryIsZero(s)) {
-                    d = s < 0 ? -1 : 1;
-                    break;
-                }
-            }
-        } else {
-            d = sides.Side(ph, cols[3].at(r));
-            if (d == 0)
-                return 0;
-        }
-        line.GetDouble(CCwBill::ColAmount) = d * sums[0];
-        line.GetDouble(CCwBill::ColQuantity) = d * sums[1];
-        line.GetDouble(CCwBill::ColForeign) = d * sums[2];
-        line.GetLong(CCwBill::ColDirection) = -d;
-        merged.Add(line, false);
-    }
-    return 1;
+    return collectCarryOverTexts(db, unit, month, ph, {accountText}, out);
 }
 
 int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month, const CAutDir& tmpl,
@@ -289,10 +394,8 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
 
     QList<CQords> outLines;
     const int ph = tmpl.GetStr(CAutDir::ColBalanceMode).toInt();
-    for (const QString& part : line.GetStr(CAutCer::ColAccount).split(u';')) {
-        if (!CollectCarryOverBalances(db, unit, month, ph, part, outLines))
-            return 0;
-    }
+    if (!collectCarryOverTexts(db, unit, month, ph, line.GetStr(CAutCer::ColAccount).split(u';'), outLines))
+        return 0;
 
     QList<CQords> inLines;
     MergedLines mergedIn(inLines);

@@ -126,6 +126,14 @@ public:
     {
         return std::nullopt;
     }
+    // Reads every row of a translated select as texts into arrays[0..n-1] by the engine's own
+    // means, each value the text the Qt driver's value converts to (a column past the result's
+    // gives an empty text); the rows read, -1 when the statement fails (reported on the
+    // connection, the arrays left empty), or nothing when the engine leaves it to the common path.
+    virtual std::optional<int> ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const
+    {
+        return std::nullopt;
+    }
     // Runs a translated statement with "?" placeholders once per row by the engine's own
     // means (see CQodbs::RunCommandRows); nothing when the engine leaves it to the common path.
     virtual std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,

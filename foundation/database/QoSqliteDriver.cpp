@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -380,6 +381,77 @@ std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translate
     return 1;
 }
 
+
+namespace {
+
+// A result value as the text that the Qt driver's value converts to: numbers as QVariant
+// writes them (a double in its shortest exact form), texts as stored, null as an empty text.
+QString sqliteText(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QString::number(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(st, i), 'g', QLocale::FloatingPointShortest);
+    case SQLITE_TEXT:
+        return QString(static_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                       sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+std::optional<int> CQoSqliteDriver::ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const
+{
+    // The rows are stepped through once, straight into the arrays, where the Qt driver keeps
+    // a copy of every value of a scrollable result first. A source of another engine read
+    // through SQLite readies its statements on the common path.
+    sqlite3* handle = sqliteHandle(Handle(db));
+    if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
+        return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    const void* tail = nullptr;
+    const int prepared = sqlite3_prepare16_v2(handle, translated.utf16(), int(translated.size() * sizeof(QChar)), &raw,
+                                              &tail);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    sqlite3_stmt* st = statement.get();
+    // The engine's message is read before the statement is finalized.
+    auto fail = [&] {
+        for (int i = 0; i < n; ++i)
+            arrays[i].clear();
+        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated,
+                             QSqlError(QStringLiteral("Unable to execute statement"),
+                                       QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError));
+        return -1;
+    };
+    if (prepared != SQLITE_OK || st == nullptr) {
+        // Whatever stopped it, the common path reports it in the Qt driver's words.
+        return std::nullopt;
+    }
+    // Several statements in one text are the common path's to refuse.
+    if (tail != nullptr) {
+        const auto* end = static_cast<const QChar*>(tail);
+        const auto* begin = reinterpret_cast<const QChar*>(translated.utf16());
+        if (!translated.mid(end - begin).trimmed().isEmpty())
+            return std::nullopt;
+    }
+    const int fieldCount = sqlite3_column_count(st);
+    int rows = 0;
+    int rc = SQLITE_DONE;
+    CQodbs::CountStatement();
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i)
+            arrays[i] << (i < fieldCount ? sqliteText(st, i) : QString());
+        ++rows;
+    }
+    if (rc != SQLITE_DONE)
+        return fail();
+    return rows;
+}
 
 QVariant CQoSqliteDriver::DateTimeValue(const CQov& value) const
 {

@@ -71,6 +71,12 @@ int CQodbs::QueryColumns(const QString& sql, QStringList* arrays, int n)
     if (!CheckThread() || !IsOpen())
         return -1;
     const QString translated = TranslateSqlDialect(sql, m_engine);
+    // An engine may read the texts by its own means; a statement a test makes fail takes the
+    // common path, which fails it as the engine would.
+    if (m_driver && !statementFault()) {
+        if (const std::optional<int> rows = m_driver->ReadTexts(*this, translated, arrays, n))
+            return *rows < 0 || n <= 0 ? *rows : int(arrays[0].size());
+    }
     QSqlQuery query(m_db);
     if (!ExecTranslated(query, translated, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, false))
         return -1;

@@ -332,6 +332,55 @@ TEST_P(TransferTemplateTest, AccountSidesAreReadTogether)
     EXPECT_EQ(four, one);
 }
 
+// A line's several account texts are read together, each text as if read alone: a balance under
+// two texts is cleared for each of them, the first text with an unreviewed voucher or a bad
+// group letter stops the line, and more texts take no more statements.
+TEST_P(TransferTemplateTest, AccountTextsOfALineAreReadTogether)
+{
+    account(QStringLiteral("5003"), QString(), 1, 0);
+    booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100);
+    booked(QStringLiteral("J0002"), QStringLiteral("5002"), -1, 40);
+    booked(QStringLiteral("J0003"), QStringLiteral("5003"), 1, 7);
+    booked(QStringLiteral("J0009"), QStringLiteral("5003"), 1, 2, false);
+    const struct {
+        const char* texts;
+        QStringList expected; // sorted "account F amount"
+        const char* error;    // empty when the line is made
+    } cases[] = {
+        {"5001", {"3001 1 100.0000", "5001 -1 100.0000"}, ""},
+        {"5001;5002", {"3001 1 60.0000", "5001 -1 100.0000", "5002 1 40.0000"}, ""},
+        {"5002;;5001", {"3001 1 60.0000", "5001 -1 100.0000", "5002 1 40.0000"}, ""},
+        {"5001;5001", {"3001 1 200.0000", "5001 -1 200.0000"}, ""},
+        {"5001;5003", {}, "还有涉及到科目＜5003＞的凭证未审核，例如：2023年10月第J0009号！"},
+        {"5003;5001\\P01", {}, "还有涉及到科目＜5003＞的凭证未审核，例如：2023年10月第J0009号！"},
+        {"5001;5002\\P01", {}, "科目：5002\\P01辅助科目字段名序数超界"},
+    };
+    int n = 0;
+    qint64 single = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts);
+        const QString code = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+        carryTemplate(code, 1, QString::fromUtf8(c.texts), QStringLiteral("3001"));
+        int result = -1;
+        QStringList got;
+        qint64 statements = 0;
+        {
+            CQodbs::StatementCounter sent;
+            got = carried(code, QStringLiteral("202311"), &result);
+            statements = sent.Count();
+        }
+        got.sort();
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(result, *c.error ? 0 : 1);
+        if (*c.error)
+            EXPECT_EQ(error(), QString::fromUtf8(c.error));
+        else if (single < 0)
+            single = statements;
+        else
+            EXPECT_EQ(statements, single);
+    }
+}
+
 TEST_P(TransferTemplateTest, UnreviewedVoucherStopsTheCarryOver)
 {
     booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100);

@@ -1,4 +1,5 @@
 #include "foundation/database/QoRecordSet.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/QovSearch.h"
 #include "foundation/database/RecordSql.h"
 
@@ -166,6 +167,59 @@ TEST_P(Queries, StatementCounterCountsWhatReachesTheEngine)
     }
     EXPECT_EQ(outer.Count(), total);
     EXPECT_EQ(count("TestAcct"), 40);
+}
+
+// Texts read by the engine's own means are the texts the common reader gives (which a statement
+// a test may make fail always takes): numbers, texts, nulls, empty results and columns past the
+// result's; a failing statement gives -1 and its error, with the arrays empty.
+TEST_P(Queries, ColumnTextsMatchTheCommonReader)
+{
+    ASSERT_TRUE(db.Execute("Create Table VT(KNO \aChar\b(10),NA Varchar(20),MY \aNumeric(18,2)\b,N Integer)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,NA,MY,N) Values ('1001','现金',12.5,3)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,NA,MY,N) Values ('','',Null,Null)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,NA,MY,N) Values ('2201','应付 ',0.1,-7)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,NA,MY,N) Values ('3001',Null,-1234567.89,46340)"));
+    const struct {
+        const char* sql;
+        int columns;
+    } cases[] = {
+        {"Select KNO,NA,MY,N From VT Order By KNO", 4},
+        {"Select rtrim(KNO),rtrim(NA),MY*3,MY/3,N*1.5,N*N From VT Order By KNO", 6},
+        {"Select Sum(MY),Count(*),Max(KNO),Min(N),Sum(N) From VT", 5},
+        {"Select Sum(MY),KNO From VT Group By KNO Order By KNO", 2},
+        {"Select KNO From VT Where 1=0", 2},
+        {"Select KNO,MY From VT Order By KNO", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QStringList direct[6];
+        const int rows = db.QueryColumns(QString::fromUtf8(c.sql), direct, c.columns);
+        ASSERT_GE(rows, 0) << db.GetLastError().toStdString();
+        QStringList common[6];
+        const CQodbs::StatementFault kept = CQodbs::SetStatementFault([](const QString&) { return false; });
+        const int commonRows = db.QueryColumns(QString::fromUtf8(c.sql), common, c.columns);
+        CQodbs::SetStatementFault(kept);
+        EXPECT_EQ(rows, commonRows);
+        for (int i = 0; i < c.columns; ++i)
+            EXPECT_EQ(direct[i], common[i]) << "column " << i;
+    }
+    // What the rows hold, read either way.
+    QStringList sums[3];
+    ASSERT_EQ(db.QueryColumns("Select rtrim(NA),N*2,MY*10 From VT Where KNO='1001' Or KNO='2201'"
+                              " Order By KNO",
+                              sums, 3),
+              2);
+    EXPECT_EQ(sums[0], (QStringList{QStringLiteral("现金"), QStringLiteral("应付")}));
+    EXPECT_EQ(sums[1], (QStringList{QStringLiteral("6"), QStringLiteral("-14")}));
+    EXPECT_EQ(sums[2], (QStringList{QStringLiteral("125"), QStringLiteral("1")}));
+
+    QStringList failed[2] = {QStringList{QStringLiteral("stale")}, QStringList()};
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_EQ(db.QueryColumns("Select KNO,MY From Nowhere", failed, 2), -1);
+    }
+    EXPECT_TRUE(failed[0].isEmpty());
+    EXPECT_FALSE(db.GetLastError().isEmpty());
 }
 
 QOLT_ENGINE_SUITE(Queries);
