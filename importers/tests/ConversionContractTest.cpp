@@ -1,0 +1,132 @@
+#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SampleSourceBooks.h"
+
+#include <functional>
+
+// What every conversion into the book model promises whatever its package: a voucher of the
+// source that does not balance is listed and not written, and the year it leaves holds what
+// every converted year holds. Each package's stand-in source takes the voucher its own way.
+namespace {
+
+using sample_books::jspTables;
+using sample_books::kisSampleBook;
+using sample_books::kU8Lines;
+using sample_books::u8Tables;
+using sample_books::yy7xTables;
+
+// A voucher of two lines whose debit and credit differ, known by its summary.
+struct PlantedVoucher {
+    QDate day;
+    double debit = 0;
+    double credit = 0;
+    QString summary = QStringLiteral("不平衡的凭证");
+};
+
+class ConversionContractTest : public AccessImporterTest {
+protected:
+    // Writes the package's stand-in with the voucher planted into the test's folder and converts
+    // its year.
+    using Conversion = std::function<void(ConversionContractTest&, const PlantedVoucher&)>;
+
+    void convertWith(const QString& path, int year,
+                     const std::function<bool(CQodbs* source, CQodbs* target, int year, QStringList& left)>& converter)
+    {
+        CQodbs src;
+        ASSERT_TRUE(OpenAccessSource(src, path, nullptr)) << src.GetLastError().toStdString();
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return converter(&src, target, y, left); });
+    }
+
+    static void kis(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        KisBook book = kisSampleBook();
+        // Period 14 of a set that starts in 2021 is February 2022.
+        book.line(14, 11, QStringLiteral("记"), v.day, QStringLiteral("1001"), v.debit, v.summary);
+        book.line(14, 11, QStringLiteral("记"), v.day, QStringLiteral("4001"), -v.credit, v.summary);
+        const QString path = t.dir.filePath(QStringLiteral("kis/单位甲.AIS"));
+        QDir().mkpath(QFileInfo(path).path());
+        QString error;
+        ASSERT_TRUE(book.Write(path, &error)) << error.toStdString();
+        t.convertWith(path, v.day.year(), &CCwChg::ConvertJindieKis);
+    }
+
+    static void yongyou7x(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        const QVariant none;
+        QList<JetTable> tables = yy7xTables();
+        for (JetTable& table : tables) {
+            if (table.name == u"g_pvouch")
+                table.rows << QVariantList {50, v.day.month(), 1, QStringLiteral("记"), v.day, 1, 2, none, 0};
+            else if (table.name == u"g_pvouchs")
+                table.rows << QVariantList {50, 1, 1, none, none, none, none, none, none, v.debit, "1001", v.summary}
+                           << QVariantList {50, 2, 0, none, none, none, none, none, none, v.credit, "4001", v.summary};
+        }
+        t.convertWith(t.write(QStringLiteral("账套/2005/zw.mdb"), tables), v.day.year(), &CCwChg::ConvertYongyou7x);
+    }
+
+    static void yongyouU8(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        QList<sample_books::U8Line> lines = kU8Lines;
+        const QByteArray summary = v.summary.toUtf8();
+        lines.append({v.day.year(), v.day.month(), 21, v.day, "张三", v.debit, 0, "1001", "", "", "", summary.constData()});
+        lines.append({v.day.year(), v.day.month(), 21, v.day, "张三", 0, v.credit, "4001", "", "", "", summary.constData()});
+        const QString path = t.write(QStringLiteral("ZT001/2023/UFDATA.MDB"), u8Tables(lines, true));
+        CCwChg run;
+        run.SourceIndex = 1;
+        run.UnitName = QStringLiteral("单位甲");
+        run.Files << path;
+        run.Years << v.day.year();
+        t.convertWith(path, v.day.year(), [&run](CQodbs* source, CQodbs* target, int year, QStringList& left) {
+            return run.ConvertYongyouU8(source, target, year, left);
+        });
+    }
+
+    static void jinsuanpan(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        const QVariant none;
+        QList<JetTable> tables = jspTables();
+        const QString day = v.day.toString(QStringLiteral("yyyy-MM-dd"));
+        for (JetTable& table : tables) {
+            if (table.name == u"Voucher")
+                table.rows << QVariantList {50, 1, 1, v.day.year(), v.day.month(), day, 0, 1, 2};
+            else if (table.name == u"VoucherDetail")
+                // Accounts 101 and 106 are 1001 and 4001.
+                table.rows << QVariantList {50, 1, none, none, none, none, none, 101, v.summary, 1, v.debit, 0.0, 0.0}
+                           << QVariantList {50, 2, none, none, none, none, none, 106, v.summary, 2, v.credit, 0.0, 0.0};
+        }
+        t.convertWith(t.write(QStringLiteral("jsp/账套.mdb"), tables), v.day.year(), &CCwChg::ConvertJinsuanpan);
+    }
+};
+
+} // namespace
+
+TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenByEveryPackage)
+{
+    const struct {
+        const char* package;
+        QDate day;
+        Conversion conversion;
+    } packages[] = {
+        {"金蝶KIS", QDate(2022, 2, 3), &ConversionContractTest::kis},
+        {"用友7x", QDate(2005, 3, 5), &ConversionContractTest::yongyou7x},
+        {"用友U8", QDate(2023, 4, 2), &ConversionContractTest::yongyouU8},
+        {"金算盘", QDate(2023, 6, 1), &ConversionContractTest::jinsuanpan},
+    };
+    for (const auto& p : packages) {
+        SCOPED_TRACE(p.package);
+        PlantedVoucher planted;
+        planted.day = p.day;
+        planted.debit = 70;
+        planted.credit = 60;
+        p.conversion(*this, planted);
+        if (HasFatalFailure())
+            return;
+        const QStringList listed = passedOver.filter(QStringLiteral("借贷不平衡"));
+        EXPECT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
+        for (const char* table : {"CWBOOK1", "CWDIR1"})
+            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(planted.summary))
+                << table;
+        ExpectSoundConvertedYear(db, p.day.year());
+        db.Close();
+        QDir(unitFolder).removeRecursively();
+    }
+}
