@@ -1,7 +1,10 @@
 #include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/SampleSourceBooks.h"
+#include "importers/tests/SudaStandIn.h"
 
 #include <functional>
+#include <iostream>
+#include <memory>
 
 // What every conversion into the book model promises whatever its package: a voucher of the
 // source that does not balance is listed and not written, and the year it leaves holds what
@@ -24,6 +27,13 @@ struct PlantedVoucher {
 
 class ConversionContractTest : public AccessImporterTest {
 protected:
+    void TearDown() override
+    {
+        if (suda)
+            suda->Stop();
+        AccessImporterTest::TearDown();
+    }
+
     // Writes the package's stand-in with the voucher planted into the test's folder and converts
     // its year.
     using Conversion = std::function<void(ConversionContractTest&, const PlantedVoucher&)>;
@@ -35,6 +45,84 @@ protected:
         ASSERT_TRUE(OpenAccessSource(src, path, nullptr)) << src.GetLastError().toStdString();
         convert(year, [&](CQodbs* target, int y, QStringList& left) { return converter(&src, target, y, left); });
     }
+
+    // The packages of the stand-in SQL Server: a database of the statements, found by the probe
+    // and converted through the dispatch. Without the stand-in's tools the package is passed by
+    // and false returned.
+    bool convertServerDatabase(const QString& tag, const QStringList& statements, int year)
+    {
+        if (!suda) {
+            const QString why = SudaStandIn::Unavailable();
+            if (!why.isEmpty()) {
+                std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+                return false;
+            }
+            suda = std::make_unique<SudaStandIn>();
+            suda->Start();
+        }
+        const QString database = suda->Make(tag, statements);
+        CQodbs server;
+        EXPECT_TRUE(suda->Open(server, suda->databases.value(0))) << server.GetLastError().toStdString();
+        CCwChg run;
+        run.ProbeSources(1, QString(), &server);
+        CCwChgState state;
+        state.DbKind = 1;
+        for (const CCwGrp& set : std::as_const(run.FoundSets)) {
+            if (set.Files.value(0) == database)
+                state.FoundSets << set;
+        }
+        EXPECT_EQ(state.FoundSets.size(), 1) << database.toStdString();
+        if (state.FoundSets.size() != 1)
+            return false;
+        CQodbs source;
+        EXPECT_TRUE(suda->Open(source, database)) << source.GetLastError().toStdString();
+        state.ChosenSet = 0;
+        convert(year, [&](CQodbs* target, int y, QStringList& left) {
+            state.SourceDb = &source;
+            state.TargetDb = target;
+            state.Year = y;
+            CCwChg dispatch;
+            const bool ok = dispatch.ConvertChosen(state);
+            left = state.PassedOver;
+            return ok;
+        });
+        return true;
+    }
+
+    static QString sqlDay(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+    static void sudaPackage(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Subjects 1 and 4 are 1001 and 4001.
+        t.planted = t.convertServerDatabase(
+            QStringLiteral("contract"),
+            sudaBooks() << QStringLiteral("INSERT INTO credence VALUES (1,9,0,'%1',50,'张三','')").arg(sqlDay(v.day))
+                        << QStringLiteral("INSERT INTO Creditem VALUES (50,1,%1,0,'%3',1),(50,4,0,%2,'%3',2)")
+                               .arg(v.debit)
+                               .arg(v.credit)
+                               .arg(v.summary),
+            v.day.year());
+    }
+
+    static void suda3x(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Subjects 1 and 5 are 1001 and 4001.
+        t.planted = t.convertServerDatabase(
+            QStringLiteral("contract3x"),
+            suda3xBooks() << QStringLiteral("INSERT INTO aa_cred VALUES (1,9,7,NULL,150,'%1','%2')")
+                                 .arg(sqlDay(v.day), v.day.toString(QStringLiteral("yyyyMM")))
+                          << QStringLiteral("INSERT INTO aa_creditem VALUES "
+                                            "(150,1,1,NULL,NULL,NULL,NULL,NULL,%1,0,0,0,0,'%3'),"
+                                            "(150,2,5,NULL,NULL,NULL,NULL,NULL,0,%2,0,0,0,'%3')")
+                                 .arg(v.debit)
+                                 .arg(v.credit)
+                                 .arg(v.summary),
+            v.day.year());
+    }
+
+    std::unique_ptr<SudaStandIn> suda;
+    // Whether the package's conversion ran (a stand-in server may be missing).
+    bool planted = true;
 
     static void kis(ConversionContractTest& t, const PlantedVoucher& v)
     {
@@ -110,20 +198,25 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"用友7x", QDate(2005, 3, 5), &ConversionContractTest::yongyou7x},
         {"用友U8", QDate(2023, 4, 2), &ConversionContractTest::yongyouU8},
         {"金算盘", QDate(2023, 6, 1), &ConversionContractTest::jinsuanpan},
+        {"速达", QDate(2009, 9, 2), &ConversionContractTest::sudaPackage},
+        {"速达3x", QDate(2021, 3, 2), &ConversionContractTest::suda3x},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
-        PlantedVoucher planted;
-        planted.day = p.day;
-        planted.debit = 70;
-        planted.credit = 60;
-        p.conversion(*this, planted);
+        PlantedVoucher voucher;
+        voucher.day = p.day;
+        voucher.debit = 70;
+        voucher.credit = 60;
+        this->planted = true;
+        p.conversion(*this, voucher);
         if (HasFatalFailure())
             return;
+        if (!this->planted)
+            continue;
         const QStringList listed = passedOver.filter(QStringLiteral("借贷不平衡"));
         EXPECT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
         for (const char* table : {"CWBOOK1", "CWDIR1"})
-            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(planted.summary))
+            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
                 << table;
         ExpectSoundConvertedYear(db, p.day.year());
         db.Close();
