@@ -120,6 +120,23 @@ protected:
             v.day.year());
     }
 
+    static void lsconf(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // A login user's tables; lines carry their side ('1' debit, '2' credit) and amount.
+        QStringList sql {QStringLiteral("CREATE SCHEMA lcuser")};
+        sql << lsconfCatalogue(QStringLiteral("lcuser"), 5, true)
+            << lsconfYear(QStringLiteral("lcuser"), QString(), v.day.year(), QStringLiteral("现金"))
+            << QStringLiteral("INSERT INTO lcuser.ZWPZK VALUES (0,'X9','%1','%2','%3','01','0009','孙','','')")
+                   .arg(v.day.toString(QStringLiteral("yyyy")), v.day.toString(QStringLiteral("MM")),
+                        v.day.toString(QStringLiteral("yyyyMMdd")))
+            << QStringLiteral("INSERT INTO lcuser.ZWPZFL VALUES ('X9',1,'a','1001','1',%1,0,0,'%3'),"
+                              "('X9',2,'b','4001','2',%2,0,0,'%3')")
+                   .arg(v.debit)
+                   .arg(v.credit)
+                   .arg(v.summary);
+        t.planted = t.convertServerDatabase(QStringLiteral("contractlc"), sql, v.day.year());
+    }
+
     std::unique_ptr<SudaStandIn> suda;
     // Whether the package's conversion ran (a stand-in server may be missing).
     bool planted = true;
@@ -200,6 +217,7 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"金算盘", QDate(2023, 6, 1), &ConversionContractTest::jinsuanpan},
         {"速达", QDate(2009, 9, 2), &ConversionContractTest::sudaPackage},
         {"速达3x", QDate(2021, 3, 2), &ConversionContractTest::suda3x},
+        {"浪潮", QDate(2008, 4, 2), &ConversionContractTest::lsconf},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
