@@ -1,5 +1,7 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/GuanjiapoStandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
+#include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/SudaStandIn.h"
 
 #include <functional>
@@ -31,6 +33,8 @@ protected:
     {
         if (suda)
             suda->Stop();
+        if (sets)
+            sets->Stop();
         AccessImporterTest::TearDown();
     }
 
@@ -51,6 +55,11 @@ protected:
     // and false returned.
     bool convertServerDatabase(const QString& tag, const QStringList& statements, int year)
     {
+        // The stand-ins share the ODBC settings of the process: one runs at a time.
+        if (sets) {
+            sets->Stop();
+            sets.reset();
+        }
         if (!suda) {
             const QString why = SudaStandIn::Unavailable();
             if (!why.isEmpty()) {
@@ -137,6 +146,65 @@ protected:
         t.planted = t.convertServerDatabase(QStringLiteral("contractlc"), sql, v.day.year());
     }
 
+    // The stand-in server of the packages that keep a set per database, started when one comes;
+    // null when it cannot run here.
+    ServerSetStandIn* serverSets()
+    {
+        if (suda) {
+            suda->Stop();
+            suda.reset();
+        }
+        if (!sets) {
+            const QString why = OdbcStandIn::Unavailable();
+            if (!why.isEmpty()) {
+                std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+                return nullptr;
+            }
+            sets = std::make_unique<ServerSetStandIn>();
+            const QString failed = sets->Start(dir.path());
+            EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+            if (!failed.isEmpty())
+                return nullptr;
+        }
+        return sets.get();
+    }
+
+    static void guanjiapo(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        ServerSetStandIn* standIn = t.serverSets();
+        t.planted = standIn != nullptr;
+        if (!standIn)
+            return;
+        // The branch 00002 books on a5 (1001) and a2 (4001).
+        QStringList sql = guanjiapoTables();
+        sql << QStringLiteral("INSERT INTO Ac_Voucher VALUES (50, '%1', 7, 0, '2', '', 1, '00002')").arg(sqlDay(v.day))
+            << QStringLiteral("INSERT INTO Ac_Voucher_Bill VALUES (50, '%3', 'a5', %1, 0, '00002'), (50, '%3', 'a2', 0, %2, '00002')")
+                   .arg(v.debit)
+                   .arg(v.credit)
+                   .arg(v.summary);
+        QString why;
+        const QString database = standIn->Make(QStringLiteral("njx_guanjiapo"), sql, &why);
+        ASSERT_FALSE(database.isEmpty()) << why.toStdString();
+        CQodbs server;
+        server.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(server.Open(database, standIn->info)) << server.GetLastError().toStdString();
+        CCwChg run;
+        run.ProbeSources(1, QString(), &server);
+        const CCwGrp* branch = t.setNamed(run, QStringLiteral("分店"));
+        ASSERT_NE(branch, nullptr);
+        const CCwGrp set = *branch;
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(set.Files.value(int(set.Years.indexOf(v.day.year()))), standIn->info))
+            << source.GetLastError().toStdString();
+        CCwChg converter;
+        converter.Assign(set);
+        t.convert(v.day.year(), [&](CQodbs* target, int year, QStringList& left) {
+            return converter.ConvertGuanjiapo(&source, target, year, left);
+        });
+    }
+
+    std::unique_ptr<ServerSetStandIn> sets;
     std::unique_ptr<SudaStandIn> suda;
     // Whether the package's conversion ran (a stand-in server may be missing).
     bool planted = true;
@@ -218,6 +286,7 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"速达", QDate(2009, 9, 2), &ConversionContractTest::sudaPackage},
         {"速达3x", QDate(2021, 3, 2), &ConversionContractTest::suda3x},
         {"浪潮", QDate(2008, 4, 2), &ConversionContractTest::lsconf},
+        {"管家婆", QDate(2022, 6, 1), &ConversionContractTest::guanjiapo},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
