@@ -2,6 +2,7 @@
 #include "importers/tests/GuanjiapoStandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "importers/tests/ServerSetStandIn.h"
+#include "importers/tests/ZhengdongStandIn.h"
 #include "importers/tests/SudaStandIn.h"
 
 #include <functional>
@@ -169,12 +170,41 @@ protected:
         return sets.get();
     }
 
-    static void guanjiapo(ConversionContractTest& t, const PlantedVoucher& v)
+    using SetConverter = bool (CCwChg::*)(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
+    // A database of the packages that keep a set per database, made by the statements and then
+    // by those that need its name; the set of that name found by the probe, converted.
+    void convertServerSet(const QString& tag, const QStringList& statements,
+                          const std::function<QStringList(const QString& database)>& naming, const QString& setName,
+                          int year, SetConverter converter)
     {
-        ServerSetStandIn* standIn = t.serverSets();
-        t.planted = standIn != nullptr;
+        ServerSetStandIn* standIn = serverSets();
+        planted = standIn != nullptr;
         if (!standIn)
             return;
+        QString why;
+        const QString database = standIn->Make(tag, statements, &why);
+        ASSERT_FALSE(database.isEmpty()) << why.toStdString();
+        ASSERT_TRUE(standIn->Run(database, naming(database), &why)) << why.toStdString();
+        CQodbs server;
+        server.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(server.Open(database, standIn->info)) << server.GetLastError().toStdString();
+        CCwChg run;
+        run.ProbeSources(1, QString(), &server);
+        const CCwGrp* found = setNamed(run, setName);
+        ASSERT_NE(found, nullptr);
+        const CCwGrp set = *found;
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(set.Files.value(int(set.Years.indexOf(year))), standIn->info))
+            << source.GetLastError().toStdString();
+        CCwChg reader;
+        reader.Assign(set);
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return (reader.*converter)(&source, target, y, left); });
+    }
+
+    static void guanjiapo(ConversionContractTest& t, const PlantedVoucher& v)
+    {
         // The branch 00002 books on a5 (1001) and a2 (4001).
         QStringList sql = guanjiapoTables();
         sql << QStringLiteral("INSERT INTO Ac_Voucher VALUES (50, '%1', 7, 0, '2', '', 1, '00002')").arg(sqlDay(v.day))
@@ -182,26 +212,33 @@ protected:
                    .arg(v.debit)
                    .arg(v.credit)
                    .arg(v.summary);
-        QString why;
-        const QString database = standIn->Make(QStringLiteral("njx_guanjiapo"), sql, &why);
-        ASSERT_FALSE(database.isEmpty()) << why.toStdString();
-        CQodbs server;
-        server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.Open(database, standIn->info)) << server.GetLastError().toStdString();
-        CCwChg run;
-        run.ProbeSources(1, QString(), &server);
-        const CCwGrp* branch = t.setNamed(run, QStringLiteral("分店"));
-        ASSERT_NE(branch, nullptr);
-        const CCwGrp set = *branch;
-        CQodbs source;
-        source.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(source.Open(set.Files.value(int(set.Years.indexOf(v.day.year()))), standIn->info))
-            << source.GetLastError().toStdString();
-        CCwChg converter;
-        converter.Assign(set);
-        t.convert(v.day.year(), [&](CQodbs* target, int year, QStringList& left) {
-            return converter.ConvertGuanjiapo(&source, target, year, left);
-        });
+        t.convertServerSet(QStringLiteral("njx_guanjiapo"), sql, [](const QString&) { return QStringList(); },
+                           QStringLiteral("分店"), v.day.year(), &CCwChg::ConvertGuanjiapo);
+    }
+
+    static void zhengdong(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        QStringList sql = zhengdongTables();
+        sql << QStringLiteral("INSERT INTO zd_gl_accvouch VALUES "
+                              "(%1, %2, 1, '记', '1', '%5', 0, '%3', '张三', '', '', %4, 0, '1001', '', '', '', '', '', '')")
+                   .arg(v.day.year())
+                   .arg(v.day.month())
+                   .arg(sqlDay(v.day))
+                   .arg(v.debit)
+                   .arg(v.summary)
+            << QStringLiteral("INSERT INTO zd_gl_accvouch VALUES "
+                              "(%1, %2, 1, '记', '1', '%5', 0, '%3', '张三', '', '', 0, %4, '3001', '', '', '', '', '', '')")
+                   .arg(v.day.year())
+                   .arg(v.day.month())
+                   .arg(sqlDay(v.day))
+                   .arg(v.credit)
+                   .arg(v.summary);
+        t.convertServerSet(
+            QStringLiteral("njx_zhengdong"), sql,
+            [](const QString& database) {
+                return QStringList {QStringLiteral("INSERT INTO zd_account VALUES ('合作社甲', '%1')").arg(database)};
+            },
+            QStringLiteral("合作社甲"), v.day.year(), &CCwChg::ConvertZhengdong);
     }
 
     std::unique_ptr<ServerSetStandIn> sets;
@@ -287,6 +324,7 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"速达3x", QDate(2021, 3, 2), &ConversionContractTest::suda3x},
         {"浪潮", QDate(2008, 4, 2), &ConversionContractTest::lsconf},
         {"管家婆", QDate(2022, 6, 1), &ConversionContractTest::guanjiapo},
+        {"征东", QDate(2022, 4, 1), &ConversionContractTest::zhengdong},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
