@@ -1,5 +1,6 @@
 #include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/GuanjiapoStandIn.h"
+#include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/ZhengdongStandIn.h"
@@ -216,6 +217,20 @@ protected:
                            QStringLiteral("分店"), v.day.year(), &CCwChg::ConvertGuanjiapo);
     }
 
+    static void nanjixing(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Unit 001's vouchers of a month are in the tables ending in unit, year and month.
+        QStringList sql = nanjixingTables({QStringLiteral("张三")});
+        sql << QStringLiteral("INSERT INTO UnitInfo VALUES ('001', '单位甲', '', '', '%1-01-01')").arg(v.day.year())
+            << QStringLiteral("INSERT INTO AccDataInfo VALUES (%1)").arg(v.day.year())
+            << nanjixingVoucherTables(QStringLiteral("001%1%2").arg(v.day.year()).arg(v.day.month()),
+                                      {QStringLiteral("1, '%1', '张三', '', 0").arg(sqlDay(v.day))},
+                                      {QStringLiteral("1, 1, '%2', '1001', %1, 0").arg(v.debit).arg(v.summary),
+                                       QStringLiteral("2, 1, '%2', '4001', 0, %1").arg(v.credit).arg(v.summary)});
+        t.convertServerSet(QStringLiteral("njx_nanjixing"), sql, [](const QString&) { return QStringList(); },
+                           QStringLiteral("单位甲"), v.day.year(), &CCwChg::ConvertNanjixing);
+    }
+
     static void zhengdong(ConversionContractTest& t, const PlantedVoucher& v)
     {
         QStringList sql = zhengdongTables();
@@ -325,6 +340,7 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"浪潮", QDate(2008, 4, 2), &ConversionContractTest::lsconf},
         {"管家婆", QDate(2022, 6, 1), &ConversionContractTest::guanjiapo},
         {"征东", QDate(2022, 4, 1), &ConversionContractTest::zhengdong},
+        {"南极星", QDate(2019, 3, 2), &ConversionContractTest::nanjixing},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
