@@ -88,6 +88,39 @@ QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString
     return QString();
 }
 
+// The class with each code once: the first item of a code stays, and each later one is listed
+// and left out, so that one repeat in the source does not cost the class its other items.
+CQoBookItemClass withoutRepeatedCodes(const CQoBookItemClass& itemClass, QStringList& listed)
+{
+    CQoBookItemClass kept = itemClass;
+    kept.codes.clear();
+    kept.names.clear();
+    kept.notes.clear();
+    kept.units.clear();
+    // A fixed group the source does not name is told by its own name.
+    const QString className = itemClass.name.isEmpty() && itemClass.group < 4
+                                  ? CQoPrj().GetCaption(QoAccountSubjects + itemClass.group)
+                                  : itemClass.name;
+    QSet<QString> seen;
+    for (qsizetype n = 0; n < itemClass.codes.size(); ++n) {
+        const QString& code = itemClass.codes.at(n);
+        if (seen.contains(code)) {
+            listed << QStringLiteral("辅助核算“%1 %2”：项目%3“%4”重复，未转换")
+                          .arg(itemClass.group)
+                          .arg(className, code, itemClass.names.at(n));
+            continue;
+        }
+        seen.insert(code);
+        kept.codes << code;
+        kept.names << itemClass.names.at(n);
+        if (!itemClass.notes.isEmpty())
+            kept.notes << itemClass.notes.at(n);
+        if (!itemClass.units.isEmpty())
+            kept.units << itemClass.units.at(n);
+    }
+    return kept;
+}
+
 } // namespace
 
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
@@ -165,8 +198,6 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
                  || (!itemClass.notes.isEmpty() && itemClass.notes.size() != itemClass.codes.size())
                  || (!itemClass.units.isEmpty() && itemClass.units.size() != itemClass.codes.size()))
             why = QStringLiteral("代码与名称不对应");
-        else if (QSet<QString>(itemClass.codes.cbegin(), itemClass.codes.cend()).size() != itemClass.codes.size())
-            why = QStringLiteral("代码重复");
         else if (std::any_of(itemClass.codes.cbegin(), itemClass.codes.cend(),
                              [width](const QString& code) { return code.isEmpty() || code.size() > width; }))
             why = QStringLiteral("代码不合适");
@@ -175,7 +206,7 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
             continue;
         }
         groups.insert(itemClass.group);
-        classes << itemClass;
+        classes << withoutRepeatedCodes(itemClass, refused.parts);
     }
     book.itemClasses = classes;
 

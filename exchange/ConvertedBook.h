@@ -198,7 +198,7 @@ struct CQoBookRefusals {
 //   a direction of 1 or -1, groups 0 to 14 (an account the data file keeps is taken as it is,
 //   and the source's account of its code is left out, listed where its name differs);
 // - item classes: groups 0 to 14, each once, as many names (and notes, when given) as codes,
-//   codes that fit;
+//   codes that fit; of an item code given twice the first item stays and each repeat is listed;
 // - openings: on a leaf account of the chart, with an item where the account is kept by
 //   groups, with amounts that are finite and fit their columns;
 // - vouchers: a business month of 1 to 12, a real day of the book's year, a number 1 to 9999

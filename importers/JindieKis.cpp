@@ -132,14 +132,7 @@ void readKisClasses(CQodbs* source, CQoConvertedBook& book, QStringList& passedO
                                    "Order By FObjID")
                         .arg(cls),
                     passedOver, [&](const QSqlQuery& rs) {
-                        // A repeated code is read once: the check would refuse the whole class for it.
-                        const QString code = kisText(rs, 0);
-                        if (itemClass.codes.contains(code)) {
-                            passedOver << QStringLiteral("核算项目类别%1“%2”：项目%3“%4”重复，未转换")
-                                              .arg(QString::number(cls), names.at(n), code, kisText(rs, 1));
-                            return;
-                        }
-                        itemClass.codes << code;
+                        itemClass.codes << kisText(rs, 0);
                         itemClass.names << kisText(rs, 1);
                     });
         if (!isKisGroup(itemClass.group)) {

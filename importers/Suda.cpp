@@ -399,15 +399,6 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
             if (code.isEmpty())
                 code = ZeroPadInt(j + 1, 4);
             const QString id = sudaId(row.value(0));
-            // A repeated code is read once, its id finding the item read first: the check would
-            // refuse the whole class for it.
-            if (itemClass.codes.contains(code)) {
-                passedOver << QStringLiteral("辅助项目“%1”：编码%2“%3”重复，未转换")
-                                  .arg(QString::fromUtf8(cls.caption), code, sudaText(row.value(2)));
-                if (!itemOf[c].contains(id))
-                    itemOf[c].insert(id, code);
-                continue;
-            }
             itemClass.codes << code;
             itemClass.names << sudaText(row.value(2));
             itemClass.notes << id;

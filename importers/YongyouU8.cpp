@@ -208,8 +208,9 @@ QStringList u8RowItems(const U8Reading& reading, const QList<int>& carried, cons
 }
 
 // The four fixed groups keep their numbers, their items the codes ConvertedItemCodes gives
-// (a replaced code kept in the item's note); a repeated code is listed and read once. The
-// groups whose written codes differ in length are marked for the renumbering after the write.
+// (a replaced code kept in the item's note); the codes are converted once each, so that a
+// repeated code stays repeated for the book's check to list. The groups whose written codes
+// differ in length are marked for the renumbering after the write.
 void readU8FixedGroups(CQodbs* source, CQoConvertedBook& book, U8Reading& reading, bool (&renumber)[4],
                        QStringList& passedOver)
 {
@@ -223,33 +224,33 @@ void readU8FixedGroups(CQodbs* source, CQoConvertedBook& book, U8Reading& readin
                            .arg(code, QString::fromLatin1(fixed.name), QString::fromLatin1(fixed.table)),
                        {}, rows, &passedOver);
         QStringList codes;
-        QStringList names;
         for (const QVariantList& row : std::as_const(rows)) {
             const QString itemCode = u8Text(row.value(0));
-            if (codes.contains(itemCode)) {
-                passedOver << QStringLiteral("辅助项目%1“%2”重复，未转换").arg(itemCode, u8Text(row.value(2)));
-                continue;
-            }
-            codes << itemCode;
-            names << u8Text(row.value(2));
+            if (!codes.contains(itemCode))
+                codes << itemCode;
         }
         if (codes.isEmpty())
             continue;
-        CQoBookItemClass itemClass;
-        itemClass.group = g;
-        itemClass.codes = ConvertedItemCodes(codes);
-        itemClass.names = names;
+        const QStringList converted = ConvertedItemCodes(codes);
         int shortest = 0;
         int longest = 0;
         for (int n = 0; n < codes.size(); ++n) {
-            const QString& written = itemClass.codes.at(n);
-            itemClass.notes << (written != codes.at(n) ? codes.at(n) : QString());
+            const QString& written = converted.at(n);
             reading.fixedCodes[g].insert(codes.at(n), written);
             const int length = int(written.size());
             shortest = shortest == 0 ? length : qMin(shortest, length);
             longest = qMax(longest, length);
         }
         renumber[g] = shortest != longest;
+        CQoBookItemClass itemClass;
+        itemClass.group = g;
+        for (const QVariantList& row : std::as_const(rows)) {
+            const QString itemCode = u8Text(row.value(0));
+            const QString written = reading.fixedCodes[g].value(itemCode);
+            itemClass.codes << written;
+            itemClass.names << u8Text(row.value(2));
+            itemClass.notes << (written != itemCode ? itemCode : QString());
+        }
         book.itemClasses << itemClass;
     }
 }

@@ -403,6 +403,39 @@ TEST_P(ConvertedBookTest, AnItemClassWithListsThatDisagreeIsRefusedAndOneWithUni
     }
 }
 
+// An item code given twice keeps its first item, with its note and unit; each repeat is listed
+// on a line of its own and the class keeps every other item, which openings and lines still find.
+TEST_P(ConvertedBookTest, ARepeatedItemCodeKeepsTheFirstItemAndListsEachRepeat)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    CQoBookItemClass& projects = source.itemClasses[1];
+    projects.codes = {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("10")};
+    projects.names = {QStringLiteral("工程甲"), QStringLiteral("工程乙"), QStringLiteral("第二个"), QStringLiteral("工程丙"), QStringLiteral("第三个")};
+    projects.notes = {QStringLiteral("甲说明"), QString(), QStringLiteral("二说明"), QString(), QString()};
+    projects.units = {QStringLiteral("件"), QStringLiteral("台"), QStringLiteral("吨"), QStringLiteral("个"), QStringLiteral("米")};
+    source.itemClasses[0].codes << QStringLiteral("A1");
+    source.itemClasses[0].names << QStringLiteral("重复科");
+    source.chart << CQoBookAccount {QStringLiteral("5001"), QStringLiteral("项目支出"), 1, {}, false, {5}};
+    source.vouchers << voucher(4, QStringLiteral("20230410"), 2,
+                               {bookLine(QStringLiteral("5001"), 30, 0, {QString(), QString(), QString(), QString(), QString(), QStringLiteral("10")}),
+                                bookLine(QStringLiteral("1001"), 0, 30)});
+
+    QStringList passedOver;
+    const CQoBookRefusals refused = write(source, &passedOver);
+    EXPECT_EQ(refused.parts, (QStringList {QStringLiteral("辅助核算“0 部门”：项目A1“重复科”重复，未转换"),
+                                           QStringLiteral("辅助核算“5 项目”：项目10“第二个”重复，未转换"),
+                                           QStringLiteral("辅助核算“5 项目”：项目10“第三个”重复，未转换")}));
+    // Codes of letters are numbered by place, the source's code kept in the note.
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NT From CWPRG_FZ0 Order By KNO"), 3),
+              (QStringList {QStringLiteral("01|财务科|A1"), QStringLiteral("02|后勤科|B2")}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NU,NT From CWPRG_FZ5 Order By KNO"), 4),
+              (QStringList {QStringLiteral("10|工程甲|件|甲说明"), QStringLiteral("20|工程乙|台|"), QStringLiteral("30|工程丙|个|")}));
+    EXPECT_EQ(rows(QStringLiteral("Select K0 From %1 Where ye='0' And KNO='1122'").arg(book(false)), 1),
+              QStringList {QStringLiteral("02")});
+    EXPECT_EQ(rows(QStringLiteral("Select K5,MY From %1 Where ye='1' And KNO='5001'").arg(book(false)), 2),
+              QStringList {QStringLiteral("10|30")});
+}
+
 TEST_P(ConvertedBookTest, AnAbsurdYearOrOpeningMonthRefusesTheWholeBook)
 {
     const struct {

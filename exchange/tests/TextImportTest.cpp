@@ -249,8 +249,9 @@ TEST_P(TextImportTest, NationalArchivesGiveFifteenGroupsAndReplaceCodesThatAreNo
               (QStringList {"0001|乙|A01", "0002|丁|B02", "01|甲|", "02|丙|"}));
 }
 
-// An archive that gives a code twice is told and its items not written; the other archives are.
-TEST_P(TextImportTest, NationalArchiveOfACodeGivenTwiceIsToldAndLeftOut)
+// An archive that gives a code twice keeps the first item of it and tells the repeat; the other
+// archives are written as they stand.
+TEST_P(TextImportTest, NationalArchiveOfACodeGivenTwiceKeepsTheFirstAndTellsTheRepeat)
 {
     const QString descriptor = QStringLiteral("[辅助核算项档案]\n部门\n职员\n\n")
                                + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
@@ -261,10 +262,10 @@ TEST_P(TextImportTest, NationalArchiveOfACodeGivenTwiceIsToldAndLeftOut)
     CQoImportSource from = source(descriptor);
     from.tally = &tally;
     ASSERT_TRUE(ImportAuxiliaryArchiveFile(from)) << db.GetLastError().toStdString();
-    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ_GRP Order By KNO"), 2), (QStringList {"01|职员"}));
-    EXPECT_EQ(count(QStringLiteral("CWPRG_FZ0")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ_GRP Order By KNO"), 2), (QStringList {"00|部门", "01|职员"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ0"), 2), (QStringList {"01|办公室"}));
     EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ1"), 2), (QStringList {"001|张"}));
-    EXPECT_TRUE(tally.Report().contains(QStringLiteral("辅助核算“0 部门”：代码重复"))) << tally.Report().toStdString();
+    EXPECT_TRUE(tally.Report().contains(QStringLiteral("辅助核算“0 部门”：项目01“财务”重复，未转换"))) << tally.Report().toStdString();
 }
 
 TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)

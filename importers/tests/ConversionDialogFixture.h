@@ -8,6 +8,7 @@
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "ledger/CCwBill.h"
 #include "shell/ChangeUserPasswdDlg.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/QoDataType.h"

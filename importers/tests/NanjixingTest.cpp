@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/ServerSourceSteps.h"
 
@@ -25,40 +26,6 @@ protected:
     {
         server.Close();
         AccessImporterTest::TearDown();
-    }
-
-    // The tables every 南极星 database has, with the users given.
-    static QStringList baseTables(const QStringList& users)
-    {
-        QStringList sql{
-            "CREATE TABLE UnitInfo (UnitID varchar(10), UnitName varchar(60), UnitPrincipal varchar(20), "
-            "UnitFinanceCharge varchar(20), BuildAccTime timestamp)",
-            "CREATE TABLE BaseAccountSubject (subjectid varchar(20), SubjectName varchar(60), SubjectSort int)",
-            "CREATE TABLE AccDataInfo (TheFinancialYear int)",
-            "CREATE TABLE UserInfo (UserName varchar(20))",
-            "INSERT INTO BaseAccountSubject VALUES ('1001', '库存现金', 1), ('1002', '银行存款', 1), ('4001', '实收资本', 4)",
-        };
-        for (const QString& user : users)
-            sql << QStringLiteral("INSERT INTO UserInfo VALUES ('%1')").arg(user);
-        return sql;
-    }
-
-    // The voucher tables of unit and year-month suffix with the headers and lines given.
-    static QStringList voucherTables(const QString& suffix, const QStringList& headers, const QStringList& lines)
-    {
-        QStringList sql{
-            QStringLiteral("CREATE TABLE AccCredenceAdditionalInfo%1 (CredenceNo int, CredenceTime timestamp, "
-                           "filler varchar(20), checker varchar(20), accessories int)")
-                .arg(suffix),
-            QStringLiteral("CREATE TABLE AccountCredence%1 (ID int, CredenceNo int, Summary varchar(60), "
-                           "accsubjectid varchar(20), DebitSum float, CreditSum float)")
-                .arg(suffix),
-        };
-        for (const QString& h : headers)
-            sql << QStringLiteral("INSERT INTO AccCredenceAdditionalInfo%1 VALUES (%2)").arg(suffix, h);
-        for (const QString& l : lines)
-            sql << QStringLiteral("INSERT INTO AccountCredence%1 VALUES (%2)").arg(suffix, l);
-        return sql;
     }
 
     QString create(const QStringList& sql)
@@ -98,7 +65,7 @@ protected:
 // shared and its own accounts, its leaf openings, and vouchers from the tables of each month.
 TEST_F(NanjixingTest, EachUnitIsASetConvertedFromItsOwnTables)
 {
-    QStringList sql = baseTables({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("赵六")});
+    QStringList sql = nanjixingTables({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("赵六")});
     sql << "INSERT INTO UnitInfo VALUES ('001', '单位甲', '王经理', '', '2019-03-01'), "
            "('002', '单位乙', '', '', '2020-02-01')"
         << "INSERT INTO AccDataInfo VALUES (2019), (2020)"
@@ -109,9 +76,9 @@ TEST_F(NanjixingTest, EachUnitIsASetConvertedFromItsOwnTables)
         << "INSERT INTO SubjectAndBalance00120190 VALUES ('1001', 250, 50, '001'), ('1002', 800, 0, '001'), "
            "('100201', 800, 0, '001'), ('4001', 0, 1000, '001'), ('1001', 999, 0, '002')";
     // January from the tables ending 20191, December from those ending 201912.
-    sql << voucherTables(QStringLiteral("00120191"), {"1, '2019-01-05', '张三', '李四', 2"},
+    sql << nanjixingVoucherTables(QStringLiteral("00120191"), {"1, '2019-01-05', '张三', '李四', 2"},
                          {"1, 1, '提现', '1001', 50, 0", "2, 1, '提现', '100201', 0, 50"});
-    sql << voucherTables(QStringLiteral("001201912"),
+    sql << nanjixingVoucherTables(QStringLiteral("001201912"),
                          {"3, '2019-12-02', '王五', '', 0", "12345, '2019-12-20', '王五', '张三', 1",
                           "4, '2018-12-31', '张三', '', 0"},
                          {"1, 3, '付款', '4001', 30, 0", "2, 3, '付款', '1001', 0, 30",
@@ -175,10 +142,10 @@ TEST_F(NanjixingTest, EachUnitIsASetConvertedFromItsOwnTables)
 // password typed for the run; a unit built after the year is not a set of that year.
 TEST_F(NanjixingTest, NoUsersGiveTheAdministrator)
 {
-    QStringList sql = baseTables({});
+    QStringList sql = nanjixingTables({});
     sql << "INSERT INTO UnitInfo VALUES ('01', '单位丙', '', '', NULL), ('02', '单位丁', '', '', '2022-01-01')"
         << "INSERT INTO AccDataInfo VALUES (2021)";
-    sql << voucherTables(QStringLiteral("0120213"), {"7, '2021-03-05', '', '', 0"},
+    sql << nanjixingVoucherTables(QStringLiteral("0120213"), {"7, '2021-03-05', '', '', 0"},
                          {"1, 7, '收款', '1001', 10, 0", "2, 7, '收款', '4001', 0, 10"});
     firstDatabase = create(sql);
     ASSERT_FALSE(firstDatabase.isEmpty());
@@ -223,12 +190,12 @@ TEST(ServerSourceDates, DateValuesAndTextsGiveTheirDigits)
 // The vouchers written keep their lines in the places read, a line that holds nothing left out.
 TEST_F(NanjixingTest, VouchersTheBookCannotHoldAreListedAndNotWritten)
 {
-    QStringList sql = baseTables({QStringLiteral("张三")});
+    QStringList sql = nanjixingTables({QStringLiteral("张三")});
     sql << "INSERT INTO UnitInfo VALUES ('001', '单位甲', '', '', '2019-01-01')"
         << "INSERT INTO AccDataInfo VALUES (2019)"
         << "CREATE TABLE AccountSubject0012019 (subjectid varchar(20), SubjectName varchar(60), SubjectSort int)"
         << "INSERT INTO AccountSubject0012019 VALUES ('100201', '工行户', 1)";
-    sql << voucherTables(QStringLiteral("00120193"),
+    sql << nanjixingVoucherTables(QStringLiteral("00120193"),
                          {"1, '2019-03-01', '张三', '', 0", "2, '2019-03-02', '钱七', '', 0",
                           "3, '2019-03-03', '孙八', '', 0", "4, '2019-03-04', '周九', '', 0"},
                          {"1, 1, '', '1001', 0, 0", "2, 1, '收款', '1001', 10, 0", "3, 1, '收款', '4001', 0, 10",

@@ -344,7 +344,7 @@ TEST_F(SudaTest, Suda3xReadsARepeatedItemCodeOnce)
 
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ0 Order By KNO")), (QStringList{"01", "02"}));
     // Which of the two rows comes first is the source's order; either way one is listed.
-    EXPECT_EQ(passedOverMatching(QStringLiteral("部门”：编码01“")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("部门”：项目01“")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(rowsOf(QStringLiteral("Select K0,K1 From CWBOOK1 Where ye=1 And KNO='1122'"), 2), QStringList{"01:0001"});
     expectSoundYear(2021);
 }

@@ -1,0 +1,366 @@
+#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/GuanjiapoStandIn.h"
+#include "importers/tests/NanjixingStandIn.h"
+#include "importers/tests/SampleSourceBooks.h"
+#include "importers/tests/ServerSetStandIn.h"
+#include "importers/tests/ZhengdongStandIn.h"
+#include "importers/tests/SudaStandIn.h"
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+// What every conversion into the book model promises whatever its package: a voucher of the
+// source that does not balance is listed and not written, and the year it leaves holds what
+// every converted year holds. Each package's stand-in source takes the voucher its own way.
+namespace {
+
+using sample_books::jspTables;
+using sample_books::kisSampleBook;
+using sample_books::kU8Lines;
+using sample_books::u8Tables;
+using sample_books::yy7xTables;
+
+// A voucher of two lines whose debit and credit differ, known by its summary.
+struct PlantedVoucher {
+    QDate day;
+    double debit = 0;
+    double credit = 0;
+    QString summary = QStringLiteral("不平衡的凭证");
+};
+
+class ConversionContractTest : public AccessImporterTest {
+protected:
+    void TearDown() override
+    {
+        if (suda)
+            suda->Stop();
+        if (sets)
+            sets->Stop();
+        AccessImporterTest::TearDown();
+    }
+
+    // Writes the package's stand-in with the voucher planted into the test's folder and converts
+    // its year.
+    using Conversion = std::function<void(ConversionContractTest&, const PlantedVoucher&)>;
+
+    void convertWith(const QString& path, int year,
+                     const std::function<bool(CQodbs* source, CQodbs* target, int year, QStringList& left)>& converter)
+    {
+        CQodbs src;
+        ASSERT_TRUE(OpenAccessSource(src, path, nullptr)) << src.GetLastError().toStdString();
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return converter(&src, target, y, left); });
+    }
+
+    // The packages of the stand-in SQL Server: a database of the statements, found by the probe
+    // and converted through the dispatch. Without the stand-in's tools the package is passed by
+    // and false returned.
+    bool convertServerDatabase(const QString& tag, const QStringList& statements, int year)
+    {
+        // The stand-ins share the ODBC settings of the process: one runs at a time.
+        if (sets) {
+            sets->Stop();
+            sets.reset();
+        }
+        if (!suda) {
+            const QString why = SudaStandIn::Unavailable();
+            if (!why.isEmpty()) {
+                std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+                return false;
+            }
+            suda = std::make_unique<SudaStandIn>();
+            suda->Start();
+        }
+        const QString database = suda->Make(tag, statements);
+        CQodbs server;
+        EXPECT_TRUE(suda->Open(server, suda->databases.value(0))) << server.GetLastError().toStdString();
+        CCwChg run;
+        run.ProbeSources(1, QString(), &server);
+        CCwChgState state;
+        state.DbKind = 1;
+        for (const CCwGrp& set : std::as_const(run.FoundSets)) {
+            if (set.Files.value(0) == database)
+                state.FoundSets << set;
+        }
+        EXPECT_EQ(state.FoundSets.size(), 1) << database.toStdString();
+        if (state.FoundSets.size() != 1)
+            return false;
+        CQodbs source;
+        EXPECT_TRUE(suda->Open(source, database)) << source.GetLastError().toStdString();
+        state.ChosenSet = 0;
+        convert(year, [&](CQodbs* target, int y, QStringList& left) {
+            state.SourceDb = &source;
+            state.TargetDb = target;
+            state.Year = y;
+            CCwChg dispatch;
+            const bool ok = dispatch.ConvertChosen(state);
+            left = state.PassedOver;
+            return ok;
+        });
+        return true;
+    }
+
+    static QString sqlDay(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+    static void sudaPackage(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Subjects 1 and 4 are 1001 and 4001.
+        t.planted = t.convertServerDatabase(
+            QStringLiteral("contract"),
+            sudaBooks() << QStringLiteral("INSERT INTO credence VALUES (1,9,0,'%1',50,'张三','')").arg(sqlDay(v.day))
+                        << QStringLiteral("INSERT INTO Creditem VALUES (50,1,%1,0,'%3',1),(50,4,0,%2,'%3',2)")
+                               .arg(v.debit)
+                               .arg(v.credit)
+                               .arg(v.summary),
+            v.day.year());
+    }
+
+    static void suda3x(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Subjects 1 and 5 are 1001 and 4001.
+        t.planted = t.convertServerDatabase(
+            QStringLiteral("contract3x"),
+            suda3xBooks() << QStringLiteral("INSERT INTO aa_cred VALUES (1,9,7,NULL,150,'%1','%2')")
+                                 .arg(sqlDay(v.day), v.day.toString(QStringLiteral("yyyyMM")))
+                          << QStringLiteral("INSERT INTO aa_creditem VALUES "
+                                            "(150,1,1,NULL,NULL,NULL,NULL,NULL,%1,0,0,0,0,'%3'),"
+                                            "(150,2,5,NULL,NULL,NULL,NULL,NULL,0,%2,0,0,0,'%3')")
+                                 .arg(v.debit)
+                                 .arg(v.credit)
+                                 .arg(v.summary),
+            v.day.year());
+    }
+
+    static void lsconf(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // A login user's tables; lines carry their side ('1' debit, '2' credit) and amount.
+        QStringList sql {QStringLiteral("CREATE SCHEMA lcuser")};
+        sql << lsconfCatalogue(QStringLiteral("lcuser"), 5, true)
+            << lsconfYear(QStringLiteral("lcuser"), QString(), v.day.year(), QStringLiteral("现金"))
+            << QStringLiteral("INSERT INTO lcuser.ZWPZK VALUES (0,'X9','%1','%2','%3','01','0009','孙','','')")
+                   .arg(v.day.toString(QStringLiteral("yyyy")), v.day.toString(QStringLiteral("MM")),
+                        v.day.toString(QStringLiteral("yyyyMMdd")))
+            << QStringLiteral("INSERT INTO lcuser.ZWPZFL VALUES ('X9',1,'a','1001','1',%1,0,0,'%3'),"
+                              "('X9',2,'b','4001','2',%2,0,0,'%3')")
+                   .arg(v.debit)
+                   .arg(v.credit)
+                   .arg(v.summary);
+        t.planted = t.convertServerDatabase(QStringLiteral("contractlc"), sql, v.day.year());
+    }
+
+    // The stand-in server of the packages that keep a set per database, started when one comes;
+    // null when it cannot run here.
+    ServerSetStandIn* serverSets()
+    {
+        if (suda) {
+            suda->Stop();
+            suda.reset();
+        }
+        if (!sets) {
+            const QString why = OdbcStandIn::Unavailable();
+            if (!why.isEmpty()) {
+                std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+                return nullptr;
+            }
+            sets = std::make_unique<ServerSetStandIn>();
+            const QString failed = sets->Start(dir.path());
+            EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+            if (!failed.isEmpty())
+                return nullptr;
+        }
+        return sets.get();
+    }
+
+    using SetConverter = bool (CCwChg::*)(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
+    // A database of the packages that keep a set per database, made by the statements and then
+    // by those that need its name; the set of that name found by the probe, converted.
+    void convertServerSet(const QString& tag, const QStringList& statements,
+                          const std::function<QStringList(const QString& database)>& naming, const QString& setName,
+                          int year, SetConverter converter)
+    {
+        ServerSetStandIn* standIn = serverSets();
+        planted = standIn != nullptr;
+        if (!standIn)
+            return;
+        QString why;
+        const QString database = standIn->Make(tag, statements, &why);
+        ASSERT_FALSE(database.isEmpty()) << why.toStdString();
+        ASSERT_TRUE(standIn->Run(database, naming(database), &why)) << why.toStdString();
+        CQodbs server;
+        server.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(server.Open(database, standIn->info)) << server.GetLastError().toStdString();
+        CCwChg run;
+        run.ProbeSources(1, QString(), &server);
+        const CCwGrp* found = setNamed(run, setName);
+        ASSERT_NE(found, nullptr);
+        const CCwGrp set = *found;
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(set.Files.value(int(set.Years.indexOf(year))), standIn->info))
+            << source.GetLastError().toStdString();
+        CCwChg reader;
+        reader.Assign(set);
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return (reader.*converter)(&source, target, y, left); });
+    }
+
+    static void guanjiapo(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // The branch 00002 books on a5 (1001) and a2 (4001).
+        QStringList sql = guanjiapoTables();
+        sql << QStringLiteral("INSERT INTO Ac_Voucher VALUES (50, '%1', 7, 0, '2', '', 1, '00002')").arg(sqlDay(v.day))
+            << QStringLiteral("INSERT INTO Ac_Voucher_Bill VALUES (50, '%3', 'a5', %1, 0, '00002'), (50, '%3', 'a2', 0, %2, '00002')")
+                   .arg(v.debit)
+                   .arg(v.credit)
+                   .arg(v.summary);
+        t.convertServerSet(QStringLiteral("njx_guanjiapo"), sql, [](const QString&) { return QStringList(); },
+                           QStringLiteral("分店"), v.day.year(), &CCwChg::ConvertGuanjiapo);
+    }
+
+    static void nanjixing(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Unit 001's vouchers of a month are in the tables ending in unit, year and month.
+        QStringList sql = nanjixingTables({QStringLiteral("张三")});
+        sql << QStringLiteral("INSERT INTO UnitInfo VALUES ('001', '单位甲', '', '', '%1-01-01')").arg(v.day.year())
+            << QStringLiteral("INSERT INTO AccDataInfo VALUES (%1)").arg(v.day.year())
+            << nanjixingVoucherTables(QStringLiteral("001%1%2").arg(v.day.year()).arg(v.day.month()),
+                                      {QStringLiteral("1, '%1', '张三', '', 0").arg(sqlDay(v.day))},
+                                      {QStringLiteral("1, 1, '%2', '1001', %1, 0").arg(v.debit).arg(v.summary),
+                                       QStringLiteral("2, 1, '%2', '4001', 0, %1").arg(v.credit).arg(v.summary)});
+        t.convertServerSet(QStringLiteral("njx_nanjixing"), sql, [](const QString&) { return QStringList(); },
+                           QStringLiteral("单位甲"), v.day.year(), &CCwChg::ConvertNanjixing);
+    }
+
+    static void zhengdong(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        QStringList sql = zhengdongTables();
+        sql << QStringLiteral("INSERT INTO zd_gl_accvouch VALUES "
+                              "(%1, %2, 1, '记', '1', '%5', 0, '%3', '张三', '', '', %4, 0, '1001', '', '', '', '', '', '')")
+                   .arg(v.day.year())
+                   .arg(v.day.month())
+                   .arg(sqlDay(v.day))
+                   .arg(v.debit)
+                   .arg(v.summary)
+            << QStringLiteral("INSERT INTO zd_gl_accvouch VALUES "
+                              "(%1, %2, 1, '记', '1', '%5', 0, '%3', '张三', '', '', 0, %4, '3001', '', '', '', '', '', '')")
+                   .arg(v.day.year())
+                   .arg(v.day.month())
+                   .arg(sqlDay(v.day))
+                   .arg(v.credit)
+                   .arg(v.summary);
+        t.convertServerSet(
+            QStringLiteral("njx_zhengdong"), sql,
+            [](const QString& database) {
+                return QStringList {QStringLiteral("INSERT INTO zd_account VALUES ('合作社甲', '%1')").arg(database)};
+            },
+            QStringLiteral("合作社甲"), v.day.year(), &CCwChg::ConvertZhengdong);
+    }
+
+    std::unique_ptr<ServerSetStandIn> sets;
+    std::unique_ptr<SudaStandIn> suda;
+    // Whether the package's conversion ran (a stand-in server may be missing).
+    bool planted = true;
+
+    static void kis(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        KisBook book = kisSampleBook();
+        // Period 14 of a set that starts in 2021 is February 2022.
+        book.line(14, 11, QStringLiteral("记"), v.day, QStringLiteral("1001"), v.debit, v.summary);
+        book.line(14, 11, QStringLiteral("记"), v.day, QStringLiteral("4001"), -v.credit, v.summary);
+        const QString path = t.dir.filePath(QStringLiteral("kis/单位甲.AIS"));
+        QDir().mkpath(QFileInfo(path).path());
+        QString error;
+        ASSERT_TRUE(book.Write(path, &error)) << error.toStdString();
+        t.convertWith(path, v.day.year(), &CCwChg::ConvertJindieKis);
+    }
+
+    static void yongyou7x(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        const QVariant none;
+        QList<JetTable> tables = yy7xTables();
+        for (JetTable& table : tables) {
+            if (table.name == u"g_pvouch")
+                table.rows << QVariantList {50, v.day.month(), 1, QStringLiteral("记"), v.day, 1, 2, none, 0};
+            else if (table.name == u"g_pvouchs")
+                table.rows << QVariantList {50, 1, 1, none, none, none, none, none, none, v.debit, "1001", v.summary}
+                           << QVariantList {50, 2, 0, none, none, none, none, none, none, v.credit, "4001", v.summary};
+        }
+        t.convertWith(t.write(QStringLiteral("账套/2005/zw.mdb"), tables), v.day.year(), &CCwChg::ConvertYongyou7x);
+    }
+
+    static void yongyouU8(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        QList<sample_books::U8Line> lines = kU8Lines;
+        const QByteArray summary = v.summary.toUtf8();
+        lines.append({v.day.year(), v.day.month(), 21, v.day, "张三", v.debit, 0, "1001", "", "", "", summary.constData()});
+        lines.append({v.day.year(), v.day.month(), 21, v.day, "张三", 0, v.credit, "4001", "", "", "", summary.constData()});
+        const QString path = t.write(QStringLiteral("ZT001/2023/UFDATA.MDB"), u8Tables(lines, true));
+        CCwChg run;
+        run.SourceIndex = 1;
+        run.UnitName = QStringLiteral("单位甲");
+        run.Files << path;
+        run.Years << v.day.year();
+        t.convertWith(path, v.day.year(), [&run](CQodbs* source, CQodbs* target, int year, QStringList& left) {
+            return run.ConvertYongyouU8(source, target, year, left);
+        });
+    }
+
+    static void jinsuanpan(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        const QVariant none;
+        QList<JetTable> tables = jspTables();
+        const QString day = v.day.toString(QStringLiteral("yyyy-MM-dd"));
+        for (JetTable& table : tables) {
+            if (table.name == u"Voucher")
+                table.rows << QVariantList {50, 1, 1, v.day.year(), v.day.month(), day, 0, 1, 2};
+            else if (table.name == u"VoucherDetail")
+                // Accounts 101 and 106 are 1001 and 4001.
+                table.rows << QVariantList {50, 1, none, none, none, none, none, 101, v.summary, 1, v.debit, 0.0, 0.0}
+                           << QVariantList {50, 2, none, none, none, none, none, 106, v.summary, 2, v.credit, 0.0, 0.0};
+        }
+        t.convertWith(t.write(QStringLiteral("jsp/账套.mdb"), tables), v.day.year(), &CCwChg::ConvertJinsuanpan);
+    }
+};
+
+} // namespace
+
+TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenByEveryPackage)
+{
+    const struct {
+        const char* package;
+        QDate day;
+        Conversion conversion;
+    } packages[] = {
+        {"金蝶KIS", QDate(2022, 2, 3), &ConversionContractTest::kis},
+        {"用友7x", QDate(2005, 3, 5), &ConversionContractTest::yongyou7x},
+        {"用友U8", QDate(2023, 4, 2), &ConversionContractTest::yongyouU8},
+        {"金算盘", QDate(2023, 6, 1), &ConversionContractTest::jinsuanpan},
+        {"速达", QDate(2009, 9, 2), &ConversionContractTest::sudaPackage},
+        {"速达3x", QDate(2021, 3, 2), &ConversionContractTest::suda3x},
+        {"浪潮", QDate(2008, 4, 2), &ConversionContractTest::lsconf},
+        {"管家婆", QDate(2022, 6, 1), &ConversionContractTest::guanjiapo},
+        {"征东", QDate(2022, 4, 1), &ConversionContractTest::zhengdong},
+        {"南极星", QDate(2019, 3, 2), &ConversionContractTest::nanjixing},
+    };
+    for (const auto& p : packages) {
+        SCOPED_TRACE(p.package);
+        PlantedVoucher voucher;
+        voucher.day = p.day;
+        voucher.debit = 70;
+        voucher.credit = 60;
+        this->planted = true;
+        p.conversion(*this, voucher);
+        if (HasFatalFailure())
+            return;
+        if (!this->planted)
+            continue;
+        const QStringList listed = passedOver.filter(QStringLiteral("借贷不平衡"));
+        EXPECT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
+        for (const char* table : {"CWBOOK1", "CWDIR1"})
+            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
+                << table;
+        ExpectSoundConvertedYear(db, p.day.year());
+        db.Close();
+        QDir(unitFolder).removeRecursively();
+    }
+}
