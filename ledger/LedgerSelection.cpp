@@ -217,6 +217,7 @@ QString amountColumnName(int position)
 }
 
 constexpr double kNilAmount = .001;
+constexpr double kAnyAmount = .0001;
 
 // ---- The same parts in memory ----
 
@@ -304,6 +305,19 @@ void LedgerSelection::IncludeAccountOf(const CQords& pattern)
         include[key] = account.GetStr(keyPosition(key));
 }
 
+void LedgerSelection::IncludeExactly(int key, const QString& code)
+{
+    if (code.isEmpty()) {
+        keysEmpty << key;
+    } else if (key == KeyUnit) {
+        unit = code;
+        unitExact = true;
+    } else {
+        include[key] = code;
+        (key == KeyAccount ? accountExact : auxExact) = true;
+    }
+}
+
 QString LedgerWhere::Inline() const
 {
     QString out;
@@ -368,6 +382,14 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     if (s.maker)
         parts << w.exactly(QStringLiteral("OPR0"), *s.maker);
+    if (s.reviewer)
+        parts << w.exactly(QStringLiteral("OPR1"), *s.reviewer);
+    if (s.cashier)
+        parts << w.exactly(QStringLiteral("OPR2"), *s.cashier);
+    if (!s.otherMaker.isEmpty())
+        parts << QStringLiteral("OPR0<>") + w.bind(s.otherMaker);
+    if (!s.monthAfter.isEmpty())
+        parts << QStringLiteral("TT>") + w.bind(s.monthAfter);
     if (s.reconcileMark)
         parts << w.exactly(QStringLiteral("DZ"), *s.reconcileMark);
     if (s.line)
@@ -438,6 +460,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("abs(%1)>%2").arg(amountColumnName(column), QString::number(kNilAmount));
     for (const int column : s.notExactlyZero)
         parts << amountColumnName(column) + QStringLiteral("<>0");
+    if (s.anyAmount)
+        parts << QStringLiteral("abs(MY)+abs(WB)+abs(NU)>%1").arg(QString::number(kAnyAmount));
     if (s.related) {
         const QString related = relatedCondition(w, *s.related);
         if (!related.isEmpty())
@@ -517,6 +541,14 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     }
     if (s.maker && fieldOf(row, CCwBill::ColMaker) != *s.maker)
         return false;
+    if (s.reviewer && fieldOf(row, CCwBill::ColReviewer) != *s.reviewer)
+        return false;
+    if (s.cashier && fieldOf(row, CCwBill::ColCashier) != *s.cashier)
+        return false;
+    if (!s.otherMaker.isEmpty() && fieldOf(row, CCwBill::ColMaker) == s.otherMaker)
+        return false;
+    if (!s.monthAfter.isEmpty() && !(fieldOf(row, CCwBill::ColMonth) > s.monthAfter))
+        return false;
     if (s.reconcileMark && fieldOf(row, CCwBill::ColReconcile) != *s.reconcileMark)
         return false;
     if (s.line && row.GetLong(CCwBill::ColLine) != *s.line)
@@ -560,6 +592,11 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (!(std::fabs(row.GetDouble(position)) > kNilAmount))
             return false;
     }
+    if (s.anyAmount
+        && !(std::fabs(row.GetDouble(CCwBill::ColAmount)) + std::fabs(row.GetDouble(CCwBill::ColForeign))
+                 + std::fabs(row.GetDouble(CCwBill::ColQuantity))
+             > kAnyAmount))
+        return false;
     for (const int column : s.notExactlyZero) {
         const int position = amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
         if (row.GetDouble(position) == 0)

@@ -128,8 +128,14 @@ struct LedgerSelection {
     int beyond = 0;
     QString beyondMonth;
     QString beyondNumber;
-    // Exactly that maker (OPR0), an empty one too; unset: any.
+    // Exactly that maker (OPR0), reviewer (OPR1) or cashier (OPR2), an empty one too; unset: any.
     std::optional<QString> maker;
+    std::optional<QString> reviewer;
+    std::optional<QString> cashier;
+    // The rows another maker than this one made; empty: any.
+    QString otherMaker;
+    // The rows of the business months after this one (TT); empty: no bound.
+    QString monthAfter;
     // Exactly that reconciliation mark (DZ) in whichever book, an empty one too; unset: any.
     std::optional<QString> reconcileMark;
     // Exactly that line number (RN); unset: any.
@@ -151,6 +157,9 @@ struct LedgerSelection {
     // Amount columns of the row (CCwBill::ColAmount, ColQuantity, ColForeign) that must not be
     // nil: more than a thousandth either way, as the books show amounts.
     QList<int> nonzero;
+    // Rows with an amount, a quantity or a foreign amount: their sizes together more than a
+    // ten-thousandth.
+    bool anyAmount = false;
     // Amount columns that must not be exactly zero, the smallest amount counting.
     QList<int> notExactlyZero;
 
@@ -158,6 +167,9 @@ struct LedgerSelection {
     // as include lists; a KNO with "\" tags is split into its groups first. The unit is not
     // taken: it is the unit part's.
     void IncludeAccountOf(const CQords& pattern);
+    // The key column carries exactly the code (K0 to K14 and the account; the unit as the unit
+    // part alone); an empty code, none.
+    void IncludeExactly(int key, const QString& code);
 };
 
 // A condition over a ledger table: the text with a "?" for each value, the values in order.

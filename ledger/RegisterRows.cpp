@@ -133,20 +133,8 @@ int updateBillRow(CCwBill& row, CQodbs* db, int line, const CQords* asLoaded)
     bill.rows = LedgerSelection::EnteredMovements;
     bill.month = row.GetStr(CCwBill::ColMonth);
     bill.document = row.GetStr(CCwBill::ColDocument);
-    const QString account = row.GetStr(CCwBill::ColAccount);
-    if (account.isEmpty()) {
-        bill.keysEmpty << LedgerSelection::KeyAccount;
-    } else {
-        bill.include[LedgerSelection::KeyAccount] = account;
-        bill.accountExact = true;
-    }
-    const QString unit = row.GetStr(CCwBill::ColUnit);
-    if (unit.isEmpty()) {
-        bill.keysEmpty << LedgerSelection::KeyUnit;
-    } else {
-        bill.unit = unit;
-        bill.unitExact = true;
-    }
+    bill.IncludeExactly(LedgerSelection::KeyAccount, row.GetStr(CCwBill::ColAccount));
+    bill.IncludeExactly(LedgerSelection::KeyUnit, row.GetStr(CCwBill::ColUnit));
     // Only the row as the register read it: a mark or voucher number another cashier set
     // meanwhile is never written over.
     if (asLoaded) {
