@@ -284,9 +284,12 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
             return 0;
     } else if (oldMonth != month || oldNumber != number) {
         // The directory's key would refuse the row with an engine error; the operator reads why.
-        const int taken = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where TT=%2 And CER=%3 And Coalesce(HDO,'')=%4")
-                                             .arg(GetBookTableName(true, book, 0), QuoteText(month), QuoteText(number),
-                                                  QuoteText(GetStr(ColUnit))));
+        LedgerSelection sameKey;
+        sameKey.month = month;
+        sameKey.number = number;
+        sameKey.IncludeExactly(LedgerSelection::KeyUnit, GetStr(ColUnit));
+        const int taken = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where %2")
+                                             .arg(GetBookTableName(true, book, 0), BuildLedgerWhere(sameKey).Inline()));
         if (taken < 0)
             return 0;
         if (taken > 0)
