@@ -174,12 +174,20 @@ int CYsZb::QueryDocumentSummaries(CQodbs* db, const QString& where, QList<CQords
         outer << (upper == QLatin1String("NU") ? QStringLiteral("B.MY") : QStringLiteral("A.") + name);
     }
     const QString table = GetTableName(QoLedgerBook4);
+    // The documents' rows without the account adjustments a distribution adds (flag 9).
+    LedgerSelection own;
+    own.book = QoLedgerBook4;
+    own.otherFlag = 9;
     const QString documents = QStringLiteral("Select %1 From %2 %3 Group By HDO,Left(TT,4),DH")
                                   .arg(inner.join(u','), table,
-                                       CombineConditions(1, where, QStringLiteral("BZ<>'9'"), 2));
+                                       CombineConditions(1, where, BuildLedgerWhere(own).Inline(), 2));
+    // The rows of the accounts 33 that name the document they were taken from.
+    LedgerSelection distributions;
+    distributions.book = QoLedgerBook4;
+    distributions.include[LedgerSelection::KeyAccount] = QStringLiteral("33");
     const QString distributed = QStringLiteral("Select HDO,max(TT) As TT,DM,sum(MY) As MY From %1 Where "
-                                               "Left(KNO,2)='33' And DM<>'' Group By HDO,Left(TT,4),DM")
-                                    .arg(table);
+                                               "%2 And DM<>'' Group By HDO,Left(TT,4),DM")
+                                    .arg(table, BuildLedgerWhere(distributions).Inline());
     const QString sql = QStringLiteral("Select %1 From (%2) As A Left Join (%3) As B On (Coalesce(B.HDO,'')="
                                        "Coalesce(A.HDO,'') And B.DM=A.DH And Left(B.TT,4)=Left(A.TT,4)) "
                                        "Order By A.HDO,Left(A.TT,4),A.DH")

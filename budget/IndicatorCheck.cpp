@@ -8,6 +8,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/QoDataType.h"
 
 #include <QHash>
@@ -44,15 +45,24 @@ bool QoIndicatorLink::SharesGroup(int group) const
     return digit != u'0' && digit != u' ';
 }
 
+namespace {
+
+// The rows of the year of the month or date, as a range of months, which the (KNO, TT) index
+// serves.
+LedgerSelection yearRows(const QString& monthOrDate)
+{
+    LedgerSelection rows;
+    rows.from = monthOrDate.left(4);
+    rows.to = rows.from;
+    return rows;
+}
+
+} // namespace
+
 QString MakeYearCondition(const QString& monthOrDate)
 {
-    // A range on the month rather than Left(TT,4), so that the (KNO, TT) index serves it.
-    const QString year = monthOrDate.left(4);
-    bool numeric = false;
-    const int value = year.toInt(&numeric);
-    if (year.size() != 4 || !numeric || value < 1000 || value >= 9999)
-        return MakeDateCondition(year, QStringLiteral("="), QStringLiteral("TT"));
-    return QStringLiteral("(TT>=%1 And TT<%2)").arg(QuoteText(year), QuoteText(QString::number(value + 1)));
+    const QString where = BuildLedgerWhere(yearRows(monthOrDate)).Inline();
+    return where.isEmpty() ? where : u'(' + where + u')';
 }
 
 QString GetYearCondition(const CCwBill& row)
@@ -62,10 +72,10 @@ QString GetYearCondition(const CCwBill& row)
 
 QString MakeDocumentCondition(const QString& monthOrDate, const QString& number)
 {
-    QString where = MakeYearCondition(monthOrDate);
+    LedgerSelection document = yearRows(monthOrDate);
     if (!number.isEmpty())
-        where = CombineConditions(0, where, QStringLiteral("CER=") + QuoteText(number), 2);
-    return QStringLiteral("Where ") + where;
+        document.number = number;
+    return QStringLiteral("Where ") + BuildLedgerWhere(document).Inline();
 }
 
 QString GetDocumentCondition(const CCwBill& row)
@@ -152,8 +162,12 @@ int QueryIndicatorBalance(CQodbs* db, const CCwBill& line, int book, const QoInd
     rows.clear();
     QString indicatorWhere;
     QString usedWhere;
-    if (book == QoLedgerBook1)
-        usedWhere = QStringLiteral("BZ='0' And YE='1'");
+    if (book == QoLedgerBook1) {
+        LedgerSelection used;
+        used.flag = 0;
+        used.rows = LedgerSelection::EnteredMovements;
+        usedWhere = BuildLedgerWhere(used).Inline();
+    }
     if (!isNew) {
         if (book == QoLedgerBook1) {
             usedWhere = CombineConditions(0, usedWhere, QStringLiteral("Not(%1)").arg(header.GetVoucherWhere(db)), 2);
@@ -166,8 +180,13 @@ int QueryIndicatorBalance(CQodbs* db, const CCwBill& line, int book, const QoInd
     }
     const QString documentNumber = line.GetStr(CCwBill::ColDocument);
     if (book == QoLedgerBook5 && !documentNumber.isEmpty()) {
-        indicatorWhere = CombineConditions(0, indicatorWhere, QStringLiteral("CER=") + QuoteText(documentNumber), 2);
-        usedWhere = CombineConditions(0, usedWhere, QStringLiteral("DH=") + QuoteText(documentNumber), 2);
+        // The indicator document by its number, the rows that use it by the document they name.
+        LedgerSelection indicator;
+        indicator.number = documentNumber;
+        LedgerSelection users;
+        users.document = documentNumber;
+        indicatorWhere = CombineConditions(0, indicatorWhere, BuildLedgerWhere(indicator).Inline(), 2);
+        usedWhere = CombineConditions(0, usedWhere, BuildLedgerWhere(users).Inline(), 2);
     }
 
     // The line's unit and shared auxiliary codes, as beginnings, in the line's year.

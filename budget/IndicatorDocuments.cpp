@@ -248,10 +248,19 @@ int CYsZb::DeleteDocument(CQodbs* db, const QString& unit, const QString& month,
     // waits for its rows, which the counts, read before, would not see.
     const QString where = exactWhere(summary);
     const QString table = bookTable();
-    const QString guarded = where
-        + QStringLiteral(" And OPR0=%3 And (OPR1='' Or OPR1 Is Null) And (Select Count(*) From %1 %2 And OPR0<>%3)=0"
-                         " And (Select Count(*) From %1 %2 And OPR1<>'')=0")
-              .arg(table, where, QuoteText(me));
+    LedgerSelection ownUnaudited;
+    ownUnaudited.book = QoLedgerBook4;
+    ownUnaudited.maker = me;
+    ownUnaudited.unreviewedOnly = true;
+    LedgerSelection othersRows;
+    othersRows.book = QoLedgerBook4;
+    othersRows.otherMaker = me;
+    LedgerSelection audited;
+    audited.book = QoLedgerBook4;
+    audited.reviewedInEveryBook = true;
+    const QString guarded = where + QStringLiteral(" And ") + BuildLedgerWhere(ownUnaudited).Inline()
+        + QStringLiteral(" And (Select Count(*) From %1 %2 And %3)=0 And (Select Count(*) From %1 %2 And %4)=0")
+              .arg(table, where, BuildLedgerWhere(othersRows).Inline(), BuildLedgerWhere(audited).Inline());
     const int deleted = CQordsSql::Delete(summary, db, QoLedgerBook4, guarded);
     if (deleted < 0)
         return -1;
@@ -329,8 +338,11 @@ int CYsZb::CancelAuditDocument(CQodbs* db, const QString& unit, const QString& m
         return -1;
     }
     // Only this operator's audit is taken back, as the check above found it.
-    const QString sql =
-        QStringLiteral("Update %1 Set OPR1='' %2 And OPR1=%3").arg(bookTable(), exactWhere(summary), QuoteText(me));
+    LedgerSelection mine;
+    mine.book = QoLedgerBook4;
+    mine.reviewer = me;
+    const QString sql = QStringLiteral("Update %1 Set OPR1='' %2 And %3")
+                            .arg(bookTable(), exactWhere(summary), BuildLedgerWhere(mine).Inline());
     if (!db->Execute(sql))
         return 0;
     if (db->GetRowsAffected() <= 0) {

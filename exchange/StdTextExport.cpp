@@ -10,6 +10,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/QoStdioFile.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/AppAccessors.h"
 
 #include <QDir>
@@ -187,6 +188,43 @@ struct ExportedLine {
 // voucher's lines of exactly that unit in line order (a number shared by another unit is
 // another voucher, listed on its own). A line whose account is unknown, or whose account
 // keeps items while the line names none, is left out. The lines written, -1 on a failed query.
+// The movement rows (lines of vouchers) of a month.
+QString monthMovementsWhere(int year, int month)
+{
+    LedgerSelection movements;
+    movements.rows = LedgerSelection::Movements;
+    movements.month = QString::number(year * 100 + month);
+    return BuildLedgerWhere(movements).Inline();
+}
+
+// The balance a year brings in: the openings and the movements before the year.
+QString broughtIntoYearWhere(const QString& year)
+{
+    LedgerSelection brought;
+    brought.from = year;
+    brought.broughtForward = true;
+    return BuildLedgerWhere(brought).Inline();
+}
+
+// The rows entered as movements in the year.
+QString yearMovementsWhere(const QString& year)
+{
+    LedgerSelection moved;
+    moved.from = year;
+    moved.to = year;
+    moved.rows = LedgerSelection::EnteredMovements;
+    return BuildLedgerWhere(moved).Inline();
+}
+
+// The rows up to the end of the year that carry some amount, quantity or foreign amount.
+QString rowsWithAmountsWhere(const QString& year)
+{
+    LedgerSelection rows;
+    rows.to = year;
+    rows.anyAmount = true;
+    return BuildLedgerWhere(rows).Inline();
+}
+
 int forEachExportedLine(CQodbs* db, const Chart& chart, const std::function<QString(int)>& headers,
                         const QString& lineCondition, const std::function<void(const ExportedLine&)>& write)
 {
@@ -363,10 +401,8 @@ bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int fl
     const QString unitWhere = unitCondition(unit);
     QString text;
     const auto headers = [&](int month) {
-        return QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT='%2'%3 Group By HDO,TT,CER Order By HDO,TT,CER")
-            .arg(book)
-            .arg(year * 100 + month)
-            .arg(unitWhere);
+        return QStringLiteral("Select HDO,TT,CER From %1 Where %2%3 Group By HDO,TT,CER Order By HDO,TT,CER")
+            .arg(book, monthMovementsWhere(year, month), unitWhere);
     };
     const int written = forEachExportedLine(db, chart, headers, QString(), [&](const ExportedLine& l) {
         const QString reviewer = l.line.GetStr(CCwBill::ColReviewer).trimmed();
@@ -439,8 +475,7 @@ bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int fl
     const QString columns = ListAccountColumns(false, QStringLiteral("K"));
     const int columnCount = 1 + kQoAuxGroups;
     QStringList combos[1 + kQoAuxGroups];
-    const QString where = QStringLiteral(" Where ") + MakeDateCondition(yearText, QStringLiteral("<="), QStringLiteral("TT"))
-                          + unitWhere + QStringLiteral(" And abs(MY)+abs(WB)+abs(NU)>.0001");
+    const QString where = QStringLiteral(" Where ") + rowsWithAmountsWhere(yearText) + unitWhere;
     const int found = db->QueryColumns(QStringLiteral("Select %1 From %2%3 Group By %4 Order By %4")
                                            .arg(BuildAccountColumnList(false, QStringLiteral("K"), true), book, where,
                                                 columns),
@@ -460,28 +495,29 @@ bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int fl
             account->CountAuxiliaryGroups() > 0 && std::any_of(items.cbegin(), items.cend(), [](const QString& k) {
                 return !k.isEmpty();
             });
-        QString base = QStringLiteral("From %1 Where OPR1<>'' And jc='0' And KNO=%2").arg(book, QuoteText(code));
+        LedgerSelection rows;
+        rows.reviewedOnly = true;
+        rows.voucherClass = 0;
+        rows.IncludeExactly(LedgerSelection::KeyAccount, code);
         CCwBill itemsLine;
         if (itemLevel) {
             for (int g = 0; g < kQoAuxGroups; ++g) {
-                base += QStringLiteral(" And K%1=%2").arg(g).arg(QuoteText(items.at(g)));
+                rows.IncludeExactly(g, items.at(g));
                 itemsLine.GetStr(CCwBill::ColAux0 + g) = items.at(g);
             }
         }
-        base += unitWhere;
+        const QString base = QStringLiteral("From %1 Where %2").arg(book, BuildLedgerWhere(rows).Inline()) + unitWhere;
         Triple opening {};
         if (!queryTriple(db,
-                         QStringLiteral("sum(f*my),sum(f*nu),sum(f*wb) %1 And (TT<%2 Or YE='0')")
-                             .arg(base, QuoteText(yearText)),
+                         QStringLiteral("sum(f*my),sum(f*nu),sum(f*wb) %1 And %2").arg(base, broughtIntoYearWhere(yearText)),
                          opening))
             return false;
         // Only month 1 is written: the importers read the opening balances from it.
         Triple debit {};
         Triple credit {};
         QStringList moves[5];
-        if (db->QueryColumns(QStringLiteral("Select f,sum(my),sum(nu),sum(wb),rtrim(TT) %1 And Left(TT,4)=%2 And "
-                                            "YE='1' Group By TT,F Order By TT,F")
-                                 .arg(base, QuoteText(yearText)),
+        if (db->QueryColumns(QStringLiteral("Select f,sum(my),sum(nu),sum(wb),rtrim(TT) %1 And %2 Group By TT,F Order By TT,F")
+                                 .arg(base, yearMovementsWhere(yearText)),
                              moves, 5)
             < 0)
             return false;
@@ -642,13 +678,16 @@ bool ExportAuditVouchers(CQodbs* db, const QString& folder, int module, int flag
     const QString directory = CCwBill().GetTableName(QoLedgerDir1);
     const QString unitWhere = unitCondition(unit);
     const auto headers = [&](int month) {
-        return QStringLiteral("Select HDO,TT,CER From %1 Where TT='%2'%3 Order By CER")
-            .arg(directory)
-            .arg(year * 100 + month)
-            .arg(unitWhere);
+        LedgerSelection vouchers;
+        vouchers.month = QString::number(year * 100 + month);
+        return QStringLiteral("Select HDO,TT,CER From %1 Where %2%3 Order By CER")
+            .arg(directory, BuildLedgerWhere(vouchers).Inline(), unitWhere);
     };
     QString text;
-    const int written = forEachExportedLine(db, chart, headers, QStringLiteral(" And jc='0'"), [&](const ExportedLine& l) {
+    LedgerSelection ownLines;
+    ownLines.voucherClass = 0;
+    const QString ownLinesWhere = QStringLiteral(" And ") + BuildLedgerWhere(ownLines).Inline();
+    const int written = forEachExportedLine(db, chart, headers, ownLinesWhere, [&](const ExportedLine& l) {
         const QString reviewer = l.line.GetStr(CCwBill::ColReviewer).trimmed();
         const CCwBill bill;
         text += auditLine({
@@ -697,15 +736,15 @@ bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag
     for (const CQoPrj& account : std::as_const(accounts.rows)) {
         const QString code = account.GetCode();
         // The account and every account below it; a prefix compare leaves no wildcard in a code.
-        const QString base = QStringLiteral("From %1 Where OPR1<>'' And jc='0' And Left(KNO,%2)=%3%4")
-                                 .arg(book)
-                                 .arg(code.size())
-                                 .arg(QuoteText(code), unitWhere);
+        LedgerSelection rows;
+        rows.reviewedOnly = true;
+        rows.voucherClass = 0;
+        rows.include[LedgerSelection::KeyAccount] = code;
+        const QString base = QStringLiteral("From %1 Where %2").arg(book, BuildLedgerWhere(rows).Inline()) + unitWhere;
         // Foreign amount, amount and quantity, in the order of the file's columns.
         Triple opening {};
         if (!queryTriple(db,
-                         QStringLiteral("sum(f*wb),sum(f*my),sum(f*nu) %1 And (TT<%2 Or YE='0')")
-                             .arg(base, QuoteText(yearText)),
+                         QStringLiteral("sum(f*wb),sum(f*my),sum(f*nu) %1 And %2").arg(base, broughtIntoYearWhere(yearText)),
                          opening))
             return false;
         Triple openDebit {};
@@ -714,9 +753,8 @@ bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag
         for (int i = 0; i < 3; ++i)
             (openSide < 0 ? openCredit : openDebit)[size_t(i)] = opening[size_t(i)] * openSide;
         QStringList moves[5];
-        if (db->QueryColumns(QStringLiteral("Select f,sum(wb),sum(my),sum(nu),rtrim(TT) %1 And Left(TT,4)=%2 And "
-                                            "YE='1' Group By TT,F Order By TT,F")
-                                 .arg(base, QuoteText(yearText)),
+        if (db->QueryColumns(QStringLiteral("Select f,sum(wb),sum(my),sum(nu),rtrim(TT) %1 And %2 Group By TT,F Order By TT,F")
+                                 .arg(base, yearMovementsWhere(yearText)),
                              moves, 5)
             < 0)
             return false;

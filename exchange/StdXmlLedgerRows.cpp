@@ -4,6 +4,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/AppAccessors.h"
 #include "shell/Opr.h"
 
@@ -68,9 +69,10 @@ bool QueryBalanceCombinations(CQodbs* db, const QString& unit, int year, QList<Q
 {
     out.clear();
     const QString columns = ListAccountColumns(false, QStringLiteral("K"));
-    const QString where = QStringLiteral(" Where ")
-                          + MakeDateCondition(QString::number(year), QStringLiteral("<="), QStringLiteral("TT"))
-                          + ledgerRowsUnitCondition(unit) + QStringLiteral(" And abs(MY)+abs(WB)+abs(NU)>.0001");
+    LedgerSelection rows;
+    rows.to = QString::number(year);
+    rows.anyAmount = true;
+    const QString where = QStringLiteral(" Where ") + BuildLedgerWhere(rows).Inline() + ledgerRowsUnitCondition(unit);
     QStringList combos[1 + kQoAuxGroups];
     const int found = db->QueryColumns(QStringLiteral("Select %1 From %2%3 Group By %4 Order By %4")
                                            .arg(BuildAccountColumnList(false, QStringLiteral("K"), true), bookTable(),
@@ -91,15 +93,25 @@ bool QueryMonthOne(CQodbs* db, const QString& unit, int year, const QString& acc
                    CStdMonthOne& out)
 {
     out = CStdMonthOne();
-    const QString yearText = QuoteText(QString::number(year));
-    QString base = QStringLiteral("From %1 Where OPR1<>'' And jc='0' And KNO=%2").arg(bookTable(), QuoteText(account));
+    LedgerSelection rows;
+    rows.reviewedOnly = true;
+    rows.voucherClass = 0;
+    rows.IncludeExactly(LedgerSelection::KeyAccount, account);
     if (items) {
         for (int j = 0; j < kQoAuxGroups; ++j)
-            base += QStringLiteral(" And K%1=%2").arg(j).arg(QuoteText(items->value(j)));
+            rows.IncludeExactly(j, items->value(j));
     }
-    base += ledgerRowsUnitCondition(unit);
+    const QString base = QStringLiteral("From %1 Where %2").arg(bookTable(), BuildLedgerWhere(rows).Inline())
+        + ledgerRowsUnitCondition(unit);
+    LedgerSelection brought;
+    brought.from = QString::number(year);
+    brought.broughtForward = true;
+    LedgerSelection moved;
+    moved.from = brought.from;
+    moved.to = brought.from;
+    moved.rows = LedgerSelection::EnteredMovements;
     QList<CQov> values;
-    if (db->QueryValues(QStringLiteral("sum(f*nu),sum(f*wb),sum(f*my) %1 And (TT<%2 Or YE='0')").arg(base, yearText),
+    if (db->QueryValues(QStringLiteral("sum(f*nu),sum(f*wb),sum(f*my) %1 And %2").arg(base, BuildLedgerWhere(brought).Inline()),
                         values)
         < 0)
         return false;
@@ -108,9 +120,8 @@ bool QueryMonthOne(CQodbs* db, const QString& unit, int year, const QString& acc
             out.opening[size_t(i)] = i + 1 < values.size() ? values.at(i + 1).GetDouble() : 0;
     }
     QStringList moves[5];
-    if (db->QueryColumns(QStringLiteral("Select f,sum(nu),sum(wb),sum(my),rtrim(TT) %1 And Left(TT,4)=%2 And YE='1' "
-                                        "Group By TT,F Order By TT,F")
-                             .arg(base, yearText),
+    if (db->QueryColumns(QStringLiteral("Select f,sum(nu),sum(wb),sum(my),rtrim(TT) %1 And %2 Group By TT,F Order By TT,F")
+                             .arg(base, BuildLedgerWhere(moved).Inline()),
                          moves, 5)
         < 0)
         return false;
@@ -130,9 +141,11 @@ bool ForEachVoucherLine(CQodbs* db, const QString& unit, int year,
     const QString book = bookTable();
     for (int month = 1; month <= 12; ++month) {
         QStringList vouchers[3];
-        if (db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT=%2%3 Group By HDO,TT,CER "
-                                            "Order By HDO,TT,CER")
-                                 .arg(book, QuoteText(QString::number(year * 100 + month)), ledgerRowsUnitCondition(unit)),
+        LedgerSelection movements;
+        movements.rows = LedgerSelection::Movements;
+        movements.month = QString::number(year * 100 + month);
+        if (db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where %2%3 Group By HDO,TT,CER Order By HDO,TT,CER")
+                                 .arg(book, BuildLedgerWhere(movements).Inline(), ledgerRowsUnitCondition(unit)),
                              vouchers, 3)
             < 0)
             return false;

@@ -198,8 +198,11 @@ int CCwBillTable::GetRightNo(int nTab, int op) const
 bool CCwBillTable::GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const
 {
     const bool found = CQoList::GetPeriodColumns(db, nTab, periods);
-    if (nTab == QoLedgerBook1 || nTab == QoLedgerBook2)
-        periods.fifth = QStringLiteral("YE='0'");
+    if (nTab == QoLedgerBook1 || nTab == QoLedgerBook2) {
+        LedgerSelection openings;
+        openings.rows = LedgerSelection::Openings;
+        periods.fifth = BuildLedgerWhere(openings).Inline();
+    }
     return found;
 }
 

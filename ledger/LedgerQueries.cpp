@@ -163,6 +163,15 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         s.rows = LedgerSelection::Movements;
         return u'(' + BuildLedgerWhere(s).Inline() + u')';
     };
+    // The lines whose amount column is not zero.
+    const auto notZero = [](const QString& column) {
+        LedgerSelection s;
+        const QString name = column.toUpper();
+        s.notExactlyZero = {name == QLatin1String("NU")   ? int(CCwBill::ColQuantity)
+                                : name == QLatin1String("WB") ? int(CCwBill::ColForeign)
+                                                              : int(CCwBill::ColAmount)};
+        return BuildLedgerWhere(s).Inline();
+    };
     // The seven sums of one amount column. Quantities and foreign amounts are zero on most
     // lines: their zeros are passed over (null) rather than added, since every numeric
     // addition costs the server as much as the rest of the line; the sums stay the same.
@@ -175,9 +184,9 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         QString balance = amounts.rangeMode == 2
             ? QStringLiteral("f*%1").arg(amount)
             : QStringLiteral("case f when 1 then %1 when -1 then -%1 else f*%1 end").arg(column);
-        const QString nonZero = skipZeros ? column + QStringLiteral("<>0 And ") : QString();
+        const QString nonZero = skipZeros ? notZero(column) + QStringLiteral(" And ") : QString();
         if (skipZeros)
-            balance = QStringLiteral("case when %1<>0 then %2 end").arg(column, balance);
+            balance = QStringLiteral("case when %1 then %2 end").arg(notZero(column), balance);
         QString text = QStringLiteral("Sum(%1),").arg(balance);
         QStringList left;
         for (int p = 0; p < 3; ++p) {
@@ -195,8 +204,8 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         }
         // The scopes not read cost no sums, only a mark of whether the group has a turnover in them.
         if (!left.isEmpty())
-            text += QStringLiteral("Max(case when (%3 Or %4) And %1<>0 And (%2) then 1 end),")
-                        .arg(column, left.join(QStringLiteral(" Or ")), turnover(1), turnover(-1));
+            text += QStringLiteral("Max(case when (%3 Or %4) And %1 And (%2) then 1 end),")
+                        .arg(notZero(column), left.join(QStringLiteral(" Or ")), turnover(1), turnover(-1));
         return text;
     };
     // Where each of the seven numbers of a kind stands among the kind's columns (-1: not read),

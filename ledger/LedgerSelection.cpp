@@ -42,6 +42,13 @@ public:
         return QStringLiteral("?");
     }
     QString equals(const QString& column, const QString& value) { return column + u'=' + bind(value); }
+    // Exactly the value; an empty value reads a NULL as empty too.
+    QString exactly(const QString& column, const QString& value)
+    {
+        if (value.isEmpty())
+            return QStringLiteral("(%1='' Or %1 Is NULL)").arg(column);
+        return equals(column, value);
+    }
     // The rows whose column begins with the code; with wildcards its "?" is any one character.
     QString beginsWith(const QString& column, const QString& code, bool wildcards)
     {
@@ -210,6 +217,7 @@ QString amountColumnName(int position)
 }
 
 constexpr double kNilAmount = .001;
+constexpr double kAnyAmount = .0001;
 
 // ---- The same parts in memory ----
 
@@ -297,6 +305,19 @@ void LedgerSelection::IncludeAccountOf(const CQords& pattern)
         include[key] = account.GetStr(keyPosition(key));
 }
 
+void LedgerSelection::IncludeExactly(int key, const QString& code)
+{
+    if (code.isEmpty()) {
+        keysEmpty << key;
+    } else if (key == KeyUnit) {
+        unit = code;
+        unitExact = true;
+    } else {
+        include[key] = code;
+        (key == KeyAccount ? accountExact : auxExact) = true;
+    }
+}
+
 QString LedgerWhere::Inline() const
 {
     QString out;
@@ -342,13 +363,37 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     if (!s.documentPrefix.isEmpty())
         parts << w.beginsWith(QStringLiteral("DH"), s.documentPrefix, false);
     if (s.document)
-        parts << w.equals(QStringLiteral("DH"), *s.document);
+        parts << w.exactly(QStringLiteral("DH"), *s.document);
     if (s.month)
-        parts << w.equals(QStringLiteral("TT"), *s.month);
+        parts << w.exactly(QStringLiteral("TT"), *s.month);
     if (s.number)
-        parts << w.equals(QStringLiteral("CER"), *s.number);
+        parts << w.exactly(QStringLiteral("CER"), *s.number);
     if (!s.numberPrefix.isEmpty())
         parts << w.beginsWith(QStringLiteral("CER"), s.numberPrefix, false);
+    if (s.numberLetters)
+        parts << w.beginsWith(QStringLiteral("CER"), *s.numberLetters, false)
+                + QStringLiteral(" And \aLen\b(rtrim(CER))=%1").arg(s.numberLetters->size() + 4);
+    if (s.beyond != 0) {
+        const QString op = s.beyond > 0 ? QStringLiteral(">") : QStringLiteral("<");
+        // One statement each, so that the values come in the order of their markers.
+        const QString earlier = QStringLiteral("TT") + op + w.bind(s.beyondMonth);
+        const QString same = w.equals(QStringLiteral("TT"), s.beyondMonth);
+        parts << QStringLiteral("(%1 Or (%2 And CER%3%4))").arg(earlier, same, op, w.bind(s.beyondNumber));
+    }
+    if (s.maker)
+        parts << w.exactly(QStringLiteral("OPR0"), *s.maker);
+    if (s.reviewer)
+        parts << w.exactly(QStringLiteral("OPR1"), *s.reviewer);
+    if (s.cashier)
+        parts << w.exactly(QStringLiteral("OPR2"), *s.cashier);
+    if (!s.otherMaker.isEmpty())
+        parts << QStringLiteral("OPR0<>") + w.bind(s.otherMaker);
+    if (!s.monthAfter.isEmpty())
+        parts << QStringLiteral("TT>") + w.bind(s.monthAfter);
+    if (s.reconcileMark)
+        parts << w.exactly(QStringLiteral("DZ"), *s.reconcileMark);
+    if (s.line)
+        parts << QStringLiteral("RN=%1").arg(*s.line);
     if (!s.relatedPrefix.isEmpty())
         parts << w.beginsWith(QStringLiteral("HB"), s.relatedPrefix, false);
     if (s.book == QoLedgerBook2 && s.reconcile == LedgerSelection::NotOtherSideOnly) {
@@ -382,6 +427,7 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
     case LedgerSelection::Openings: parts << QStringLiteral("ye='0'"); break;
+    case LedgerSelection::EnteredMovements: parts << QStringLiteral("ye='1'"); break;
     case LedgerSelection::AllRows: break;
     }
     QStringList period;
@@ -412,6 +458,10 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("MY<") + amountLiteral(*s.highest + kAmountRoom);
     for (const int column : s.nonzero)
         parts << QStringLiteral("abs(%1)>%2").arg(amountColumnName(column), QString::number(kNilAmount));
+    for (const int column : s.notExactlyZero)
+        parts << amountColumnName(column) + QStringLiteral("<>0");
+    if (s.anyAmount)
+        parts << QStringLiteral("abs(MY)+abs(WB)+abs(NU)>%1").arg(QString::number(kAnyAmount));
     if (s.related) {
         const QString related = relatedCondition(w, *s.related);
         if (!related.isEmpty())
@@ -448,6 +498,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
     if ((s.rows == LedgerSelection::Movements && opening) || (s.rows == LedgerSelection::Openings && !opening))
         return false;
+    if (s.rows == LedgerSelection::EnteredMovements && fieldOf(row, CCwBill::ColBalance) != QLatin1String("1"))
+        return false;
     if (!s.from.isEmpty() && periodMatches(row, s.from, true, s.byDates) == s.broughtForward && !(s.broughtForward && opening))
         return false;
     if (!s.to.isEmpty() && !periodMatches(row, s.to, false, s.byDates))
@@ -473,6 +525,33 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (s.number && fieldOf(row, CCwBill::ColNumber) != *s.number)
         return false;
     if (!fieldOf(row, CCwBill::ColNumber).startsWith(s.numberPrefix))
+        return false;
+    if (s.numberLetters) {
+        const QString number = fieldOf(row, CCwBill::ColNumber);
+        if (!number.startsWith(*s.numberLetters) || number.size() != s.numberLetters->size() + 4)
+            return false;
+    }
+    if (s.beyond != 0) {
+        const QString month = fieldOf(row, CCwBill::ColMonth);
+        const QString number = fieldOf(row, CCwBill::ColNumber);
+        const int byMonth = QString::compare(month, s.beyondMonth);
+        const int order = byMonth != 0 ? byMonth : QString::compare(number, s.beyondNumber);
+        if (s.beyond > 0 ? order <= 0 : order >= 0)
+            return false;
+    }
+    if (s.maker && fieldOf(row, CCwBill::ColMaker) != *s.maker)
+        return false;
+    if (s.reviewer && fieldOf(row, CCwBill::ColReviewer) != *s.reviewer)
+        return false;
+    if (s.cashier && fieldOf(row, CCwBill::ColCashier) != *s.cashier)
+        return false;
+    if (!s.otherMaker.isEmpty() && fieldOf(row, CCwBill::ColMaker) == s.otherMaker)
+        return false;
+    if (!s.monthAfter.isEmpty() && !(fieldOf(row, CCwBill::ColMonth) > s.monthAfter))
+        return false;
+    if (s.reconcileMark && fieldOf(row, CCwBill::ColReconcile) != *s.reconcileMark)
+        return false;
+    if (s.line && row.GetLong(CCwBill::ColLine) != *s.line)
         return false;
     if (!fieldOf(row, CCwBill::ColRelatedUnit).startsWith(s.relatedPrefix))
         return false;
@@ -511,6 +590,16 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     for (const int column : s.nonzero) {
         const int position = amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
         if (!(std::fabs(row.GetDouble(position)) > kNilAmount))
+            return false;
+    }
+    if (s.anyAmount
+        && !(std::fabs(row.GetDouble(CCwBill::ColAmount)) + std::fabs(row.GetDouble(CCwBill::ColForeign))
+                 + std::fabs(row.GetDouble(CCwBill::ColQuantity))
+             > kAnyAmount))
+        return false;
+    for (const int column : s.notExactlyZero) {
+        const int position = amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
+        if (row.GetDouble(position) == 0)
             return false;
     }
     return true;

@@ -18,7 +18,9 @@ struct LedgerSelection {
     // the unit.
     enum { KeyAccount = 15, KeyUnit = 16, KeyColumns = 17 };
     // Which rows by their ye column.
-    enum RowKind { AllRows, Movements, Openings };
+    // Which rows by their ye column: EnteredMovements are the rows entered as movements (ye
+    // "1") alone, without the openings or rows of another kind.
+    enum RowKind { AllRows, Movements, Openings, EnteredMovements };
 
     // The cashier book's reconciliation states a selection can ask for.
     enum Reconcile {
@@ -117,6 +119,27 @@ struct LedgerSelection {
     std::optional<QString> number;
     // The beginning of the voucher number (CER), compared as it stands; empty any.
     QString numberPrefix;
+    // The vouchers of the class with these letters: the letters and four characters of the
+    // number, so that a class's letters that begin another class's leave that one out (no
+    // letters: the numbers of four characters); unset: any.
+    std::optional<QString> numberLetters;
+    // The vouchers after (1) or before (-1) the one of this month and number, in the order of
+    // the month and then the number; 0 any.
+    int beyond = 0;
+    QString beyondMonth;
+    QString beyondNumber;
+    // Exactly that maker (OPR0), reviewer (OPR1) or cashier (OPR2), an empty one too; unset: any.
+    std::optional<QString> maker;
+    std::optional<QString> reviewer;
+    std::optional<QString> cashier;
+    // The rows another maker than this one made; empty: any.
+    QString otherMaker;
+    // The rows of the business months after this one (TT); empty: no bound.
+    QString monthAfter;
+    // Exactly that reconciliation mark (DZ) in whichever book, an empty one too; unset: any.
+    std::optional<QString> reconcileMark;
+    // Exactly that line number (RN); unset: any.
+    std::optional<int> line;
     // The beginning of the related unit (HB), compared as it stands; empty any.
     QString relatedPrefix;
 
@@ -134,11 +157,19 @@ struct LedgerSelection {
     // Amount columns of the row (CCwBill::ColAmount, ColQuantity, ColForeign) that must not be
     // nil: more than a thousandth either way, as the books show amounts.
     QList<int> nonzero;
+    // Rows with an amount, a quantity or a foreign amount: their sizes together more than a
+    // ten-thousandth.
+    bool anyAmount = false;
+    // Amount columns that must not be exactly zero, the smallest amount counting.
+    QList<int> notExactlyZero;
 
     // The account with its auxiliary codes of a book row (KNO ";"-separated codes, K0 to K14)
     // as include lists; a KNO with "\" tags is split into its groups first. The unit is not
     // taken: it is the unit part's.
     void IncludeAccountOf(const CQords& pattern);
+    // The key column carries exactly the code (K0 to K14 and the account; the unit as the unit
+    // part alone); an empty code, none.
+    void IncludeExactly(int key, const QString& code);
 };
 
 // A condition over a ledger table: the text with a "?" for each value, the values in order.

@@ -126,20 +126,26 @@ int updateBillRow(CCwBill& row, CQodbs* db, int line, const CQords* asLoaded)
 {
     // The bill's row of this account and unit alone: the party's row of the same bill in the
     // other account, and another unit's bill of the same number, keep their own marks.
-    QString sql =
-        QStringLiteral("Update %1 Set CER=%2,DZ=%3,RN=%4 Where jc='0' And LY='1' And ye='1' And TT=%5 And DH=%6 And %7 "
-                       "And %8")
-            .arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0), QuoteText(row.GetStr(CCwBill::ColNumber)),
-                 QuoteText(QString::number(row.GetStr(CCwBill::ColReconcile).toInt())), QString::number(line),
-                 QuoteText(row.GetStr(CCwBill::ColMonth)), QuoteText(row.GetStr(CCwBill::ColDocument)),
-                 MakeEqualCondition(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount), true),
-                 MakeEqualCondition(QStringLiteral("HDO"), row.GetStr(CCwBill::ColUnit), true));
+    LedgerSelection bill;
+    bill.book = QoLedgerBook2;
+    bill.voucherClass = 0;
+    bill.source = QStringLiteral("1");
+    bill.rows = LedgerSelection::EnteredMovements;
+    bill.month = row.GetStr(CCwBill::ColMonth);
+    bill.document = row.GetStr(CCwBill::ColDocument);
+    bill.IncludeExactly(LedgerSelection::KeyAccount, row.GetStr(CCwBill::ColAccount));
+    bill.IncludeExactly(LedgerSelection::KeyUnit, row.GetStr(CCwBill::ColUnit));
     // Only the row as the register read it: a mark or voucher number another cashier set
     // meanwhile is never written over.
-    if (asLoaded)
-        sql += QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("CER"), asLoaded->GetStr(CCwBill::ColNumber), true)
-            + QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("DZ"), asLoaded->GetStr(CCwBill::ColReconcile), true)
-            + QStringLiteral(" And RN=%1").arg(asLoaded->GetLong(CCwBill::ColLine));
+    if (asLoaded) {
+        bill.number = asLoaded->GetStr(CCwBill::ColNumber);
+        bill.reconcileMark = asLoaded->GetStr(CCwBill::ColReconcile);
+        bill.line = int(asLoaded->GetLong(CCwBill::ColLine));
+    }
+    const QString sql = QStringLiteral("Update %1 Set CER=%2,DZ=%3,RN=%4 Where %5")
+                            .arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0), QuoteText(row.GetStr(CCwBill::ColNumber)),
+                                 QuoteText(QString::number(row.GetStr(CCwBill::ColReconcile).toInt())),
+                                 QString::number(line), BuildLedgerWhere(bill).Inline());
     if (!db->Execute(sql))
         return 0;
     if (db->GetRowsAffected() <= 0) {

@@ -128,10 +128,9 @@ QString dateOrderCondition(const CCwBill& header, CQodbs* db, int book, bool dat
 {
     LedgerSelection s = numberedTogether(header, db, book);
     (datedBefore ? s.before : s.after) = header.GetStr(CCwBill::ColDate);
-    QString order = BuildLedgerWhere(s).Inline();
     if (book == 1)
-        order += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), header.GetVoucherClassLetters());
-    return order;
+        s.numberLetters = header.GetVoucherClassLetters();
+    return BuildLedgerWhere(s).Inline();
 }
 
 // The subqueries of the highest number dated before the voucher and the lowest dated after it.
@@ -203,8 +202,9 @@ namespace {
 // letters in the period, within its unit where vouchers are kept by unit.
 QString numberedCondition(const CCwBill& header, CQodbs* db, int book)
 {
-    return CombineConditions(0, BuildLedgerWhere(numberedTogether(header, db, book)).Inline(),
-                             BuildVoucherLettersCondition(QStringLiteral("CER"), header.GetVoucherClassLetters()), 2);
+    LedgerSelection numbered = numberedTogether(header, db, book);
+    numbered.numberLetters = header.GetVoucherClassLetters();
+    return BuildLedgerWhere(numbered).Inline();
 }
 
 } // namespace
@@ -292,13 +292,14 @@ int CheckVoucherClassRules(CQodbs* db, const CQords& voucherClass, const QList<C
 
 int CCwBill::FindAdjacentVoucher(CQodbs* db, CQords& current, int direction)
 {
-    const QString op = direction == 0 ? QStringLiteral("<") : QStringLiteral(">");
-    const QString tt = QuoteText(current.GetStr(ColMonth));
-    const QString cer = QuoteText(current.GetStr(ColNumber));
-    QString where = QStringLiteral("Where (TT%1%2 Or (TT=%2 And CER%1%3))").arg(op, tt, cer);
+    LedgerSelection neighbours;
+    neighbours.beyond = direction == 0 ? -1 : 1;
+    neighbours.beyondMonth = current.GetStr(ColMonth);
+    neighbours.beyondNumber = current.GetStr(ColNumber);
     const QString letters = GetVoucherClassLetters(current.GetStr(ColNumber));
     if (!letters.isEmpty())
-        where += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
+        neighbours.numberLetters = letters;
+    QString where = QStringLiteral("Where ") + BuildLedgerWhere(neighbours).Inline();
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
         const QString unit = current.GetUnit();
         const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit);

@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountingParameters.h"
 #include "codetables/CQodw.h"
@@ -23,13 +24,30 @@ bool unitPerVoucher(CQodbs* db)
     return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
 }
 
-// A month compares whole; a year is a range, which the (TT, CER) index serves.
+// A month compares whole; a year is a range, which the (TT, CER) index serves. For the tables
+// that refer to vouchers by their own month column.
 QString periodRange(const QString& field, const QString& period)
 {
     if (period.size() <= 4)
         return QStringLiteral("%1>=%2 And %1<%3")
             .arg(field, QuoteText(period.left(4)), QuoteText(QString::number(period.left(4).toInt() + 1)));
     return field + u'=' + QuoteText(period.left(6));
+}
+
+// The directory's vouchers of the period (a month whole, a year as its range of months) and
+// of the class letters (none: every class).
+LedgerSelection numberingScope(const QString& period, const QString& letters)
+{
+    LedgerSelection s;
+    if (period.size() <= 4) {
+        s.from = period.left(4);
+        s.to = s.from;
+    } else {
+        s.month = period.left(6);
+    }
+    if (!letters.isEmpty())
+        s.numberLetters = letters;
+    return s;
 }
 
 bool isSequence(const QString& text)
@@ -93,7 +111,7 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
         const QString match = QStringLiteral("From %1 R Where R.TT=%2.TT And R.HDO=Coalesce(%2.HDO,'') And R.%3=%2.CER")
                                   .arg(map, directory, from);
         return db->Execute(QStringLiteral("Update %1 Set CER=(Select R.%2 %3) Where %4 And Exists(Select 1 %3)")
-                               .arg(directory, to, match, periodRange(QStringLiteral("TT"), period)));
+                               .arg(directory, to, match, BuildLedgerWhere(numberingScope(period, QString())).Inline()));
     };
     if (!directoryStep(QStringLiteral("OCER"), QStringLiteral("WCER"))
         || !directoryStep(QStringLiteral("WCER"), QStringLiteral("NCER")))
@@ -129,15 +147,17 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
 QString CCwBill::BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
                                         const QString& numberColumn) const
 {
-    QString where;
-    if (unitPerVoucher(db) && !GetStr(ColUnit).isEmpty())
-        where = unitColumn + u'=' + QuoteText(GetStr(ColUnit));
-    const QString letters = GetVoucherClassLetters();
-    if (!letters.isEmpty())
-        where = CombineConditions(0, where, BuildVoucherLettersCondition(numberColumn, letters), 2);
+    // The directory's own columns are the only ones this is asked of.
+    Q_ASSERT(unitColumn == QLatin1String("HDO") && monthColumn == QLatin1String("TT")
+             && numberColumn == QLatin1String("CER"));
     const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
     const QString& month = GetStr(ColMonth);
-    return CombineConditions(0, where, periodRange(monthColumn, byYear ? month.left(4) : month), 2);
+    LedgerSelection group = numberingScope(byYear ? month.left(4) : month, GetVoucherClassLetters());
+    if (unitPerVoucher(db) && !GetStr(ColUnit).isEmpty()) {
+        group.unit = GetStr(ColUnit);
+        group.unitExact = true;
+    }
+    return BuildLedgerWhere(group).Inline();
 }
 
 QString FormatVoucherDisplayKey(CQodbs* db, const QString& unit, const QString& month, const QString& number)
@@ -177,10 +197,7 @@ QString CCwBill::BuildRenumberScope(CQodbs* db, const QString& unit, const QStri
     QString where;
     if (unitPerVoucher(db))
         where = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit).trimmed();
-    where = CombineConditions(0, where, periodRange(QStringLiteral("TT"), period), 2);
-    if (!letters.isEmpty())
-        where = CombineConditions(0, where, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
-    return where;
+    return CombineConditions(0, where, BuildLedgerWhere(numberingScope(period, letters)).Inline(), 2);
 }
 
 QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
@@ -210,11 +227,9 @@ static bool planRenumber(const CCwBill& self, CQodbs* db, const QString& unit, c
     const bool byUnit = unitPerVoucher(db);
     // Every voucher of the numbering periods the scope touches counts for the positions.
     const QString numberingPeriod = byYear ? period.left(4) : period;
-    QString where = periodRange(QStringLiteral("TT"), numberingPeriod);
+    QString where = BuildLedgerWhere(numberingScope(numberingPeriod, letters)).Inline();
     if (byUnit)
         where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(self, QoLedgerDir1, 0, &unit).trimmed(), 2);
-    if (!letters.isEmpty())
-        where = CombineConditions(0, where, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
     QStringList cols[4];
     if (db->QueryColumns(QStringLiteral("Select TT,Coalesce(HDO,''),T,rtrim(CER) From %1 Where %2")
                              .arg(CCwBill::GetBookTableName(true, 1, 0), where),

@@ -53,11 +53,13 @@ bool tableAbsent(CQodbs* db, const QString& table)
 
 } // namespace
 
-QString BuildVoucherLettersCondition(const QString& field, const QString& letters)
+QString BuildVoucherLettersCondition([[maybe_unused]] const QString& field, const QString& letters)
 {
-    // A prefix alone would take JZ0003 for a number of class J.
-    const QString length = QStringLiteral("\aLen\b(rtrim(%1))=%2").arg(field).arg(letters.size() + 4);
-    return CombineConditions(0, MakeLikeCondition(field, letters), length, 2);
+    // The ledger's tables keep the voucher number in CER, the only column this is asked of.
+    Q_ASSERT(field == QLatin1String("CER"));
+    LedgerSelection ofClass;
+    ofClass.numberLetters = letters;
+    return BuildLedgerWhere(ofClass).Inline();
 }
 
 namespace {
@@ -132,9 +134,9 @@ QString CCwBill::NumberingFrom(CQodbs* db, int book, const QString& letters, con
         vouchers.unit = unit;
         vouchers.rowsWithoutUnit = !IsUnitStrict(QoLedgerDir1);
     }
-    const QString condition = CombineConditions(0, BuildLedgerWhere(vouchers).Inline(),
-                                                BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
-    return QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
+    vouchers.numberLetters = letters;
+    return QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ")
+        + BuildLedgerWhere(vouchers).Inline();
 }
 
 QString CCwBill::NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, const QString& letters,

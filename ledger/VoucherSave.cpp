@@ -284,9 +284,12 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
             return 0;
     } else if (oldMonth != month || oldNumber != number) {
         // The directory's key would refuse the row with an engine error; the operator reads why.
-        const int taken = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where TT=%2 And CER=%3 And Coalesce(HDO,'')=%4")
-                                             .arg(GetBookTableName(true, book, 0), QuoteText(month), QuoteText(number),
-                                                  QuoteText(GetStr(ColUnit))));
+        LedgerSelection sameKey;
+        sameKey.month = month;
+        sameKey.number = number;
+        sameKey.IncludeExactly(LedgerSelection::KeyUnit, GetStr(ColUnit));
+        const int taken = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where %2")
+                                             .arg(GetBookTableName(true, book, 0), BuildLedgerWhere(sameKey).Inline()));
         if (taken < 0)
             return 0;
         if (taken > 0)
@@ -303,8 +306,11 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         row.GetStr(ColBalance) = QStringLiteral("1");
         row.GetStr(ColInternal) = QStringLiteral("0");
         // A voucher reviewed meanwhile is never changed.
+        LedgerSelection unreviewed;
+        unreviewed.unreviewedOnly = true;
         const QString where = QStringLiteral("Where ")
-            + CombineConditions(0, BuildVoucherWhere(GetStr(ColUnit), oldMonth, oldNumber, db), QStringLiteral("OPR1=''"), 2);
+            + CombineConditions(0, BuildVoucherWhere(GetStr(ColUnit), oldMonth, oldNumber, db),
+                                BuildLedgerWhere(unreviewed).Inline(), 2);
         if (CQordsSql::Update(row, db, book + 10, where) != 1)
             return 0;
     }
@@ -465,8 +471,11 @@ int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QStr
     // A list not refreshed may offer a voucher another operator reviewed or deleted meanwhile.
     if (GetStr(ColMaker).trimmed() != op || !GetStr(ColReviewer).trimmed().isEmpty())
         return refuseChangedMeanwhile(db, book, unit, month, number, QStringLiteral("删除"));
-    const QString where = QStringLiteral("Where ") + BuildVoucherWhere(unit, month, number, db)
-        + QStringLiteral(" And OPR1='' And OPR0=") + QuoteText(op);
+    LedgerSelection ownUnreviewed;
+    ownUnreviewed.unreviewedOnly = true;
+    ownUnreviewed.maker = op;
+    const QString where = QStringLiteral("Where ")
+        + CombineConditions(0, BuildVoucherWhere(unit, month, number, db), BuildLedgerWhere(ownUnreviewed).Inline(), 2);
     if (CQordsSql::Delete(*this, db, book + 10, where) < 0)
         return 0;
     // A later voucher of the same number would otherwise show these pictures as its own.

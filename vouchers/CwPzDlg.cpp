@@ -1,4 +1,5 @@
 #include "vouchers/CwPzDlg.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountCombos.h"
 #include "accounts/AccountingParameters.h"
@@ -82,34 +83,38 @@ CCwPzList::CCwPzList(CQodbs* db, int book, QWidget* parent) : CQoListCtrl(parent
 
 QString CCwPzList::BuildWhere()
 {
-    QString w = QStringLiteral("Where ");
-    if (month.size() <= 4)
-        w += QStringLiteral("TT>=%1 And TT<%2").arg(QuoteText(month), QuoteText(QString::number(month.toInt() + 1)));
-    else
-        w += QStringLiteral("TT=") + QuoteText(month);
+    LedgerSelection vouchers;
+    if (month.size() <= 4) {
+        vouchers.from = month;
+        vouchers.to = month;
+    } else {
+        vouchers.month = month;
+    }
     if (!letters.isEmpty())
-        w += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
-    if (flag >= 0)
-        w += QStringLiteral(" And BZ='%1'").arg(flag);
-    if (!unit.isEmpty())
-        w += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("HDO"), unit);
+        vouchers.numberLetters = letters;
+    vouchers.flag = flag;
+    vouchers.unit = unit;
+    std::optional<QString>* const byOperator[3] = {&vouchers.maker, &vouchers.reviewer, &vouchers.cashier};
     for (int i = 0; i < 3; ++i) {
         if (!operators[i].isEmpty())
-            w += QStringLiteral(" And OPR%1=%2").arg(i).arg(QuoteText(operators[i]));
+            *byOperator[i] = operators[i];
     }
+    // The review state's own parts, besides the operators chosen above.
+    LedgerSelection state;
     const QString me = GetCurrentOperatorCode();
     if (reviewState == kCanReview) {
-        w += QStringLiteral(" And (OPR1='' Or OPR1 Is NULL)");
+        state.unreviewedOnly = true;
         if (GetAccountingParameterInt(QoModuleAccounting, QoParamMakerMayReview, Db()) == 0)
-            w += QStringLiteral(" And OPR0<>") + QuoteText(me);
+            state.otherMaker = me;
     } else if (reviewState == kCanUnreview) {
-        w += QStringLiteral(" And TT>%1 And OPR1=%2").arg(QuoteText(GetClosedPeriodText()), QuoteText(me));
+        state.monthAfter = GetClosedPeriodText();
+        state.reviewer = me;
     } else if (reviewState == kUnreviewed) {
-        w += QStringLiteral(" And (OPR1='' Or OPR1 Is NULL)");
+        state.unreviewedOnly = true;
     } else if (reviewState == kReviewed) {
-        w += QStringLiteral(" And OPR1<>'' And OPR1 Is Not NULL");
+        state.reviewedOnly = true;
     }
-    return w;
+    return CombineConditions(1, BuildLedgerWhere(vouchers).Inline(), BuildLedgerWhere(state).Inline(), 2);
 }
 
 QString CCwPzList::ListText(const QoVoucherListRow& row) const

@@ -26,6 +26,9 @@ struct FixtureRowExtras {
     QString ly;
     double nu = 0;
     double wb = 0;
+    QString maker;
+    long line = 0;
+    QString cashier;
 };
 
 // One selection, three ways of asking: the condition with bound values, the same written in as
@@ -39,13 +42,13 @@ protected:
             return;
         // The accounting book. Numbers name the rows.
         add(QoLedgerBook1, row("01", "20250315", "J0001", "1001", 1, 100, {.reviewer = "001", .summary = "Office 办公"}));
-        add(QoLedgerBook1, row("0101", "20250315", "J0002", "100101", -1, 250.5, {.k0 = "D01"}));
-        add(QoLedgerBook1, row("0101", "20250415", "J0003", "1002", 1, 40, {.k0 = "D02", .k1 = "P1", .reviewer = "001", .flag = "1", .nu = 2}));
-        add(QoLedgerBook1, row("02", "20250101", "J0004", "1001", 1, 1000, {.reviewer = "001", .ye = "0"}));
+        add(QoLedgerBook1, row("0101", "20250315", "J0002", "100101", -1, 250.5, {.k0 = "D01", .line = 1}));
+        add(QoLedgerBook1, row("0101", "20250415", "J0003", "1002", 1, 40, {.k0 = "D02", .k1 = "P1", .reviewer = "001", .flag = "1", .nu = 2, .maker = "002", .line = 2}));
+        add(QoLedgerBook1, row("02", "20250101", "J0004", "1001", 1, 1000, {.reviewer = "001", .ye = "0", .dz = "1"}));
         add(QoLedgerBook1, row("", "20250520", "J0005", "2001", -1, 75,
                                {.reviewer = "001", .summary = "rent 100%_x", .related = "H01", .jc = "1", .wb = -3}));
-        add(QoLedgerBook1, row("01", "20241215", "J0006", "1001", 1, 12, {.reviewer = "001"}));
-        add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5, {.flag = "", .nu = -0.0005, .wb = 0.0009}));
+        add(QoLedgerBook1, row("01", "20241215", "J0006", "1001", 1, 12, {.reviewer = "001", .cashier = "003"}));
+        add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5, {.flag = "", .ye = "2", .nu = -0.0005, .wb = 0.0009}));
         add(QoLedgerBook1, row("01", "20250301", "J0008", "1001", -1, 30,
                                {.k0 = "D01", .reviewer = "001", .ye = "0", .related = "H0101"}));
         // Entered on the last day of February into the business month of March.
@@ -60,6 +63,8 @@ protected:
             add(QoLedgerBook2, row("01", "20250310", QStringLiteral("C000%1").arg(dz), "1002", 1, 10 + dz,
                                    {.reviewer = dz == 3 ? QStringLiteral("001") : QString(), .dz = QString::number(dz),
                                     .dh = numbers[dz], .ly = sources[dz]}));
+        // A row without any amount, of no reconciliation state.
+        add(QoLedgerBook2, row("01", "20250310", "C0004", "1002", 1, 0, {.dz = "0", .ly = "0"}));
     }
 
     static CCwBill row(const QString& unit, const QString& date, const QString& number, const QString& account, int f,
@@ -86,6 +91,9 @@ protected:
         r.GetDouble(CCwBill::ColAmount) = amount;
         r.GetDouble(CCwBill::ColQuantity) = e.nu;
         r.GetDouble(CCwBill::ColForeign) = e.wb;
+        r.GetStr(CCwBill::ColMaker) = e.maker;
+        r.GetStr(CCwBill::ColCashier) = e.cashier;
+        r.GetLong(CCwBill::ColLine) = e.line;
         return r;
     }
     void add(int book, const CCwBill& r)
@@ -190,6 +198,15 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"exclusion takes no parents",
          [](S& s) { s.include[S::KeyAccount] = "1001"; s.exclude[S::KeyAccount] = "100101"; s.withParents = true; },
          {"1", "4", "6", "8"}},
+        {"exactly the account without a department in the unit alone",
+         [](S& s) {
+             s.IncludeExactly(S::KeyAccount, "1001");
+             s.IncludeExactly(0, "");
+             s.IncludeExactly(S::KeyUnit, "01");
+         },
+         {"1", "6"}},
+        {"exactly a department", [](S& s) { s.IncludeExactly(0, "D0"); }, {}},
+        {"exactly no unit", [](S& s) { s.IncludeExactly(S::KeyUnit, ""); }, {"5"}},
         {"department present", [](S& s) { s.keysPresent = {0}; }, {"2", "3", "8"}},
         {"without department or project", [](S& s) { s.keysEmpty = {0, 1}; }, {"1", "4", "5", "6", "7", "9"}},
         {"unit as a key pattern", [](S& s) { s.include[S::KeyUnit] = "010"; }, {"2", "3", "9"}},
@@ -227,6 +244,33 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"an empty month is one", [](S& s) { s.month = ""; }, {}},
         {"one voucher of a month", [](S& s) { s.month = "202503"; s.number = "J0009"; }, {"9"}},
         {"voucher number beginning as it stands", [](S& s) { s.numberPrefix = "J_"; }, {}},
+        {"numbers of a class", [](S& s) { s.numberLetters = "J"; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"letters that begin the numbers of another class", [](S& s) { s.numberLetters = "J0"; }, {}},
+        {"letters of a class as they stand", [](S& s) { s.numberLetters = "_"; }, {}},
+        {"numbers without letters", [](S& s) { s.numberLetters = ""; }, {}},
+        {"cashier: numbers without letters", [](S& s) { s.numberLetters = ""; }, {}, QoLedgerBook2},
+        {"vouchers after one", [](S& s) { s.beyond = 1; s.beyondMonth = "202503"; s.beyondNumber = "J0002"; },
+         {"3", "5", "7", "8", "9"}},
+        {"vouchers before one", [](S& s) { s.beyond = -1; s.beyondMonth = "202503"; s.beyondNumber = "J0002"; },
+         {"1", "4", "6"}},
+        {"vouchers before one of the class",
+         [](S& s) { s.beyond = -1; s.beyondMonth = "202504"; s.beyondNumber = "J0001"; s.numberLetters = "J"; },
+         {"1", "2", "4", "6", "8", "9"}},
+        {"one maker", [](S& s) { s.maker = "002"; }, {"3"}},
+        {"a maker is no beginning", [](S& s) { s.maker = "00"; }, {}},
+        {"without a maker", [](S& s) { s.maker = ""; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
+        {"another maker's", [](S& s) { s.otherMaker = "002"; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
+        {"one reviewer", [](S& s) { s.reviewer = "001"; }, {"1", "3", "4", "5", "6", "8", "9"}},
+        {"without a reviewer", [](S& s) { s.reviewer = ""; }, {"2", "7"}},
+        {"a reviewer is no beginning", [](S& s) { s.reviewer = "00"; }, {}},
+        {"one cashier", [](S& s) { s.cashier = "003"; }, {"6"}},
+        {"without a cashier", [](S& s) { s.cashier = ""; }, {"1", "2", "3", "4", "5", "7", "8", "9"}},
+        {"business months after one", [](S& s) { s.monthAfter = "202503"; }, {"3", "5", "7"}},
+        {"business months after a year", [](S& s) { s.monthAfter = "2024"; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"one reconciliation mark in either book", [](S& s) { s.reconcileMark = "1"; }, {"4"}},
+        {"one line", [](S& s) { s.line = 2; }, {"3"}},
+        {"the first line", [](S& s) { s.line = 0; }, {"1", "4", "5", "6", "7", "8", "9"}},
+        {"rows entered as movements", [](S& s) { s.rows = S::EnteredMovements; }, {"1", "2", "3", "5", "6", "9"}},
         {"related unit beginning", [](S& s) { s.relatedPrefix = "H01"; }, {"5", "8"}},
         {"related unit beginning with its sub-unit", [](S& s) { s.relatedPrefix = "H0101"; }, {"8"}},
         {"related unit beginning as it stands", [](S& s) { s.relatedPrefix = "H?1"; s.wildcards = true; }, {}},
@@ -240,6 +284,9 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"quantity not nil", [](S& s) { s.nonzero = {CCwBill::ColQuantity}; }, {"3"}},
         {"foreign amount not nil either way", [](S& s) { s.nonzero = {CCwBill::ColForeign}; }, {"5"}},
         {"amount and quantity not nil", [](S& s) { s.nonzero = {CCwBill::ColAmount, CCwBill::ColQuantity}; }, {"3"}},
+        {"some amount, quantity or foreign amount", [](S& s) { s.anyAmount = true; },
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"quantity not exactly zero", [](S& s) { s.notExactlyZero = {CCwBill::ColQuantity}; }, {"3", "7"}},
         {"without related unit", [&](S& s) { s.related = related(0, 0, ""); }, {"1", "2", "3", "4", "6", "7", "9"}},
         {"of a related unit", [&](S& s) { s.related = related(0, 1, "H01"); }, {"5", "8"}},
         {"related unit of a data type", [&](S& s) { s.related = related(0, 1, "", 1, 1); }, {"5"}},
@@ -263,7 +310,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: reconciled", [](S& s) { s.reconcile = 3; }, {"3"}, QoLedgerBook2},
         {"cashier: the other side's", [](S& s) { s.reconcile = 4; }, {"2", "3"}, QoLedgerBook2},
         {"cashier: all but the other side's lines alone", [](S& s) { s.reconcile = S::NotOtherSideOnly; },
-         {"0", "1", "3"}, QoLedgerBook2},
+         {"0", "1", "3", "4"}, QoLedgerBook2},
         {"not only the other side's is the cashier's", [](S& s) { s.reconcile = S::NotOtherSideOnly; },
          {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"cashier: bill numbers of a kind", [](S& s) { s.documentPrefix = "1"; }, {"1", "3"}, QoLedgerBook2},
@@ -271,14 +318,28 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
          QoLedgerBook2},
         {"cashier: number beginnings match as they stand", [](S& s) { s.documentPrefix = "1_0"; }, {"1"}, QoLedgerBook2},
         {"cashier: one bill number", [](S& s) { s.document = "20003"; }, {"2"}, QoLedgerBook2},
-        {"cashier: no bill number", [](S& s) { s.document = ""; }, {"0"}, QoLedgerBook2},
+        {"cashier: one reconciliation mark", [](S& s) { s.reconcileMark = "2"; }, {"2"}, QoLedgerBook2},
+        {"cashier: one bill's row as it stands",
+         [](S& s) {
+             s.voucherClass = 0;
+             s.source = "1";
+             s.rows = S::EnteredMovements;
+             s.month = "202503";
+             s.document = "20003";
+             s.reconcileMark = "2";
+             s.number = "C0002";
+             s.line = 0;
+         },
+         {"2"}, QoLedgerBook2},
+        {"cashier: no bill number", [](S& s) { s.document = ""; }, {"0", "4"}, QoLedgerBook2},
         {"cashier: a bill number is no beginning", [](S& s) { s.document = "1"; }, {}, QoLedgerBook2},
-        {"cashier: another flag than the one the rows carry", [](S& s) { s.otherFlag = 2; }, {"0", "1", "2", "3"},
+        {"cashier: another flag than the one the rows carry", [](S& s) { s.otherFlag = 2; }, {"0", "1", "2", "3", "4"},
          QoLedgerBook2},
         {"cashier: not another flag than theirs", [](S& s) { s.otherFlag = 0; }, {}, QoLedgerBook2},
         {"cashier: rows from bills", [](S& s) { s.source = "1"; }, {"0", "1", "2"}, QoLedgerBook2},
-        {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
-        {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2"}, QoLedgerBook2},
+        {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3", "4"}, QoLedgerBook2},
+        {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2", "4"}, QoLedgerBook2},
+        {"cashier: some amount", [](S& s) { s.anyAmount = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
         {"cashier: reviewed when asked of every book", [](S& s) { s.reviewedInEveryBook = true; }, {"3"}, QoLedgerBook2},
     };
     for (const Case& c : cases) {
@@ -338,10 +399,10 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
         {"the year's movements up to a month", ask(1, "", "202500", "202503"), "J0001 J0002 J0009"},
         {"up to a month", ask(1, "", "", "202503"), "J0001 J0002 J0004 J0006 J0008 J0009"},
         {"cashier: the month's entries but for another flag", ask(2, "01", "202503", "202503"),
-         "C0000 C0001 C0002 C0003"},
+         "C0000 C0001 C0002 C0003 C0004"},
         {"cashier: none but for their own flag", ask(2, "", "", ""), ""},
-        {"cashier: all but the other side's lines alone", ask(2, "", "", ""), "C0000 C0001 C0003"},
-        {"cashier: the linked account's rows", ask(2, "", "", ""), "C0000 C0001 C0002 C0003"},
+        {"cashier: all but the other side's lines alone", ask(2, "", "", ""), "C0000 C0001 C0003 C0004"},
+        {"cashier: the linked account's rows", ask(2, "", "", ""), "C0000 C0001 C0002 C0003 C0004"},
         {"the rows of the account the cashier's is linked to", ask(1, "01", "", "202503"), "J0001 J0002 J0006 J0008"},
         {"a month's vouchers", ask(1, "", "202503", "202503"), "J0001 J0002 J0009"},
         {"a unit's vouchers not yet reviewed", ask(1, "01", "", ""), "J0002 J0007"},
