@@ -1,5 +1,6 @@
 #include "accounts/AccountCombos.h"
 
+#include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
@@ -120,4 +121,16 @@ int FillCurrencyCombo(CQodbs* db, QComboBox* combo, const QString& selected)
             combo->setCurrentIndex(combo->count() - 1);
     }
     return int(rows.size());
+}
+
+int FillVoucherClassCombo(CQodbs* db, QComboBox* combo, bool withEmpty)
+{
+    combo->clear();
+    QList<CQords> rows;
+    const int n = CCerCls().Select(db, QStringLiteral("Order By CNO"), &rows);
+    if (withEmpty)
+        combo->addItem(QString());
+    for (const CQords& row : std::as_const(rows))
+        combo->addItem(row.GetCode());
+    return n;
 }

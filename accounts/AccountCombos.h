@@ -25,3 +25,6 @@ int FillIndicatorAdjustKindCombo(QComboBox* combo, int* kind);
 // "code name" per currency after an empty item, selecting the code; the number of currencies,
 // -1 on failure.
 int FillCurrencyCombo(CQodbs* db, QComboBox* combo, const QString& selected);
+// The letters of every voucher class in order (after an empty item with withEmpty); the number
+// of classes, -1 on failure.
+int FillVoucherClassCombo(CQodbs* db, QComboBox* combo, bool withEmpty);

@@ -8,7 +8,6 @@
 #include "foundation/database/SqlDialect.h"
 #include "foundation/util/WildcardPatterns.h"
 
-#include <QComboBox>
 #include <QHash>
 
 namespace {
@@ -167,18 +166,6 @@ bool CCerCls::FindInList(const QString& letters, const QList<CQords>& classes)
         }
     }
     return false;
-}
-
-int CCerCls::FillLetterCombo(CQodbs* db, QComboBox* combo, bool withEmpty)
-{
-    combo->clear();
-    QList<CQords> rows;
-    const int n = Select(db, QStringLiteral("Order By CNO"), &rows);
-    if (withEmpty)
-        combo->addItem(QString());
-    for (const CQords& row : std::as_const(rows))
-        combo->addItem(row.GetCode());
-    return n;
 }
 
 bool CCerCls::ValidateClass(CQodbs* db)

@@ -6,7 +6,6 @@
 #include <QString>
 
 class CQodbs;
-class QComboBox;
 
 // The voucher classes (table "CerCls"): the class letters lead the number of every voucher of
 // the class, and each class lists per side the accounts the voucher must or must not hold.
@@ -59,7 +58,6 @@ public:
     // then valid), 0 when some do, -1 on failure.
     int LoadByLetters(const QString& letters, CQodbs* db, bool checkEmpty);
     bool FindInList(const QString& letters, const QList<CQords>& classes);
-    int FillLetterCombo(CQodbs* db, QComboBox* combo, bool withEmpty);
 
     // No "_" in the letters, and no side whose must-not accounts fall under its must-have
     // accounts; false with the reason in the connection.

@@ -6,7 +6,9 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
+
+#include <QVariant>
 
 namespace {
 
@@ -27,8 +29,8 @@ QList<CodeTable> accountCodeTables(CQodbs* db, const CQoPrj& account, int nTab)
 {
     QList<CodeTable> out;
     QString text;
-    if (CQoApp* app = GetQoApp())
-        app->CallModulesTableStep(12, QString(), QVariant(), QString(), text, QString());
+    if (CQoSession* session = GetQoSession())
+        session->CallModulesTableStep(12, QString(), QVariant(), QString(), text, QString());
     QList<CQoTable> tables;
     GetQoListServices().GetTables(tables, 0);
     QList<CFieldRalate> relations;

@@ -4,7 +4,7 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/CCwPrjModifyDlg.h"
 #include "accounts/CCwPrjModifyMultDlg.h"
-#include "accounts/CWbt.h"
+#include "accounts/CWbtDlg.h"
 #include "accounts/CwDataType.h"
 
 #include "codetables/CQodw.h"

@@ -4,10 +4,11 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "shell/QoDataType.h"
 
 #include <QRegularExpression>
+#include <QVariant>
 
 namespace {
 
@@ -125,8 +126,8 @@ bool CQoPrjTable::OnCodeChanged(CQodbs* db, int nTab, CQoset& record, const CQos
     // The modules' tables that keep auxiliary codes: the codes of the old group's column go
     // to the new group's, the old column is emptied.
     QString roles;
-    CQoApp* app = GetQoApp();
-    if (app && !app->CallModulesTableStep(12, QString(), QVariant(), QString(), roles, QString()))
+    CQoSession* session = GetQoSession();
+    if (session && !session->CallModulesTableStep(12, QString(), QVariant(), QString(), roles, QString()))
         return false;
     for (const QString& line : roles.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u'\t');

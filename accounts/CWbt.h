@@ -1,9 +1,6 @@
 #pragma once
 
-#include "codetables/CQosetDlg.h"
-#include "codetables/CQosetModifyDlg.h"
-
-class QLineEdit;
+#include "codetables/CQoset.h"
 
 // The foreign currencies (table "Wbt"), shared by every unit: code, name, the unit of value
 // and the account of exchange gains and losses.
@@ -31,24 +28,4 @@ public:
 
     // The sheet carries the unit of value as well, so that a re-import writes it back.
     int GetExportColumns(CQodbs* db, int nTab, CQoDbColArray& out, int listOption) override;
-};
-
-// The item dialog of a currency: code, name and the unit of value.
-class CWbtModifyDlg : public CQosetModifyDlg {
-    Q_OBJECT
-public:
-    explicit CWbtModifyDlg(CQodbs* db, QWidget* parent = nullptr);
-    int LoadItem() override;
-    int CheckAndAccept() override;
-    QLineEdit* UnitEdit() const { return m_unit; }
-
-private:
-    QLineEdit* m_unit = nullptr;
-};
-
-// The currencies kept in their list.
-class CWbtDlg : public CQosetDlg {
-    Q_OBJECT
-public:
-    explicit CWbtDlg(CQodbs* db, QWidget* parent = nullptr);
 };

@@ -16,6 +16,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "codetables/CQodw.h"
+#include "codetables/CodeTrees.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleIds.h"
 
@@ -496,8 +497,9 @@ void CYsZbDlg::fillTrees()
     for (const auto& t : trees) {
         if (CTreeCombo* tree = Tree(t.id)) {
             QString selected = m_list->filter.GetStr(t.position).trimmed();
-            CQoPrj().FillTree(Db(), t.nTab, m_unitCode, QString(), tree, nullptr, QStringLiteral("全部"), QString(),
-                              &selected, nullptr, 1);
+            CQoPrj record;
+            FillCodeTree(record, Db(), t.nTab, m_unitCode, QString(), tree, nullptr, QStringLiteral("全部"), QString(),
+                         &selected, nullptr, 1);
         }
     }
     m_filling = wasFilling;

@@ -16,8 +16,6 @@ class CQodbs;
 class CQoPdfDoc;
 class CQoQuestion;
 class CQoset;
-class CTreeCombo;
-class QWidget;
 
 // The table class of every coded tree table: rows identified by a code ("KNO"), hung under
 // a parent code ("FNO"), named ("NA") and owned by one internal unit ("HDO") or public to all
@@ -246,11 +244,6 @@ public:
                         QList<CQords>& rows) const;
     // A fresh record of this record's class.
     CQoset NewOfClass() const;
-    // FillCodeTree of codetables/CodeTrees.h, for a window that still fills through the
-    // record; defined with the windows.
-    int FillTree(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
-                 QWidget* related, const QString& header, const QString& start, QString* selected,
-                 const QList<CQords>* rows, int showMode, int nameColumn = -1);
 
     // ---- Import from a sheet ----
     // The columns a sheet may carry: the record's stored columns without unit and parent, the

@@ -1,5 +1,7 @@
 #include "codetables/CQoset.h"
+#include "codetables/CodeSheetImport.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/CodeNumbers.h"
 #include "foundation/util/LooseCompare.h"
@@ -226,4 +228,29 @@ int CQoset::ImportFromExcel(CQodbs* db, int nTab, const QString& unit, const QSt
         message += u'\n' + report;
     db->AppendMessage(message);
     return WriteLog(db, nTab, u'W', QStringLiteral("从Excel中") + message);
+}
+
+bool ImportCodeTableSheet(CQodbs* db, const CQoset& record, int nTab, const QString& unit, int listOption,
+                          CQoImportSheet& sheet, const CQoset::ImportProgress& progress, QString* report)
+{
+    // The caller shows the report: the commit and the rollback show nothing themselves.
+    CQoShowErrors quiet(db, false);
+    CQoset work(record);
+    db->SetCommitMessage(QString());
+    CQoTransaction transaction(db);
+    int done = transaction ? work.ImportFromExcel(db, nTab, unit, record.GetParent(), 1, QString(), listOption, sheet,
+                                                  progress)
+                           : 0;
+    const QString message = db->GetCommitMessage();
+    if (done == 1 && !transaction.Commit())
+        done = 0;
+    QString told = message;
+    if (done != 1) {
+        transaction.Rollback(false);
+        told = db->GetLastError();
+    }
+    db->SetCommitMessage(QString());
+    if (report)
+        *report = told;
+    return done == 1;
 }

@@ -1,7 +1,7 @@
 #include "codetables/CQosetImportDlg.h"
 
+#include "codetables/CodeSheetImport.h"
 #include "controls/lists/CtrlThread.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
@@ -53,26 +53,15 @@ bool RunCodeTableImport(CQodbs* db, QWidget* parent, const CQoset& record, int n
             self.SetResult(0);
             return;
         }
-        // The worker's own copy: the window's record is not touched while the task runs.
-        CQoset work(record);
-        own->SetCommitMessage(QString());
-        CQoTransaction transaction(own);
-        int done = transaction ? work.ImportFromExcel(own, nTab, unit, record.GetParent(), 1, QString(), listOption,
-                                                      sheet, [&self](const QString& text, int maximum, int position) {
-                                                          return self.ShowProgress(text, maximum, position);
-                                                      })
-                               : 0;
-        const QString message = own->GetCommitMessage();
-        if (done == 1 && !transaction.Commit())
-            done = 0;
-        if (done == 1) {
-            self.SetFinalMessage(message);
-        } else {
-            transaction.Rollback(false);
-            self.SetFinalMessage(own->GetLastError());
-        }
-        own->SetCommitMessage(QString());
-        self.SetResult(done == 1 ? 1 : 0);
+        // The worker imports into its own copy: the window's record is not touched while it runs.
+        QString report;
+        const bool done = ImportCodeTableSheet(own, record, nTab, unit, listOption, sheet,
+                                               [&self](const QString& text, int maximum, int position) {
+                                                   return self.ShowProgress(text, maximum, position);
+                                               },
+                                               &report);
+        self.SetFinalMessage(report);
+        self.SetResult(done ? 1 : 0);
     };
     return task.exec() == QDialog::Accepted;
 }

@@ -161,11 +161,3 @@ int ChooseGrantedCodeRecord(CQoset& record, CQodbs* db, const QString& unit, con
         rows.prepend(record.NewOfClass());
     return ChooseCodeRecord(record, rows, current, caption, prompt);
 }
-
-int CQoset::FillTree(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
-                     QWidget* related, const QString& header, const QString& start, QString* selected,
-                     const QList<CQords>* rows, int showMode, int nameColumn)
-{
-    return FillCodeTree(*this, db, nTab, unit, oprCode, combo, related, header, start, selected, rows, showMode,
-                        nameColumn);
-}

@@ -16,8 +16,8 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
 #include "shell/RegSettings.h"
 #include "shell/SysTab.h"
 
@@ -72,8 +72,8 @@ void CVrlDoc::InitDocument()
     m_helpTopic.clear();
     m_tipMode = kDefaultTipMode;
     m_openCount = kDefaultOpenCount;
-    if (CQoApp* app = GetQoApp())
-        m_db = app->GetDb();
+    if (CQoSession* session = GetQoSession())
+        m_db = session->GetDb();
 
     const int form = m_request.number;
     ReadDocOpenModes(m_docKey, form, m_conditions);
@@ -626,9 +626,8 @@ struct SystemValues {
 SystemValues systemValues(CQodbs* db, const QString& unitCode)
 {
     SystemValues v;
-    CQoApp* app = GetQoApp();
-    if (app) {
-        const CSysTab& file = app->SysTab();
+    if (CQoSession* session = GetQoSession()) {
+        const CSysTab& file = session->SysTab();
         v.bookName = file.GetStr(CSysTab::ColName);
         v.master = file.GetStr(CSysTab::ColMaster);
         v.manager = file.GetStr(CSysTab::ColManager);
@@ -655,10 +654,11 @@ void defineSystemVariables(CQodbs* db, const QString& unitCode, int printStartPa
     define(QStringLiteral("#cur_opr_code"), GetCurrentOperatorCode(), QStringLiteral("当前操作员代码"));
     define(QStringLiteral("#cur_opr_name"), GetCurrentOperatorName(), QStringLiteral("当前操作员姓名"));
     if (AreDataFilesYearly()) {
-        CQoApp* app = GetQoApp();
-        define(QStringLiteral("#by"), app ? QString::number(app->SysTab().GetInt(CSysTab::ColFirstYear)) : QString(),
+        CQoSession* session = GetQoSession();
+        define(QStringLiteral("#by"),
+               session ? QString::number(session->SysTab().GetInt(CSysTab::ColFirstYear)) : QString(),
                QStringLiteral("数据文件起始年度"));
-        define(QStringLiteral("#ey"), app ? QString::number(app->SysTab().GetInt(CSysTab::ColYear)) : QString(),
+        define(QStringLiteral("#ey"), session ? QString::number(session->SysTab().GetInt(CSysTab::ColYear)) : QString(),
                QStringLiteral("数据文件年度"));
     }
     const QString now = db ? db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S")) : QString();
@@ -694,10 +694,10 @@ namespace {
 // null when none does.
 const CQoOpenRequest* findDocItem(const std::function<bool(const CQoOpenRequest&)>& matches, int* module)
 {
-    CQoApp* app = GetQoApp();
-    if (!app)
+    CQoSession* session = GetQoSession();
+    if (!session)
         return nullptr;
-    for (CQoDataType* type : app->DataTypes()) {
+    for (CQoDataType* type : session->DataTypes()) {
         auto* forms = dynamic_cast<CFormDataType*>(type);
         if (!forms)
             continue;
@@ -752,8 +752,8 @@ CVrlDoc* CreateDocumentForKey(int key, int form)
     doc->SetRequest(request);
     doc->SetOpenMode(1);
     doc->SetConditionsGiven(1);
-    if (CQoApp* app = GetQoApp())
-        doc->SetDb(app->GetDb());
+    if (CQoSession* session = GetQoSession())
+        doc->SetDb(session->GetDb());
     doc->InitDocument();
     return doc;
 }

@@ -11,6 +11,7 @@ class CQoDataType;
 class CQodbs;
 class CSysTab;
 struct CQoTable;
+class QVariant;
 
 // What the program's domain code reads of the running program: the open data file and its
 // identity record, the product's identity and version, the registered modules and the data
@@ -42,6 +43,10 @@ public:
                                    int& type) = 0;
     // Fills the module's branch of the function tree again, where there is one.
     virtual int RefreshModuleTree(CQoDataType* type) = 0;
+    // Asks every listed module (all for an empty list) the table step, the modules' texts
+    // gathered in out; 0 when a module failed.
+    virtual int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2,
+                                     QString& out, const QString& moduleIds) = 0;
 
     // Identity and version of the product.
     virtual int ProductKind() const = 0;

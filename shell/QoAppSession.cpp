@@ -51,6 +51,12 @@ int CQoAppSession::CallModuleFunction(CCaculate* calc, const QString& name, cons
     return m_app->CallModuleFunction(calc, name, args, value, type);
 }
 
+int CQoAppSession::CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2,
+                                        QString& out, const QString& moduleIds)
+{
+    return m_app->CallModulesTableStep(step, text, value, text2, out, moduleIds);
+}
+
 int CQoAppSession::RefreshModuleTree(CQoDataType* type)
 {
     CQoDTTree* tree = GetFunctionTree();

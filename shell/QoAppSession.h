@@ -20,6 +20,8 @@ public:
     int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value,
                            int& type) override;
     int RefreshModuleTree(CQoDataType* type) override;
+    int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
+                             const QString& moduleIds) override;
     int ProductKind() const override;
     int GetVersionNumber() const override;
     QString GetVersionName() const override;

@@ -130,8 +130,7 @@ int CAutDirModify::LoadItem()
     const bool fixedKept = !m_kind->isEnabled() && digitOf(m_kind).toInt() == QoTemplateFixed;
     m_balance->setVisible(!fixedKept);
     m_balanceLabel->setVisible(!fixedKept);
-    CCerCls classes;
-    classes.FillLetterCombo(Db(), m_class, true);
+    FillVoucherClassCombo(Db(), m_class, true);
     const int at = m_class->findText(record.GetStr(CAutDir::ColClass).trimmed(), Qt::MatchStartsWith);
     m_class->setCurrentIndex(record.GetStr(CAutDir::ColClass).trimmed().isEmpty() || at < 0 ? 0 : at);
     const bool anyClass = m_class->count() > 1;

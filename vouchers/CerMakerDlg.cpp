@@ -1,5 +1,6 @@
 #include "vouchers/CerMakerDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/CCerCls.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
@@ -160,7 +161,7 @@ void CCerMakerDlg::OnInitDialog()
     } else {
         sequence->SetInputFormat(QStringLiteral("STRING DIGIT"), 4);
         if (m_book == QoLedgerBook1)
-            CCerCls().FillLetterCombo(m_conn, letterCombo, false);
+            FillVoucherClassCombo(m_conn, letterCombo, false);
         if (m_book != QoLedgerBook1 || letterCombo->count() == 0)
             letterCombo->hide();
         else

@@ -545,8 +545,7 @@ void CCwPzDlg::fillConditionCombos()
     FillYearCombo(this, Combo(kYear), year, false);
     QString month = m_conditions.period.mid(4, 2);
     FillMonthCombo(month, Combo(kMonth), true);
-    CCerCls classes;
-    classes.FillLetterCombo(m_dbConn, Combo(kClass), true);
+    FillVoucherClassCombo(m_dbConn, Combo(kClass), true);
     const int letters = Combo(kClass)->findText(m_conditions.letters);
     Combo(kClass)->setCurrentIndex(qMax(0, letters));
     Combo(kClass)->setEnabled(Combo(kClass)->count() > 2);

@@ -1,6 +1,6 @@
 #include "books/consolidation/PzHbDoc.h"
 
-#include "accounts/CCerCls.h"
+#include "accounts/AccountCombos.h"
 #include "accounts/CCwBz.h"
 #include "codetables/CQodw.h"
 #include "codetables/CodeTrees.h"
@@ -420,7 +420,7 @@ void CPzHbView::OnInitialUpdate()
     FillCodeTree(external, db, 1, QString(), QString(), m_counterpart, FindCtrl(this, IdCounterpartLabel),
                  QStringLiteral("全部"), QString(), &counterpart, nullptr, 1);
 
-    CCerCls().FillLetterCombo(db, m_class, true);
+    FillVoucherClassCombo(db, m_class, true);
     const int at = m_filter.letters.isEmpty() ? 0 : m_class->findText(m_filter.letters);
     if (at < 0)
         m_filter.letters.clear();

@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CWbt.h"
+#include "accounts/CWbtDlg.h"
 #include "sysadmin/CCwWbrDlg.h"
 #include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
