@@ -79,44 +79,49 @@ QString balanceRowsCondition(int book, const QString& unit, const QString& inclu
     return BuildLedgerWhere(rows).Inline();
 }
 
+// The separator of the key texts the engine joins: below every character a code holds, so
+// the joined texts sort as the lists of their parts do.
+const QChar kKeySeparator(0x1f);
+
 // Every row of the analysis read with one statement and grouped by combination in memory;
 // visit is called once per combination that holds an amount above 0.001, in the order of the
 // combinations, with its 17 trimmed texts and its rows in the walks' order (openings first,
-// then by date, voucher number and line). The engine is spared the sort of the whole period.
+// then by date, voucher number and line). The engine is spared the sort of the whole period,
+// and joins each row's 17 key texts into one, so that a row costs one look-up of one text.
 // False when the statement fails (nothing was visited then).
 bool forEachBalanceKey(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
                        const QString& dateLimit, bool includeUnreviewed,
                        const std::function<void(const QStringList&, const QList<CQoWalkRow>&)>& visit)
 {
-    const QString columns = balanceKeyColumns();
-    const QString sql = QStringLiteral("Select rtrim(%1),YE,T,F,MY,%2,RN From %3 Where %4")
-                            .arg(QString(columns).replace(u',', QStringLiteral("),rtrim(")),
+    QStringList parts;
+    for (const QString& column : balanceKeyColumns().split(u','))
+        parts << QStringLiteral("coalesce(rtrim(%1),'')").arg(column);
+    const QString sql = QStringLiteral("Select %1,YE,T,F,MY,%2,RN From %3 Where %4")
+                            .arg(parts.join(QStringLiteral("||'") + kKeySeparator + QStringLiteral("'||")),
                                  book == 1 ? QStringLiteral("CER") : QStringLiteral("''"),
                                  CCwBill::GetBookTableName(false, book, 0),
                                  balanceRowsCondition(book, unit, include, exclude, dateLimit, includeUnreviewed));
     // Read as texts in one pass of the engine: the rows are taken whole before any is walked,
     // so that a failing read visits nothing.
-    QStringList cols[23];
-    const int n = db->QueryColumns(sql, cols, 23);
+    QStringList cols[7];
+    const int n = db->QueryColumns(sql, cols, 7);
     if (n < 0)
         return false;
-    QHash<QStringList, qsizetype> found;
+    QHash<QString, qsizetype> found;
     QList<QStringList> keys;
     QList<QList<CQoWalkRow>> groups;
     QList<bool> moved;
-    QStringList key(17);
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < 17; ++c)
-            key[c] = cols[c].at(r);
+        const QString& key = cols[0].at(r);
         auto at = found.constFind(key);
         if (at == found.cend()) {
             at = found.insert(key, keys.size());
-            keys << key;
+            keys << key.split(kKeySeparator);
             groups.append(QList<CQoWalkRow>());
             moved << false;
         }
-        CQoWalkRow row{cols[18].at(r).trimmed(), cols[17].at(r).trimmed() == QStringLiteral("0"), cols[19].at(r).toInt(),
-                       cols[20].at(r).toDouble(), cols[21].at(r), cols[22].at(r).toInt()};
+        CQoWalkRow row{cols[2].at(r).trimmed(), cols[1].at(r).trimmed() == QStringLiteral("0"), cols[3].at(r).toInt(),
+                       cols[4].at(r).toDouble(), cols[5].at(r), cols[6].at(r).toInt()};
         if (std::fabs(row.amount) > 0.001)
             moved[*at] = true;
         groups[*at] << std::move(row);

@@ -13,6 +13,7 @@
 #include "ledger/PeriodChecks.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <cmath>
@@ -39,29 +40,94 @@ void exactly(LedgerSelection& s, int key, const QString& code)
         s.include[key] = code;
 }
 
-// The ordinary rows before the new year of exactly the unit and the account (an empty code:
-// the rows without one), in the cashier book the rows of its own side.
-LedgerSelection accountRows(int book, int newYear, const QString& unit, const QString& code)
+// The ordinary rows before the new year, in the cashier book the rows of its own side.
+LedgerSelection ordinaryRows(int book, int newYear)
 {
     LedgerSelection s = rowsBefore(book, newYear);
-    exactly(s, LedgerSelection::KeyUnit, unit);
-    s.unitExact = true;
-    exactly(s, LedgerSelection::KeyAccount, code);
-    s.accountExact = true;
     s.voucherClass = 0;
     s.reconcile = LedgerSelection::OwnRows;
     return s;
 }
 
-// Exactly the group's own rows: the account's rows with each of its fifteen auxiliary codes.
-QString groupCondition(const CQords& group, int book, int newYear)
+// The rows of exactly the unit and one of the accounts (an empty code: the rows without one).
+QString unitAccountsCondition(int book, const QString& unit, const QStringList& codes)
 {
-    LedgerSelection s =
-        accountRows(book, newYear, group.GetStr(CCwBill::ColUnit), group.GetStr(CCwBill::ColAccount));
+    LedgerSelection s;
+    s.book = book;
+    // Exact codes for the unit's key list too, so that unit 01 is not unit 011.
     s.auxExact = true;
+    exactly(s, LedgerSelection::KeyUnit, unit);
+    s.accountExact = true;
+    if (codes.size() == 1)
+        exactly(s, LedgerSelection::KeyAccount, codes.first());
+    else
+        s.include[LedgerSelection::KeyAccount] = codes.join(u';');
+    return BuildLedgerWhere(s).Inline();
+}
+
+// Exactly the group's own rows: the account's rows with each of its fifteen auxiliary codes.
+QString groupCondition(const CQords& group, int book)
+{
+    LedgerSelection s;
+    s.book = book;
+    s.auxExact = true;
+    s.accountExact = true;
+    exactly(s, LedgerSelection::KeyUnit, group.GetStr(CCwBill::ColUnit));
+    exactly(s, LedgerSelection::KeyAccount, group.GetStr(CCwBill::ColAccount));
     for (int i = 0; i < 15; ++i)
         exactly(s, i, group.GetStr(CCwBill::ColAux0 + i));
     return BuildLedgerWhere(s).Inline();
+}
+
+QString rightTrimmed(QString text)
+{
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
+// The chart's row of each account (unit and code of its first group) as the look-up by unit
+// and code finds it: of the unit or, where the chart's units are not strict, of no unit, the
+// first in the chart's order. False with the error set when one is missing or the read fails.
+bool readAccounts(CQodbs* db, int book, const QList<CQords>& groups, const QList<QList<qsizetype>>& accounts,
+                  QList<CQoPrj>& out)
+{
+    out.clear();
+    if (accounts.isEmpty())
+        return true;
+    CQoPrj reader;
+    QStringList codes;
+    for (const QList<qsizetype>& ofAccount : accounts)
+        codes << groups.at(ofAccount.first()).GetStr(CCwBill::ColAccount);
+    codes.removeDuplicates();
+    QList<CQords> rows;
+    const QString where = QStringLiteral("Where %1 In (%2) %3")
+                              .arg(reader.GetFieldNameByKind(QoKindCode), JoinQuoted(codes), reader.GetOrderBy(0));
+    if (CQordsSql::Select(reader, db, book, where, &rows) < 0)
+        return false;
+    const bool units = reader.HasUnitColumn();
+    const bool strict = reader.IsUnitStrict(book);
+    QHash<QString, QList<qsizetype>> ofCode;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        ofCode[rightTrimmed(rows.at(r).GetStr(CQoPrj::ColCode))] << r;
+    for (const QList<qsizetype>& ofAccount : accounts) {
+        const QString unit = groups.at(ofAccount.first()).GetStr(CCwBill::ColUnit);
+        const QString code = groups.at(ofAccount.first()).GetStr(CCwBill::ColAccount);
+        qsizetype found = -1;
+        for (qsizetype r : ofCode.value(code)) {
+            const QString own = units ? rightTrimmed(rows.at(r).GetStr(CQoPrj::ColUnit)) : unit;
+            if (own == unit || (!strict && !unit.isEmpty() && own.isEmpty())) {
+                found = r;
+                break;
+            }
+        }
+        if (found < 0) {
+            db->SetErrorText(code + QStringLiteral("不存在"));
+            return false;
+        }
+        out << CQoPrj(rows.at(found));
+    }
+    return true;
 }
 
 } // namespace
@@ -257,10 +323,9 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     const CQoBookFilter ownOpenings{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
     if (C().QueryCarryForwardBalances(source, book, newYear, date, false, false, ownOpenings, groups) < 0)
         return readFailed();
-    const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
-    // Each account is looked up once, its rows read and cleared with one statement each (the
-    // book's index on the account serves both) and dealt out among its groups here, so that
-    // the statements grow with the chart rather than with the book's rows.
+    // Each account is dealt out among its groups here, the statements independent of the
+    // chart and of the book's rows: the accounts are read together, their rows with one
+    // statement, and the clearing is said by units and groups in a few statements.
     QList<QList<qsizetype>> accounts;
     QHash<QString, qsizetype> accountAt;
     for (qsizetype g = 0; g < groups.size(); ++g) {
@@ -273,26 +338,54 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             accounts[*at] << g;
         }
     }
+    QList<CQoPrj> chart;
+    if (!readAccounts(db, book, groups, accounts, chart))
+        return false;
+    // The accounts whose rows are dealt out (an account kept as it is has nothing to deal out;
+    // only a new file lacks its rows).
+    QStringList codes;
+    for (qsizetype a = 0; a < accounts.size(); ++a) {
+        const bool kept = chart.at(a).GetAttribute(3) != 0;
+        if (!kept || intoNewFile)
+            codes << groups.at(accounts.at(a).first()).GetStr(C::ColAccount);
+    }
+    codes.removeDuplicates();
+    QList<QList<CQords>> rowsOfAccount(accounts.size());
+    if (!codes.isEmpty()) {
+        LedgerSelection ordinary = ordinaryRows(book, newYear);
+        ordinary.accountExact = true;
+        const bool emptyCode = codes.removeAll(QString()) > 0;
+        // A list leaves out an empty code; then every account is read and the rows sorted out below.
+        if (!emptyCode)
+            ordinary.include[LedgerSelection::KeyAccount] = codes.join(u';');
+        const QString order = book == 1 ? QStringLiteral("Order By HDO,KNO,YE,T,CER,RN")
+                                        : QStringLiteral("Order By HDO,KNO,YE,T,RN");
+        QList<CQords> read;
+        if (CCwBill().SelectBookRecords(source, book, 0, where(ordinary), order, read) < 0)
+            return readFailed();
+        // The rows are sorted out by their exact unit and account, in the order they came.
+        for (CQords& row : read) {
+            const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
+                                                + rightTrimmed(row.GetStr(C::ColAccount)));
+            if (at != accountAt.cend())
+                rowsOfAccount[*at] << std::move(row);
+        }
+    }
     QList<CQords> inserts;
-    for (const QList<qsizetype>& ofAccount : std::as_const(accounts)) {
+    // The clearing: the accounts that go as a whole by their unit, the groups of the others
+    // one by one.
+    QMap<QString, QStringList> wholeByUnit;
+    QStringList wholeWithoutCode;
+    QStringList groupTerms;
+    for (qsizetype a = 0; a < accounts.size(); ++a) {
+        const QList<qsizetype>& ofAccount = accounts.at(a);
         const QString unit = groups.at(ofAccount.first()).GetStr(C::ColUnit);
         const QString code = groups.at(ofAccount.first()).GetStr(C::ColAccount);
-        CQoPrj account;
-        const int found = account.FindByUnitCode(db, book, unit, code, 0);
-        if (found < 0)
-            return false;
-        if (found == 0) {
-            db->SetErrorText(code + QStringLiteral("不存在"));
-            return false;
-        }
+        const CQoPrj& account = chart.at(a);
         const bool keptAccount = account.GetAttribute(3) != 0;
-        // An account kept as it is has nothing to deal out; only a new file lacks its rows.
         if (keptAccount && !intoNewFile)
             continue;
-        const QString accountWhere = where(accountRows(book, newYear, unit, code));
-        QList<CQords> rows;
-        if (CCwBill().SelectBookRecords(source, book, 0, accountWhere, order, rows) < 0)
-            return readFailed();
+        QList<CQords> rows = std::move(rowsOfAccount[a]);
         if (intoNewFile) {
             // The rows as the statements above leave them in place: the related units'
             // opening rows gone, the related unit cleared, unflagged.
@@ -334,8 +427,10 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         bool whole = true;
         for (auto it = rowsOfGroup.cbegin(); whole && it != rowsOfGroup.cend(); ++it)
             whole = keys.contains(it.key());
-        if (whole && !db->Execute(QStringLiteral("Delete From %1 %2").arg(table, accountWhere)))
-            return false;
+        if (whole && code.isEmpty())
+            wholeWithoutCode << unit;
+        else if (whole)
+            wholeByUnit[unit] << code;
         if (!whole)
             for (auto it = rowsOfGroup.cbegin(); it != rowsOfGroup.cend(); ++it)
                 if (!keys.contains(it.key()))
@@ -344,10 +439,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         const bool foreign = account.GetAttribute(7) != 0;
         for (qsizetype g : ofAccount) {
             const CCwBill group(groups.at(g));
-            if (!whole
-                && !db->Execute(
-                    QStringLiteral("Delete From %1 Where %2").arg(table, groupCondition(group, book, newYear))))
-                return false;
+            if (!whole)
+                groupTerms << groupCondition(group, book);
             // A zero balance leaves no items.
             if (group.IsZeroAmount())
                 continue;
@@ -370,6 +463,20 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
                 inserts << item;
             }
         }
+    }
+    QStringList terms;
+    for (auto it = wholeByUnit.cbegin(); it != wholeByUnit.cend(); ++it)
+        terms << unitAccountsCondition(book, it.key(), it.value());
+    for (const QString& unit : std::as_const(wholeWithoutCode))
+        terms << unitAccountsCondition(book, unit, QStringList{QString()});
+    terms << groupTerms;
+    const QString ordinary = BuildLedgerWhere(ordinaryRows(book, newYear)).Inline();
+    // Some alternatives at a time, so that no statement nests deeper than an engine parses.
+    constexpr qsizetype kTermsPerStatement = 50;
+    for (qsizetype i = 0; i < terms.size(); i += kTermsPerStatement) {
+        const QString any = terms.mid(i, kTermsPerStatement).join(QStringLiteral(") Or ("));
+        if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And ((%3))").arg(table, ordinary, any)))
+            return false;
     }
     // The items (and in a new file the rows that stay) go in together once every group is
     // cleared: they keep their old months and would otherwise fall under the clearing of

@@ -428,31 +428,90 @@ TEST_P(CarryForwardTest, CashierRowOutsideEveryGroupStays)
                                     "20220110 1001 001 - 8 1 1 101 0"}));
 }
 
-// The statements of the carry forward do not grow with the groups of an account nor with
-// their rows.
-TEST_P(CarryForwardTest, MoreGroupsAndRowsTakeNoMoreStatements)
+// The statements of the carry forward do not grow with the accounts, the groups of an
+// account nor their rows.
+TEST_P(CarryForwardTest, MoreAccountsGroupsAndRowsTakeNoMoreStatements)
 {
-    const auto run = [this](int groups, int rowsEach) -> qint64 {
+    const auto extraAccount = [](int a) { return QStringLiteral("51%1").arg(a, 2, 10, QLatin1Char('0')); };
+    for (int a = 1; a < 12; ++a) {
+        account(extraAccount(a), QString(), 1, 0);
+        if (HasFatalFailure())
+            return;
+    }
+    // Each extra account holds a debit of 10 and a credit of 4, its balance one cut row of 6.
+    const auto run = [&](int accounts, int groups, int rowsEach) -> qint64 {
         db.Execute(QStringLiteral("Delete From CWBOOK1"));
         for (int g = 0; g < groups; ++g) {
             const QString staff = QStringLiteral("%1").arg(g + 1, 3, 10, QLatin1Char('0'));
             for (int r = 0; r < rowsEach; ++r)
                 add(QStringLiteral("202201%1").arg(r + 10), QStringLiteral("1122"), 1, 10 + r, staff);
         }
-        add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, groups * (rowsEach * 10 + rowsEach * (rowsEach - 1) / 2));
+        for (int a = 1; a < accounts; ++a) {
+            add(QStringLiteral("20220115"), extraAccount(a), 1, 10);
+            add(QStringLiteral("20220215"), extraAccount(a), -1, 4);
+        }
+        add(QStringLiteral("20220110"), QStringLiteral("2001"), -1,
+            groups * (rowsEach * 10 + rowsEach * (rowsEach - 1) / 2) + 6 * (accounts - 1));
         CQodbs::StatementCounter sent;
         return carry() ? sent.Count() : -1;
     };
-    const qint64 few = run(2, 1);
-    ASSERT_GT(few, 0) << error().toStdString();
-    const qint64 many = run(15, 3);
-    EXPECT_EQ(many, few);
-    // Each staff member keeps the three rows of the balance.
+    const struct {
+        int accounts, groups, rowsEach;
+    } cases[] = {{1, 2, 1}, {1, 15, 3}, {12, 2, 1}, {12, 15, 3}};
+    qint64 first = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.accounts << " accounts, " << c.groups << " groups of " << c.rowsEach);
+        const qint64 statements = run(c.accounts, c.groups, c.rowsEach);
+        ASSERT_GT(statements, 0) << error().toStdString();
+        if (first < 0)
+            first = statements;
+        EXPECT_EQ(statements, first);
+    }
+    // Each staff member keeps the three rows of the balance, each extra account its cut row.
     EXPECT_EQ(count(QStringLiteral("CWBOOK1"), QStringLiteral("Where KNO='1122'")), 45);
     EXPECT_EQ(rows(1, QStringLiteral("Where K1='015'")), (QStringList{"20220110 1122 015 - 10 1 1 101 0",
                                                                    "20220111 1122 015 - 11 1 2 101 0",
                                                                    "20220112 1122 015 - 12 1 3 101 0"}));
-    EXPECT_EQ(rows(1, QStringLiteral("Where KNO='2001'")), QStringList{"20220110 2001 - - -495 1 1 101 0"});
+    EXPECT_EQ(rows(1, QStringLiteral("Where KNO='5111'")), QStringList{"20220115 5111 - - 6 1 1 101 0"});
+    EXPECT_EQ(count(QStringLiteral("CWBOOK1"), QStringLiteral("Where KNO Like '51%'")), 11);
+    EXPECT_EQ(rows(1, QStringLiteral("Where KNO='2001'")), QStringList{"20220110 2001 - - -561 1 1 101 0"});
+}
+
+// A unit whose code begins with another unit's code keeps its rows to itself: the new year's
+// file gets each unit's items once, as the carry within the old file leaves them.
+TEST_P(CarryForwardTest, AUnitWhoseCodeBeginsWithAnothersKeepsItsOwnRows)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("011"), QStringLiteral("一处一科"));
+    const struct {
+        const char* unit;
+        double debits[2];
+        double credit;
+    } units[] = {{"01", {30, 50}, 12}, {"011", {20, 7}, 5}};
+    for (const auto& u : units) {
+        const auto put = [&](const QString& date, const QString& account, int f, double amount) {
+            CCwBill r = row(date, account, f, amount);
+            r.SetUnit(QString::fromLatin1(u.unit));
+            insert(r);
+        };
+        put(QStringLiteral("20220110"), QStringLiteral("1001"), 1, u.debits[0]);
+        put(QStringLiteral("20220210"), QStringLiteral("1001"), 1, u.debits[1]);
+        put(QStringLiteral("20220320"), QStringLiteral("1001"), -1, u.credit);
+        put(QStringLiteral("20220110"), QStringLiteral("2001"), -1, u.debits[0] + u.debits[1] - u.credit);
+    }
+    CQodbs next(kind);
+    QTemporaryDir nextDir;
+    splitOff(next, nextDir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(carry(1)) << error().toStdString();
+    EXPECT_EQ(rows(1, QStringLiteral("Where HDO='011'")), (QStringList{
+                                                             "20220110 1001 - - 15 1 1 101 0",
+                                                             "20220110 2001 - - -22 1 1 101 0",
+                                                             "20220210 1001 - - 7 1 2 101 0",
+                                                         }));
+    EXPECT_EQ(everything(&next), everything());
+    next.Close();
 }
 
 QOLT_ENGINE_SUITE(CarryForwardTest);
