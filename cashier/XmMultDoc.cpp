@@ -679,18 +679,18 @@ int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
 void CXmMultDoc::InitDefaults()
 {
     m_extraCells = kHiddenCells;
-    if (m_conditions.size() != 7)
-        m_conditions = QStringList(7, QString());
+    if (m_conditions.size() != kConditionCount)
+        m_conditions = QStringList(kConditionCount, QString());
     for (int i = 0; i < 3; ++i)
-        m_chosen[i] = m_conditions.at(1 + i);
+        m_chosen[i] = m_conditions.at(CondYear + i);
 }
 
 void CXmMultDoc::SaveConditions()
 {
-    m_conditions = QStringList(7, QString());
-    m_conditions[0] = m_fixed.GetStr(CCwBill::ColAccount);
+    m_conditions = QStringList(kConditionCount, QString());
+    m_conditions[CondAccount] = m_fixed.GetStr(CCwBill::ColAccount);
     for (int i = 0; i < 3; ++i)
-        m_conditions[1 + i] = m_chosen[i];
+        m_conditions[CondYear + i] = m_chosen[i];
     CQoDoc::SaveConditions();
 }
 
@@ -729,7 +729,7 @@ int CXmMultDoc::AskBookConditions()
     QString offered[3];
     for (int i = 0; i < 3; ++i)
         offered[i] = fixed[i].isEmpty() ? m_chosen[i] : fixed[i];
-    CXmMultDlg dlg(m_db, this, offered, m_conditions.value(0), QApplication::activeWindow());
+    CXmMultDlg dlg(m_db, this, offered, m_conditions.value(CondAccount), QApplication::activeWindow());
     if (!dlg.HasQuestions()) {
         int control = 0;
         if (CheckConditions(m_fixed.GetStr(CCwBill::ColUnit), m_templateAccount, fixed[0], fixed[1], fixed[2], &control))
