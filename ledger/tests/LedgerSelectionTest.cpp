@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -357,6 +358,22 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
     }
 }
 
+// The rows found bound, written in and in memory, each the rows the case names (their numbers
+// after the prefix).
+namespace {
+
+void expectRows(const std::array<QStringList, 3>& found, const QString& prefix, const QStringList& numbers)
+{
+    QStringList expected;
+    for (const QString& n : numbers)
+        expected << prefix + n;
+    const char* const ways[] = {"bound", "written in", "in memory"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(found[i].join(u' ').toStdString(), expected.join(u' ').toStdString()) << ways[i];
+}
+
+} // namespace
+
 // The days of a date pattern and a list of exact codes in one key column, as the multi-column
 // cashier book reads its rows; the other key lists keep comparing as they are asked.
 TEST_P(LedgerSelectionTest, DatePatternsAndExactCodeListsFindTheSameRows)
@@ -406,13 +423,7 @@ TEST_P(LedgerSelectionTest, DatePatternsAndExactCodeListsFindTheSameRows)
         SCOPED_TRACE(c.name);
         S s;
         c.set(s);
-        QStringList expected;
-        for (const QString& n : c.expected)
-            expected << QStringLiteral("J000") + n;
-        const std::string want = expected.join(u' ').toStdString();
-        EXPECT_EQ(bound(s).join(u' ').toStdString(), want);
-        EXPECT_EQ(inlined(s).join(u' ').toStdString(), want);
-        EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
+        expectRows({bound(s), inlined(s), inMemory(s)}, QStringLiteral("J000"), c.expected);
     }
 }
 
@@ -537,13 +548,7 @@ TEST_P(LedgerSelectionIndicatorTest, TheIndicatorBooksOwnColumnsFindTheSameRows)
         S s;
         s.book = QoLedgerBook4;
         c.set(s);
-        QStringList expected;
-        for (const QString& n : c.expected)
-            expected << QStringLiteral("Z0") + n;
-        const std::string want = expected.join(u' ').toStdString();
-        EXPECT_EQ(bound(s).join(u' ').toStdString(), want);
-        EXPECT_EQ(inlined(s).join(u' ').toStdString(), want);
-        EXPECT_EQ(indicatorInMemory(s).join(u' ').toStdString(), want);
+        expectRows({bound(s), inlined(s), indicatorInMemory(s)}, QStringLiteral("Z0"), c.expected);
     }
 }
 
