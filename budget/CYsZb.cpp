@@ -21,15 +21,7 @@ CYsZbTable::CYsZbTable()
 int CYsZbTable::GetColumns(CQoDbColArray& columns) const
 {
     CCwBillTable::GetColumns(columns);
-    columns << Col::Text(QStringLiteral("WNZ"), QStringLiteral("文号字"), 40).Pos(CYsZb::ColWord)
-            << Col::Int(QStringLiteral("WNO"), QStringLiteral("文号")).Pos(CYsZb::ColWordNumber)
-            << Col::Text(QStringLiteral("TP"), QStringLiteral("标题"), 200).Pos(CYsZb::ColTitle)
-            << Col::Text(QStringLiteral("DM"), QStringLiteral("被分上级指标单据号"), 22).Pos(CYsZb::ColSourceDocument)
-            << Col::Text(QStringLiteral("DNO"), QStringLiteral("被分上、本级指标源项目"), 30).Pos(CYsZb::ColSourceItem);
-    for (int i = 0; i < kQoAuxGroups; ++i)
-        columns << Col::Text(QStringLiteral("D%1").arg(i),
-                             QStringLiteral("被分上、本级指标源辅助科目%1").arg(QChar(u'A' + i)), 30)
-                       .Pos(CYsZb::ColSourceAux0 + i);
+    CCwBill::AppendIndicatorColumns(columns);
     columns << Col::LongText(QStringLiteral("TXT"), QStringLiteral("指标文书正文"), 0).Computed().Pos(CYsZb::ColText)
             << Col::LongText(QStringLiteral("NT"), QStringLiteral("指标文书附注"), 0).Computed().Pos(CYsZb::ColNote);
     return int(columns.size());
@@ -96,6 +88,19 @@ QString CYsZb::GetIdentityText() const
 
 // ---------------------------------------------------------------------------------------------
 // Reading documents
+
+void AskKeyBeginning(LedgerSelection& rows, int key, const QString& code)
+{
+    QString& held = rows.include[key];
+    if (code.isEmpty() || held.startsWith(code))
+        return;
+    if (held.isEmpty() || code.startsWith(held)) {
+        held = code;
+        return;
+    }
+    rows.keysPresent << key;
+    rows.keysEmpty << key;
+}
 
 LedgerSelection CYsZb::DocumentSelection(const QString& unit, const QString& month, const QString& number,
                                          bool exactUnit)
@@ -185,8 +190,9 @@ int CYsZb::QueryDocumentSummaries(CQodbs* db, const QString& where, QList<CQords
     LedgerSelection distributions;
     distributions.book = QoLedgerBook4;
     distributions.include[LedgerSelection::KeyAccount] = QStringLiteral("33");
+    distributions.namesSourceDocument = true;
     const QString distributed = QStringLiteral("Select HDO,max(TT) As TT,DM,sum(MY) As MY From %1 Where "
-                                               "%2 And DM<>'' Group By HDO,Left(TT,4),DM")
+                                               "%2 Group By HDO,Left(TT,4),DM")
                                     .arg(table, BuildLedgerWhere(distributions).Inline());
     const QString sql = QStringLiteral("Select %1 From (%2) As A Left Join (%3) As B On (Coalesce(B.HDO,'')="
                                        "Coalesce(A.HDO,'') And B.DM=A.DH And Left(B.TT,4)=Left(A.TT,4)) "
@@ -230,15 +236,22 @@ int CYsZb::FindAdjacentDocument(CQodbs* db, int direction)
         return 0;
     }
     const bool previous = direction == 0;
-    const QString yearWhere = BuildDocumentWhere(GetUnit(), month, QString(), true);
-    const QString beyond = CombineConditions(
-        1, yearWhere, QStringLiteral("DH") + QChar(previous ? u'<' : u'>') + QuoteText(number), 2);
-    const QString adjacent = QStringLiteral("DH In (Select %1(DH) From %2 %3)")
-                                 .arg(previous ? QStringLiteral("max") : QStringLiteral("min"),
-                                      GetTableName(QoLedgerBook4), beyond);
+    // The nearest number before or after this one in the unit and year, then its summary.
+    LedgerSelection beyond = DocumentSelection(GetUnit(), month, QString(), true);
+    (previous ? beyond.documentBefore : beyond.documentAfter) = number;
+    QString adjacent;
+    const int found = db->QueryText(QStringLiteral("%1(DH) From %2 Where %3")
+                                        .arg(previous ? QStringLiteral("max") : QStringLiteral("min"),
+                                             GetTableName(QoLedgerBook4), BuildLedgerWhere(beyond).Inline()),
+                                    adjacent);
+    if (found < 0)
+        return 0;
+    LedgerSelection nearest = DocumentSelection(GetUnit(), month, QString(), true);
+    nearest.document = adjacent;
     QList<CQords> rows;
     CYsZb reader;
-    const int n = reader.QueryDocumentSummaries(db, CombineConditions(1, yearWhere, adjacent, 2), rows);
+    const int n =
+        found == 0 ? 0 : reader.QueryDocumentSummaries(db, QStringLiteral("Where ") + BuildLedgerWhere(nearest).Inline(), rows);
     if (n < 0)
         return 0;
     if (n == 0) {

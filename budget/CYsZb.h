@@ -9,6 +9,11 @@
 class CQodbs;
 class CYsZb;
 
+// A beginning asked of a key column of the rows beside one the selection holds already: the
+// rows begin with both, which is the longer where one begins with the other; else no row
+// begins with both. An empty code asks nothing.
+void AskKeyBeginning(LedgerSelection& rows, int key, const QString& code);
+
 // The indicator book CWBOOK4: the ledger's columns followed by the indicator's own (the formal
 // document number, the title, the source of a distribution and the notice texts, which are
 // kept in YsZbText and never stored here).
@@ -33,13 +38,9 @@ public:
 // only the lists of a unit's documents take the units under it along.
 class CYsZb : public CCwBill {
 public:
+    // ColWord to ColSourceAux0 + 14 (WNZ, WNO, TP, DM, DNO, D0 .. D14) are the ledger's
+    // (CCwBill), which its selections name; the notice texts follow them.
     enum {
-        ColWord = 39,          // WNZ 文号字
-        ColWordNumber = 40,    // WNO 文号
-        ColTitle = 41,         // TP 标题
-        ColSourceDocument = 42, // DM: DH of the kind-23 document a kind-33 row distributes
-        ColSourceItem = 43,    // DNO: "2" and the rest of KNO for kinds 32 and 33
-        ColSourceAux0 = 44,    // D0 .. D14 at 44 .. 58: the source's auxiliary codes
         ColText = 59,          // TXT, not stored
         ColNote = 60,          // NT, not stored
     };

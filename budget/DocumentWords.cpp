@@ -40,7 +40,10 @@ QString wordWhere(const QString& word)
 
 QString wordRowsWhere(const QString& word)
 {
-    return QStringLiteral("Where WNZ=") + QuoteText(word);
+    LedgerSelection rows;
+    rows.book = QoLedgerBook4;
+    rows.word = word;
+    return QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
 }
 
 } // namespace

@@ -153,9 +153,10 @@ int CheckSourceDocumentBalance(CQodbs* db, const QString& unit, const QString& m
 {
     CYsZb reader;
     QList<CQords> distributed;
-    const QString where =
-        CombineConditions(1, CYsZb::BuildDocumentWhere(unit, month, QString(), true),
-                          QStringLiteral("DM=") + QuoteText(source), 2)
+    // The rows that distributed the source already: they name it within its unit and year.
+    LedgerSelection distributions = CYsZb::DocumentSelection(unit, month, QString(), true);
+    distributions.sourceDocument = source;
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(distributions).Inline()
         + reader.GetOrderBy(QoLedgerBook4) + QStringLiteral(",RN");
     if (CQordsSql::Select(reader, db, QoLedgerBook4, where, &distributed) < 0)
         return 0;

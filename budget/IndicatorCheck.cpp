@@ -198,10 +198,15 @@ int QueryIndicatorBalance(CQodbs* db, const CCwBill& line, int book, const QoInd
     }
     const QString lineWhere =
         CombineConditions(0, codes.BuildAccountWhere(0, line.GetUnit(), true, true, true), GetYearCondition(line), 2);
+    // The controlling account's rows and the controlled one's, each with the accounts under it.
+    const auto accountRows = [](const QString& code) {
+        LedgerSelection account;
+        account.include[LedgerSelection::KeyAccount] = code;
+        return BuildLedgerWhere(account).Inline();
+    };
     indicatorWhere = CombineConditions(1, CombineConditions(0, indicatorWhere, lineWhere, 2),
-                                       MakeLikeCondition(QStringLiteral("KNO"), link.controlling.GetCode()), 2);
-    usedWhere = CombineConditions(1, CombineConditions(0, usedWhere, lineWhere, 2),
-                                  MakeLikeCondition(QStringLiteral("KNO"), link.controlled.GetCode()), 2);
+                                       accountRows(link.controlling.GetCode()), 2);
+    usedWhere = CombineConditions(1, CombineConditions(0, usedWhere, lineWhere, 2), accountRows(link.controlled.GetCode()), 2);
 
     QStringList groupColumns;
     if (link.unitFlag)

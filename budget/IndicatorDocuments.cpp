@@ -45,6 +45,15 @@ bool lockDocument(CQodbs* db, const QString& unit, const QString& month, const Q
     return db->LockForTransaction(QStringLiteral("CWBOOK4/%1/%2/%3").arg(unit, month.left(4), number));
 }
 
+// The rows that distribute the document: a kind-33 row names its source by number within its
+// own unit and year.
+LedgerSelection distributionsOf(const QString& unit, const QString& month, const QString& number)
+{
+    LedgerSelection rows = CYsZb::DocumentSelection(unit, month, QString(), true);
+    rows.sourceDocument = number;
+    return rows;
+}
+
 bool isLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -89,9 +98,9 @@ QString CYsZb::GetMaxDocumentNumber(CQodbs* db, const QString& unit, const QStri
     const bool lettered = !prefix.isEmpty() && isLetter(prefix.at(0));
     if (lettered)
         series.documentPrefix = prefix.left(1);
-    const QString where = CombineConditions(1, BuildLedgerWhere(series).Inline(),
-                                            lettered ? QString() : QStringLiteral("Left(DH,1)<='9'"), 2);
-    return db->GetText(QStringLiteral("Max(DH) From %1 %2").arg(bookTable(), where));
+    else
+        series.digitDocuments = true;
+    return db->GetText(QStringLiteral("Max(DH) From %1 Where %2").arg(bookTable(), BuildLedgerWhere(series).Inline()));
 }
 
 QString CYsZb::NextDocumentNumber(CQodbs* db, const QString& unit, const QString& month, const QString& prefix)
@@ -108,9 +117,9 @@ QString CYsZb::NextDocumentNumber(CQodbs* db, const QString& unit, const QString
 
 int CYsZb::GetMaxWordNumber(CQodbs* db, const QString& unit, const QString& month, const QString& word)
 {
-    const QString where =
-        CombineConditions(1, BuildDocumentWhere(unit, month, QString()), QStringLiteral("WNZ=") + QuoteText(word), 2);
-    return db->GetInt(QStringLiteral("Max(WNO) From %1 %2").arg(bookTable(), where));
+    LedgerSelection ofWord = DocumentSelection(unit, month, QString());
+    ofWord.word = word;
+    return db->GetInt(QStringLiteral("Max(WNO) From %1 Where %2").arg(bookTable(), BuildLedgerWhere(ofWord).Inline()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,9 +197,9 @@ int CYsZb::SaveDocument(CQodbs* db, QList<CQords>& rows, bool isNew, const CYsZb
 
     // The distributions of a renumbered upper-level document follow it, in its own unit only.
     if (kind == QLatin1String("23") && !isNew && (oldMonth.left(4) != year || oldNumber != number)) {
-        const QString distributions = CombineConditions(
-            1, BuildDocumentWhere(GetUnit(), month, QString(), true), QStringLiteral("DM=") + QuoteText(oldNumber), 2);
-        if (!db->Execute(QStringLiteral("Update %1 Set DM=%2 %3").arg(bookTable(), QuoteText(number), distributions)))
+        if (!db->Execute(QStringLiteral("Update %1 Set DM=%2 Where %3")
+                             .arg(bookTable(), QuoteText(number),
+                                  BuildLedgerWhere(distributionsOf(GetUnit(), month, oldNumber)).Inline())))
             return -1;
     }
     const QString note = isNew ? QStringLiteral("新增：") + GetIdentityText()
@@ -207,10 +216,8 @@ int CYsZb::CountDistributions(CQodbs* db)
 {
     if (GetBusinessKind() != QLatin1String("23"))
         return 0;
-    // A kind-33 row names its source by number within its own unit and year.
     const QString where =
-        CombineConditions(1, BuildDocumentWhere(GetUnit(), GetStr(ColMonth), QString(), true),
-                          QStringLiteral("DM=") + QuoteText(GetStr(ColDocument)), 2);
+        QStringLiteral("Where ") + BuildLedgerWhere(distributionsOf(GetUnit(), GetStr(ColMonth), GetStr(ColDocument))).Inline();
     const int n = db->CountRecords(GetTableName(QoLedgerBook4), QString(), where);
     if (n > 0)
         db->SetErrorText(GetIdentityText() + QStringLiteral("的指标已被分配"));

@@ -84,10 +84,11 @@ int CheckIndicatorFormalNumber(CQodbs* db, CYsZb& header, const CYsZb* saved, in
         return refuse(CYsZb::ColWord, QStringLiteral("文号字不存在"));
     if (saved && saved->GetStr(CYsZb::ColWord).trimmed() == word && saved->GetLong(CYsZb::ColWordNumber) == number)
         return 1;
-    const QString where = CombineConditions(
-        1, QStringLiteral("WNZ=%1 And WNO=%2").arg(QuoteText(word)).arg(number),
-        CYsZb::BuildDocumentWhere(header.GetUnit(), header.GetStr(CCwBill::ColMonth), QString()), 2);
-    const int used = db->CountRecords(header.GetTableName(QoLedgerBook4), QString(), where);
+    LedgerSelection sameNumber = CYsZb::DocumentSelection(header.GetUnit(), header.GetStr(CCwBill::ColMonth), QString());
+    sameNumber.word = word;
+    sameNumber.wordNumber = number;
+    const int used = db->CountRecords(header.GetTableName(QoLedgerBook4), QString(),
+                                      QStringLiteral("Where ") + BuildLedgerWhere(sameNumber).Inline());
     if (used < 0) {
         field = CYsZb::ColWordNumber;
         return -1;

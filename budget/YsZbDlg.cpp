@@ -80,33 +80,37 @@ CYsZbList::CYsZbList(QWidget* parent) : CQoListCtrl(parent)
 
 QString CYsZbList::BuildWhere() const
 {
-    QStringList parts;
-    const QString period = filter.GetStr(CCwBill::ColMonth).trimmed();
-    if (!period.isEmpty())
-        parts << MakeDateCondition(period, QStringLiteral("="), QString());
-    parts << CQordsSql::GetUnitWhereLike(filter, QoLedgerBook4, 0, &unit).trimmed();
+    LedgerSelection rows;
+    rows.book = QoLedgerBook4;
+    // A year, a month or a day.
+    rows.from = filter.GetStr(CCwBill::ColMonth).trimmed();
+    rows.to = rows.from;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !filter.IsUnitStrict(QoLedgerBook4);
+    std::optional<QString>* const operators[] = {&rows.maker, &rows.reviewer, &rows.cashier};
     for (int k = 0; k < 3; ++k) {
         const QString code = filter.GetStr(CCwBill::ColMaker + k).trimmed();
         if (!code.isEmpty())
-            parts << QStringLiteral("OPR%1=%2").arg(k).arg(QuoteText(code));
+            *operators[k] = code;
     }
     if (auditStates[QoZbCanAudit] || auditStates[QoZbUnaudited])
-        parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
-    if (auditStates[QoZbCanCancelAudit])
-        parts << QStringLiteral("TT>%1 And OPR1=%2")
-                     .arg(QuoteText(GetClosedPeriodText()), QuoteText(GetCurrentOperatorCode()));
-    if (auditStates[QoZbAudited])
-        parts << QStringLiteral("OPR1<>'' And OPR1 Is Not NULL");
-    parts << MakeLikeCondition(QStringLiteral("WNZ"), filter.GetStr(CYsZb::ColWord).trimmed())
-          << MakeLikeCondition(QStringLiteral("KNO"), filter.GetStr(CCwBill::ColAccount).trimmed())
-          << MakeLikeCondition(QStringLiteral("K0"), filter.GetStr(CCwBill::ColAux0).trimmed())
-          << MakeLikeCondition(QStringLiteral("K2"), filter.GetStr(CCwBill::ColAux0 + 2).trimmed());
-    QString where;
-    for (const QString& part : std::as_const(parts)) {
-        if (!part.isEmpty())
-            where = CombineConditions(1, where, part, 2);
+        rows.unreviewedOnly = true;
+    if (auditStates[QoZbCanCancelAudit]) {
+        // Audited by this operator in an open month; a reviewer asked of the filter who is
+        // another leaves nothing (no row has a reviewer and none).
+        const QString me = GetCurrentOperatorCode();
+        if (rows.reviewer && *rows.reviewer != me)
+            rows.unreviewedOnly = rows.reviewedInEveryBook = true;
+        rows.reviewer = me;
+        rows.monthAfter = GetClosedPeriodText();
     }
-    return where;
+    if (auditStates[QoZbAudited])
+        rows.reviewedInEveryBook = true;
+    rows.wordPrefix = filter.GetStr(CYsZb::ColWord).trimmed();
+    rows.include[LedgerSelection::KeyAccount] = filter.GetStr(CCwBill::ColAccount).trimmed();
+    rows.include[0] = filter.GetStr(CCwBill::ColAux0).trimmed();
+    rows.include[2] = filter.GetStr(CCwBill::ColAux0 + 2).trimmed();
+    return CombineConditions(1, BuildLedgerWhere(rows).Inline(), QString(), 2);
 }
 
 void CYsZbList::SetupColumns()

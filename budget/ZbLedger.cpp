@@ -58,24 +58,13 @@ int selectLines(CQodbs* db, const QString& where, int g, const QString& code, CZ
     return int(lines.size());
 }
 
-QString itemColumn(int g)
+// The formal document number asked of a ledger: the word (empty: any) and its number (-1: any).
+void askWord(LedgerSelection& rows, const QString& wnz, int wno)
 {
-    return QStringLiteral("K%1").arg(g);
-}
-
-QString sourceColumn(int g)
-{
-    return QStringLiteral("D%1").arg(g);
-}
-
-QString wordConditions(const QString& wnz, int wno)
-{
-    QString where;
     if (!wnz.isEmpty())
-        where = QStringLiteral("WNZ=") + QuoteText(wnz);
+        rows.word = wnz;
     if (wno >= 0)
-        where = CombineConditions(0, where, QStringLiteral("WNO=%1").arg(wno), 2);
-    return where;
+        rows.wordNumber = wno;
 }
 
 // The headings, their sums and the year total of the general, pending, upper and unit ledgers.
@@ -120,21 +109,6 @@ bool indentedItem(const QList<CQords>& items, const QString& code, QString& inde
 
 namespace {
 
-// A beginning asked of a key column beside one the selection holds already: the rows begin
-// with both, which is the longer where one begins with the other; else no row begins with both.
-void alsoBeginsWith(LedgerSelection& rows, int key, const QString& code)
-{
-    QString& held = rows.include[key];
-    if (code.isEmpty() || held.startsWith(code))
-        return;
-    if (held.isEmpty() || code.startsWith(held)) {
-        held = code;
-        return;
-    }
-    rows.keysPresent << key;
-    rows.keysEmpty << key;
-}
-
 // The rows of the unit (and the units under it), of the year of the closing month up to that
 // month ("yyyymm"), holding an item of group g (under the code, when given and no pattern)
 // and belonging to the department (K0) prefix.
@@ -154,17 +128,16 @@ LedgerSelection ledgerRows(const QString& unit, const QString& period, const QSt
     if (g >= 0) {
         rows.keysPresent << g;
         if (!isPattern(code))
-            alsoBeginsWith(rows, g, code);
+            AskKeyBeginning(rows, g, code);
     }
-    alsoBeginsWith(rows, 0, dept);
+    AskKeyBeginning(rows, 0, dept);
     return rows;
 }
 
-// The selection's condition with the further text (the words of a document, the source
-// columns the selection does not name), as a where clause.
-QString whereOf(const LedgerSelection& rows, const QString& further = QString())
+// The selection's condition as a where clause.
+QString whereOf(const LedgerSelection& rows)
 {
-    return CombineConditions(1, BuildLedgerWhere(rows).Inline(), further, 2);
+    return CombineConditions(1, BuildLedgerWhere(rows).Inline(), QString(), 2);
 }
 
 } // namespace
@@ -331,23 +304,20 @@ int QueryPendingLedger(CQodbs* db, const QString& unit, const QString& period, i
     LedgerSelection rows = ledgerRows(unit, period, code, dept, g);
     rows.include[LedgerSelection::KeyAccount] = QStringLiteral("2%1").arg(digit);
     rows.otherFlag = 9;
-    const QString where = whereOf(rows, digit == 3 ? wordConditions(wnz, wno) : QString())
-        + QStringLiteral(" Order By K%1,WNZ,WNO,TT,DH,RN").arg(g);
+    if (digit == 3)
+        askWord(rows, wnz, wno);
+    const QString where = whereOf(rows) + QStringLiteral(" Order By K%1,WNZ,WNO,TT,DH,RN").arg(g);
     const int n = selectLines(db, where, g, code, lines);
     if (n <= 0)
         return n;
     if (withDistributions) {
-        // The item filter applies to the item a distribution draws on.
-        // The source columns are no key columns: their item filter is written beside the
-        // selection.
+        // The item filter applies to the item a distribution draws on (its source column).
         LedgerSelection drawnRows = ledgerRows(unit, period, QString(), dept, -1);
         drawnRows.include[LedgerSelection::KeyAccount] = QStringLiteral("3%1").arg(digit);
-        const QString source = sourceColumn(g);
-        QString sourceCondition = source + QStringLiteral("<>''");
+        drawnRows.sourcePresent << g;
         if (!isPattern(code))
-            sourceCondition = CombineConditions(0, sourceCondition, MakeLikeCondition(source, code), 2);
-        const QString where2 = whereOf(drawnRows, sourceCondition)
-            + QStringLiteral(" Order By D%1,WNZ,WNO,K2,TT,DH,RN").arg(g);
+            drawnRows.sourceCodes[g] = code;
+        const QString where2 = whereOf(drawnRows) + QStringLiteral(" Order By D%1,WNZ,WNO,K2,TT,DH,RN").arg(g);
         CZbLedgerLines drawn;
         if (selectLines(db, where2, -1, QString(), drawn) < 0) {
             lines.clear();
@@ -380,8 +350,8 @@ int QueryUpperLedger(CQodbs* db, const QString& unit, const QString& period, int
     LedgerSelection rows = ledgerRows(unit, period, code, dept, g);
     rows.include[LedgerSelection::KeyAccount] = QStringLiteral("23");
     rows.otherFlag = 9;
-    const QString where = whereOf(rows, wordConditions(wnz, wno))
-        + QStringLiteral(" Order By K%1,WNZ,WNO,TT,DH,RN").arg(g);
+    askWord(rows, wnz, wno);
+    const QString where = whereOf(rows) + QStringLiteral(" Order By K%1,WNZ,WNO,TT,DH,RN").arg(g);
     const int n = selectLines(db, where, g, code, lines);
     if (n <= 0)
         return n;
@@ -391,10 +361,16 @@ int QueryUpperLedger(CQodbs* db, const QString& unit, const QString& period, int
             && itemOf(lines.at(i + 1), g) == itemOf(lines.at(i), g)
             && lines.at(i + 1).row.GetLong(CYsZb::ColWordNumber) == row.GetLong(CYsZb::ColWordNumber))
             continue;
-        // Every issue made from the document, whatever its month.
-        const QString drawnWhere = QStringLiteral("Where DM=") + QuoteText(row.GetStr(CCwBill::ColDocument))
-            + QStringLiteral(" And D%1=").arg(g) + QuoteText(itemOf(lines.at(i), g))
-            + QStringLiteral(" And Left(KNO,2)='33' Order By K%1,WNZ,WNO,K2,TT,DH,RN").arg(g);
+        // Every issue made from the document, whatever its month: the kind-33 rows of the
+        // document's own unit and year that name it and the item, as a distribution names its
+        // source (another unit's or year's document of the same number is another document).
+        LedgerSelection issues =
+            CYsZb::DocumentSelection(row.GetUnit(), row.GetStr(CCwBill::ColMonth), QString(), true);
+        issues.include[LedgerSelection::KeyAccount] = QStringLiteral("33");
+        issues.sourceDocument = row.GetStr(CCwBill::ColDocument);
+        issues.sourceCodes[g] = itemOf(lines.at(i), g);
+        issues.sourceExact = true;
+        const QString drawnWhere = whereOf(issues) + QStringLiteral(" Order By K%1,WNZ,WNO,K2,TT,DH,RN").arg(g);
         CZbLedgerLines drawn;
         if (selectLines(db, drawnWhere, -1, QString(), drawn) < 0) {
             lines.clear();
@@ -432,7 +408,7 @@ int QueryThreeColumnLedger(CQodbs* db, const QString& unit, const QString& perio
     if (kinds.isEmpty())
         return 0; // no kind chosen selects nothing
     LedgerSelection marked = ledgerRows(unit, period, code, QString(), g);
-    alsoBeginsWith(marked, 2, budgetUnit);
+    AskKeyBeginning(marked, 2, budgetUnit);
     marked.include[LedgerSelection::KeyAccount] = kinds.join(u';');
     const QString where = whereOf(marked)
         + QStringLiteral(" Order By T,DH,RN");
@@ -511,7 +487,7 @@ int QueryUnitLedger(CQodbs* db, const QString& unit, const QString& period, int 
 {
     LedgerSelection allotted = ledgerRows(unit, period, QString(), QString(), rowGroup);
     allotted.include[LedgerSelection::KeyAccount] = QStringLiteral("3");
-    alsoBeginsWith(allotted, 2, budgetUnit);
+    AskKeyBeginning(allotted, 2, budgetUnit);
     const QString where = whereOf(allotted)
         + QStringLiteral(" Order By K%1,WNZ,WNO,HDO,TT,DH,RN").arg(rowGroup);
     CZbLedgerLines rows;

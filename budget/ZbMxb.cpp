@@ -46,46 +46,37 @@ QString columnExpression(int id)
     }
 }
 
-QString containsCondition(const QString& field, const QString& text)
+// The rows the conditions select, as the header of QueryIndicatorDetailRows says.
+LedgerSelection detailRows(const CYsZb& c, const QString& unit, const CQoPrj& report, int selectedGroup)
 {
-    return field + QStringLiteral(" Like '\a*\b") + EscapeLikePrefix(text) + QStringLiteral("\a*\b'")
-        + QLatin1String(kLikeEscape);
-}
-
-QString detailWhere(const CYsZb& c, const QString& unit, const CQoPrj& report, int selectedGroup)
-{
-    QString w = CQordsSql::GetUnitWhereLike(c, QoLedgerBook4, 0, &unit);
-    const QString kinds = c.GetStr(CCwBill::ColAccount);
-    if (!kinds.isEmpty())
-        w = CombineConditions(0, w,
-                              QStringLiteral("Left(KNO,2) In (")
-                                  + JoinQuoted(kinds.split(u';', Qt::SkipEmptyParts)) + u')',
-                              2);
+    LedgerSelection rows;
+    rows.book = QoLedgerBook4;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !c.IsUnitStrict(QoLedgerBook4);
+    // The business kinds are the first two digits of the item.
+    rows.include[LedgerSelection::KeyAccount] = c.GetStr(CCwBill::ColAccount);
     if (selectedGroup >= 0 && selectedGroup < kQoAuxGroups) {
-        const QString column = QStringLiteral("K%1").arg(selectedGroup);
         const QString code = c.GetStr(CCwBill::ColAux0 + selectedGroup);
-        w = CombineConditions(0, w, code.isEmpty() ? column + QStringLiteral("<>''") : MakeLikeCondition(column, code),
-                              2);
+        if (code.isEmpty())
+            rows.keysPresent << selectedGroup;
+        else
+            AskKeyBeginning(rows, selectedGroup, code);
     }
     for (int g : {0, 2})
         if (report.GetAuxiliaryModeAt(g) != 0)
-            w = CombineConditions(0, w, MakeLikeCondition(QStringLiteral("K%1").arg(g), c.GetStr(CCwBill::ColAux0 + g)),
-                                  2);
-    const QString text = c.GetStr(CCwBill::ColSummary);
-    if (!text.isEmpty())
-        w = CombineConditions(0, w,
-                              u'(' + containsCondition(QStringLiteral("MRY"), text) + QStringLiteral(" Or ")
-                                  + containsCondition(QStringLiteral("TP"), text) + u')',
-                              2);
+            AskKeyBeginning(rows, g, c.GetStr(CCwBill::ColAux0 + g));
+    rows.summaryOrTitle = c.GetStr(CCwBill::ColSummary);
     // A number without its word names no document.
     const QString word = c.GetStr(CYsZb::ColWord);
     if (!word.isEmpty()) {
-        w = CombineConditions(0, w, QStringLiteral("WNZ=") + QuoteText(word), 2);
+        rows.word = word;
         if (c.GetLong(CYsZb::ColWordNumber) >= 0)
-            w = CombineConditions(0, w, QStringLiteral("WNO=%1").arg(c.GetLong(CYsZb::ColWordNumber)), 2);
+            rows.wordNumber = c.GetLong(CYsZb::ColWordNumber);
     }
-    w = CombineConditions(0, w, MakeDateCondition(c.GetStr(CCwBill::ColDate), QStringLiteral("="), QString()), 2);
-    return CombineConditions(1, w, QString(), 2);
+    // A year, a month or a day.
+    rows.from = c.GetStr(CCwBill::ColDate);
+    rows.to = rows.from;
+    return rows;
 }
 
 } // namespace
@@ -119,7 +110,8 @@ int QueryIndicatorDetailRows(CQodbs* db, const CYsZb& conditions, const QString&
                              QList<CQords>& rows)
 {
     rows.clear();
-    const QString where = detailWhere(conditions, unit, report, selectedGroup);
+    const QString where = CombineConditions(
+        1, BuildLedgerWhere(detailRows(conditions, unit, report, selectedGroup)).Inline(), QString(), 2);
     const int n = int(columns.size());
     QString list;
     for (int i = 0; i < n; ++i)

@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int kComparisonConditions = 3;
-
 // An amount as the statement shows it: its magnitude to the cent, no separators, "" for zero.
 QString magnitudeText(double value)
 {
@@ -95,11 +93,11 @@ QStringList CCwXmDeshDoc::RegisterConditions(int row) const
 
 void CCwXmDeshDoc::InitDefaults()
 {
-    if (m_conditions.size() != kComparisonConditions)
-        m_conditions = QStringList(kComparisonConditions, QString());
-    period = m_conditions.at(0);
-    differencesOnly = StrToInt(m_conditions.at(1));
-    account = m_conditions.at(2).trimmed();
+    if (m_conditions.size() != kConditionCount)
+        m_conditions = QStringList(kConditionCount, QString());
+    period = m_conditions.at(CondPeriod);
+    differencesOnly = StrToInt(m_conditions.at(CondDifferencesOnly));
+    account = m_conditions.at(CondAccount).trimmed();
     m_extraCells = 2;
     CQoDoc::InitDefaults();
 }
@@ -123,7 +121,10 @@ int CCwXmDeshDoc::AskConditions(int)
 
 void CCwXmDeshDoc::SaveConditions()
 {
-    m_conditions = {period, QString::number(differencesOnly), account};
+    m_conditions = QStringList(kConditionCount, QString());
+    m_conditions[CondPeriod] = period;
+    m_conditions[CondDifferencesOnly] = QString::number(differencesOnly);
+    m_conditions[CondAccount] = account;
     CQoDoc::SaveConditions();
 }
 

@@ -25,6 +25,8 @@ public:
     enum { CmdOpenRegister = 43029, CmdOpenVoucher = 43044 };
     // The hidden cells of a row: the cashier line's date and account.
     enum { HidDate = 0, HidAccount = 1 };
+    // The stored conditions: the month, the differences-only flag and the account.
+    enum { CondPeriod, CondDifferencesOnly, CondAccount, kConditionCount };
 
     QString period;
     int differencesOnly = 0;

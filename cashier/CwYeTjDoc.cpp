@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int kStatementConditions = 4;
-
 QString statementAmount(double value)
 {
     return DoubleToText(RoundDecimal(2, value));
@@ -51,11 +49,12 @@ QString accountNameOf(CQodbs* db, const QString& unit, const QString& code)
 void CCwYeTjDoc::InitDefaults()
 {
     m_extraCells = 0;
-    if (m_conditions.size() != kStatementConditions) {
+    if (m_conditions.size() != kConditionCount) {
         const int year = GetClosedYear();
-        m_conditions = {QString::number(year) + QStringLiteral("0101"), QString::number(year) + QStringLiteral("1231"),
-                        QStringLiteral("1001"),
-                        QString()};
+        m_conditions = QStringList(kConditionCount, QString());
+        m_conditions[CondFrom] = QString::number(year) + QStringLiteral("0101");
+        m_conditions[CondTo] = QString::number(year) + QStringLiteral("1231");
+        m_conditions[CondAccount] = QStringLiteral("1001");
     }
     readConditions();
     CQoDoc::InitDefaults();
@@ -63,16 +62,20 @@ void CCwYeTjDoc::InitDefaults()
 
 void CCwYeTjDoc::readConditions()
 {
-    from = m_conditions.value(0);
-    to = m_conditions.value(1);
-    account = m_conditions.value(2).trimmed();
-    peerBalance = StrToDouble(m_conditions.value(3).trimmed());
+    from = m_conditions.value(CondFrom);
+    to = m_conditions.value(CondTo);
+    account = m_conditions.value(CondAccount).trimmed();
+    peerBalance = StrToDouble(m_conditions.value(CondPeerBalance).trimmed());
     accountName = accountNameOf(m_db, m_unitCode, account);
 }
 
 void CCwYeTjDoc::SaveConditions()
 {
-    m_conditions = {from, to, account, QString::asprintf("%lf", peerBalance)};
+    m_conditions = QStringList(kConditionCount, QString());
+    m_conditions[CondFrom] = from;
+    m_conditions[CondTo] = to;
+    m_conditions[CondAccount] = account;
+    m_conditions[CondPeerBalance] = QString::asprintf("%lf", peerBalance);
     CQoDoc::SaveConditions();
 }
 

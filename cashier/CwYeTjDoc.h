@@ -18,6 +18,8 @@ class CCwYeTjDoc : public CQoDoc {
 public:
     static constexpr int kTemplateKey = 137;
     enum { IdOwnDate = 2, IdOwnText = 3, IdPeerDate = 4, IdPeerText = 5, IdOwnAmount = 20, IdPeerAmount = 21 };
+    // The stored conditions: the first and last day, the account and the other side's balance.
+    enum { CondFrom, CondTo, CondAccount, CondPeerBalance, kConditionCount };
 
     QString from;
     QString to;

@@ -22,6 +22,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/WildcardPatterns.h"
 #include "shell/ModuleIds.h"
+#include "ledger/LedgerSelection.h"
 #include "views/FormAreas.h"
 #include "views/FormView.h"
 #include "views/PublicSheet.h"
@@ -67,15 +68,6 @@ int fieldOfDimension(int dimension)
     if (dimension == CXmMultDoc::DimAccounts)
         return CCwBill::ColAccount;
     return CCwBill::ColAux0 + dimension;
-}
-
-QString fieldNameOfDimension(int dimension)
-{
-    if (dimension == CXmMultDoc::DimUnits)
-        return QStringLiteral("HDO");
-    if (dimension == CXmMultDoc::DimAccounts)
-        return QStringLiteral("KNO");
-    return QStringLiteral("K%1").arg(dimension);
 }
 
 // The code check of a dimension within the unit: -1 failure, 0 missing, 1 leaf, 2 with
@@ -490,44 +482,46 @@ int CXmMultDoc::IsRowEditable(int row)
 
 QString CXmMultDoc::BuildRowCondition() const
 {
-    QStringList parts;
+    LedgerSelection rows;
+    rows.book = QoLedgerBook2;
     if (!m_fixedYear.isEmpty() && !m_fixedMonth.isEmpty() && !m_fixedDay.isEmpty()) {
-        parts << MakeEqualCondition(QStringLiteral("T"), m_fixedYear + m_fixedMonth + m_fixedDay, true);
+        rows.from = m_fixedYear + m_fixedMonth + m_fixedDay;
+        rows.to = rows.from;
     } else {
         // Missing parts match any character, one per place.
-        const QString pattern = (m_fixedYear.isEmpty() ? QStringLiteral("____") : m_fixedYear)
-            + (m_fixedMonth.isEmpty() ? QStringLiteral("__") : m_fixedMonth)
-            + (m_fixedDay.isEmpty() ? QStringLiteral("__") : m_fixedDay);
-        parts << QStringLiteral("T Like %1").arg(QuoteText(pattern));
+        rows.datePattern = (m_fixedYear.isEmpty() ? QStringLiteral("????") : m_fixedYear)
+            + (m_fixedMonth.isEmpty() ? QStringLiteral("??") : m_fixedMonth)
+            + (m_fixedDay.isEmpty() ? QStringLiteral("??") : m_fixedDay);
     }
-    if (m_bookDimension != DimUnits && !m_fixed.GetStr(CCwBill::ColUnit).isEmpty())
-        parts << MakeLikeCondition(QStringLiteral("HDO"), m_fixed.GetStr(CCwBill::ColUnit));
-    if (m_bookDimension != DimAccounts && !m_fixed.GetStr(CCwBill::ColAccount).isEmpty())
-        parts << MakeLikeCondition(QStringLiteral("KNO"), m_fixed.GetStr(CCwBill::ColAccount));
+    if (m_bookDimension != DimUnits)
+        rows.unit = m_fixed.GetStr(CCwBill::ColUnit);
+    if (m_bookDimension != DimAccounts)
+        rows.include[LedgerSelection::KeyAccount] = m_fixed.GetStr(CCwBill::ColAccount);
     for (int i = 0; i < kQoAuxGroups; ++i) {
         if (i == m_bookDimension)
             continue;
-        const QString field = QStringLiteral("K%1").arg(i);
         const QString code = m_fixed.GetStr(CCwBill::ColAux0 + i);
         if (m_bookAccount.GetAuxiliaryModeAt(i) == 0)
-            parts << field + QStringLiteral("=''");
+            rows.keysEmpty << i;
         else if (code.isEmpty())
-            parts << field + QStringLiteral("<>''");
+            rows.keysPresent << i;
         else
-            parts << MakeLikeCondition(field, code);
+            rows.include[i] = code;
     }
-    QStringList codes;
+    // The book's own dimension: exactly the codes of its checked amount columns.
     for (int k = 0; k < m_template.columns.size(); ++k) {
-        if (m_template.columns.at(k).Type() == 100 && m_check.value(k) == 1 && !codes.contains(m_codes.value(k)))
-            codes << m_codes.value(k);
+        if (m_template.columns.at(k).Type() == 100 && m_check.value(k) == 1 && !rows.oneOfCodes.contains(m_codes.value(k)))
+            rows.oneOfCodes << m_codes.value(k);
     }
-    QStringList quoted;
-    for (const QString& c : std::as_const(codes))
-        quoted << QuoteText(c);
-    if (!quoted.isEmpty())
-        parts << QStringLiteral("%1 In (%2)").arg(fieldNameOfDimension(m_bookDimension), quoted.join(u','));
-    parts << QStringLiteral("jc='0' And ye='1' And dz = '3' And LY = '0'");
-    return QStringLiteral("Where ") + parts.join(QStringLiteral(" And "));
+    rows.oneOfKey = m_bookDimension == DimUnits      ? int(LedgerSelection::KeyUnit)
+                    : m_bookDimension == DimAccounts ? int(LedgerSelection::KeyAccount)
+                                                     : m_bookDimension;
+    // The rows this book writes: entered movements of class 0, marked reconciled, not made from bills.
+    rows.voucherClass = 0;
+    rows.rows = LedgerSelection::EnteredMovements;
+    rows.reconcileMark = QStringLiteral("3");
+    rows.source = QStringLiteral("0");
+    return QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
 }
 
 bool CXmMultDoc::checkAuxiliaryCodes(const CCwBill& row, QHash<QString, CCwPrj>& accounts,
@@ -685,18 +679,18 @@ int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
 void CXmMultDoc::InitDefaults()
 {
     m_extraCells = kHiddenCells;
-    if (m_conditions.size() != 7)
-        m_conditions = QStringList(7, QString());
+    if (m_conditions.size() != kConditionCount)
+        m_conditions = QStringList(kConditionCount, QString());
     for (int i = 0; i < 3; ++i)
-        m_chosen[i] = m_conditions.at(1 + i);
+        m_chosen[i] = m_conditions.at(CondYear + i);
 }
 
 void CXmMultDoc::SaveConditions()
 {
-    m_conditions = QStringList(7, QString());
-    m_conditions[0] = m_fixed.GetStr(CCwBill::ColAccount);
+    m_conditions = QStringList(kConditionCount, QString());
+    m_conditions[CondAccount] = m_fixed.GetStr(CCwBill::ColAccount);
     for (int i = 0; i < 3; ++i)
-        m_conditions[1 + i] = m_chosen[i];
+        m_conditions[CondYear + i] = m_chosen[i];
     CQoDoc::SaveConditions();
 }
 
@@ -735,7 +729,7 @@ int CXmMultDoc::AskBookConditions()
     QString offered[3];
     for (int i = 0; i < 3; ++i)
         offered[i] = fixed[i].isEmpty() ? m_chosen[i] : fixed[i];
-    CXmMultDlg dlg(m_db, this, offered, m_conditions.value(0), QApplication::activeWindow());
+    CXmMultDlg dlg(m_db, this, offered, m_conditions.value(CondAccount), QApplication::activeWindow());
     if (!dlg.HasQuestions()) {
         int control = 0;
         if (CheckConditions(m_fixed.GetStr(CCwBill::ColUnit), m_templateAccount, fixed[0], fixed[1], fixed[2], &control))

@@ -46,6 +46,9 @@ public:
     // Hidden cells of a row: the maker, the direction sign, the lock flag and the indexes of
     // the loaded ledger rows it shows.
     enum { HidMaker = 0, HidSign = 1, HidLocked = 2, HidLoaded = 3, kHiddenCells = 4 };
+    // The stored conditions: the template's account, then the year, month and day chosen; the
+    // three after them are kept empty, as earlier versions stored them.
+    enum { CondAccount, CondYear, CondMonth, CondDay, kConditionCount = 7 };
 
     CXmMultDoc();
 

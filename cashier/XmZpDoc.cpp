@@ -705,7 +705,13 @@ void CXmZpDoc::SaveConditions()
 {
     if (auto* view = qobject_cast<CXmZpView*>(FindView("CXmZpView"))) {
         const QoBillListFilters& f = view->Filters();
-        m_conditions = QStringList{f.year, f.month, f.day, QString::number(f.subKind), f.account, QString::number(f.flag)};
+        m_conditions = QStringList(kConditionCount, QString());
+        m_conditions[CondYear] = f.year;
+        m_conditions[CondMonth] = f.month;
+        m_conditions[CondDay] = f.day;
+        m_conditions[CondSubKind] = QString::number(f.subKind);
+        m_conditions[CondAccount] = f.account;
+        m_conditions[CondFlag] = QString::number(f.flag);
     }
     CVrlDoc::SaveConditions();
 }
@@ -851,19 +857,23 @@ void CXmZpView::FillForm()
     if (!doc)
         return;
     QStringList& conditions = doc->Conditions();
-    if (conditions.size() != 6) {
+    if (conditions.size() != CXmZpDoc::kConditionCount) {
         const QString today = CompleteDateText(QString());
-        conditions = QStringList{today.left(4), today.mid(4, 2), today.mid(6, 2), QString(), QString(), QStringLiteral("1")};
+        conditions = QStringList(CXmZpDoc::kConditionCount, QString());
+        conditions[CXmZpDoc::CondYear] = today.left(4);
+        conditions[CXmZpDoc::CondMonth] = today.mid(4, 2);
+        conditions[CXmZpDoc::CondDay] = today.mid(6, 2);
+        conditions[CXmZpDoc::CondFlag] = QStringLiteral("1");
     }
     QoBillListFilters& f = m_filters;
     f.kind = doc->kind;
     f.unit = doc->GetUnitCode();
-    f.year = conditions.at(0);
-    f.month = conditions.at(1);
-    f.day = conditions.at(2);
-    f.subKind = StrToInt(conditions.at(3));
-    f.account = conditions.at(4);
-    f.flag = StrToInt(conditions.at(5));
+    f.year = conditions.at(CXmZpDoc::CondYear);
+    f.month = conditions.at(CXmZpDoc::CondMonth);
+    f.day = conditions.at(CXmZpDoc::CondDay);
+    f.subKind = StrToInt(conditions.at(CXmZpDoc::CondSubKind));
+    f.account = conditions.at(CXmZpDoc::CondAccount);
+    f.flag = StrToInt(conditions.at(CXmZpDoc::CondFlag));
     m_period.year = f.year;
     m_period.month = f.month;
     m_period.day = f.day;

@@ -94,6 +94,8 @@ class CXmZpDoc : public CVrlDoc {
 public:
     static constexpr int kTemplateKey = 202;
     enum { CmdOverlayPrintSetup = 43051, CmdBillPageSetup = 43035 };
+    // The stored conditions: the issue date's parts, the sub-kind, the account and the flag.
+    enum { CondYear, CondMonth, CondDay, CondSubKind, CondAccount, CondFlag, kConditionCount };
 
     int kind = 1;
 

@@ -6,6 +6,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/Opr.h"
 
 #include <algorithm>
@@ -125,9 +126,14 @@ bool CQoVoucherWriter::Finish()
             continue;
         const QString month = key.section(u'\t', 0, 0);
         const QString number = key.section(u'\t', 1);
-        const QString where = QStringLiteral(" Where TT=%1 And CER=%2").arg(QuoteText(month), QuoteText(number));
-        if (!m_db->Execute(QStringLiteral("Delete From %1%2 And YE='1'").arg(book, where))
-            || (m_newHeaders.contains(key) && !m_db->Execute(QStringLiteral("Delete From ") + directory + where)))
+        LedgerSelection voucher;
+        voucher.month = month;
+        voucher.number = number;
+        LedgerSelection lines = voucher;
+        lines.rows = LedgerSelection::EnteredMovements;
+        if (!m_db->Execute(QStringLiteral("Delete From %1 Where %2").arg(book, BuildLedgerWhere(lines).Inline()))
+            || (m_newHeaders.contains(key)
+                && !m_db->Execute(QStringLiteral("Delete From %1 Where %2").arg(directory, BuildLedgerWhere(voucher).Inline()))))
             return false;
         if (m_tally)
             m_tally->RefuseVoucher(month, number, QStringLiteral("借贷不平衡"));

@@ -44,12 +44,9 @@ void CQoDrvDoc::InitDefaults()
 {
     CVrlDoc::InitDefaults();
     QStringList& conditions = Conditions();
-    if (conditions.size() != 5) {
-        conditions.clear();
-        for (int i = 0; i < 5; ++i)
-            conditions << QString();
-    }
-    m_grid->m_data.m_drv.SetCode(conditions.at(3));
+    if (conditions.size() != kConditionCount)
+        conditions = QStringList(kConditionCount, QString());
+    m_grid->m_data.m_drv.SetCode(conditions.at(CondInterface));
 }
 
 int CQoDrvDoc::AskConditions(int openMode)
@@ -83,19 +80,19 @@ void CQoDrvDoc::SetPeriod(const QString& begin, const QString& end, bool range)
     data.m_beginDate = begin;
     data.m_endDate = range ? end : begin;
     QStringList& conditions = Conditions();
-    while (conditions.size() < 5)
+    while (conditions.size() < kConditionCount)
         conditions << QString();
-    conditions[0] = begin;
-    conditions[1] = end;
-    conditions[2] = QString::number(range ? 1 : 0);
+    conditions[CondBegin] = begin;
+    conditions[CondEnd] = end;
+    conditions[CondRange] = QString::number(range ? 1 : 0);
 }
 
 void CQoDrvDoc::SaveConditions()
 {
     QStringList& conditions = Conditions();
-    while (conditions.size() < 5)
+    while (conditions.size() < kConditionCount)
         conditions << QString();
-    conditions[3] = m_grid->m_data.m_drv.GetCode();
+    conditions[CondInterface] = m_grid->m_data.m_drv.GetCode();
     SetUnit(m_unit.GetCode());
     CVrlDoc::SaveConditions();
 }
@@ -153,9 +150,9 @@ bool CQoDrvDoc::OnChooseSource()
 {
     CQoDrv& drv = m_grid->m_data.m_drv;
     QStringList& conditions = Conditions();
-    while (conditions.size() < 5)
+    while (conditions.size() < kConditionCount)
         conditions << QString();
-    drv.GetStr(CQoDrv::ColDba) = conditions.at(4);
+    drv.GetStr(CQoDrv::ColDba) = conditions.at(CondSource);
     QString filter;
     if (drv.GetDrv() == QLatin1String("Excel"))
         filter = QStringLiteral("Excel表格文档(*.xls *.xlsx)");
@@ -169,7 +166,7 @@ bool CQoDrvDoc::OnChooseSource()
     if (path.isEmpty())
         return false;
     drv.GetStr(CQoDrv::ColDba) = path;
-    conditions[4] = path;
+    conditions[CondSource] = path;
     m_grid->SetupColumns();
     return true;
 }

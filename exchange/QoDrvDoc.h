@@ -17,6 +17,9 @@ class CQoDrvDoc : public CVrlDoc {
 public:
     static constexpr int kTemplateKey = 998;
     static constexpr int kChooseSourceCommand = 43034;
+    // The stored conditions: the first and last day, the range flag, the interface's code and
+    // the source file the operator chose.
+    enum { CondBegin, CondEnd, CondRange, CondInterface, CondSource, kConditionCount };
 
     CQoDrvDoc();
     ~CQoDrvDoc() override;

@@ -157,19 +157,16 @@ void CQoProvideDoc::InitDefaults()
 {
     CVrlDoc::InitDefaults();
     QStringList& conditions = Conditions();
-    if (conditions.size() != 7) {
-        conditions.clear();
-        for (int i = 0; i < 7; ++i)
-            conditions << QString();
-    }
+    if (conditions.size() != kConditionCount)
+        conditions = QStringList(kConditionCount, QString());
     if (Db())
         m_unit.LoadByCode(Db(), GetUnitCode());
-    if (conditions.at(0).isEmpty())
-        conditions[0] = !m_unit.GetCode().isEmpty() ? m_unit.GetName().trimmed() : GetCurrentUnitName();
-    if (conditions.at(1).isEmpty())
-        conditions[1] = QStringLiteral("基本账套");
-    if (conditions.at(2).isEmpty())
-        conditions[2] = GetDefaultDataFolder() + QStringLiteral("/数据提供");
+    if (conditions.at(CondUnitName).isEmpty())
+        conditions[CondUnitName] = !m_unit.GetCode().isEmpty() ? m_unit.GetName().trimmed() : GetCurrentUnitName();
+    if (conditions.at(CondLedgerName).isEmpty())
+        conditions[CondLedgerName] = QStringLiteral("基本账套");
+    if (conditions.at(CondFolder).isEmpty())
+        conditions[CondFolder] = GetDefaultDataFolder() + QStringLiteral("/数据提供");
     m_groups.clear();
     if (CQoApp* app = GetQoApp()) {
         for (CQoDataType* type : app->DataTypes()) {
@@ -178,7 +175,7 @@ void CQoProvideDoc::InitDefaults()
         }
     }
     m_selection.clear();
-    for (const QString& key : conditions.at(5).split(u';', Qt::SkipEmptyParts))
+    for (const QString& key : conditions.at(CondSelection).split(u';', Qt::SkipEmptyParts))
         m_selection << key;
 }
 
@@ -193,9 +190,9 @@ void CQoProvideDoc::SaveConditions()
         }
     }
     QStringList& conditions = Conditions();
-    while (conditions.size() < 7)
+    while (conditions.size() < kConditionCount)
         conditions << QString();
-    conditions[5] = m_selection.join(u';');
+    conditions[CondSelection] = m_selection.join(u';');
     SetUnit(m_unit.GetCode());
     CVrlDoc::SaveConditions();
 }

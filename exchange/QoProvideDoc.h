@@ -49,6 +49,18 @@ class CQoProvideDoc : public CVrlDoc {
 public:
     static constexpr int kTemplateKey = 997;
     static constexpr int kProvideCommand = 43029;
+    // The stored conditions: the unit's and the book's names, the folder, the all-leaves and
+    // clear-password flags, the chosen items (";"-separated keys) and the month.
+    enum {
+        CondUnitName,
+        CondLedgerName,
+        CondFolder,
+        CondAllLeaves,
+        CondClearPassword,
+        CondSelection,
+        CondPeriod,
+        kConditionCount
+    };
 
     void InitDefaults() override;
     void SaveConditions() override;

@@ -114,7 +114,7 @@ CQoProvideView::~CQoProvideView()
 void CQoProvideView::OnInitialUpdate()
 {
     if (m_provideDoc) {
-        const QString period = m_provideDoc->Conditions().value(6);
+        const QString period = m_provideDoc->Conditions().value(CQoProvideDoc::CondPeriod);
         m_yearText = period.left(4);
         m_monthText = period.mid(4, 2);
         m_period.year = m_yearText;
@@ -127,7 +127,7 @@ void CQoProvideView::OnInitialUpdate()
     if (m_provideDoc && selector && selector->isHidden()) {
         // Without internal units the whole data file is provided as one unit.
         QStringList& conditions = m_provideDoc->Conditions();
-        conditions[3] = QStringLiteral("0");
+        conditions[CQoProvideDoc::CondAllLeaves] = QStringLiteral("0");
         m_selected->setEnabled(false);
         m_allLeaves->setEnabled(false);
         m_selected->hide();
@@ -149,13 +149,13 @@ void CQoProvideView::WriteControls()
     if (!m_provideDoc)
         return;
     const QStringList& c = m_provideDoc->Conditions();
-    m_unitName->setText(c.value(0));
-    m_ledgerName->setText(c.value(1));
-    m_folder->setText(c.value(2));
-    const bool leaves = c.value(3).toInt() != 0;
+    m_unitName->setText(c.value(CQoProvideDoc::CondUnitName));
+    m_ledgerName->setText(c.value(CQoProvideDoc::CondLedgerName));
+    m_folder->setText(c.value(CQoProvideDoc::CondFolder));
+    const bool leaves = c.value(CQoProvideDoc::CondAllLeaves).toInt() != 0;
     m_allLeaves->setChecked(leaves);
     m_selected->setChecked(!leaves);
-    m_clearPassword->setChecked(c.value(4).toInt() != 0);
+    m_clearPassword->setChecked(c.value(CQoProvideDoc::CondClearPassword).toInt() != 0);
 }
 
 void CQoProvideView::ReadControls()
@@ -163,16 +163,16 @@ void CQoProvideView::ReadControls()
     if (!m_provideDoc)
         return;
     QStringList& c = m_provideDoc->Conditions();
-    while (c.size() < 7)
+    while (c.size() < CQoProvideDoc::kConditionCount)
         c << QString();
-    c[0] = m_unitName->text();
-    c[1] = m_ledgerName->text();
-    c[2] = m_folder->text();
-    c[3] = QString::number(!m_allLeaves->isHidden() && m_allLeaves->isChecked() ? 1 : 0);
-    c[4] = QString::number(m_clearPassword->isChecked() ? 1 : 0);
+    c[CQoProvideDoc::CondUnitName] = m_unitName->text();
+    c[CQoProvideDoc::CondLedgerName] = m_ledgerName->text();
+    c[CQoProvideDoc::CondFolder] = m_folder->text();
+    c[CQoProvideDoc::CondAllLeaves] = QString::number(!m_allLeaves->isHidden() && m_allLeaves->isChecked() ? 1 : 0);
+    c[CQoProvideDoc::CondClearPassword] = QString::number(m_clearPassword->isChecked() ? 1 : 0);
     m_yearText = provideComboText(this, 2004, 4);
     m_monthText = provideComboText(this, 2005, 2);
-    c[6] = m_yearText + m_monthText;
+    c[CQoProvideDoc::CondPeriod] = m_yearText + m_monthText;
 }
 
 void CQoProvideView::OnUnitChanged()
@@ -182,7 +182,7 @@ void CQoProvideView::OnUnitChanged()
     const QString oldName = unit.GetCode().isEmpty() ? GetCurrentUnitName() : unit.GetName().trimmed();
     CAppFormView::OnUnitChanged();
     unit.LoadByCode(GetDatabase(), m_provideDoc->GetUnitCode());
-    QString& name = m_provideDoc->Conditions()[0];
+    QString& name = m_provideDoc->Conditions()[CQoProvideDoc::CondUnitName];
     const QString typed = name.trimmed();
     if (typed.isEmpty() || typed.compare(oldName.trimmed(), Qt::CaseInsensitive) == 0)
         name = unit.GetCode().isEmpty() ? GetCurrentUnitName() : unit.GetName().trimmed();
@@ -261,7 +261,7 @@ QString CQoProvideView::BuildRunFolder()
     if (name.isEmpty())
         name = GetCurrentUnitName();
     return QStringLiteral("%1/%2%3")
-        .arg(provideNoTrailing(m_provideDoc->Conditions().value(2).trimmed()), ProvideFileNameText(name),
+        .arg(provideNoTrailing(m_provideDoc->Conditions().value(CQoProvideDoc::CondFolder).trimmed()), ProvideFileNameText(name),
              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
@@ -291,16 +291,16 @@ bool CQoProvideView::OnProvide()
         }
     }
     const QStringList& c = m_provideDoc->Conditions();
-    if (c.value(0).trimmed().isEmpty()) {
+    if (c.value(CQoProvideDoc::CondUnitName).trimmed().isEmpty()) {
         refuse(QStringLiteral("没有录入单位名称"), m_unitName);
         return false;
     }
-    if (c.value(1).trimmed().isEmpty()) {
+    if (c.value(CQoProvideDoc::CondLedgerName).trimmed().isEmpty()) {
         refuse(QStringLiteral("没有录入账套名称"), m_ledgerName);
         return false;
     }
     m_folder->setFocus();
-    if (c.value(2).trimmed().isEmpty()) {
+    if (c.value(CQoProvideDoc::CondFolder).trimmed().isEmpty()) {
         refuse(QStringLiteral("没有录入输出文件位置"), m_folder);
         return false;
     }
@@ -331,9 +331,9 @@ bool CQoProvideView::OnProvide()
     CQoProvideRun run;
     run.runFolder = runFolder;
     run.chosenUnit = m_provideDoc->Unit().GetCode().trimmed();
-    run.allLeaves = c.value(3).toInt() != 0;
-    run.unitName = c.value(0).trimmed();
-    run.ledgerName = c.value(1).trimmed();
+    run.allLeaves = c.value(CQoProvideDoc::CondAllLeaves).toInt() != 0;
+    run.unitName = c.value(CQoProvideDoc::CondUnitName).trimmed();
+    run.ledgerName = c.value(CQoProvideDoc::CondLedgerName).trimmed();
     run.groups = m_provideDoc->Groups();
     run.year = GetCurrentYear();
     run.ext = app->GetDataFileExt();

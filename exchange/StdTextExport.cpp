@@ -50,12 +50,6 @@ bool writeFile(const QString& folder, const QString& name, int flag, const QStri
     return file.WriteText(text, true);
 }
 
-// " And " and the condition on the ledger's unit column: the unit and its sub-units.
-QString unitCondition(const QString& unit)
-{
-    return CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerBook1, 2, &unit);
-}
-
 // The rows of a code table of the unit in code order, each with its structured code in NT.
 struct CodedRows {
     QList<CQoPrj> rows;
@@ -398,7 +392,7 @@ bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int fl
     if (!chart.load(db, unit))
         return false;
     const QString book = CCwBill().GetTableName(QoLedgerBook1);
-    const QString unitWhere = unitCondition(unit);
+    const QString unitWhere = ExportedUnitCondition(unit);
     QString text;
     const auto headers = [&](int month) {
         return QStringLiteral("Select HDO,TT,CER From %1 Where %2%3 Group By HDO,TT,CER Order By HDO,TT,CER")
@@ -470,7 +464,7 @@ bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int fl
     if (!chart.load(db, unit))
         return false;
     const QString book = CCwBill().GetTableName(QoLedgerBook1);
-    const QString unitWhere = unitCondition(unit);
+    const QString unitWhere = ExportedUnitCondition(unit);
     const QString yearText = QString::number(year);
     const QString columns = ListAccountColumns(false, QStringLiteral("K"));
     const int columnCount = 1 + kQoAuxGroups;
@@ -676,7 +670,7 @@ bool ExportAuditVouchers(CQodbs* db, const QString& folder, int module, int flag
     if (!chart.load(db, unit))
         return false;
     const QString directory = CCwBill().GetTableName(QoLedgerDir1);
-    const QString unitWhere = unitCondition(unit);
+    const QString unitWhere = ExportedUnitCondition(unit);
     const auto headers = [&](int month) {
         LedgerSelection vouchers;
         vouchers.month = QString::number(year * 100 + month);
@@ -730,7 +724,7 @@ bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag
     if (accounts.rows.isEmpty())
         return fail(db, QStringLiteral("没有账簿记录"));
     const QString book = CCwBill().GetTableName(QoLedgerBook1);
-    const QString unitWhere = unitCondition(unit);
+    const QString unitWhere = ExportedUnitCondition(unit);
     const QString yearText = QString::number(year);
     QString text;
     for (const CQoPrj& account : std::as_const(accounts.rows)) {

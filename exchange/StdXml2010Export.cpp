@@ -16,6 +16,7 @@
 #include "foundation/util/CodeNumbers.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QDir>
 #include <QHash>
@@ -77,7 +78,7 @@ private:
         return true;
     }
     bool hasTable(const QString& table) const { return m_db->TableOrColumnExists(table) == 1; }
-    QString unitCondition() const { return CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerBook1, 2, &m_unit); }
+    QString unitCondition() const { return ExportedUnitCondition(m_unit); }
     // The in-memory name of the group of the number; empty when no group has it.
     QString groupName(int group) const { return m_groupNames.value(group); }
 
@@ -652,7 +653,10 @@ private:
         for (int month = 1; month <= 12; ++month) {
             const QString tt = QString::number(m_year * 100 + month);
             QList<CQords> directory;
-            if (reader.SelectDirectory(m_db, QoLedgerBook1, QStringLiteral("Where TT=%1").arg(QuoteText(tt)) + unitCondition(),
+            LedgerSelection vouchers;
+            vouchers.month = tt;
+            if (reader.SelectDirectory(m_db, QoLedgerBook1,
+                                       QStringLiteral("Where ") + BuildLedgerWhere(vouchers).Inline() + unitCondition(),
                                        QStringLiteral("Order By CER"), directory)
                 < 0)
                 return false;

@@ -12,17 +12,21 @@
 
 namespace {
 
-QString ledgerRowsUnitCondition(const QString& unit)
-{
-    return CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerBook1, 2, &unit);
-}
-
 QString bookTable()
 {
     return CCwBill().GetTableName(QoLedgerBook1);
 }
 
 } // namespace
+
+QString ExportedUnitCondition(const QString& unit)
+{
+    LedgerSelection rows;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerBook1);
+    const QString where = BuildLedgerWhere(rows).Inline();
+    return where.isEmpty() ? QString() : QStringLiteral(" And ") + where;
+}
 
 void CStdCodeRows::Add(const CQords& row, const QString& note)
 {
@@ -72,7 +76,7 @@ bool QueryBalanceCombinations(CQodbs* db, const QString& unit, int year, QList<Q
     LedgerSelection rows;
     rows.to = QString::number(year);
     rows.anyAmount = true;
-    const QString where = QStringLiteral(" Where ") + BuildLedgerWhere(rows).Inline() + ledgerRowsUnitCondition(unit);
+    const QString where = QStringLiteral(" Where ") + BuildLedgerWhere(rows).Inline() + ExportedUnitCondition(unit);
     QStringList combos[1 + kQoAuxGroups];
     const int found = db->QueryColumns(QStringLiteral("Select %1 From %2%3 Group By %4 Order By %4")
                                            .arg(BuildAccountColumnList(false, QStringLiteral("K"), true), bookTable(),
@@ -102,7 +106,7 @@ bool QueryMonthOne(CQodbs* db, const QString& unit, int year, const QString& acc
             rows.IncludeExactly(j, items->value(j));
     }
     const QString base = QStringLiteral("From %1 Where %2").arg(bookTable(), BuildLedgerWhere(rows).Inline())
-        + ledgerRowsUnitCondition(unit);
+        + ExportedUnitCondition(unit);
     LedgerSelection brought;
     brought.from = QString::number(year);
     brought.broughtForward = true;
@@ -145,7 +149,7 @@ bool ForEachVoucherLine(CQodbs* db, const QString& unit, int year,
         movements.rows = LedgerSelection::Movements;
         movements.month = QString::number(year * 100 + month);
         if (db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where %2%3 Group By HDO,TT,CER Order By HDO,TT,CER")
-                                 .arg(book, BuildLedgerWhere(movements).Inline(), ledgerRowsUnitCondition(unit)),
+                                 .arg(book, BuildLedgerWhere(movements).Inline(), ExportedUnitCondition(unit)),
                              vouchers, 3)
             < 0)
             return false;

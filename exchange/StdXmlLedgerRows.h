@@ -31,6 +31,10 @@ struct CStdCodeRows {
     bool LoadLevels(CQodbs* db, int nTab, const QString& unit, QList<int>* lengths = nullptr);
 };
 
+// " And " and the exported rows of the unit and its sub-units, with the rows without a unit
+// where the ledger's units are not strict; "" for every unit.
+QString ExportedUnitCondition(const QString& unit);
+
 // Quantity, foreign amount and amount.
 using CStdTriple = std::array<double, 3>;
 

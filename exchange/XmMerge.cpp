@@ -13,6 +13,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/PathText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/DataFileNames.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
@@ -79,14 +80,13 @@ CXmMerge::CXmMerge(const QString& target, const QString& path, int type, const Q
 
 QString BuildMergeRowCondition(const QString& code, bool period, const QString& begin, const QString& end)
 {
-    QString where;
-    if (!code.isEmpty())
-        where = MakeLikeCondition(QStringLiteral("KNO"), code);
+    LedgerSelection rows;
+    rows.include[LedgerSelection::KeyAccount] = code;
     if (period) {
-        const QString dates = MakeDateCondition(end, QStringLiteral("<="), QString()) + QStringLiteral(" And ")
-            + MakeDateCondition(begin, QStringLiteral(">="), QString());
-        where = where.isEmpty() ? dates : where + QStringLiteral(" And ") + dates;
+        rows.from = begin;
+        rows.to = end;
     }
+    const QString where = BuildLedgerWhere(rows).Inline();
     return where.isEmpty() ? QString() : QStringLiteral(" Where ") + where;
 }
 
@@ -94,7 +94,8 @@ int SelectRowsOfAccount(const CQords& record, CQodbs* db, const QString& code, Q
 {
     out.clear();
     CQords proto(record);
-    return CQordsSql::Select(proto, db, 0, BuildMergeRowCondition(code, false, QString(), QString()), &out);
+    const QString where = code.isEmpty() ? QString() : QStringLiteral("Where ") + MakeLikeCondition(QStringLiteral("KNO"), code);
+    return CQordsSql::Select(proto, db, 0, where, &out);
 }
 
 bool DeleteRowsOfAccount(const CQords& record, CQodbs* db, const QString& code)
@@ -350,10 +351,13 @@ CXmMerger::Result CXmMerger::MergeAccountRecords(int* focus, int* failedRow)
     if (!CollectMergeItems(items, failedRow))
         return refuse(1090);
     // Rows the bills made belong to the bill book: such an account is never replaced.
-    const int fromBills =
-        m_db->QueryCount(QStringLiteral("Select Count(*) From %1 Where %2 And LY='1'")
-                             .arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0),
-                                  MakeLikeCondition(QStringLiteral("KNO"), target)));
+    LedgerSelection billRows;
+    billRows.book = QoLedgerBook2;
+    billRows.include[LedgerSelection::KeyAccount] = target;
+    billRows.source = QStringLiteral("1");
+    const int fromBills = m_db->QueryCount(QStringLiteral("Select Count(*) From %1 Where %2")
+                                               .arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0),
+                                                    BuildLedgerWhere(billRows).Inline()));
     if (fromBills != 0) {
         if (fromBills > 0)
             m_db->SetErrorText(QStringLiteral("目标账户中有从票据生成的记录！"));

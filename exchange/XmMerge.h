@@ -39,8 +39,8 @@ public:
 };
 
 // ---- Trail helpers ----
-// " Where " and the code prefix of KNO and, with the period, the dates (8 digits compare T,
-// fewer the first characters of TT); "" when there is nothing to filter.
+// " Where " and the book rows of the code prefix of KNO and, with the period, the dates (8
+// digits compare T, fewer the first characters of TT); "" when there is nothing to filter.
 QString BuildMergeRowCondition(const QString& code, bool period, const QString& begin, const QString& end);
 // The rows of the record's table whose KNO begins with the code; their number or -1.
 int SelectRowsOfAccount(const CQords& record, CQodbs* db, const QString& code, QList<CQords>& out);

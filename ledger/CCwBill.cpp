@@ -78,6 +78,19 @@ int CCwBillTable::GetColumns(CQoDbColArray& columns) const
     return int(columns.size());
 }
 
+void CCwBill::AppendIndicatorColumns(CQoDbColArray& columns)
+{
+    columns << Col::Text(QStringLiteral("WNZ"), QStringLiteral("文号字"), 40).Pos(ColWord)
+            << Col::Int(QStringLiteral("WNO"), QStringLiteral("文号")).Pos(ColWordNumber)
+            << Col::Text(QStringLiteral("TP"), QStringLiteral("标题"), 200).Pos(ColTitle)
+            << Col::Text(QStringLiteral("DM"), QStringLiteral("被分上级指标单据号"), 22).Pos(ColSourceDocument)
+            << Col::Text(QStringLiteral("DNO"), QStringLiteral("被分上、本级指标源项目"), 30).Pos(ColSourceItem);
+    for (int i = 0; i < 15; ++i)
+        columns << Col::Text(QStringLiteral("D%1").arg(i),
+                             QStringLiteral("被分上、本级指标源辅助科目%1").arg(QChar(u'A' + i)), 30)
+                       .Pos(ColSourceAux0 + i);
+}
+
 QList<int> CCwBillTable::GetTableVariants() const
 {
     // The indicator book (kind 4) is declared by the indicator record, with its own columns.

@@ -123,6 +123,18 @@ public:
         ColClass = 37,     // LB, computed
         ColRelatedUnit = 38, // HB
     };
+    // The indicator book's own columns after the ledger's (CWBOOK4, read as CYsZb rows), at
+    // these positions so that its selections can name and test them as they do K0 to K14.
+    enum {
+        ColWord = 39,           // WNZ 文号字
+        ColWordNumber = 40,     // WNO 文号
+        ColTitle = 41,          // TP 标题
+        ColSourceDocument = 42, // DM: DH of the kind-23 document a kind-33 row distributes
+        ColSourceItem = 43,     // DNO: "2" and the rest of KNO for kinds 32 and 33
+        ColSourceAux0 = 44,     // D0 .. D14 at 44 .. 58: the source's auxiliary codes
+    };
+    // The declaration of those columns, which the indicator book's table adds to the ledger's.
+    static void AppendIndicatorColumns(CQoDbColArray& columns);
 
     CCwBill();
     explicit CCwBill(const CQords& record);

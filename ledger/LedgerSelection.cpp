@@ -296,6 +296,102 @@ bool relatedMatches(const CQoBookFilter& r, const CQords& row)
 
 } // namespace
 
+// ---- The parts of the indicator book's own columns and of the multi-column cashier book ----
+namespace {
+
+QString sourceColumnName(int group)
+{
+    return QStringLiteral("D%1").arg(group);
+}
+
+void indicatorAndDayParts(ConditionWriter& w, const LedgerSelection& s, QStringList& parts)
+{
+    if (s.word)
+        parts << w.exactly(QStringLiteral("WNZ"), *s.word);
+    if (!s.wordPrefix.isEmpty())
+        parts << w.beginsWith(QStringLiteral("WNZ"), s.wordPrefix, false);
+    if (s.wordNumber)
+        parts << QStringLiteral("WNO=%1").arg(*s.wordNumber);
+    if (!s.summaryOrTitle.isEmpty()) {
+        const QString pattern = u'%' + ConditionWriter::likePattern(s.summaryOrTitle, false) + u'%';
+        // One statement each, so that the values come in the order of their markers.
+        const QString summary = QStringLiteral("MRY Like ") + w.bind(pattern) + QLatin1String(kLikeEscape);
+        const QString title = QStringLiteral("TP Like ") + w.bind(pattern) + QLatin1String(kLikeEscape);
+        parts << QStringLiteral("(%1 Or %2)").arg(summary, title);
+    }
+    if (s.sourceDocument)
+        parts << w.exactly(QStringLiteral("DM"), *s.sourceDocument);
+    if (s.namesSourceDocument)
+        parts << QStringLiteral("DM<>''");
+    for (int g = 0; g < 15; ++g) {
+        const QString& code = s.sourceCodes[g];
+        if (!code.isEmpty())
+            parts << (s.sourceExact ? w.equals(sourceColumnName(g), code) : w.beginsWith(sourceColumnName(g), code, false));
+    }
+    for (const int g : s.sourcePresent)
+        parts << sourceColumnName(g) + QStringLiteral("<>''");
+    if (s.digitDocuments)
+        parts << QStringLiteral("Left(DH,1)<='9'");
+    if (!s.documentBefore.isEmpty())
+        parts << QStringLiteral("DH<") + w.bind(s.documentBefore);
+    if (!s.documentAfter.isEmpty())
+        parts << QStringLiteral("DH>") + w.bind(s.documentAfter);
+    if (!s.datePattern.isEmpty())
+        parts << QStringLiteral("T Like ") + w.bind(ConditionWriter::likePattern(s.datePattern, true))
+                + QLatin1String(kLikeEscape);
+    if (s.oneOfKey >= 0 && !s.oneOfCodes.isEmpty()) {
+        QStringList markers;
+        for (const QString& code : s.oneOfCodes)
+            markers << w.bind(code);
+        parts << keyColumnName(s.oneOfKey) + QStringLiteral(" In (") + markers.join(u',') + u')';
+    }
+}
+
+bool indicatorAndDayMatch(const LedgerSelection& s, const CQords& row)
+{
+    // A row of another book has none of the indicator book's columns: they read empty.
+    const auto text = [&row](int column) { return column < row.GetValueCount() ? fieldOf(row, column) : QString(); };
+    if (s.word && text(CCwBill::ColWord) != *s.word)
+        return false;
+    if (!text(CCwBill::ColWord).startsWith(s.wordPrefix))
+        return false;
+    if (s.wordNumber && !(CCwBill::ColWordNumber < row.GetValueCount() && row.GetLong(CCwBill::ColWordNumber) == *s.wordNumber))
+        return false;
+    if (!s.summaryOrTitle.isEmpty() && !text(CCwBill::ColSummary).contains(s.summaryOrTitle)
+        && !text(CCwBill::ColTitle).contains(s.summaryOrTitle))
+        return false;
+    if (s.sourceDocument && text(CCwBill::ColSourceDocument) != *s.sourceDocument)
+        return false;
+    if (s.namesSourceDocument && text(CCwBill::ColSourceDocument).isEmpty())
+        return false;
+    for (int g = 0; g < 15; ++g) {
+        const QString& code = s.sourceCodes[g];
+        const QString value = text(CCwBill::ColSourceAux0 + g);
+        if (!code.isEmpty() && !(s.sourceExact ? value == code : value.startsWith(code)))
+            return false;
+    }
+    for (const int g : s.sourcePresent)
+        if (text(CCwBill::ColSourceAux0 + g).isEmpty())
+            return false;
+    const QString document = text(CCwBill::ColDocument);
+    if (s.digitDocuments && !(document.left(1) <= QLatin1String("9")))
+        return false;
+    if (!s.documentBefore.isEmpty() && !(document < s.documentBefore))
+        return false;
+    if (!s.documentAfter.isEmpty() && !(document > s.documentAfter))
+        return false;
+    if (!s.datePattern.isEmpty()) {
+        const QString date = text(CCwBill::ColDate);
+        if (date.size() != s.datePattern.size() || !beginsWith(date, s.datePattern, true))
+            return false;
+    }
+    if (s.oneOfKey >= 0 && !s.oneOfCodes.isEmpty() && !s.oneOfCodes.contains(text(keyPosition(s.oneOfKey))))
+        return false;
+    return true;
+}
+
+} // namespace
+
 void LedgerSelection::IncludeAccountOf(const CQords& pattern)
 {
     CCwBill account(pattern);
@@ -338,6 +434,7 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
 {
     ConditionWriter w;
     QStringList parts;
+    indicatorAndDayParts(w, s, parts);
     if (s.book == QoLedgerBook1) {
         if (s.reviewedOnly)
             parts << QStringLiteral("OPR1<>''");
@@ -478,6 +575,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
 
 bool Matches(const LedgerSelection& s, const CQords& row)
 {
+    if (!indicatorAndDayMatch(s, row))
+        return false;
     if (!s.unit.isEmpty()) {
         const QString unit = fieldOf(row, CCwBill::ColUnit);
         const bool own = s.unitExact ? unit == s.unit : unit.startsWith(s.unit);

@@ -146,6 +146,42 @@ struct LedgerSelection {
     // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
     std::optional<CQoBookFilter> related;
 
+    // ---- The indicator book's own columns (CWBOOK4: CCwBill::ColWord and after) ----
+    // Exactly that document word (WNZ), an empty one too; unset: any.
+    std::optional<QString> word;
+    // The beginning of the word (WNZ), compared as it stands; empty: any.
+    QString wordPrefix;
+    // Exactly that number of the word (WNO); unset: any.
+    std::optional<int> wordNumber;
+    // A text the summary (MRY) or the title (TP) contains, each character as it stands;
+    // empty: any.
+    QString summaryOrTitle;
+    // Exactly that source document (DM) a distribution names, an empty one too; unset: any.
+    std::optional<QString> sourceDocument;
+    // The rows that name a source document.
+    bool namesSourceDocument = false;
+    // The source auxiliary codes (D0 to D14) the rows begin with, compared as they stand
+    // (sourceExact: equal to); an empty code: any.
+    QString sourceCodes[15];
+    bool sourceExact = false;
+    // Source auxiliary columns (0 to 14) that must carry a code.
+    QList<int> sourcePresent;
+    // The document numbers (DH) that begin with no letter: a first character up to "9".
+    bool digitDocuments = false;
+    // The rows whose document number (DH) sorts before or after this one; empty: no bound.
+    QString documentBefore;
+    QString documentAfter;
+
+    // ---- Days and code lists of the multi-column cashier book ----
+    // The dates (T) that have the pattern's characters where it has no "?", which stands for
+    // any one character: "????03??" the days of March of any year; empty: any.
+    QString datePattern;
+    // The rows whose key column (K0 to K14 by number, KeyAccount or KeyUnit) is exactly one
+    // of the codes, whatever accountExact and auxExact say of the include lists; -1 or no
+    // codes: no part.
+    int oneOfKey = -1;
+    QStringList oneOfCodes;
+
     // The side of the rows (F): 1 debit, -1 credit, 0 either.
     int side = 0;
 

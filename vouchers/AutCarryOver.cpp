@@ -241,9 +241,10 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
     if (texts.isEmpty())
         return refuse();
 
-    CCwBill work;
-    QString source = QStringLiteral(" From CwBook1 Where jc='0' And TT<=") + QuoteText(month);
-    source += CQordsSql::GetUnitWhereExact(work, QoLedgerBook1, 2, &unit);
+    LedgerSelection booked = UnitBookRows(unit);
+    booked.voucherClass = 0;
+    booked.to = month;
+    const QString source = QStringLiteral(" From CwBook1 Where ") + BuildLedgerWhere(booked).Inline();
     QString codes = QStringLiteral("rtrim(KNO)");
     QString codeGroups = QStringLiteral("KNO");
     for (int k = 0; k < kCarryGroups; ++k) {
@@ -350,6 +351,14 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
 }
 
 } // namespace
+
+LedgerSelection UnitBookRows(const QString& unit)
+{
+    LedgerSelection rows;
+    rows.IncludeExactly(LedgerSelection::KeyUnit, unit);
+    rows.rowsWithoutUnit = !unit.isEmpty() && !CCwBill().IsUnitStrict(QoLedgerBook1);
+    return rows;
+}
 
 int CollectCarryOverBalances(CQodbs* db, const QString& unit, const QString& month, int ph,
                              const QString& accountText, QList<CQords>& out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/records/CQords.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,10 @@
 class CAutCer;
 class CAutDir;
 class CQodbs;
+
+// The rows of the unit's own accounting book, which templates read: exactly the unit, with the
+// rows without a unit where the book's units are not strict; without a unit, the rows without one.
+LedgerSelection UnitBookRows(const QString& unit);
 
 // Lines of balance carry-over templates: the reviewed balances of the transfer-out accounts
 // of a unit up to a month, cleared into the transfer-in accounts. Nothing is written here;

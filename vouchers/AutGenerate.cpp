@@ -168,19 +168,19 @@ int ExpandAuxiliaryCombinations(const QString& accountText, CQodbs* db, const QS
     SplitTaggedText(mainCodes, given);
     // The candidates come from this unit's book only, in code order, so every engine gives
     // the same lines in the same order.
-    const QString unitWhere = CQordsSql::GetUnitWhereExact(base, QoLedgerBook1, 2, &unit);
     QList<QStringList> candidates;
     for (int g = 0; g < kGroups; ++g) {
         if (account.GetAuxiliaryModeAt(g) == 0) {
             candidates << QStringList(QString());
             continue;
         }
-        const QString field = QStringLiteral("K%1").arg(g);
         const QStringList prefixes = given.value(g).split(u';', Qt::SkipEmptyParts);
-        QString sql = QStringLiteral("Select distinct rtrim(%1) From CwBook1 Where %1<>''").arg(field);
-        if (!prefixes.isEmpty())
-            sql += QStringLiteral(" And ") + MakeLikeAnyCondition(field, prefixes);
-        sql += unitWhere + QStringLiteral(" Order By 1");
+        LedgerSelection used = UnitBookRows(unit);
+        used.keysPresent << g;
+        used.include[g] = prefixes.join(u';');
+        const QString sql = QStringLiteral("Select distinct rtrim(K%1) From CwBook1 Where %2 Order By 1")
+                                .arg(g)
+                                .arg(BuildLedgerWhere(used).Inline());
         QStringList codes;
         if (db->QueryColumns(sql, &codes, 1) < 0)
             return -1;

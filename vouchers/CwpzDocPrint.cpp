@@ -131,9 +131,12 @@ int CCwpzDoc::ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThre
     for (int m = 1; m <= 12; ++m) {
         const QString month = QString::number(year * 100 + m);
         // The month as a range on TT, which the directory's index answers.
-        const QString where = QStringLiteral("Where TT>=%1 And TT<%2")
-                                  .arg(QuoteText(month), QuoteText(QString::number(year * 100 + m + 1)))
-            + CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerDir1, 2, &unit);
+        LedgerSelection ofMonth;
+        ofMonth.from = month;
+        ofMonth.to = month;
+        ofMonth.unit = unit;
+        ofMonth.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerDir1);
+        const QString where = QStringLiteral("Where ") + BuildLedgerWhere(ofMonth).Inline();
         QList<CQords> vouchers;
         if (CCwBill().SelectDirectory(m_db, QoLedgerBook1, where, QStringLiteral(" Order By HDO,TT,CER"), vouchers) < 0)
             return -1;

@@ -15,6 +15,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -310,14 +311,20 @@ int CCwBookCheckGrid::ApplyCorrections()
             if (result != 1)
                 continue;
             const int type = GetRowTableType(i);
-            const QString column =
-                type >= QoAccountSubjects ? QStringLiteral("K%1").arg(type - QoAccountSubjects) : QStringLiteral("KNO");
+            const int key = type >= QoAccountSubjects ? type - QoAccountSubjects : int(LedgerSelection::KeyAccount);
+            const QString column = key == LedgerSelection::KeyAccount ? QStringLiteral("KNO") : QStringLiteral("K%1").arg(key);
             // The row's own unit only: a sub-unit with the same code has a check row of its own.
-            const QString sql = QStringLiteral("Update %1 Set %2=? Where %2=? And Coalesce(HDO,'')=?").arg(table, column);
+            LedgerSelection faulty;
+            faulty.IncludeExactly(key, GetBadCode(i));
+            faulty.IncludeExactly(LedgerSelection::KeyUnit, GetRowUnit(i));
+            const LedgerWhere where = BuildLedgerWhere(faulty);
+            const QString sql = QStringLiteral("Update %1 Set %2=? Where %3").arg(table, column, where.sql);
             const QString correction = GetCorrection(i);
-            const QString bad = GetBadCode(i);
-            const QString unit = GetRowUnit(i);
-            if (db->RunCommandRows(sql, 1, [&](int, QVariantList& values) { values << correction << bad << unit; })
+            if (db->RunCommandRows(sql, 1, [&](int, QVariantList& values) {
+                    values << correction;
+                    for (const QString& value : where.values)
+                        values << value;
+                })
                 != 1) {
                 trans.Rollback(false);
                 db->ShowLastError();

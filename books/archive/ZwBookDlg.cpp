@@ -9,6 +9,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/ModuleIds.h"
 #include "views/CardPageSetupDlg.h"
 
@@ -194,8 +195,11 @@ int CZwBookDlg::CheckAndAccept()
         m_checks[4]->setFocus();
         return 0;
     }
+    LedgerSelection ofYear;
+    ofYear.from = year;
+    ofYear.to = year;
     const int rows = Db() ? Db()->CountRecords(CCwBill::GetBookTableName(false, module, 0), QString(),
-                                               QStringLiteral("Where ") + MakeDateCondition(year, QStringLiteral("="), QString()))
+                                               QStringLiteral("Where ") + BuildLedgerWhere(ofYear).Inline())
                           : 0;
     if (rows <= kLongRunRows)
         return 1;

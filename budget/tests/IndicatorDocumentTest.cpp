@@ -171,6 +171,12 @@ TEST_P(IndicatorDocumentTest, NumbersFollowTheHighestOfTheirSeries)
     store(worded);
     EXPECT_EQ(CYsZb::GetMaxWordNumber(&db, "01", "202301", QStringLiteral("财预'")), 12);
     EXPECT_EQ(CYsZb::GetMaxWordNumber(&db, "01", "202301", QStringLiteral("财预")), 0);
+    // A document without a word numbers the documents without one, its word read as NULL too.
+    CYsZb unworded = zb("01", "202302", "C0002", "22", 1);
+    unworded.GetLong(CYsZb::ColWordNumber) = 5;
+    store(unworded);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK4 Set WNZ=NULL Where DH='C0002'"))) << error().toStdString();
+    EXPECT_EQ(CYsZb::GetMaxWordNumber(&db, "01", "202301", QString()), 5);
 }
 
 TEST_P(IndicatorDocumentTest, SaveWritesTheDocumentItsTextAndItsLogLine)

@@ -299,6 +299,29 @@ TEST_P(ZbLedgerTest, UpperLedgerListsEveryIssueOfADocument)
                            })) << "once per document and item, after its last line";
 }
 
+// A distribution names its source by number within its own unit and year: another unit's or
+// another year's rows that name a document of the same number issue another document.
+TEST_P(ZbLedgerTest, UpperLedgerTakesTheIssuesOfTheDocumentsOwnUnitAndYear)
+{
+    store(row("U0001", "2301", 100, "0101", "202302", "上专", 3));
+    store(drawn("S0001", "3301", 30, "0201", "0101", "U0001"));
+    CYsZb otherUnit = drawn("S0002", "3301", 40, "0202", "0101", "U0001");
+    otherUnit.SetUnit("02");
+    store(otherUnit);
+    store(drawn("S0003", "3301", 5, "0203", "0101", "U0001", "202211"));
+
+    CZbLedgerLines lines;
+    ASSERT_EQ(QueryUpperLedger(&db, "01", period, 4, QString(), QString(), QString(), -1, items(), lines), 5)
+        << error().toStdString();
+    EXPECT_EQ(joined(show(lines)), joined(QStringList{
+                               "[01] 100 30 70",
+                               "[ 0101] 100 30 70",
+                               "U0001||上专3| 100 0 0",
+                               "S0001||| 0 30 0",
+                               "本年合计 100 30 70",
+                           }));
+}
+
 TEST_P(ZbLedgerTest, ThreeColumnLedgerBalancesAndMonthLines)
 {
     const auto at = [](CYsZb r, const QString& day, int line) {

@@ -403,6 +403,18 @@ TEST_P(MultiColumnBookTest, RowsOfOtherMarksStay)
     EXPECT_EQ(book(), (QStringList{"20230405|1001|1|10|0", "20230406|1001|2|20|0", "20230407|1001|3|35|0"}));
 }
 
+// A row stored without auxiliary codes as NULL rather than empty (as an import may leave them)
+// is the account's row all the same.
+TEST_P(MultiColumnBookTest, RowsWithNullAuxiliaryCodesAreRead)
+{
+    insert(cashRow("20230407", "1001", 30), QoLedgerBook2);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK2 Set K3=NULL"))) << error().toStdString();
+    TestMultDoc doc(&db, aprilColumns());
+    ASSERT_TRUE(doc.open());
+    ASSERT_EQ(doc.RowCount(), 1);
+    EXPECT_EQ(doc.get(0, 3).toDouble(), 30);
+}
+
 // One entry spread over two accounts is saved as two ledger rows and read back as one entry.
 TEST_P(MultiColumnBookTest, EntryOverTwoColumnsStaysOneRow)
 {

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -356,6 +357,202 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
     }
 }
+
+// The rows found bound, written in and in memory, each the rows the case names (their numbers
+// after the prefix).
+namespace {
+
+void expectRows(const std::array<QStringList, 3>& found, const QString& prefix, const QStringList& numbers)
+{
+    QStringList expected;
+    for (const QString& n : numbers)
+        expected << prefix + n;
+    const char* const ways[] = {"bound", "written in", "in memory"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(found[i].join(u' ').toStdString(), expected.join(u' ').toStdString()) << ways[i];
+}
+
+} // namespace
+
+// The days of a date pattern and a list of exact codes in one key column, as the multi-column
+// cashier book reads its rows; the other key lists keep comparing as they are asked.
+TEST_P(LedgerSelectionTest, DatePatternsAndExactCodeListsFindTheSameRows)
+{
+    using S = LedgerSelection;
+    const struct {
+        const char* name;
+        std::function<void(S&)> set;
+        QStringList expected;
+    } cases[] = {
+        {"a month of any year", [](S& s) { s.datePattern = "????03??"; }, {"1", "2", "8"}},
+        {"December of any year", [](S& s) { s.datePattern = "????12??"; }, {"6"}},
+        {"a day of every month of a year", [](S& s) { s.datePattern = "2025??15"; }, {"1", "2", "3"}},
+        {"one day", [](S& s) { s.datePattern = "20250315"; }, {"1", "2"}},
+        {"any day", [](S& s) { s.datePattern = "????????"; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"a pattern is no beginning", [](S& s) { s.datePattern = "2025"; }, {}},
+        {"an underscore of a pattern matches itself", [](S& s) { s.datePattern = "____03__"; }, {}},
+        {"exactly one of the accounts", [](S& s) { s.oneOfKey = S::KeyAccount; s.oneOfCodes = {"1001", "10_1"}; },
+         {"1", "4", "6", "7", "8"}},
+        {"exactly one of the units", [](S& s) { s.oneOfKey = S::KeyUnit; s.oneOfCodes = {"01", "011"}; },
+         {"1", "6", "7", "8"}},
+        {"exact departments beside a project beginning",
+         [](S& s) {
+             s.oneOfKey = 0;
+             s.oneOfCodes = {"D02", "D0"};
+             s.include[1] = "P";
+         },
+         {"3"}},
+        {"exact departments beside a department beginning",
+         [](S& s) {
+             s.oneOfKey = 0;
+             s.oneOfCodes = {"D01", "D02"};
+             s.include[0] = "D01";
+         },
+         {"2", "8"}},
+        {"no codes, no part", [](S& s) { s.oneOfKey = 0; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"the days of a month of the movements in March",
+         [](S& s) {
+             s.datePattern = "????03??";
+             s.rows = S::Movements;
+             s.oneOfKey = S::KeyAccount;
+             s.oneOfCodes = {"1001", "100101"};
+         },
+         {"1", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        c.set(s);
+        expectRows({bound(s), inlined(s), inMemory(s)}, QStringLiteral("J000"), c.expected);
+    }
+}
+
+// The indicator book: the ledger's columns and its own (word, number, title, source document
+// and source codes), made here as the indicator record declares them.
+class LedgerSelectionIndicatorTest : public LedgerSelectionTest {
+protected:
+    struct Own {
+        const char* number; // CER, the row's name
+        const char* document; // DH
+        const char* word; // WNZ; null: NULL
+        int wordNumber;
+        const char* summary;
+        const char* title;
+        const char* source; // DM
+        const char* source4; // D4
+        const char* source0; // D0
+    };
+
+    void SetUp() override
+    {
+        LedgerSelectionTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        columns = CCwBill().GetColumns();
+        CCwBill::AppendIndicatorColumns(columns);
+        ASSERT_TRUE(db.CreateTableFromColumns(table(QoLedgerBook4), columns)) << db.GetLastError().toStdString();
+        const Own own[] = {
+            {"Z01", "A0001", "财预", 12, "Office 办公", "", "", "", ""},
+            {"Z02", "A0002", "财预", 3, "", "关于ABC", "U0001", "0101", ""},
+            {"Z03", "00012", "财预外", 12, "rent 100%_x", "", "U0001", "010101", ""},
+            {"Z04", "10003", "", 0, "", "Office", "U0002", "0102", "D1"},
+            {"Z05", "B0001", nullptr, 7, "", "", "", "", ""},
+            {"Z06", "", "上专", 3, "OFFICE", "", "", "01", "D1"},
+        };
+        for (const Own& o : own)
+            addIndicatorRow(o);
+    }
+
+    void addIndicatorRow(const Own& o)
+    {
+        CCwBill base = row("01", "20250315", QString::fromLatin1(o.number), "2301", 1, 10);
+        base.GetStr(CCwBill::ColDocument) = QString::fromUtf8(o.document);
+        base.GetStr(CCwBill::ColSummary) = QString::fromUtf8(o.summary);
+        insert(base, QoLedgerBook4);
+        QSqlQuery q;
+        const QString sql = QStringLiteral("Update %1 Set WNZ=?,WNO=?,TP=?,DM=?,D4=?,D0=? Where CER=?").arg(table(QoLedgerBook4));
+        ASSERT_TRUE(db.PrepareCommand(q, sql)) << db.GetLastError().toStdString();
+        q.addBindValue(o.word ? QVariant(QString::fromUtf8(o.word)) : QVariant(QMetaType(QMetaType::QString)));
+        q.addBindValue(o.wordNumber);
+        for (const char* text : {o.title, o.source, o.source4, o.source0, o.number})
+            q.addBindValue(QString::fromUtf8(text));
+        ASSERT_TRUE(db.RunCommand(q)) << db.GetLastError().toStdString();
+
+        CQords r(columns);
+        for (int i = 0; i < base.GetValueCount(); ++i)
+            r.GetValue(i) = base.GetValue(i);
+        r.GetStr(CCwBill::ColWord) = QString::fromUtf8(o.word ? o.word : "");
+        r.GetLong(CCwBill::ColWordNumber) = o.wordNumber;
+        r.GetStr(CCwBill::ColTitle) = QString::fromUtf8(o.title);
+        r.GetStr(CCwBill::ColSourceDocument) = QString::fromUtf8(o.source);
+        r.GetStr(CCwBill::ColSourceAux0 + 4) = QString::fromUtf8(o.source4);
+        r.GetStr(CCwBill::ColSourceAux0) = QString::fromUtf8(o.source0);
+        indicatorRows << r;
+    }
+
+    QStringList indicatorInMemory(const LedgerSelection& s)
+    {
+        QStringList out;
+        for (const CQords& r : std::as_const(indicatorRows))
+            if (Matches(s, r))
+                out << r.GetStr(CCwBill::ColNumber);
+        out.sort();
+        return out;
+    }
+
+    CQoDbColArray columns;
+    QList<CQords> indicatorRows;
+};
+
+TEST_P(LedgerSelectionIndicatorTest, TheIndicatorBooksOwnColumnsFindTheSameRows)
+{
+    using S = LedgerSelection;
+    const struct {
+        const char* name;
+        std::function<void(S&)> set;
+        QStringList expected; // row numbers without "Z0"
+    } cases[] = {
+        {"one word", [](S& s) { s.word = "财预"; }, {"1", "2"}},
+        {"an empty word is one, a NULL too", [](S& s) { s.word = ""; }, {"4", "5"}},
+        {"a word is no beginning", [](S& s) { s.word = "财"; }, {}},
+        {"a word's beginning", [](S& s) { s.wordPrefix = "财预"; }, {"1", "2", "3"}},
+        {"a word's beginning as it stands", [](S& s) { s.wordPrefix = "_"; }, {}},
+        {"a number of any word", [](S& s) { s.wordNumber = 12; }, {"1", "3"}},
+        {"a word and its number", [](S& s) { s.word = "财预"; s.wordNumber = 12; }, {"1"}},
+        {"text of the summary or the title, case counting", [](S& s) { s.summaryOrTitle = "Office"; }, {"1", "4"}},
+        {"text of the title", [](S& s) { s.summaryOrTitle = "ABC"; }, {"2"}},
+        {"wildcards of the text match themselves", [](S& s) { s.summaryOrTitle = "0%_"; }, {"3"}},
+        {"one source document", [](S& s) { s.sourceDocument = "U0001"; }, {"2", "3"}},
+        {"no source document", [](S& s) { s.sourceDocument = ""; }, {"1", "5", "6"}},
+        {"a source document is no beginning", [](S& s) { s.sourceDocument = "U000"; }, {}},
+        {"rows that name a source document", [](S& s) { s.namesSourceDocument = true; }, {"2", "3", "4"}},
+        {"a source code's beginning", [](S& s) { s.sourceCodes[4] = "0101"; }, {"2", "3"}},
+        {"a source code exactly", [](S& s) { s.sourceCodes[4] = "0101"; s.sourceExact = true; }, {"2"}},
+        {"source codes of two columns", [](S& s) { s.sourceCodes[4] = "01"; s.sourceCodes[0] = "D1"; }, {"4", "6"}},
+        {"a source column with a code", [](S& s) { s.sourcePresent = {4}; }, {"2", "3", "4", "6"}},
+        {"the first source column with a code", [](S& s) { s.sourcePresent = {0}; }, {"4", "6"}},
+        {"document numbers without a letter", [](S& s) { s.digitDocuments = true; }, {"3", "4", "6"}},
+        {"document numbers before one", [](S& s) { s.documentBefore = "A0002"; }, {"1", "3", "4", "6"}},
+        {"document numbers after one", [](S& s) { s.documentAfter = "A0001"; }, {"2", "5"}},
+        {"a word's documents of a year after one",
+         [](S& s) {
+             s.from = "2025";
+             s.to = "2025";
+             s.wordPrefix = "财";
+             s.documentAfter = "00012";
+         },
+         {"1", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        s.book = QoLedgerBook4;
+        c.set(s);
+        expectRows({bound(s), inlined(s), indicatorInMemory(s)}, QStringLiteral("Z0"), c.expected);
+    }
+}
+
+QOLT_ENGINE_SUITE(LedgerSelectionIndicatorTest);
 
 // Whether an account is in use counts its rows and those of the accounts below it in the unit
 // exactly (not its sub-units), with the rows without a unit, which every unit shares.

@@ -436,6 +436,27 @@ TEST_P(TransferTemplateTest, AccountTextsChooseTheirBalances)
     EXPECT_EQ(error(), QStringLiteral("科目：5001\\P01辅助科目字段名序数超界"));
 }
 
+// A row stored without a unit as NULL rather than empty is a row of the book of no unit all the
+// same: its balance is carried over and its codes are offered to templates.
+TEST_P(TransferTemplateTest, RowsWithANullUnitBelongToTheBookOfNoUnit)
+{
+    booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100);
+    booked(QStringLiteral("J0002"), QStringLiteral("5001"), 1, 40);
+    staffBooked(QStringLiteral("J0003"), QStringLiteral("004"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook1 Set HDO=NULL Where CER In ('J0002','J0003')")));
+    QList<CQords> out;
+    ASSERT_EQ(CollectCarryOverBalances(&db, QString(), QStringLiteral("202311"), 1, QStringLiteral("5001"), out), 1)
+        << error().toStdString();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out.first().GetDouble(CCwBill::ColAmount), 140);
+
+    CQoPrj account;
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountLedger, QString(), QStringLiteral("1122"), 0), 1);
+    out.clear();
+    EXPECT_EQ(ExpandAuxiliaryCombinations(QStringLiteral("1122"), &db, QString(), account, out), 1);
+    EXPECT_EQ(texts(out), QStringList{"|1122\\B004 0 0.00 0 "});
+}
+
 // A stored "%" in a first-level code is no wildcard when the side of a sub-account is looked up.
 TEST_P(TransferTemplateTest, FirstLevelLookupComparesCodesLiterally)
 {
