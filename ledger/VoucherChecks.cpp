@@ -237,15 +237,17 @@ LedgerWhere CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
     const QString letters = GetVoucherClassLetters();
     // The sequence after the highest, as TakeNumberAfterHighest reads it: a highest whose last
     // four characters are no number counts as none.
-    const QString highest = QStringLiteral("Right(Rtrim(Max(CER)),4)");
-    const QString next = QStringLiteral("Case When Max(CER) Is Null Then 1 When Length(Translate(%1,'0123456789',''))=0 "
+    const QString highest = QStringLiteral("Right(Rtrim(M),4)");
+    const QString next = QStringLiteral("Case When M Is Null Then 1 When Length(Translate(%1,'0123456789',''))=0 "
                                         "Then Cast(%1 As Integer)+1 Else 1 End")
                              .arg(highest);
     // The values stay bound, so that the text is the same for every voucher of a shape and the
-    // server can keep one plan of it.
+    // server can keep one plan of it. The highest is the first number down the directory's key
+    // (TT, CER): a plan made for any values still reads one entry, where a Max reads them all.
     const LedgerWhere numbered = numberedWhere(*this, db, book);
     LedgerWhere table;
-    table.sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From %3 Where %4) As H "
+    table.sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From "
+                               "(Select (Select CER From %3 Where %4 Order By CER Desc Limit 1) As M) As X) As H "
                                "Where S<=9999")
                     .arg(QuoteText(letters), next, directory, numbered.sql);
     table.values = numbered.values;
