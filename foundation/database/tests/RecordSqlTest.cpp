@@ -620,6 +620,18 @@ TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
     EXPECT_EQ(count(table), 10);
     // The connection takes the next statement.
     EXPECT_EQ(count(table, "Where K>20"), 0);
+
+    // Outside a transaction too, and with more rows than one insert statement takes: the last
+    // row's key is taken, and none of the rows before it stays.
+    QList<CQords> many;
+    for (int i = 0; i < 400; ++i) {
+        CQords r = copied.at(0);
+        r.GetLong(0) = 100 + i;
+        many << r;
+    }
+    many.last().GetLong(0) = 1;
+    EXPECT_EQ(CQordsSql::CopyRecordsIn(row, &db, 0, many), 0);
+    EXPECT_EQ(count(table), 10);
 }
 
 QOLT_ENGINE_SUITE(RecordSql);
