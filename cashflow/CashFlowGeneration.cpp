@@ -334,7 +334,7 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
             CopyLedgerFields(record, voucher, true, db);
         rows += voucher.VoucherLineRows(db, records);
     }
-    if (CQordsSql::InsertRecordsTogether(reader, db, QoLedgerCashFlow, rows) != 1)
+    if (CQordsSql::CopyRecordsIn(reader, db, QoLedgerCashFlow, rows) != 1)
         return 0;
     return QoListClassOf(CCashFlow()).WriteLog(db, QoCashFlowItems, u'W', regenerationWords(db, range)) ? 1 : 0;
 }

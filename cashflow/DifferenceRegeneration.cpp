@@ -71,16 +71,16 @@ double SurplusOfClasses(const QList<CQords>& sums, bool budget)
     return total;
 }
 
-int SelectDifferenceVouchers(CQodbs* db, QList<CQords>& out, const QString& where)
+namespace {
+
+// The vouchers of the sums (ReadAccountClassSums per voucher, classes filled) whose income and
+// expense and budget income and expenditure do not net alike, in the order of their keys.
+void differenceVouchersOfSums(CQodbs* db, const QList<CQords>& sums, QList<CQords>& out)
 {
-    out.clear();
-    QList<CQords> sums;
-    if (ReadAccountClassSums(db, where, true, sums) < 0)
-        return -1;
     // Each account's line counts once, with its unit's own account or else the public one.
     const bool oneUnit = oneUnitPerVoucher(db);
     QMap<QString, QList<CQords>> byVoucher;
-    for (const CQords& line : std::as_const(sums))
+    for (const CQords& line : sums)
         byVoucher[line.GetUnit() + u'\t' + line.GetStr(CCwBill::ColMonth) + u'\t' + line.GetStr(CCwBill::ColNumber)]
             << line;
     QMap<QString, CCwBill> found;
@@ -96,8 +96,47 @@ int SelectDifferenceVouchers(CQodbs* db, QList<CQords>& out, const QString& wher
                          + voucher.GetStr(CCwBill::ColNumber),
                      voucher);
     }
+    out.clear();
     for (const CCwBill& voucher : std::as_const(found))
         out << voucher;
+}
+
+// The sums ReadAccountClassSums reads per voucher, made from lines already read: grouped by
+// their unit, month, number and account as stored, the keys trimmed afterwards.
+int sumAccountsPerVoucher(CQodbs* db, const QList<CQords>& lines, QList<CQords>& out)
+{
+    out.clear();
+    QHash<QString, qsizetype> rowOf;
+    for (const CQords& line : lines) {
+        const QString key = line.GetUnit() + u'\x1f' + line.GetStr(CCwBill::ColMonth) + u'\x1f'
+            + line.GetStr(CCwBill::ColNumber) + u'\x1f' + line.GetStr(CCwBill::ColAccount);
+        const auto at = rowOf.constFind(key);
+        const double amount = line.GetLong(CCwBill::ColDirection) * line.GetDouble(CCwBill::ColAmount);
+        if (at != rowOf.cend()) {
+            out[*at].GetDouble(CCwBill::ColAmount) += amount;
+            continue;
+        }
+        CCwBill sum;
+        sum.SetUnit(line.GetUnit().trimmed());
+        sum.GetStr(CCwBill::ColMonth) = line.GetStr(CCwBill::ColMonth).trimmed();
+        sum.GetStr(CCwBill::ColNumber) = line.GetStr(CCwBill::ColNumber).trimmed();
+        sum.GetStr(CCwBill::ColAccount) = line.GetStr(CCwBill::ColAccount).trimmed();
+        sum.GetDouble(CCwBill::ColAmount) = amount;
+        rowOf.insert(key, out.size());
+        out << sum;
+    }
+    return FillLineAccountClasses(db, 1, out) < 0 ? -1 : int(out.size());
+}
+
+} // namespace
+
+int SelectDifferenceVouchers(CQodbs* db, QList<CQords>& out, const QString& where)
+{
+    out.clear();
+    QList<CQords> sums;
+    if (ReadAccountClassSums(db, where, true, sums) < 0)
+        return -1;
+    differenceVouchersOfSums(db, sums, out);
     return int(out.size());
 }
 
@@ -105,9 +144,6 @@ int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords
 {
     out.clear();
     const QString where = QStringLiteral("Where ") + BuildVoucherRangeCondition(range);
-    QList<CQords> vouchers;
-    if (SelectDifferenceVouchers(db, vouchers, where) < 0)
-        return -1;
     QString cashList, otherItem;
     QList<CQords> entries;
     const int flags = LoadDifferenceSetup(db, cashList, otherItem, entries);
@@ -115,12 +151,18 @@ int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords
         return -1;
     const bool oneUnit = oneUnitPerVoucher(db);
     // The range holds whole vouchers: their lines are read in one go and told apart here,
-    // rather than with a statement per voucher.
+    // rather than with a statement per voucher; the vouchers that need records are found
+    // from the same lines rather than from a second pass of the server over the range.
     CCwBill reader;
     QList<CQords> all;
     if (reader.SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), all) < 0
         || FillLineAccountClasses(db, 1, all) < 0)
         return -1;
+    QList<CQords> sums;
+    if (sumAccountsPerVoucher(db, all, sums) < 0)
+        return -1;
+    QList<CQords> vouchers;
+    differenceVouchersOfSums(db, sums, vouchers);
     const auto keyOf = [oneUnit](const CQords& row) {
         return row.GetStr(CCwBill::ColMonth).trimmed() + u'\t' + row.GetStr(CCwBill::ColNumber).trimmed()
             + (oneUnit ? u'\t' + row.GetUnit().trimmed() : QString());
@@ -175,7 +217,7 @@ int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range)
             && CQordsSql::Delete(book, db, QoLedgerDifference,
                                  QStringLiteral("Where ") + BuildVoucherRangeCondition(range))
                 >= 0
-            && CQordsSql::InsertRecordsTogether(book, db, QoLedgerDifference, records) == 1
+            && CQordsSql::CopyRecordsIn(book, db, QoLedgerDifference, records) == 1
             && QoListClassOf(CCashFlow()).WriteLog(db, QoDifferenceItems, u'W', words) && trans.Commit();
     }
     // Shown once the transaction has ended: nothing waits on the operator's answer.

@@ -12,6 +12,7 @@ class CQoQuestion;
 struct CQoAmountOptions;
 struct CQoPeriodAmounts;
 struct CQoSummaryFilter;
+struct LedgerWhere;
 
 // The filter of a book query on opening rows and related units (see LedgerSelection). The
 // default keeps the rows without a related unit.
@@ -248,8 +249,9 @@ public:
     // unit are numbered within their unit. 1, or 0 with the reason.
     int TakeNumberAfterHighest(CQodbs* db, int book);
     // The same number as a select of one column CER, for a statement that writes the voucher
-    // with it: one row with the number, none where TakeNumberAfterHighest would refuse it.
-    QString NumberAfterHighestTable(CQodbs* db, int book) const;
+    // with it: one row with the number, none where TakeNumberAfterHighest would refuse it. The
+    // text has a "?" for each of the values, in order.
+    LedgerWhere NumberAfterHighestTable(CQodbs* db, int book) const;
     // The class of the number's letters exists and the flag is defined (the accounting book);
     // 1, or 0 with the reason.
     int CheckVoucherClassAndFlag(CQodbs* db, int book);
@@ -458,10 +460,12 @@ private:
     // The work of SaveOpeningBalances, inside its transaction.
     void repeatEntries(QList<CQords>& lines, QList<QStringList>& texts, bool fill);
     int replaceOpeningRows(CQodbs* db, int book, const QString& unit, int directionFactor, const CQoBookFilter& filter);
-    // Under the numbering lock: the directory row and the rows of the groups of a new voucher
-    // numbered after the highest, in one statement. 1, 0 when it fails, -1 when the number is
-    // refused and nothing is written.
-    int insertNewVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows);
+    // The statement that writes the directory row and the rows of the groups of a new voucher
+    // numbered after the highest, its values and the header as it leaves this one (the last
+    // row's fields). Made, and readied on the connection, before the numbering lock is
+    // taken; false when a row is refused or the statement cannot be readied.
+    bool newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows, QString& sql,
+                            QVariantList& values, CCwBill& written) const;
 };
 
 // ---- Vouchers ----

@@ -29,7 +29,19 @@ int refuse(CQodbs* db, const QString& message)
 LedgerSelection numberingPeriod(CQodbs* db, int book, const QString& month)
 {
     LedgerSelection s;
-    s.from = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0 ? month.left(4) : month.left(6);
+    const QString period =
+        GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0 ? month.left(4) : month.left(6);
+    // TT holds the month in six digits: a month's vouchers are those of its TT, the first
+    // column of the directory's key, so that the highest number is read off the index rather
+    // than from every voucher of the month (the range it stands for holds the same rows).
+    bool month6 = period.size() == 6;
+    for (const QChar c : period)
+        month6 = month6 && c >= u'0' && c <= u'9';
+    if (month6) {
+        s.month = period;
+        return s;
+    }
+    s.from = period;
     s.to = s.from;
     return s;
 }
@@ -124,13 +136,18 @@ LedgerSelection numberedTogether(const CCwBill& header, CQodbs* db, int book)
 // Where numbers follow the dates: the vouchers the number has to come after (dated before
 // the voucher) or before (dated after it), of the numbering period, the unit where each
 // voucher keeps one, and the class of the accounting book.
-QString dateOrderCondition(const CCwBill& header, CQodbs* db, int book, bool datedBefore)
+LedgerWhere dateOrderWhere(const CCwBill& header, CQodbs* db, int book, bool datedBefore)
 {
     LedgerSelection s = numberedTogether(header, db, book);
     (datedBefore ? s.before : s.after) = header.GetStr(CCwBill::ColDate);
     if (book == 1)
         s.numberLetters = header.GetVoucherClassLetters();
-    return BuildLedgerWhere(s).Inline();
+    return BuildLedgerWhere(s);
+}
+
+QString dateOrderCondition(const CCwBill& header, CQodbs* db, int book, bool datedBefore)
+{
+    return dateOrderWhere(header, db, book, datedBefore).Inline();
 }
 
 // The subqueries of the highest number dated before the voucher and the lowest dated after it.
@@ -200,34 +217,48 @@ namespace {
 
 // The vouchers whose highest number the next one of the header's class comes after: its class
 // letters in the period, within its unit where vouchers are kept by unit.
-QString numberedCondition(const CCwBill& header, CQodbs* db, int book)
+LedgerWhere numberedWhere(const CCwBill& header, CQodbs* db, int book)
 {
     LedgerSelection numbered = numberedTogether(header, db, book);
     numbered.numberLetters = header.GetVoucherClassLetters();
-    return BuildLedgerWhere(numbered).Inline();
+    return BuildLedgerWhere(numbered);
+}
+
+QString numberedCondition(const CCwBill& header, CQodbs* db, int book)
+{
+    return numberedWhere(header, db, book).Inline();
 }
 
 } // namespace
 
-QString CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
+LedgerWhere CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
 {
     const QString directory = GetBookTableName(true, book, 0);
     const QString letters = GetVoucherClassLetters();
     // The sequence after the highest, as TakeNumberAfterHighest reads it: a highest whose last
     // four characters are no number counts as none.
-    const QString highest = QStringLiteral("Right(Rtrim(Max(CER)),4)");
-    const QString next = QStringLiteral("Case When Max(CER) Is Null Then 1 When Length(Translate(%1,'0123456789',''))=0 "
+    const QString highest = QStringLiteral("Right(Rtrim(M),4)");
+    const QString next = QStringLiteral("Case When M Is Null Then 1 When Length(Translate(%1,'0123456789',''))=0 "
                                         "Then Cast(%1 As Integer)+1 Else 1 End")
                              .arg(highest);
-    QString sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From %3 Where %4) As H "
-                                 "Where S<=9999")
-                      .arg(QuoteText(letters), next, directory, numberedCondition(*this, db, book));
+    // The values stay bound, so that the text is the same for every voucher of a shape and the
+    // server can keep one plan of it. The highest is the first number down the directory's key
+    // (TT, CER): a plan made for any values still reads one entry, where a Max reads them all.
+    const LedgerWhere numbered = numberedWhere(*this, db, book);
+    LedgerWhere table;
+    table.sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From "
+                               "(Select (Select CER From %3 Where %4 Order By CER Desc Limit 1) As M) As X) As H "
+                               "Where S<=9999")
+                    .arg(QuoteText(letters), next, directory, numbered.sql);
+    table.values = numbered.values;
     // The number after the highest is above every number of the class dated before the
     // voucher; a voucher dated after it holds a lower one, which the order of the dates refuses.
-    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0)
-        sql += QStringLiteral(" And Not Exists (Select 1 From %1 Where %2)")
-                   .arg(directory, dateOrderCondition(*this, db, book, false));
-    return sql;
+    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0) {
+        const LedgerWhere after = dateOrderWhere(*this, db, book, false);
+        table.sql += QStringLiteral(" And Not Exists (Select 1 From %1 Where %2)").arg(directory, after.sql);
+        table.values += after.values;
+    }
+    return table;
 }
 
 int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)

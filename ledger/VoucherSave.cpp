@@ -187,42 +187,39 @@ constexpr qsizetype kRowsTogether = 1000;
 
 } // namespace
 
-int CCwBill::insertNewVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows)
+bool CCwBill::newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows, QString& sql,
+                                 QVariantList& values, CCwBill& written) const
 {
-    // The rows are made from the header, which is kept for the directory row where nothing is
-    // written here.
-    const CCwBill header(*this);
+    // The rows are made from a copy of the header, which is kept for the directory row where
+    // nothing is written here.
+    written = *this;
     // The number is taken in the statement that writes with it, so that the lock is held over
     // one round trip to the server rather than one per table.
-    MakeDirectoryRecord(db);
+    written.MakeDirectoryRecord(db);
     const QHash<int, QString> number{{ColNumber, QStringLiteral("K.CER")}};
+    const LedgerWhere numbering = NumberAfterHighestTable(db, book);
+    values.clear();
+    for (const QString& value : numbering.values)
+        values << value;
     QStringList inserts;
-    QVariantList values;
-    QList<CQords> directory{*this};
-    if (!CQordsSql::InsertSelectTexts(*this, db, book + 10, directory, number, QStringLiteral("From K Returning CER"),
+    QList<CQords> directory{written};
+    if (!CQordsSql::InsertSelectTexts(written, db, book + 10, directory, number, QStringLiteral("From K Returning CER"),
                                       inserts, values))
-        return 0;
+        return false;
     for (int group = 0; group < rows.size(); ++group) {
         // Each group's rows are made from the header as the last row before them left it.
-        QList<CQords> groupRows = VoucherLineRows(db, rows.at(group));
-        if (!CQordsSql::InsertSelectTexts(*this, db, book + group * 100, groupRows, number, QStringLiteral("From K"),
+        QList<CQords> groupRows = written.VoucherLineRows(db, rows.at(group));
+        if (!CQordsSql::InsertSelectTexts(written, db, book + group * 100, groupRows, number, QStringLiteral("From K"),
                                           inserts, values))
-            return 0;
+            return false;
     }
-    QString sql = QStringLiteral("With K As (") + NumberAfterHighestTable(db, book) + u')';
+    sql = QStringLiteral("With K As (") + numbering.sql + u')';
     for (int i = 0; i < inserts.size(); ++i)
         sql += QStringLiteral(",W") + QString::number(i) + QStringLiteral(" As (") + inserts.at(i) + u')';
     sql += QStringLiteral(" Select CER From W0");
-    QStringList taken;
-    const int written = db->RunCommandReturning(sql, values, taken);
-    if (written < 0)
-        return 0;
-    if (written == 0) {
-        Copy(header);
-        return -1;
-    }
-    GetStr(ColNumber) = taken.value(0).trimmed();
-    return 1;
+    // The server parses it now, and plans it once for good after a few saves of the same shape,
+    // rather than while the other savers wait for the lock.
+    return db->KeepCommand(sql, values);
 }
 
 int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth,
@@ -258,22 +255,34 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         SetVoucherNumber(NumberingLettersOfClass(db, book, GetVoucherClassLetters(), &classFound), QString());
     if (!(classFound > 0 ? CheckVoucherFlag(db, *this, book) : CheckVoucherClassAndFlag(db, book)))
         return 0;
+    // On a server the voucher is written whole with the number after the highest in one
+    // statement, made and readied before the lock; the number it refuses (out of sequences, or
+    // out of the order of the dates) is taken below as on any engine, which tells why.
+    qsizetype rowCount = 0;
+    for (int group = 0; rows && group < rows->size(); ++group)
+        rowCount += rows->at(group).size();
+    const bool together = rows && isNew && numberAfterHighest && book == 1 && db->GetEngine() == QoSqlEngine::Postgres
+        && rowCount < kRowsTogether;
+    QString togetherSql;
+    QVariantList togetherValues;
+    CCwBill written;
+    if (together && !newVoucherTogether(db, book, *rows, togetherSql, togetherValues, written))
+        return 0;
     if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
         return 0;
     // Every statement here waits for the numbering lock of the other savers. A new voucher is
     // checked before its row is written: under the lock and the directory's key nothing else
     // can take the number meanwhile, so a check after the row would find nothing new.
-    // On a server the voucher is written whole with the number after the highest in one
-    // statement; the number it refuses (out of sequences, or out of the order of the dates) is
-    // taken below as on any engine, which tells why.
-    qsizetype rowCount = 0;
-    for (int group = 0; rows && group < rows->size(); ++group)
-        rowCount += rows->at(group).size();
-    if (rows && isNew && numberAfterHighest && book == 1 && db->GetEngine() == QoSqlEngine::Postgres
-        && rowCount < kRowsTogether) {
-        const int together = insertNewVoucherTogether(db, book, *rows);
-        if (together >= 0)
-            return together == 1 ? 2 : 0;
+    if (together) {
+        QStringList taken;
+        const int done = db->RunCommandReturning(togetherSql, togetherValues, taken, true);
+        if (done < 0)
+            return 0;
+        if (done > 0) {
+            Copy(written);
+            GetStr(ColNumber) = taken.value(0).trimmed();
+            return 2;
+        }
     }
     if (isNew && numberAfterHighest) {
         // Under the lock the number after the highest is free: no other saver can take it.

@@ -146,7 +146,13 @@ public:
     // statement fails (reported on the connection), or nothing when the engine leaves it to the
     // common path.
     virtual std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
-                                            QStringList& row) const
+                                            QStringList& row, bool kept) const
+    {
+        return std::nullopt;
+    }
+    // Readies a translated statement with "?" placeholders on the connection for RunReturning
+    // with kept (see CQodbs::KeepCommand); nothing where the engine keeps no statements.
+    virtual std::optional<bool> KeepStatement(CQodbs& db, const QString& translated, const QVariantList& values) const
     {
         return std::nullopt;
     }
@@ -251,6 +257,7 @@ protected:
     {
         db.reportCommandError(error, text);
     }
+    static std::any& DriverState(CQodbs& db) { return db.m_driverState; }
     static void ReportMissingField(CQodbs& db, const QString& field, const QString& sql)
     {
         db.reportMissingField(field, sql);

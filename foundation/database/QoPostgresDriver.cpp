@@ -9,6 +9,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -18,6 +19,7 @@
 
 #include <libpq-fe.h>
 
+#include <any>
 #include <vector>
 
 namespace {
@@ -449,32 +451,35 @@ QSqlError serverError(PGconn* conn, const PGresult* result)
 
 namespace {
 
-// Sends the statement once with the values beside it: the server's result, or null with the
-// error.
-PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, const QVariantList& values,
-                         QSqlError* error)
-{
-    if (values.size() != placeholders) {
-        *error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
-        return nullptr;
-    }
+// The values as the server takes them beside a statement.
+struct PgValues {
     std::vector<PgParameter> params;
-    params.reserve(values.size());
-    for (const QVariant& value : values)
-        params.push_back(pgParameter(value));
-    std::vector<const char*> data(params.size(), nullptr);
-    std::vector<int> lengths(params.size(), 0);
-    std::vector<int> formats(params.size(), 0);
-    std::vector<Oid> types(params.size(), 0);
-    for (size_t i = 0; i < params.size(); ++i) {
-        data[i] = params[i].null ? nullptr : params[i].data.constData();
-        lengths[i] = int(params[i].data.size());
-        formats[i] = params[i].format;
-        types[i] = params[i].type;
+    std::vector<const char*> data;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+
+    explicit PgValues(const QVariantList& values)
+    {
+        params.reserve(values.size());
+        for (const QVariant& value : values)
+            params.push_back(pgParameter(value));
+        data.assign(params.size(), nullptr);
+        lengths.assign(params.size(), 0);
+        formats.assign(params.size(), 0);
+        types.assign(params.size(), 0);
+        for (size_t i = 0; i < params.size(); ++i) {
+            data[i] = params[i].null ? nullptr : params[i].data.constData();
+            lengths[i] = int(params[i].data.size());
+            formats[i] = params[i].format;
+            types[i] = params[i].type;
+        }
     }
-    CQodbs::CountStatement();
-    PGresult* result = PQexecParams(conn, sql.constData(), placeholders, types.data(), data.data(), lengths.data(),
-                                    formats.data(), 0);
+};
+
+// The server's result of a statement that ran, or null with the error.
+PGresult* checkedResult(PGconn* conn, PGresult* result, QSqlError* error)
+{
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         *error = serverError(conn, result);
@@ -483,6 +488,34 @@ PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, 
     }
     return result;
 }
+
+// Sends the statement once with the values beside it, or runs the kept statement of that name
+// with them: the server's result, or null with the error.
+PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, const QVariantList& values,
+                         QSqlError* error, const QByteArray& kept = QByteArray())
+{
+    if (values.size() != placeholders) {
+        *error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
+        return nullptr;
+    }
+    PgValues p(values);
+    CQodbs::CountStatement();
+    PGresult* result = kept.isEmpty()
+        ? PQexecParams(conn, sql.constData(), placeholders, p.types.data(), p.data.data(), p.lengths.data(),
+                       p.formats.data(), 0)
+        : PQexecPrepared(conn, kept.constData(), placeholders, p.data.data(), p.lengths.data(), p.formats.data(), 0);
+    return checkedResult(conn, result, error);
+}
+
+// The statements a connection keeps readied: by their text and the types of their values.
+// The server forgets them with the connection, so a new connection (another backend) starts
+// afresh. A few dozen at most: the shapes of the statements run under a lock, not every text.
+struct PgKeptStatements {
+    const PGconn* conn = nullptr;
+    int backend = 0;
+    QHash<QByteArray, QByteArray> names;
+};
+constexpr qsizetype kMostKeptStatements = 32;
 
 } // namespace
 
@@ -541,8 +574,61 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
     return 1;
 }
 
+bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
+                                      QByteArray& name) const
+{
+    name.clear();
+    std::any& state = DriverState(db);
+    if (!std::any_cast<PgKeptStatements>(&state))
+        state = PgKeptStatements{};
+    auto& kept = *std::any_cast<PgKeptStatements>(&state);
+    if (kept.conn != conn || kept.backend != PQbackendPID(conn)) {
+        kept = PgKeptStatements{};
+        kept.conn = conn;
+        kept.backend = PQbackendPID(conn);
+    }
+    int placeholders = 0;
+    const QByteArray sql = numberedPlaceholders(translated, placeholders);
+    const PgValues p(values);
+    QByteArray key = sql;
+    for (const Oid type : p.types)
+        key += ',' + QByteArray::number(type);
+    if (const auto found = kept.names.constFind(key); found != kept.names.cend()) {
+        name = *found;
+        return true;
+    }
+    if (kept.names.size() >= kMostKeptStatements || values.size() != placeholders)
+        return true;
+    const QByteArray fresh = "qo_kept_" + QByteArray::number(kept.names.size() + 1);
+    CQodbs::CountStatement();
+    QSqlError error;
+    PGresult* result = checkedResult(conn, PQprepare(conn, fresh.constData(), sql.constData(), placeholders, p.types.data()),
+                                     &error);
+    if (result == nullptr) {
+        ReportCommandError(db, error, translated);
+        return false;
+    }
+    PQclear(result);
+    kept.names.insert(key, fresh);
+    name = fresh;
+    return true;
+}
+
+std::optional<bool> CQoPostgresDriver::KeepStatement(CQodbs& db, const QString& translated,
+                                                     const QVariantList& values) const
+{
+    std::optional<int> refused;
+    PGconn* conn = valuesConnection(db, translated, refused);
+    if (conn == nullptr)
+        return std::nullopt;
+    if (refused)
+        return false;
+    QByteArray name;
+    return keptStatement(db, conn, translated, values, name);
+}
+
 std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
-                                                   QStringList& row) const
+                                                   QStringList& row, bool kept) const
 {
     row.clear();
     std::optional<int> refused;
@@ -551,10 +637,13 @@ std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& tr
         return std::nullopt;
     if (refused)
         return -1;
+    QByteArray name;
+    if (kept && !keptStatement(db, conn, translated, values, name))
+        return -1;
     int placeholders = 0;
     const QByteArray sql = numberedPlaceholders(translated, placeholders);
     QSqlError error;
-    PGresult* result = execWithValues(conn, sql, placeholders, values, &error);
+    PGresult* result = execWithValues(conn, sql, placeholders, values, &error, name);
     if (result == nullptr) {
         ReportCommandError(db, error, translated);
         return -1;

@@ -40,7 +40,8 @@ public:
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
     std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
-                                    QStringList& row) const override;
+                                    QStringList& row, bool kept) const override;
+    std::optional<bool> KeepStatement(CQodbs& db, const QString& translated, const QVariantList& values) const override;
     std::optional<int> CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns, int rowCount,
                                   const std::function<void(int, QVariantList&)>& fill) const override;
     // The protocol numbers the values of a statement in 16 bits.
@@ -77,6 +78,11 @@ public:
 
 private:
     PGconn* valuesConnection(CQodbs& db, const QString& translated, std::optional<int>& refused) const;
+    // The name of the statement the connection keeps readied for the text and the values'
+    // types: found, or prepared now where there is room (empty when there is none, the
+    // statement then sent with its values as any other). false when the prepare fails.
+    bool keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
+                       QByteArray& name) const;
     bool installFunctions(QSqlDatabase& handle) const;
     // Lets other connections into the database of info, or sends them away and keeps them out.
     bool allowConnections(CQodbs& db, const CQoConnInfo& info, bool allow) const;

@@ -328,6 +328,44 @@ int CQoSqliteDriver::BoundValueLimit(CQodbs& db) const
 std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
                                             const std::function<void(int, QVariantList&)>& fill) const
 {
+    return runPrepared(db, translated, rowCount, fill, true);
+}
+
+std::optional<int> CQoSqliteDriver::CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns,
+                                               int rowCount, const std::function<void(int, QVariantList&)>& fill) const
+{
+    // A file has no round trips to save: the bulk path is one insert, readied once and run for
+    // each row, counted as the one statement it stands for. A savepoint keeps the promise that a
+    // failure writes none of the rows, inside the caller's transaction or without one.
+    sqlite3* handle = sqliteHandle(Handle(db));
+    if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
+        return std::nullopt;
+    const QString marks = QStringList(int(columns.size()), QStringLiteral("?")).join(u',');
+    const QString text = QStringLiteral("Insert Into %1(%2) Values(%3)").arg(table, columns.join(u','), marks);
+    if (sqlite3_exec(handle, "SAVEPOINT qo_copy_in", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ReportCommandError(db, QSqlError(QStringLiteral("Unable to begin transaction"),
+                                         QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::TransactionError),
+                           text);
+        return 0;
+    }
+    CQodbs::CountStatement();
+    const std::optional<int> done = runPrepared(db, text, rowCount, fill, false);
+    const int affected = db.GetRowsAffected();
+    if (done == 1) {
+        sqlite3_exec(handle, "RELEASE qo_copy_in", nullptr, nullptr, nullptr);
+        db.SetRowsAffected(affected);
+        return affected;
+    }
+    sqlite3_exec(handle, "ROLLBACK TO qo_copy_in", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "RELEASE qo_copy_in", nullptr, nullptr, nullptr);
+    db.SetRowsAffected(0);
+    return 0;
+}
+
+std::optional<int> CQoSqliteDriver::runPrepared(CQodbs& db, const QString& translated, int rowCount,
+                                                const std::function<void(int, QVariantList&)>& fill,
+                                                bool countEach) const
+{
     sqlite3* handle = sqliteHandle(Handle(db));
     if (handle == nullptr)
         return -1;
@@ -365,7 +403,8 @@ std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translate
                 return 0;
             }
         }
-        CQodbs::CountStatement();
+        if (countEach)
+            CQodbs::CountStatement();
         const int stepped = sqlite3_step(st);
         if (stepped != SQLITE_DONE && stepped != SQLITE_ROW) {
             sqlite3_reset(st);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <atomic>
 
 class CQoDbDriver;
@@ -315,7 +316,13 @@ public:
     // Runs a statement with "?" placeholders once with the values and reads the first row it
     // returns as texts into row: a statement that writes and gives back what it wrote in one
     // round trip. The rows returned, or -1 when the statement fails.
-    int RunCommandReturning(const QString& sql, const QVariantList& values, QStringList& row);
+    int RunCommandReturning(const QString& sql, const QVariantList& values, QStringList& row, bool kept = false);
+    // Readies the statement on the connection where the engine keeps statements (a server), so
+    // that a later RunCommandReturning of it with kept finds it parsed and, after a few runs,
+    // planned: a statement run under a lock is then prepared before the lock is taken. The
+    // values only tell their types. false when the statement cannot be readied (the reason in
+    // the connection); true where the engine keeps none, or keeps enough already.
+    bool KeepCommand(const QString& sql, const QVariantList& values);
     // Writes the rows into the table (identifier names) through the engine's bulk path, all
     // in one statement: 1, 0 when it fails (no row written); nothing when the engine has no
     // bulk path, for the caller to insert the rows instead.
@@ -401,6 +408,8 @@ private:
     // The server's clock as read in the transaction of that number.
     quint64 m_clockSerial = 0;
     QString m_clockText;
+    // What the driver keeps for this connection (the statements a server keeps readied).
+    std::any m_driverState;
 };
 
 // One declaration per field of a result, in field order: the field's name as name and

@@ -276,7 +276,22 @@ int CQodbs::RunCommandRows(const QString& sql, int rowCount, const std::function
     return 1;
 }
 
-int CQodbs::RunCommandReturning(const QString& sql, const QVariantList& values, QStringList& row)
+bool CQodbs::KeepCommand(const QString& sql, const QVariantList& values)
+{
+    if (!CheckThread())
+        return false;
+    if (!IsOpen() || !m_driver)
+        return true;
+    const QString translated = TranslateSqlDialect(sql, m_engine);
+    QSqlError fault;
+    if (injectedFault(translated, &fault)) {
+        reportCommandError(fault, sql);
+        return false;
+    }
+    return m_driver->KeepStatement(*this, translated, values).value_or(true);
+}
+
+int CQodbs::RunCommandReturning(const QString& sql, const QVariantList& values, QStringList& row, bool kept)
 {
     row.clear();
     if (!CheckThread())
@@ -288,7 +303,7 @@ int CQodbs::RunCommandReturning(const QString& sql, const QVariantList& values, 
             reportCommandError(fault, sql);
             return -1;
         }
-        if (const std::optional<int> done = m_driver->RunReturning(*this, translated, values, row))
+        if (const std::optional<int> done = m_driver->RunReturning(*this, translated, values, row, kept))
             return *done;
     }
     QSqlQuery command;

@@ -1,4 +1,5 @@
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/QoTransaction.h"
 
 #include "DbTestFixture.h"
 #include "RecordTables.h"
@@ -521,6 +522,54 @@ TEST_P(RecordSql, InsertPartsWriteWhatAnInsertWritesAndReturnTheirRow)
     EXPECT_EQ(count(table), 2);
 }
 
+// A statement readied before it runs (kept on a server's connection) writes and returns what
+// the same statement sent with its values does, run after run, also after the transaction that
+// readied it was rolled back; a refused run of it gives -1 and writes nothing.
+TEST_P(RecordSql, AKeptStatementRunsAsTheStatementItself)
+{
+    CQords row(QoTableClassOf<CTestAllTypesDbTable>());
+    const QString table = kindsTable(row);
+    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
+    row.GetStr(5) = QStringLiteral("it's ?");
+    row.GetBinary(7).SetBytes(QByteArray("\0\t\n\\\xff", 5));
+    // The key comes from the statement's own table, its marker first in the text.
+    QList<CQords> parts{row};
+    QStringList statements;
+    QVariantList values{1};
+    ASSERT_TRUE(CQordsSql::InsertSelectTexts(row, &db, 0, parts, {{0, QStringLiteral("N.K")}},
+                                             QStringLiteral("From N Returning K"), statements, values));
+    const QString sql = QStringLiteral("With N As (Select Cast(? As Integer) As K) ") + statements.value(0);
+    {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(db.KeepCommand(sql, values)) << db.GetLastError().toStdString();
+        trans.Rollback(false);
+    }
+    for (int key = 1; key <= 8; ++key) {
+        values[0] = key;
+        QStringList returned;
+        ASSERT_EQ(db.RunCommandReturning(sql, values, returned, true), 1) << key << db.GetLastError().toStdString();
+        EXPECT_EQ(returned, QStringList{QString::number(key)});
+    }
+    QStringList returned;
+    values[0] = 9;
+    ASSERT_EQ(db.RunCommandReturning(sql, values, returned), 1) << db.GetLastError().toStdString();
+    CQords proto(QoTableClassOf<CTestAllTypesDbTable>());
+    QList<CQords> back;
+    ASSERT_EQ(CQordsSql::Select(proto, &db, 0, QStringLiteral("Order By K"), &back), 9);
+    for (int r = 1; r < 9; ++r) {
+        EXPECT_EQ(back.at(r).GetLong(0), r + 1);
+        for (int i = 1; i < proto.GetValueCount(); ++i)
+            EXPECT_TRUE(back.at(r).IsValueEqual(back.at(8), i)) << r << "/" << i;
+    }
+
+    CQoShowErrors quiet(&db, false);
+    values[0] = 3;
+    EXPECT_EQ(db.RunCommandReturning(sql, values, returned, true), -1);
+    EXPECT_TRUE(returned.isEmpty());
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_EQ(count(table), 9);
+}
+
 // The bulk path writes what the inserts write, value for value, whatever characters a text or
 // bytes hold; a copy the engine refuses writes none of its rows and gives the reason alone.
 TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
@@ -571,6 +620,18 @@ TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
     EXPECT_EQ(count(table), 10);
     // The connection takes the next statement.
     EXPECT_EQ(count(table, "Where K>20"), 0);
+
+    // Outside a transaction too, and with more rows than one insert statement takes: the last
+    // row's key is taken, and none of the rows before it stays.
+    QList<CQords> many;
+    for (int i = 0; i < 400; ++i) {
+        CQords r = copied.at(0);
+        r.GetLong(0) = 100 + i;
+        many << r;
+    }
+    many.last().GetLong(0) = 1;
+    EXPECT_EQ(CQordsSql::CopyRecordsIn(row, &db, 0, many), 0);
+    EXPECT_EQ(count(table), 10);
 }
 
 QOLT_ENGINE_SUITE(RecordSql);
