@@ -325,8 +325,10 @@ int CQoSqliteDriver::BoundValueLimit(CQodbs& db) const
     return handle ? sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : CQoDbDriver::BoundValueLimit(db);
 }
 
-std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
-                                            const std::function<void(int, QVariantList&)>& fill) const
+// The statement prepared once and run for each row; each run counts as a statement, or the
+// whole as one.
+int CQoSqliteDriver::runRows(CQodbs& db, const QString& translated, int rowCount,
+                             const std::function<void(int, QVariantList&)>& fill, bool countEachRow) const
 {
     sqlite3* handle = sqliteHandle(Handle(db));
     if (handle == nullptr)
@@ -365,7 +367,8 @@ std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translate
                 return 0;
             }
         }
-        CQodbs::CountStatement();
+        if (countEachRow || row == 0)
+            CQodbs::CountStatement();
         const int stepped = sqlite3_step(st);
         if (stepped != SQLITE_DONE && stepped != SQLITE_ROW) {
             sqlite3_reset(st);
@@ -379,6 +382,34 @@ std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translate
     sqlite3_finalize(st);
     db.SetRowsAffected(affected);
     return 1;
+}
+
+std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
+                                            const std::function<void(int, QVariantList&)>& fill) const
+{
+    return runRows(db, translated, rowCount, fill, true);
+}
+
+std::optional<int> CQoSqliteDriver::CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns,
+                                               int rowCount, const std::function<void(int, QVariantList&)>& fill) const
+{
+    if (sqliteHandle(Handle(db)) == nullptr)
+        return std::nullopt;
+    // One insert of a row, prepared once and run for every row: SQLite's quickest way in, and
+    // no statement text or list of values grows with the rows. The rows go in whole or not at
+    // all, as a server's copy does.
+    if (rowCount <= 0)
+        return 0;
+    if (!db.BeginAtomic())
+        return 0;
+    const QString sql = QStringLiteral("Insert Into %1(%2) Values(%3)")
+                            .arg(table, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','));
+    const bool written = runRows(db, sql, rowCount, fill, false) == 1;
+    const int affected = db.GetRowsAffected();
+    if (!db.EndAtomic(written) || !written)
+        return 0;
+    db.SetRowsAffected(affected);
+    return affected;
 }
 
 

@@ -39,6 +39,8 @@ public:
     std::optional<int> ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const override;
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
+    std::optional<int> CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns, int rowCount,
+                                  const std::function<void(int, QVariantList&)>& fill) const override;
     int BoundValueLimit(CQodbs& db) const override;
 
     bool CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
@@ -61,4 +63,6 @@ public:
 
 private:
     bool connectFile(CQodbs& db, const CQoConnInfo& info, bool singleUser, bool create) const;
+    int runRows(CQodbs& db, const QString& translated, int rowCount, const std::function<void(int, QVariantList&)>& fill,
+                bool countEachRow) const;
 };
