@@ -2,7 +2,7 @@
 // into 2027, in the simple format (the new year's rows only) and in the newer one (every table
 // copied, the years before the kept ones cleared), measured against the bare writing of what
 // it leaves: the rows of the new file's books, written into an empty data file through the
-// engine's bulk path (COPY on a server, inserts of many rows on SQLite). Each benchmark
+// engine's bulk path (COPY on a server, one insert prepared once for every row on SQLite). Each benchmark
 // reports both times and their ratio.
 #include "bench/BenchProduct.h"
 #include "books/analysis/tests/GeneratedYear.h"

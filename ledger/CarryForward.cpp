@@ -261,7 +261,6 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     if (!trans)
         return false;
     const QString table = C::GetBookTableName(false, book, 0);
-    const QString before = BuildLedgerWhere(rowsBefore(book, newYear)).Inline();
     const auto where = [&](const LedgerSelection& rows) { return QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline(); };
     // Unreviewed vouchers are the operator's to review; nothing is changed while one is left.
     if (book == 1) {
@@ -272,18 +271,14 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             return false;
         }
     }
-    const QString side = book == 2 ? QStringLiteral(" And (DZ='1' Or DZ='3')") : QString();
     if (intoNewFile) {
         // Every old row but those dealt out account by account below: the rows other than
         // ordinary ones and, in the cashier book, those of the other side and the related
         // units' opening rows, which the balances leave out; the clearing below removes those
         // that share the codes of a group (in the ledger book it deletes them all).
-        const QString kept =
-            book == 2
-                ? QStringLiteral("%1 And TT<>'' And (Not (jc='0'%2) Or jc Is Null Or DZ Is Null Or (ye='0' And HB<>''))")
-                      .arg(before, side)
-                : QStringLiteral("%1 And TT<>'' And (jc<>'0' Or jc Is Null)").arg(before);
-        if (db->CopyTable(source, table, kept) < 0)
+        LedgerSelection kept = rowsBefore(book, newYear);
+        kept.keptByCarry = true;
+        if (db->CopyTable(source, table, BuildLedgerWhere(kept).Inline()) < 0)
             return false;
     }
     const QString date = CVrlMonth(db, ModuleOfBook(book), QString::number(newYear)).GetMonthDate(newYear, 1, false);

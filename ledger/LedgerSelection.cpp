@@ -455,6 +455,19 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
     if (s.voucherClass >= 0)
         parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
+    if (s.keptByCarry) {
+        QString ordinary = w.equals(QStringLiteral("jc"), QStringLiteral("0"));
+        QStringList kept{QString(), QStringLiteral("jc Is NULL")};
+        if (s.book == QoLedgerBook2) {
+            QStringList own;
+            for (const QString& mark : reconcileMarks(LedgerSelection::OwnRows))
+                own << w.equals(QStringLiteral("DZ"), mark);
+            ordinary += QStringLiteral(" And ") + anyOf(own);
+            kept << QStringLiteral("DZ Is NULL") << QStringLiteral("(ye='0' And HB<>'')");
+        }
+        kept[0] = QStringLiteral("Not (%1)").arg(ordinary);
+        parts << QStringLiteral("TT<>''") << anyOf(kept);
+    }
     if (!s.source.isEmpty())
         parts << w.equals(QStringLiteral("LY"), s.source);
     if (!s.documentPrefix.isEmpty())
@@ -615,6 +628,15 @@ bool Matches(const LedgerSelection& s, const CQords& row)
 
     if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))
         return false;
+    if (s.keptByCarry) {
+        const bool cashier = s.book == QoLedgerBook2;
+        const bool ordinary = fieldOf(row, CCwBill::ColInternal) == QLatin1String("0")
+            && (!cashier || reconcileMarks(LedgerSelection::OwnRows).contains(fieldOf(row, CCwBill::ColReconcile)));
+        const bool relatedOpening = cashier && fieldOf(row, CCwBill::ColBalance) == QLatin1String("0")
+            && !fieldOf(row, CCwBill::ColRelatedUnit).isEmpty();
+        if (fieldOf(row, CCwBill::ColMonth).isEmpty() || (ordinary && !relatedOpening))
+            return false;
+    }
     if (!s.source.isEmpty() && fieldOf(row, CCwBill::ColSource) != s.source)
         return false;
     if (!fieldOf(row, CCwBill::ColDocument).startsWith(s.documentPrefix))

@@ -106,6 +106,11 @@ struct LedgerSelection {
     int reconcile = -1;
     // The voucher class of the rows (jc), -1 any.
     int voucherClass = -1;
+    // The rows with a month that the year's carry forward leaves as they are rather than
+    // dealing them out among the balance groups: all but the ordinary ones (voucher class 0,
+    // in the cashier book of the own side; a row without a class or a mark is not ordinary)
+    // and, in the cashier book, the related units' opening rows.
+    bool keptByCarry = false;
     // The source of the rows (LY), empty any.
     QString source;
     // The beginning of the rows' document number (DH), empty any.

@@ -27,8 +27,9 @@ public:
     // round trip to a server for a voucher's lines rather than one per line. A statement that
     // fails leaves the ones before it: run it in a transaction.
     static int InsertRecordsTogether(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
-    // As InsertRecordsTogether, through the engine's bulk path where it has one (COPY on a
-    // server): for many rows at once, the whole list written or none of it.
+    // As InsertRecordsTogether, through the engine's bulk path (COPY on a server, one insert
+    // prepared once and run for each row on SQLite): for many rows at once, the whole list
+    // written or none of it.
     static int CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
     // The inserts of the records as parts of a larger statement: per record "Insert Into
     // <table>(<columns>) Select <values> <from>", where the columns given in expressions (by

@@ -342,6 +342,9 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2", "4"}, QoLedgerBook2},
         {"cashier: some amount", [](S& s) { s.anyAmount = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
         {"cashier: reviewed when asked of every book", [](S& s) { s.reviewedInEveryBook = true; }, {"3"}, QoLedgerBook2},
+        {"kept by the carry: other voucher classes", [](S& s) { s.keptByCarry = true; }, {"5"}},
+        {"cashier: kept by the carry, the rows not of the own side", [](S& s) { s.keptByCarry = true; }, {"0", "2", "4"},
+         QoLedgerBook2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

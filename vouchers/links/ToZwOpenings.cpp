@@ -409,7 +409,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
         row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
         inserts << row;
     }
-    if (!inserts.isEmpty() && CQordsSql::InsertRecordsTogether(inserts.first(), db, book, inserts) != 1)
+    if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
         return false;
     if (!QoListClassOf(CQoPrj()).WriteLogs(db, book, u'Y', logs))
         return false;

@@ -139,7 +139,9 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
             if (own.Open(catalog, info)) {
                 // Killed once the old openings are deleted and before the new ones are in.
                 CQodbs::SetStatementFault([&](const QString& sql) {
-                    if (sql.trimmed().startsWith(QLatin1String("Insert Into CwBook1"), Qt::CaseInsensitive))
+                    const QString text = sql.trimmed();
+                    if (text.startsWith(QLatin1String("Insert Into CwBook1"), Qt::CaseInsensitive)
+                        || text.startsWith(QLatin1String("Copy CwBook1"), Qt::CaseInsensitive))
                         ::raise(SIGKILL);
                     return false;
                 });
