@@ -24,6 +24,10 @@ struct CQoBookAccount {
     // The data file holds the account already: it stays as it is, and the source's account of
     // that code is not read.
     bool kept = false;
+    // 2 for an account of the cashier's own chart, which a source that keeps its cashier's
+    // accounts apart from its ledger gives: the cashier's openings and rows stand on those, and
+    // the ledger's chart is not copied to the cashier.
+    int book = 1;
 };
 
 // The items of one auxiliary group (0 to 14). The fixed groups 0 to 3 have their rows in every
@@ -78,7 +82,9 @@ struct CQoBookLine {
     double foreign = 0;
     QStringList items;
     QString document; // the bill's number
-    int number = -1;  // the line number (RN) the source gives, -1 for its place in the voucher
+    // The line number (RN) the source gives, -1 for its place in the voucher; in the cashier
+    // book, where rows are numbered through the whole book, -1 for its place in the book.
+    int number = -1;
     int attachments = -1; // the line's own number of attachments, -1 for the voucher's
 };
 
@@ -96,6 +102,10 @@ struct CQoBookVoucher {
     // A source that keeps no cashier's signature has the administrator's; one that keeps it leaves
     // an unsigned voucher unsigned.
     bool cashierKept = false;
+    // A row group of the cashier journal quotes the voucher number as the source wrote it (none
+    // where quoted is empty) instead of its letters and number.
+    bool quotedKept = false;
+    QString quoted;
     int attachments = 0;
     // The directory row's summary where the source gives one of its own, for the forms that
     // write their own directory rows (linesUnderMainLines, linesAsRead); empty for the first
@@ -130,6 +140,9 @@ struct CQoConvertedBook {
     // A maker, reviewer or cashier a written voucher names whom the operators do not list
     // becomes the next operator, in the order the vouchers name them.
     bool operatorsAddedFromVouchers = false;
+    // A maker or reviewer a voucher leaves empty, or names whom the operators do not list, is
+    // written as the administrator.
+    bool unlistedOperatorsAdministrator = false;
     // The source's summaries may be longer than the book's column: a longer one is cut to it
     // (the voucher kept) and the writer lists the voucher by its month and number.
     bool summariesCut = false;

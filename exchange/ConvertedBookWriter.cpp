@@ -34,30 +34,35 @@ namespace {
 // The width of the books' summary column.
 constexpr int kBookSummaryWidth = 100;
 
+// The account's row of the chart, cut to its columns.
+CQoPrj accountRow(const CQoBookAccount& source)
+{
+    CQoPrj account;
+    account.SetCode(source.code);
+    account.SetName(source.name);
+    account.SetInt(CQoPrj::ColDirection, source.direction);
+    account.GetStr(CQoPrj::ColQuantityUnit) = source.quantityUnit;
+    if (source.quantities)
+        account.SetAttribute(6, 1);
+    for (int group : source.groups)
+        account.SetAuxiliaryMode(group, 1);
+    account.GetStr(CQoPrj::ColNote) = source.note;
+    if (source.accountClass != 0)
+        account.SetAttribute(1, source.accountClass);
+    if (!source.currency.isEmpty()) {
+        account.GetStr(CQoPrj::ColCurrency) = source.currency;
+        account.SetAttribute(7, 1);
+    }
+    FitToColumns(account);
+    return account;
+}
+
 bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classesKept, bool directionsFound)
 {
     QList<CQords> rows;
     for (const CQoBookAccount& source : chart) {
-        if (source.kept)
-            continue;
-        CQoPrj account;
-        account.SetCode(source.code);
-        account.SetName(source.name);
-        account.SetInt(CQoPrj::ColDirection, source.direction);
-        account.GetStr(CQoPrj::ColQuantityUnit) = source.quantityUnit;
-        if (source.quantities)
-            account.SetAttribute(6, 1);
-        for (int group : source.groups)
-            account.SetAuxiliaryMode(group, 1);
-        account.GetStr(CQoPrj::ColNote) = source.note;
-        if (source.accountClass != 0)
-            account.SetAttribute(1, source.accountClass);
-        if (!source.currency.isEmpty()) {
-            account.GetStr(CQoPrj::ColCurrency) = source.currency;
-            account.SetAttribute(7, 1);
-        }
-        FitToColumns(account);
-        rows << account;
+        if (!source.kept)
+            rows << accountRow(source);
     }
     // A chart the data file keeps whole is left as it stands.
     if (rows.isEmpty() && std::all_of(chart.cbegin(), chart.cend(), [](const CQoBookAccount& a) { return a.kept; }))
@@ -66,6 +71,18 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
     return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
            && table.RebuildParentCodes(target, QoAccountLedger) != 0
            && (classesKept || FindStandardAccounts(target, directionsFound) != 0);
+}
+
+// The cashier's chart of its own, where the book gives one.
+bool writeCashierChart(CQodbs* target, const QList<CQoBookAccount>& chart)
+{
+    QList<CQords> rows;
+    for (const CQoBookAccount& source : chart)
+        rows << accountRow(source);
+    CQoPrj table;
+    return rows.isEmpty()
+           || (CQordsSql::InsertRecords(table, target, QoAccountCashier, rows) == 1
+               && table.RebuildParentCodes(target, QoAccountCashier) != 0);
 }
 
 bool writePeriods(CQodbs* target, const QList<CQoBookPeriod>& periods)
@@ -219,13 +236,19 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             classNames << (book.lettersCaseKept ? voucher.letters.trimmed() : QString());
         }
     }
+    // The cashier's own accounts, where the book has them, are a chart apart from the ledger's.
+    QList<CQoBookAccount> ledgerChart;
+    QList<CQoBookAccount> cashierChart;
+    for (const CQoBookAccount& account : book.chart)
+        (account.book == 2 ? cashierChart : ledgerChart) << account;
     // A book that names no unit and no source keeps the name the file was given.
     const bool named = !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
     if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
         || !writeUnitPeople(target, book.representative, book.head)
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || !writePeriods(target, book.periods)
-        || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept, book.accountDirectionsFound)
+        || !writeCurrencies(target, book.currencies) || !writeChart(target, ledgerChart, book.accountClassesKept, book.accountDirectionsFound)
+        || !writeCashierChart(target, cashierChart)
         || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, book.itemCodesKept, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
@@ -241,7 +264,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         written.quantity = opening.quantity;
         written.foreign = opening.foreign;
         QString why;
-        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod);
+        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod,
+                                             opening.book == 2 && !cashierChart.isEmpty());
         if (done < 0)
             return false;
         if (done == 0 && why != QLatin1String("nothing") && !book.openingsOffLeavesQuiet)
@@ -259,7 +283,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         row.GetStr(CCwBill::ColMonth) = QString::number(book.year) + ZeroPadInt(voucher.period, 2);
         SetRecordOperators(kOprAdministrator, row);
         const auto codeOf = [&book, &operators](const QString& name) {
-            return book.operatorCodes ? name.trimmed() : operators.CodeOf(name.trimmed());
+            const QString code = book.operatorCodes ? name.trimmed() : operators.CodeOf(name.trimmed());
+            return code.isEmpty() && book.unlistedOperatorsAdministrator ? QString(kOprAdministrator) : code;
         };
         row.GetStr(CCwBill::ColMaker) = codeOf(voucher.maker);
         row.GetStr(CCwBill::ColReviewer) = codeOf(voucher.reviewer);
@@ -271,7 +296,10 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         const bool journal = voucher.book == 2 && book.cashierJournal;
         if (journal) {
             // The journal's row quotes its voucher's number; its maker stands in every operator column.
-            row.SetVoucherNumber(classLetters, QString::number(voucher.number));
+            if (voucher.quotedKept)
+                row.GetStr(CCwBill::ColNumber) = voucher.quoted;
+            else
+                row.SetVoucherNumber(classLetters, QString::number(voucher.number));
             const QString handler = row.GetStr(CCwBill::ColMaker).isEmpty() ? QString(kOprAdministrator)
                                                                                : row.GetStr(CCwBill::ColMaker);
             SetRecordOperators(handler, row);
@@ -319,7 +347,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                     return false;
                 continue;
             }
-            written.GetLong(CCwBill::ColLine) = int(cashierRows.size()) + (journal ? 1 : 0);
+            written.GetLong(CCwBill::ColLine) = line.number >= 0 ? line.number : int(cashierRows.size()) + (journal ? 1 : 0);
             written.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
             written.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
             FitToColumns(written);
@@ -357,8 +385,9 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         if (CQordsSql::InsertRecords(CCwBill(), target, 2, cashierRows) != 1)
             return false;
     }
-    // The cashier's chart is the accounts its book uses, with their parents.
-    return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
+    // The cashier's chart is its own where the book gives one, else the accounts its book uses,
+    // with their parents.
+    return !cashier || !cashierChart.isEmpty() || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
 }
 
 bool CheckAndWriteConvertedBook(CQodbs* target, CQoConvertedBook& book, QStringList& passedOver)

@@ -337,6 +337,64 @@ TEST_P(ConvertedBookTest, ACashierJournalKeepsEveryRowWithItsHandler)
                            QStringLiteral("3|20230212|银0000|1|5|101|101|101")}));
 }
 
+// A source that keeps its cashier's accounts apart gives the cashier a chart of its own: its
+// openings and rows stand on that chart (a row on a ledger account is refused), each row keeps
+// the number and the voucher it quotes as the source gives them, and the ledger's chart is not
+// copied to the cashier.
+TEST_P(ConvertedBookTest, ACashierChartOfItsOwnTakesTheCashiersOpeningsAndRows)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchers.removeIf([](const CQoBookVoucher& v) { return v.book == 2; });
+    source.cashierJournal = true;
+    for (const char* code : {"01", "02", "0201"}) {
+        CQoBookAccount account;
+        account.book = 2;
+        account.code = QString::fromLatin1(code);
+        account.name = QStringLiteral("账户") + account.code;
+        account.accountClass = 1;
+        source.chart << account;
+    }
+    source.openings << CQoBookOpening {2, QStringLiteral("01"), -1, QString(), 300, 0, 0}
+                    << CQoBookOpening {2, QStringLiteral("1001"), -1, QString(), 40, 0, 0};
+    const struct {
+        const char* account;
+        int number;
+        const char* quoted;
+    } journal[] = {{"01", 7, "记0003"}, {"0201", -1, ""}, {"1001", 9, ""}};
+    for (const auto& j : journal) {
+        CQoBookVoucher row = voucher(2, QStringLiteral("20230210"), 0, {bookLine(QString::fromLatin1(j.account), 20, 0)});
+        row.book = 2;
+        row.letters.clear();
+        row.quotedKept = true;
+        row.quoted = QString::fromUtf8(j.quoted);
+        row.lines.first().number = j.number;
+        source.vouchers << row;
+    }
+    QStringList left;
+    const CQoBookRefusals refused = write(source, &left);
+    EXPECT_EQ(refused.parts, (QStringList {QStringLiteral("期初余额“1001”：不是末级科目"),
+                                            QStringLiteral("出纳凭证 2023-02 -0：第1行科目“1001”不是末级科目")}));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,FNO From %1 Order By KNO").arg(CQoPrj().GetTableName(QoAccountCashier)), 3),
+              (QStringList {QStringLiteral("01|账户01|"), QStringLiteral("02|账户02|"), QStringLiteral("0201|账户0201|02")}));
+    EXPECT_EQ(rows(QStringLiteral("Select ye,KNO,RN,CER,MY From %1 Order By ye,RN").arg(book(false, 2)), 5),
+              (QStringList {QStringLiteral("0|01|0||300"), QStringLiteral("1|0201|2||20"),
+                            QStringLiteral("1|01|7|记0003|20")}));
+}
+
+// A source that writes the administrator for a maker or reviewer it does not name, or names
+// but does not list, has him so in the data file.
+TEST_P(ConvertedBookTest, UnlistedMakersAndReviewersAreTheAdministratorWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.unlistedOperatorsAdministrator = true;
+    source.vouchers[0].maker = QStringLiteral("外人");
+    source.vouchers[0].reviewer.clear();
+    write(source);
+    EXPECT_EQ(rows(QStringLiteral("Select TT,CER,OPR0,OPR1 From %1 Order By TT").arg(book(true)), 4),
+              (QStringList {QStringLiteral("202303|J0001|101|101"), QStringLiteral("202312|J0007|101|101")}));
+}
+
 // A source whose openings repeat on parent accounts and beside their items': those go without a
 // word, one on an account the chart lacks is listed when it holds something, and a bad amount is
 // refused as ever.
