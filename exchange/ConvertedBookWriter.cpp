@@ -283,11 +283,14 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         row.GetStr(CCwBill::ColMonth) = QString::number(book.year) + ZeroPadInt(voucher.period, 2);
         SetRecordOperators(kOprAdministrator, row);
         const auto codeOf = [&book, &operators](const QString& name) {
-            const QString code = book.operatorCodes ? name.trimmed() : operators.CodeOf(name.trimmed());
+            return book.operatorCodes ? name.trimmed() : operators.CodeOf(name.trimmed());
+        };
+        const auto signerOf = [&book, &codeOf](const QString& name) {
+            const QString code = codeOf(name);
             return code.isEmpty() && book.unlistedOperatorsAdministrator ? QString(kOprAdministrator) : code;
         };
-        row.GetStr(CCwBill::ColMaker) = codeOf(voucher.maker);
-        row.GetStr(CCwBill::ColReviewer) = codeOf(voucher.reviewer);
+        row.GetStr(CCwBill::ColMaker) = signerOf(voucher.maker);
+        row.GetStr(CCwBill::ColReviewer) = signerOf(voucher.reviewer);
         if (voucher.cashierKept || !voucher.cashier.trimmed().isEmpty())
             row.GetStr(CCwBill::ColCashier) = codeOf(voucher.cashier);
         row.GetLong(CCwBill::ColAttachments) = voucher.attachments;
