@@ -3,30 +3,41 @@
 #include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "importers/tests/ServerSetStandIn.h"
-#include "importers/tests/ZhengdongStandIn.h"
 #include "importers/tests/SudaStandIn.h"
+#include "importers/tests/TongbuyuanfangStandIn.h"
+#include "importers/tests/ZhengdongStandIn.h"
 
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <tuple>
 
 // What every conversion into the book model promises whatever its package: a voucher of the
-// source that does not balance is listed and not written, and the year it leaves holds what
-// every converted year holds. Each package's stand-in source takes the voucher its own way.
+// source that does not balance, or (where the source keeps its days as text) is dated on a day
+// no calendar has, is listed and not written, and the year it leaves holds what every converted
+// year holds. Each package's stand-in source takes the voucher its own way.
 namespace {
 
+using sample_books::a9Tables;
 using sample_books::jspTables;
+using sample_books::kA9Information;
 using sample_books::kisSampleBook;
 using sample_books::kU8Lines;
 using sample_books::u8Tables;
 using sample_books::yy7xTables;
 
-// A voucher of two lines whose debit and credit differ, known by its summary.
+// A voucher of two lines, known by its summary: its debit and credit may differ, and a source
+// that keeps its days as text may date it on a day of day's month no calendar has.
 struct PlantedVoucher {
     QDate day;
     double debit = 0;
     double credit = 0;
     QString summary = QStringLiteral("不平衡的凭证");
+    int dayOfMonth = 0; // in place of day's own
+
+    // The day of the month as two digits, as the text-keeping sources write it.
+    QString dd() const { return QStringLiteral("%1").arg(dayOfMonth > 0 ? dayOfMonth : day.day(), 2, 10, QLatin1Char('0')); }
+    QString mm() const { return QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0')); }
 };
 
 class ConversionContractTest : public AccessImporterTest {
@@ -138,8 +149,7 @@ protected:
         sql << lsconfCatalogue(QStringLiteral("lcuser"), 5, true)
             << lsconfYear(QStringLiteral("lcuser"), QString(), v.day.year(), QStringLiteral("现金"))
             << QStringLiteral("INSERT INTO lcuser.ZWPZK VALUES (0,'X9','%1','%2','%3','01','0009','孙','','')")
-                   .arg(v.day.toString(QStringLiteral("yyyy")), v.day.toString(QStringLiteral("MM")),
-                        v.day.toString(QStringLiteral("yyyyMMdd")))
+                   .arg(v.day.toString(QStringLiteral("yyyy")), v.mm(), v.day.toString(QStringLiteral("yyyyMM")) + v.dd())
             << QStringLiteral("INSERT INTO lcuser.ZWPZFL VALUES ('X9',1,'a','1001','1',%1,0,0,'%3'),"
                               "('X9',2,'b','4001','2',%2,0,0,'%3')")
                    .arg(v.debit)
@@ -256,6 +266,43 @@ protected:
             QStringLiteral("合作社甲"), v.day.year(), &CCwChg::ConvertZhengdong);
     }
 
+    static void tongbuyuanfang(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // The unit's terms run from 2020.01 to 2021.12.
+        const QString term = QStringLiteral("%1.%2").arg(v.day.year()).arg(v.mm());
+        QStringList sql = tongbuyuanfangTables() + tongbuyuanfangUnitBooks();
+        for (const auto& [seq, account, debit, credit] :
+             {std::tuple {1, "1001", v.debit, 0.0}, std::tuple {2, "4001", 0.0, v.credit}})
+            sql << QStringLiteral("INSERT INTO glvch VALUES ('%1', '%2', '50', 0, '%3', '%4', %5, %6, '', '', '', '', '', "
+                                  "'', '张三', '', '', %7)")
+                       .arg(term, v.dd(), QString::fromLatin1(account), v.summary)
+                       .arg(debit)
+                       .arg(credit)
+                       .arg(seq);
+        t.convertServerSet(QStringLiteral("njx_tbyf"), sql, [](const QString&) { return QStringList(); },
+                           QStringLiteral("同步单位"), v.day.year(), &CCwChg::ConvertTongbuyuanfang);
+    }
+
+    static void a9(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        QList<JetTable> tables = a9Tables(QStringLiteral("ZT001_"), kA9Information);
+        for (JetTable& table : tables) {
+            if (table.name == u"ZT001_PZGL_M")
+                table.rows << QVariantList {v.day.year(), v.day.month(), "01", 50,
+                                            QStringLiteral("%1.%2.%3").arg(v.day.year()).arg(v.mm(), v.dd()), 0,
+                                            QStringLiteral("张三"), QString()};
+            else if (table.name == u"ZT001_PZGL_D")
+                table.rows << QVariantList {v.day.year(), v.day.month(), "01", 50, 1, "1001", v.summary, 0, v.debit, 0.0, 0.0}
+                           << QVariantList {v.day.year(), v.day.month(), "01", 50, 2, "4001", v.summary, 1, v.credit, 0.0, 0.0};
+        }
+        t.convertWith(t.write(QStringLiteral("a9/a9.mdb"), tables), v.day.year(),
+                      [](CQodbs* source, CQodbs* target, int year, QStringList& left) {
+                          CCwChg run;
+                          run.SetCode = QStringLiteral("ZT001_");
+                          return run.ConvertA9(source, target, year, left);
+                      });
+    }
+
     std::unique_ptr<ServerSetStandIn> sets;
     std::unique_ptr<SudaStandIn> suda;
     // Whether the package's conversion ran (a stand-in server may be missing).
@@ -309,7 +356,7 @@ protected:
     {
         const QVariant none;
         QList<JetTable> tables = jspTables();
-        const QString day = v.day.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString day = v.day.toString(QStringLiteral("yyyy-MM-")) + v.dd();
         for (JetTable& table : tables) {
             if (table.name == u"Voucher")
                 table.rows << QVariantList {50, 1, 1, v.day.year(), v.day.month(), day, 0, 1, 2};
@@ -341,6 +388,8 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"管家婆", QDate(2022, 6, 1), &ConversionContractTest::guanjiapo},
         {"征东", QDate(2022, 4, 1), &ConversionContractTest::zhengdong},
         {"南极星", QDate(2019, 3, 2), &ConversionContractTest::nanjixing},
+        {"同步远方", QDate(2021, 5, 2), &ConversionContractTest::tongbuyuanfang},
+        {"A9", QDate(2023, 5, 2), &ConversionContractTest::a9},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
@@ -360,6 +409,48 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
             EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
                 << table;
         ExpectSoundConvertedYear(db, p.day.year());
+        db.Close();
+        QDir(unitFolder).removeRecursively();
+    }
+}
+
+TEST_F(ConversionContractTest, AVoucherOfADayNoCalendarHasIsListedAndNotWrittenByEveryPackageThatKeepsDaysAsText)
+{
+    const struct {
+        const char* package;
+        QDate month;
+        Conversion conversion;
+    } packages[] = {
+        {"金算盘", QDate(2023, 2, 1), &ConversionContractTest::jinsuanpan},
+        {"浪潮", QDate(2008, 2, 1), &ConversionContractTest::lsconf},
+        {"同步远方", QDate(2021, 2, 1), &ConversionContractTest::tongbuyuanfang},
+        {"A9", QDate(2023, 2, 1), &ConversionContractTest::a9},
+    };
+    for (const auto& p : packages) {
+        SCOPED_TRACE(p.package);
+        PlantedVoucher voucher;
+        voucher.day = p.month;
+        voucher.dayOfMonth = 30;
+        voucher.debit = 70;
+        voucher.credit = 70;
+        voucher.summary = QStringLiteral("二月三十日的凭证");
+        this->planted = true;
+        p.conversion(*this, voucher);
+        if (HasFatalFailure())
+            return;
+        if (!this->planted)
+            continue;
+        const QString day = QStringLiteral("%1").arg(p.month.year()) + voucher.mm() + voucher.dd();
+        QStringList listed;
+        for (const QString& line : std::as_const(passedOver)) {
+            if (QString(line).remove(u'-').remove(u'.').remove(u'/').contains(day))
+                listed << line;
+        }
+        EXPECT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
+        for (const char* table : {"CWBOOK1", "CWDIR1"})
+            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
+                << table;
+        ExpectSoundConvertedYear(db, p.month.year());
         db.Close();
         QDir(unitFolder).removeRecursively();
     }
