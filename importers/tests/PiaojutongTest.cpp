@@ -119,3 +119,21 @@ TEST_F(PiaojutongTest, CashiersBecomeOperatorsAndMakers)
     EXPECT_EQ(column(QStringLiteral("Select OPR0||OPR1||OPR2 From CWBOOK2 Where ye=1 Order By RN")),
               (QStringList{first + first + first, first + first + first, second + second + second}));
 }
+
+// A journal row on an account the source does not list has no account of the cashier's chart to
+// stand on: it is listed and not written, and the rows beside it are.
+TEST_F(PiaojutongTest, ARowOnAnAccountTheSourceDoesNotListIsListedAndNotWritten)
+{
+    const QString database = standIn.Make(QStringLiteral("pjt"),
+                                          pjtBooks(false) << QStringLiteral("INSERT INTO CN_AcctBook VALUES "
+                                                                            "(30,99,5,8,0,'无户','2022-05-02',NULL)"));
+    CCwGrp set;
+    set.SourceIndex = 9;
+    set.UnitName = QStringLiteral("单位丙");
+    set.Files << database;
+    set.Years << 2022;
+    ConvertYear(set, database, 2022, pjtConvert);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(column(QStringLiteral("Select RN From CWBOOK2 Where ye=1 Order By RN")), (QStringList {"7", "8", "21"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目“99”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
+}
