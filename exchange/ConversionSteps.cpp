@@ -234,7 +234,7 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
     const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
     const bool itemised = std::any_of(opening.items.cbegin(), opening.items.cend(),
                                       [](const QString& item) { return !item.trimmed().isEmpty(); });
-    if (account.CountAuxiliaryGroups() > 0 && !named && !itemised)
+    if (account.CountAuxiliaryGroups() > 0 && !named && !itemised && !opening.withoutItems)
         return passOver("noClass");
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
         return passOver("nothing");

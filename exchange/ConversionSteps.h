@@ -83,6 +83,8 @@ struct CCwChgOpening {
     double foreign = 0;
     int side = 1;
     QStringList items;
+    // Written on the account alone even where the account is kept by auxiliary groups.
+    bool withoutItems = false;
 };
 
 // Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year, in

@@ -222,12 +222,12 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
     const auto codesOfBook = [&](int bookNumber) -> const QSet<QString>& {
         return bookNumber == 2 && cashierOwnChart ? cashierCodes : codes;
     };
-    QHash<QString, int> groupCount;
+    QHash<QString, int> ledgerGroupCount;
     QHash<QString, int> cashierGroupCount;
     for (const CQoBookAccount& account : std::as_const(book.chart))
-        (account.book == 2 ? cashierGroupCount : groupCount).insert(account.code, int(account.groups.size()));
+        (account.book == 2 ? cashierGroupCount : ledgerGroupCount).insert(account.code, int(account.groups.size()));
     const auto groupCountOfBook = [&](int bookNumber) -> const QHash<QString, int>& {
-        return bookNumber == 2 && cashierOwnChart ? cashierGroupCount : groupCount;
+        return bookNumber == 2 && cashierOwnChart ? cashierGroupCount : ledgerGroupCount;
     };
 
     QSet<int> groups;
@@ -281,7 +281,7 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
             why = QStringLiteral("辅助核算类别号不合适");
         else if (opening.side != 1 && opening.side != -1)
             why = QStringLiteral("余额方向不合适");
-        else if (groupCount.value(opening.account) > 0 && opening.group < 0
+        else if (groupCount.value(opening.account) > 0 && opening.group < 0 && !opening.withoutItems
                  && std::all_of(opening.items.cbegin(), opening.items.cend(), [](const QString& item) { return item.trimmed().isEmpty(); }))
             why = QStringLiteral("没有辅助核算项目");
         if (!why.isEmpty()) {

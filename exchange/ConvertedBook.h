@@ -28,6 +28,8 @@ struct CQoBookAccount {
     // accounts apart from its ledger gives: the cashier's openings and rows stand on those, and
     // the ledger's chart is not copied to the cashier.
     int book = 1;
+    // TEL: the ledger account a cashier's account stands for, as the source writes it.
+    QString linkedAccount;
 };
 
 // The items of one auxiliary group (0 to 14). The fixed groups 0 to 3 have their rows in every
@@ -70,6 +72,9 @@ struct CQoBookOpening {
     double foreign = 0;
     int side = 1; // the side the row is booked on: 1 debit, -1 credit (its amount then shown credit positive)
     QStringList items;
+    // The balance stays on the account alone though the account is kept by items: the source
+    // names items the book cannot find, and its total is still the account's.
+    bool withoutItems = false;
 };
 
 // A line of a voucher; items holds an item code by group (K0 to K14), "" for none.

@@ -47,6 +47,7 @@ CQoPrj accountRow(const CQoBookAccount& source)
     for (int group : source.groups)
         account.SetAuxiliaryMode(group, 1);
     account.GetStr(CQoPrj::ColNote) = source.note;
+    account.GetStr(CQoPrj::ColTel) = source.linkedAccount;
     if (source.accountClass != 0)
         account.SetAttribute(1, source.accountClass);
     if (!source.currency.isEmpty()) {
@@ -263,6 +264,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         written.amount = opening.amount;
         written.quantity = opening.quantity;
         written.foreign = opening.foreign;
+        written.withoutItems = opening.withoutItems;
         QString why;
         const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod,
                                              opening.book == 2 && !cashierChart.isEmpty());
