@@ -1,10 +1,13 @@
 #include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/GuanjiapoStandIn.h"
 #include "importers/tests/NanjixingStandIn.h"
+#include "importers/tests/NongyouStandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/SudaStandIn.h"
 #include "importers/tests/TongbuyuanfangStandIn.h"
+#include "importers/tests/XinzhongdaStandIn.h"
+#include "importers/tests/XzdStandIn.h"
 #include "importers/tests/ZhengdongStandIn.h"
 
 #include <functional>
@@ -48,6 +51,8 @@ protected:
             suda->Stop();
         if (sets)
             sets->Stop();
+        if (xzd)
+            xzd->Stop();
         AccessImporterTest::TearDown();
     }
 
@@ -73,6 +78,7 @@ protected:
             sets->Stop();
             sets.reset();
         }
+        stopXzd();
         if (!suda) {
             const QString why = SudaStandIn::Unavailable();
             if (!why.isEmpty()) {
@@ -166,6 +172,7 @@ protected:
             suda->Stop();
             suda.reset();
         }
+        stopXzd();
         if (!sets) {
             const QString why = OdbcStandIn::Unavailable();
             if (!why.isEmpty()) {
@@ -303,8 +310,130 @@ protected:
                       });
     }
 
+    void stopXzd()
+    {
+        if (xzd) {
+            xzd->Stop();
+            xzd.reset();
+        }
+    }
+
+    // A stand-in server of its own for a 新中大 or 农友 package (it opens the first database
+    // made), the others stopped; null when it cannot run here.
+    XzdStandInServer* xzdServer()
+    {
+        if (suda) {
+            suda->Stop();
+            suda.reset();
+        }
+        if (sets) {
+            sets->Stop();
+            sets.reset();
+        }
+        stopXzd();
+        const QString why = OdbcStandIn::Unavailable();
+        if (!why.isEmpty()) {
+            std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+            return nullptr;
+        }
+        xzd = std::make_unique<XzdStandInServer>();
+        return xzd.get();
+    }
+
+    // The year of the database converted by the package's converter, on the started stand-in.
+    void convertXzd(const QString& database, int year, bool (*converter)(CQodbs*, CQodbs*, int, QStringList&))
+    {
+        xzd->Start(dir.path());
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(database, xzd->info)) << source.GetLastError().toStdString();
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return converter(&source, target, y, left); });
+    }
+
+    // The two lines of the planted voucher as rows of a 新中大 month table, before its columns
+    // from the debit on: number 50 of the type given (none for 新中大).
+    static QString xzdVoucher(const QString& table, const QString& type, const PlantedVoucher& v)
+    {
+        const QString day = QStringLiteral("%1-%2-%3").arg(v.day.year()).arg(v.mm(), v.dd());
+        return QStringLiteral("INSERT INTO %1 VALUES (%2 50,'%3','%4','张三','',0,1,%5,0,0,0,'1001','',%7''),"
+                              "(%2 50,'%3','%4','张三','',0,2,0,%6,0,0,'4001','',%7'')")
+            .arg(table, type, day, v.summary)
+            .arg(v.debit)
+            .arg(v.credit)
+            .arg(type.isEmpty() ? QStringLiteral("'',") : QStringLiteral("'','',"));
+    }
+
+    static void xinzhongda(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        XzdStandInServer* server = t.xzdServer();
+        t.planted = server != nullptr;
+        if (!server)
+            return;
+        const QString database = QStringLiteral("xzd%1k%2").arg(PgTestServer::shared().nextNumber()).arg(v.day.year());
+        server->Make(database);
+        const QString table = QStringLiteral("z_pz") + v.mm();
+        server->Run(database, xinzhongdaYear({v.day.month()}) << xzdVoucher(table, QString(), v));
+        t.convertXzd(database, v.day.year(), &CCwChg::ConvertXinzhongda);
+    }
+
+    static void yinse(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        XzdStandInServer* server = t.xzdServer();
+        t.planted = server != nullptr;
+        if (!server)
+            return;
+        // Unit 001 of "PUBDATA"; its year's vouchers of January are in z_pz01.
+        const QString database = QStringLiteral("ysyx001%1").arg(v.day.year());
+        server->Make(QStringLiteral("PUBDATA"));
+        server->Make(database);
+        server->Run(QStringLiteral("PUBDATA"), yinseUnits());
+        server->Run(database, yinseYear() << xzdVoucher(QStringLiteral("z_pz01"), QStringLiteral("9,"), v));
+        t.convertXzd(database, v.day.year(), &CCwChg::ConvertXinzhongdaYinse);
+    }
+
+    static void nongyou(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        XzdStandInServer* server = t.xzdServer();
+        t.planted = server != nullptr;
+        if (!server)
+            return;
+        // Set A of the main database keeps 2021 to 2023 in its schema.
+        const int number = PgTestServer::shared().nextNumber();
+        const QStringList ids {QString::number(number * 10 + 1), QString::number(number * 10 + 2),
+                               QString::number(number * 10 + 3)};
+        const QString main = QStringLiteral("nongyou%1").arg(number);
+        server->Make(main);
+        server->Make(QStringLiteral("cwdb") + ids[0]);
+        server->Make(QStringLiteral("cwdb") + ids[1]);
+        const QString a = QStringLiteral("cwdb") + ids[0];
+        server->Run(main, nongyouMain(ids, number)
+                              << QStringLiteral("INSERT INTO %1.cw_voucher VALUES (50,'%2%30050','%2-%3-%4','张三','','0')")
+                                     .arg(a, QString::number(v.day.year()), v.mm(), v.dd())
+                              << QStringLiteral("INSERT INTO %1.cw_entry VALUES (50,50,'%2','1001',%3),(51,50,'%2','4001',%4)")
+                                     .arg(a, v.summary)
+                                     .arg(v.debit)
+                                     .arg(-v.credit));
+        server->Start(t.dir.path());
+        CCwChg probe;
+        probe.ProbeSources(1, QString(), &server->server);
+        CCwGrp set;
+        for (const CCwGrp& found : std::as_const(probe.FoundSets)) {
+            if (found.UnitCode == ids[0])
+                set = found;
+        }
+        ASSERT_EQ(set.UnitCode, ids[0]);
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(main, server->info)) << source.GetLastError().toStdString();
+        CCwChg reader;
+        reader.Assign(set);
+        t.convert(v.day.year(),
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertNongyou(&source, target, y, left); });
+    }
+
     std::unique_ptr<ServerSetStandIn> sets;
     std::unique_ptr<SudaStandIn> suda;
+    std::unique_ptr<XzdStandInServer> xzd;
     // Whether the package's conversion ran (a stand-in server may be missing).
     bool planted = true;
 
@@ -390,6 +519,9 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"南极星", QDate(2019, 3, 2), &ConversionContractTest::nanjixing},
         {"同步远方", QDate(2021, 5, 2), &ConversionContractTest::tongbuyuanfang},
         {"A9", QDate(2023, 5, 2), &ConversionContractTest::a9},
+        {"新中大", QDate(2023, 3, 2), &ConversionContractTest::xinzhongda},
+        {"银色快车", QDate(2023, 1, 9), &ConversionContractTest::yinse},
+        {"农友", QDate(2023, 2, 3), &ConversionContractTest::nongyou},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
@@ -425,6 +557,7 @@ TEST_F(ConversionContractTest, AVoucherOfADayNoCalendarHasIsListedAndNotWrittenB
         {"浪潮", QDate(2008, 2, 1), &ConversionContractTest::lsconf},
         {"同步远方", QDate(2021, 2, 1), &ConversionContractTest::tongbuyuanfang},
         {"A9", QDate(2023, 2, 1), &ConversionContractTest::a9},
+        {"农友", QDate(2023, 2, 1), &ConversionContractTest::nongyou},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
