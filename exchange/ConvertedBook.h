@@ -87,6 +87,7 @@ struct CQoBookLine {
     double foreign = 0;
     QStringList items;
     QString document; // the bill's number
+    QString mainSummary; // MRYCK: the line's main summary where the source gives one of its own
     // The line number (RN) the source gives, -1 for its place in the voucher; in the cashier
     // book, where rows are numbered through the whole book, -1 for its place in the book.
     int number = -1;
@@ -111,6 +112,9 @@ struct CQoBookVoucher {
     // where quoted is empty) instead of its letters and number.
     bool quotedKept = false;
     QString quoted;
+    // A row of the cashier journal the source keeps bare: no operator in its columns and the
+    // reconcile mark of a new row.
+    bool bareRow = false;
     int attachments = 0;
     // The directory row's summary where the source gives one of its own, for the forms that
     // write their own directory rows (linesUnderMainLines, linesAsRead); empty for the first

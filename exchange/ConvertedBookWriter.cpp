@@ -308,6 +308,10 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             const QString handler = row.GetStr(CCwBill::ColMaker).isEmpty() ? QString(kOprAdministrator)
                                                                                : row.GetStr(CCwBill::ColMaker);
             SetRecordOperators(handler, row);
+            if (voucher.bareRow) {
+                SetRecordOperators(QString(), row);
+                row.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
+            }
         }
         const bool underMainLines = voucher.book == 1 && book.linesUnderMainLines;
         const bool asRead = voucher.book == 1 && !underMainLines && book.linesAsRead;
@@ -335,6 +339,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             written.GetStr(CCwBill::ColAccount) = line.account;
             written.GetStr(CCwBill::ColSummary) = summary;
             written.GetStr(CCwBill::ColDocument) = line.document;
+            if (!line.mainSummary.isEmpty())
+                written.GetStr(CCwBill::ColMainSummary) = line.mainSummary;
             written.GetLong(CCwBill::ColDirection) = direction;
             written.GetDouble(CCwBill::ColAmount) = amount;
             written.GetDouble(CCwBill::ColQuantity) = line.quantity;
