@@ -43,6 +43,12 @@ struct CQoBookItemClass {
     QStringList units; // none, or one per code: the item's unit of quantity (the class is then kept in quantities)
     QString note;      // the group's description
     int kind = 0;      // the group's kind (its first attribute) where the source gives one
+    // Items whose codes differ in length get codes of one length once the whole book is
+    // written, every line and opening following its item.
+    bool codesOfOneLength = false;
+    // The source keeps every item on its first level: none is the parent of another, whatever
+    // its code begins with.
+    bool flat = false;
 };
 
 // A business month whose bounds the source sets apart from the calendar's.

@@ -214,6 +214,38 @@ QString passedOverReason(const QString& why)
     return why;
 }
 
+// The classes kept flat lose the parents their codes' beginnings gave them; then those that ask
+// for codes of one length and whose items' codes differ in length are renumbered, every
+// reference following its item (one that cannot be is listed and keeps its codes). The
+// renumbering's own report is no news to the operator of a conversion.
+bool finishItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QStringList& passedOver)
+{
+    for (const CQoBookItemClass& itemClass : classes) {
+        if (itemClass.flat
+            && !target->Execute(QStringLiteral("Update %1 Set FNO=''").arg(CQoPrj().GetTableName(QoAccountSubjects + itemClass.group))))
+            return false;
+    }
+    const QString message = target->GetCommitMessage();
+    for (const CQoBookItemClass& itemClass : classes) {
+        QSet<qsizetype> lengths;
+        for (const QString& code : itemClass.codes)
+            lengths.insert(code.size());
+        if (!itemClass.codesOfOneLength || lengths.size() < 2)
+            continue;
+        CQoPrj table;
+        if (table.RenumberCodes(target, QoAccountSubjects + itemClass.group, QString(), QString(),
+                                QStringLiteral("Order By KNO"))
+            == 0)
+            passedOver << QStringLiteral("辅助核算“%1 %2”的编码未能改为同一长度：%3")
+                              .arg(itemClass.group)
+                              .arg(itemClass.name.isEmpty() ? table.GetCaption(QoAccountSubjects + itemClass.group)
+                                                            : itemClass.name,
+                                   target->GetLastError());
+    }
+    target->SetCommitMessage(message);
+    return true;
+}
+
 void setItems(CCwBill& row, const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
 {
     const QStringList written = writtenItems(items, codes);
@@ -398,7 +430,9 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     }
     // The cashier's chart is its own where the book gives one, else the accounts its book uses,
     // with their parents.
-    return !cashier || !cashierChart.isEmpty() || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
+    if (cashier && cashierChart.isEmpty() && !(CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target)))
+        return false;
+    return finishItemClasses(target, book.itemClasses, passedOver);
 }
 
 bool CheckAndWriteConvertedBook(CQodbs* target, CQoConvertedBook& book, QStringList& passedOver)

@@ -223,9 +223,6 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
     // internal code in the note.
     book.itemCodesKept = true;
     YthItems items;
-    int shortest[13] = {};
-    int longest[13] = {};
-    int belowFirstLevel[13] = {};
     for (int k = 0; k < 13; ++k) {
         const YthClass& c = kYthClasses[k];
         const bool person = k == 1;
@@ -246,6 +243,10 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
         const QString className = QString::fromUtf8(c.name);
         CQoBookItemClass itemClass;
         itemClass.group = c.group;
+        bool belowFirstLevel = false;
+        // Items whose codes differ in length get codes of one length; the budget classifications
+        // keep theirs, as the government's lists give them.
+        itemClass.codesOfOneLength = !QList<int> {4, 5, 9, 12}.contains(k);
         // The fixed groups keep their rows; the others are written under the class's name.
         if (k >= 3)
             itemClass.name = className;
@@ -262,12 +263,11 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             itemClass.notes << (person ? QString() : internal);
             if (!person && !internal.isEmpty() && !items.codes[c.group].contains(internal))
                 items.codes[c.group].insert(internal, code);
-            const int length = int(code.size());
-            shortest[k] = shortest[k] == 0 ? length : qMin(shortest[k], length);
-            longest[k] = qMax(longest[k], length);
             if (!person && SourceNumber(row.value(4)) != 1)
-                ++belowFirstLevel[k];
+                belowFirstLevel = true;
         }
+        // A class the source keeps on its first level alone stays flat.
+        itemClass.flat = !belowFirstLevel;
         if (k >= 3 || !itemClass.codes.isEmpty())
             book.itemClasses << itemClass;
     }
@@ -466,30 +466,5 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             book.vouchers << entry;
         }
     }
-    if (!CheckAndWriteConvertedBook(target, book, passedOver))
-        return false;
-
-    // A class the source keeps on its first level alone stays flat, whatever its codes begin
-    // with.
-    for (int k = 0; k < 13; ++k) {
-        if (belowFirstLevel[k] == 0
-            && !target->Execute(QStringLiteral("Update %1 Set FNO=''")
-                                    .arg(CQoPrj().GetTableName(QoAccountSubjects + kYthClasses[k].group))))
-            NoteFailedStatement(target, QStringLiteral("%1的上级编码").arg(QString::fromUtf8(kYthClasses[k].name)),
-                                passedOver);
-    }
-
-    // Items whose codes differ in length get codes of one length; the budget classifications
-    // keep theirs, as the government's lists give them.
-    // The renumbering's own report is no news to the operator of a conversion.
-    const QString message = target->GetCommitMessage();
-    for (const int k : {0, 1, 2, 3, 6, 7, 8, 10, 11}) {
-        if (shortest[k] != longest[k] &&
-            CQoPrj().RenumberCodes(target, QoAccountSubjects + kYthClasses[k].group, QString(), QString(),
-                                   QStringLiteral("Order By KNO")) == 0)
-            NoteFailedStatement(target, QStringLiteral("%1的编码").arg(QString::fromUtf8(kYthClasses[k].name)),
-                                passedOver);
-    }
-    target->SetCommitMessage(message);
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

@@ -382,6 +382,36 @@ TEST_P(ConvertedBookTest, ACashierChartOfItsOwnTakesTheCashiersOpeningsAndRows)
                             QStringLiteral("1|01|7|记0003|20")}));
 }
 
+// A class that asks for codes of one length gets them once the book is written, its lines
+// following their items; a class kept flat has no parents whatever its codes begin with, and
+// one not kept flat takes them from its codes.
+TEST_P(ConvertedBookTest, ItemClassesTakeCodesOfOneLengthAndStayFlatWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    CQoBookItemClass renumbered {11, QStringLiteral("经济分类"), {QStringLiteral("3"), QStringLiteral("301"), QStringLiteral("40")},
+                                 {QStringLiteral("修缮"), QStringLiteral("培训"), QStringLiteral("其他")}};
+    renumbered.codesOfOneLength = true;
+    CQoBookItemClass flat {7, QStringLiteral("支出分类"), {QStringLiteral("201"), QStringLiteral("20101")},
+                           {QStringLiteral("一般"), QStringLiteral("人大")}};
+    flat.flat = true;
+    CQoBookItemClass tree {8, QStringLiteral("部门分类"), {QStringLiteral("201"), QStringLiteral("20101")},
+                           {QStringLiteral("一般"), QStringLiteral("人大")}};
+    source.itemClasses << renumbered << flat << tree;
+    source.chart[2].groups = {11};
+    source.vouchers[0].lines[0].items = QStringList(kQoAuxGroups);
+    source.vouchers[0].lines[0].items[11] = QStringLiteral("301");
+    QStringList left;
+    const CQoBookRefusals refused = write(source, &left);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+    // The first level's codes 3 and 40 take one length, the sub-item and the line follow.
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO,NA From CWPRG_FZ11 Order By KNO"), 3),
+              (QStringList {QStringLiteral("01||修缮"), QStringLiteral("0101|01|培训"), QStringLiteral("02||其他")}));
+    EXPECT_EQ(rows(QStringLiteral("Select K11 From %1 Where KNO='100201'").arg(book(false)), 1), QStringList {"0101"});
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO From CWPRG_FZ7 Order By KNO"), 2), (QStringList {"201|", "20101|"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO From CWPRG_FZ8 Order By KNO"), 2), (QStringList {"201|", "20101|201"}));
+}
+
 // A source that writes the administrator for a maker or reviewer it does not name, or names
 // but does not list, has him so in the data file.
 TEST_P(ConvertedBookTest, UnlistedMakersAndReviewersAreTheAdministratorWhereTheBookAsks)
