@@ -496,6 +496,28 @@ protected:
         }
         t.convertWith(t.write(QStringLiteral("jsp/账套.mdb"), tables), v.day.year(), &CCwChg::ConvertJinsuanpan);
     }
+
+    // Converts the package's stand-in with the voucher planted; the conversion lists it once
+    // (listing picks the lines that name it), writes none of it and leaves a sound year. false
+    // when the test cannot go on.
+    bool expectListedAndNotWritten(const Conversion& conversion, const PlantedVoucher& voucher,
+                                   const std::function<QStringList(const QStringList&)>& listing)
+    {
+        planted = true;
+        conversion(*this, voucher);
+        if (HasFatalFailure())
+            return false;
+        if (!planted)
+            return true;
+        EXPECT_EQ(listing(passedOver).size(), 1) << passedOver.join(u'\n').toStdString();
+        for (const char* table : {"CWBOOK1", "CWDIR1"})
+            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
+                << table;
+        ExpectSoundConvertedYear(db, voucher.day.year());
+        db.Close();
+        QDir(unitFolder).removeRecursively();
+        return true;
+    }
 };
 
 } // namespace
@@ -529,20 +551,10 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         voucher.day = p.day;
         voucher.debit = 70;
         voucher.credit = 60;
-        this->planted = true;
-        p.conversion(*this, voucher);
-        if (HasFatalFailure())
+        if (!expectListedAndNotWritten(p.conversion, voucher, [](const QStringList& listed) {
+                return listed.filter(QStringLiteral("借贷不平衡"));
+            }))
             return;
-        if (!this->planted)
-            continue;
-        const QStringList listed = passedOver.filter(QStringLiteral("借贷不平衡"));
-        EXPECT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
-        for (const char* table : {"CWBOOK1", "CWDIR1"})
-            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
-                << table;
-        ExpectSoundConvertedYear(db, p.day.year());
-        db.Close();
-        QDir(unitFolder).removeRecursively();
     }
 }
 
@@ -567,24 +579,16 @@ TEST_F(ConversionContractTest, AVoucherOfADayNoCalendarHasIsListedAndNotWrittenB
         voucher.debit = 70;
         voucher.credit = 70;
         voucher.summary = QStringLiteral("二月三十日的凭证");
-        this->planted = true;
-        p.conversion(*this, voucher);
-        if (HasFatalFailure())
-            return;
-        if (!this->planted)
-            continue;
+        // The listing names the day, with or without separators.
         const QString day = QStringLiteral("%1").arg(p.month.year()) + voucher.mm() + voucher.dd();
-        QStringList listed;
-        for (const QString& line : std::as_const(passedOver)) {
-            if (QString(line).remove(u'-').remove(u'.').remove(u'/').contains(day))
-                listed << line;
-        }
-        EXPECT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
-        for (const char* table : {"CWBOOK1", "CWDIR1"})
-            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
-                << table;
-        ExpectSoundConvertedYear(db, p.month.year());
-        db.Close();
-        QDir(unitFolder).removeRecursively();
+        if (!expectListedAndNotWritten(p.conversion, voucher, [&day](const QStringList& lines) {
+                QStringList listed;
+                for (const QString& line : lines) {
+                    if (QString(line).remove(u'-').remove(u'.').remove(u'/').contains(day))
+                        listed << line;
+                }
+                return listed;
+            }))
+            return;
     }
 }

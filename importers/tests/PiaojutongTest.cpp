@@ -32,6 +32,17 @@ bool pjtConvert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringLi
     return run.ConvertPiaojutong(source, target, year, left);
 }
 
+// The database's set of 2022 as the dialog gives it, without a probe.
+CCwGrp pjtSet(const QString& database)
+{
+    CCwGrp set;
+    set.SourceIndex = 9;
+    set.UnitName = QStringLiteral("单位丙");
+    set.Files << database;
+    set.Years << 2022;
+    return set;
+}
+
 using PiaojutongTest = R9StandInTest;
 
 } // namespace
@@ -101,12 +112,7 @@ TEST_F(PiaojutongTest, AYearBringsTheAccountsOpeningsAndJournal)
 TEST_F(PiaojutongTest, CashiersBecomeOperatorsAndMakers)
 {
     const QString database = standIn.Make(QStringLiteral("pjt"), pjtBooks(true));
-    CCwGrp set;
-    set.SourceIndex = 9;
-    set.UnitName = QStringLiteral("单位丙");
-    set.Files << database;
-    set.Years << 2022;
-    ConvertYear(set, database, 2022, pjtConvert);
+    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
     ASSERT_FALSE(HasFatalFailure());
     QStringList operators = column(QStringLiteral("Select NA From Opr"));
     operators.sort();
@@ -127,12 +133,7 @@ TEST_F(PiaojutongTest, ARowOnAnAccountTheSourceDoesNotListIsListedAndNotWritten)
     const QString database = standIn.Make(QStringLiteral("pjt"),
                                           pjtBooks(false) << QStringLiteral("INSERT INTO CN_AcctBook VALUES "
                                                                             "(30,99,5,8,0,'无户','2022-05-02',NULL)"));
-    CCwGrp set;
-    set.SourceIndex = 9;
-    set.UnitName = QStringLiteral("单位丙");
-    set.Files << database;
-    set.Years << 2022;
-    ConvertYear(set, database, 2022, pjtConvert);
+    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(column(QStringLiteral("Select RN From CWBOOK2 Where ye=1 Order By RN")), (QStringList {"7", "8", "21"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("科目“99”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
