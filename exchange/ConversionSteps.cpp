@@ -214,25 +214,27 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
     return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
 }
 
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period)
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period,
+                        bool cashierChart)
 {
     const auto passOver = [reason](const char* why) {
         if (reason)
             *reason = QString::fromLatin1(why);
         return 0;
     };
+    const int chart = cashierChart ? QoAccountCashier : QoAccountLedger;
     CQoPrj account;
-    const int check = account.CheckCode(target, QoAccountLedger, QString(), opening.account);
+    const int check = account.CheckCode(target, chart, QString(), opening.account);
     if (check < 0)
         return -1;
     if (check != 1)
         return passOver(check == 0 ? "notInChart" : "notLeaf");
-    if (account.FindByTypeCode(target, QoAccountLedger, opening.account, 0) < 0)
+    if (account.FindByTypeCode(target, chart, opening.account, 0) < 0)
         return -1;
     const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
     const bool itemised = std::any_of(opening.items.cbegin(), opening.items.cend(),
                                       [](const QString& item) { return !item.trimmed().isEmpty(); });
-    if (account.CountAuxiliaryGroups() > 0 && !named && !itemised)
+    if (account.CountAuxiliaryGroups() > 0 && !named && !itemised && !opening.withoutItems)
         return passOver("noClass");
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
         return passOver("nothing");

@@ -83,12 +83,15 @@ struct CCwChgOpening {
     double foreign = 0;
     int side = 1;
     QStringList items;
+    // Written on the account alone even where the account is kept by auxiliary groups.
+    bool withoutItems = false;
 };
 
 // Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year, in
 // its business month "period" (January unless the books start later in the year):
 // 1 written, 0 passed over (no leaf account of the chart, no class where the account carries
 // auxiliary groups, nothing worth a row), -1 when the target fails. reason, when given, says why
-// a row was passed over: "notInChart", "notLeaf", "noClass" or "nothing".
+// a row was passed over: "notInChart", "notLeaf", "noClass" or "nothing". The account is one of
+// the ledger's chart, or of the cashier's own chart when cashierChart is set.
 int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason = nullptr,
-                        int period = 1);
+                        int period = 1, bool cashierChart = false);

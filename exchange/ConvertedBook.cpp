@@ -36,6 +36,36 @@ bool isGroup(int group)
     return group >= 0 && group < kQoAuxGroups;
 }
 
+// Why an account of the source cannot stand in its chart, "" when it can; codes holds the codes
+// of the chart taken so far.
+QString accountFault(const CQoBookAccount& account, int width, const QSet<QString>& codes)
+{
+    if (!isCodeText(account.code, width))
+        return QStringLiteral("代码不合适");
+    if (codes.contains(account.code))
+        return QStringLiteral("代码重复");
+    if (account.name.isEmpty())
+        return QStringLiteral("没有名称");
+    if (account.direction != 1 && account.direction != -1)
+        return QStringLiteral("余额方向不合适");
+    if (!std::all_of(account.groups.cbegin(), account.groups.cend(), isGroup))
+        return QStringLiteral("辅助核算不合适");
+    return QString();
+}
+
+// The codes no other code of the chart begins with; sorted, such a code follows at once.
+QSet<QString> leavesOf(const QSet<QString>& codes)
+{
+    QStringList sorted(codes.cbegin(), codes.cend());
+    sorted.sort();
+    QSet<QString> leaves;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i + 1 == sorted.size() || !sorted.at(i + 1).startsWith(sorted.at(i)))
+            leaves.insert(sorted.at(i));
+    }
+    return leaves;
+}
+
 bool isVoucherNumber(qint64 number)
 {
     return number >= 1 && number <= 9999;
@@ -136,13 +166,20 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
     }
     const int width = codeWidth();
 
-    // The chart first: openings and lines are checked against what is left of it.
+    // The chart first: openings and lines are checked against what is left of it. The cashier's
+    // own accounts are a chart of their own, checked after the ledger's.
     QSet<QString> codes;
+    QSet<QString> cashierCodes;
     QHash<QString, QString> keptNames;
     QList<CQoBookAccount> chart;
+    QList<CQoBookAccount> cashierChart;
     for (CQoBookAccount account : std::as_const(book.chart)) {
         account.code = account.code.trimmed();
         account.name = account.name.trimmed();
+        if (account.book == 2) {
+            cashierChart << account;
+            continue;
+        }
         if (account.kept && !codes.contains(account.code)) {
             codes.insert(account.code);
             keptNames.insert(account.code, account.name);
@@ -157,17 +194,7 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
                                      .arg(account.code, account.name, *held);
             continue;
         }
-        QString why;
-        if (!isCodeText(account.code, width))
-            why = QStringLiteral("代码不合适");
-        else if (codes.contains(account.code))
-            why = QStringLiteral("代码重复");
-        else if (account.name.isEmpty())
-            why = QStringLiteral("没有名称");
-        else if (account.direction != 1 && account.direction != -1)
-            why = QStringLiteral("余额方向不合适");
-        else if (!std::all_of(account.groups.cbegin(), account.groups.cend(), isGroup))
-            why = QStringLiteral("辅助核算不合适");
+        const QString why = accountFault(account, width, codes);
         if (!why.isEmpty()) {
             refused.parts << QStringLiteral("科目“%1 %2”：%3").arg(account.code, account.name, why);
             continue;
@@ -175,18 +202,33 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         codes.insert(account.code);
         chart << account;
     }
-    book.chart = chart;
-    // A leaf has no other code beginning with its own; sorted, such a code follows at once.
-    QStringList sorted(codes.cbegin(), codes.cend());
-    sorted.sort();
-    QSet<QString> leaves;
-    QHash<QString, int> groupCount;
-    for (qsizetype i = 0; i < sorted.size(); ++i) {
-        if (i + 1 == sorted.size() || !sorted.at(i + 1).startsWith(sorted.at(i)))
-            leaves.insert(sorted.at(i));
+    const bool cashierOwnChart = !cashierChart.isEmpty();
+    for (const CQoBookAccount& account : std::as_const(cashierChart)) {
+        const QString why = accountFault(account, width, cashierCodes);
+        if (!why.isEmpty()) {
+            refused.parts << QStringLiteral("出纳科目“%1 %2”：%3").arg(account.code, account.name, why);
+            continue;
+        }
+        cashierCodes.insert(account.code);
+        chart << account;
     }
+    book.chart = chart;
+    const QSet<QString> ledgerLeaves = leavesOf(codes);
+    const QSet<QString> cashierLeaves = leavesOf(cashierCodes);
+    // The cashier's rows stand on its own chart where it has one, else on the ledger's.
+    const auto leavesOfBook = [&](int bookNumber) -> const QSet<QString>& {
+        return bookNumber == 2 && cashierOwnChart ? cashierLeaves : ledgerLeaves;
+    };
+    const auto codesOfBook = [&](int bookNumber) -> const QSet<QString>& {
+        return bookNumber == 2 && cashierOwnChart ? cashierCodes : codes;
+    };
+    QHash<QString, int> ledgerGroupCount;
+    QHash<QString, int> cashierGroupCount;
     for (const CQoBookAccount& account : std::as_const(book.chart))
-        groupCount.insert(account.code, int(account.groups.size()));
+        (account.book == 2 ? cashierGroupCount : ledgerGroupCount).insert(account.code, int(account.groups.size()));
+    const auto groupCountOfBook = [&](int bookNumber) -> const QHash<QString, int>& {
+        return bookNumber == 2 && cashierOwnChart ? cashierGroupCount : ledgerGroupCount;
+    };
 
     QSet<int> groups;
     QList<CQoBookItemClass> classes;
@@ -213,11 +255,13 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
     QList<CQoBookOpening> openings;
     for (const CQoBookOpening& opening : std::as_const(book.openings)) {
         QString why;
+        const QSet<QString>& leaves = leavesOfBook(opening.book);
+        const QHash<QString, int>& groupCount = groupCountOfBook(opening.book);
         if (book.openingsOffLeavesQuiet && (opening.book == 1 || opening.book == 2)) {
             const bool unnamed = groupCount.value(opening.account) > 0 && opening.group < 0
                                  && std::all_of(opening.items.cbegin(), opening.items.cend(),
                                                 [](const QString& item) { return item.trimmed().isEmpty(); });
-            if (!codes.contains(opening.account)) {
+            if (!codesOfBook(opening.book).contains(opening.account)) {
                 if (IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
                     refused.parts << QStringLiteral("%1年初余额 科目%2 %3：科目不存在")
                                          .arg(opening.book == 2 ? QStringLiteral("出纳") : QString(), opening.account,
@@ -237,7 +281,7 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
             why = QStringLiteral("辅助核算类别号不合适");
         else if (opening.side != 1 && opening.side != -1)
             why = QStringLiteral("余额方向不合适");
-        else if (groupCount.value(opening.account) > 0 && opening.group < 0
+        else if (groupCount.value(opening.account) > 0 && opening.group < 0 && !opening.withoutItems
                  && std::all_of(opening.items.cbegin(), opening.items.cend(), [](const QString& item) { return item.trimmed().isEmpty(); }))
             why = QStringLiteral("没有辅助核算项目");
         if (!why.isEmpty()) {
@@ -264,7 +308,8 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         const bool journal = voucher.book == 2 && book.cashierJournal;
         QString why = voucher.book != 1 && voucher.book != 2
                           ? QStringLiteral("账簿不合适")
-                          : voucherFault(voucher, book.year, leaves, !book.vouchersRenumbered && !journal);
+                          : voucherFault(voucher, book.year, leavesOfBook(voucher.book),
+                                         !book.vouchersRenumbered && !journal);
         if (journal) {
             if (!why.isEmpty())
                 refuse(voucher, why);

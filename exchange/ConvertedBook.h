@@ -24,6 +24,12 @@ struct CQoBookAccount {
     // The data file holds the account already: it stays as it is, and the source's account of
     // that code is not read.
     bool kept = false;
+    // 2 for an account of the cashier's own chart, which a source that keeps its cashier's
+    // accounts apart from its ledger gives: the cashier's openings and rows stand on those, and
+    // the ledger's chart is not copied to the cashier.
+    int book = 1;
+    // TEL: the ledger account a cashier's account stands for, as the source writes it.
+    QString linkedAccount;
 };
 
 // The items of one auxiliary group (0 to 14). The fixed groups 0 to 3 have their rows in every
@@ -37,6 +43,12 @@ struct CQoBookItemClass {
     QStringList units; // none, or one per code: the item's unit of quantity (the class is then kept in quantities)
     QString note;      // the group's description
     int kind = 0;      // the group's kind (its first attribute) where the source gives one
+    // Items whose codes differ in length get codes of one length once the whole book is
+    // written, every line and opening following its item.
+    bool codesOfOneLength = false;
+    // The source keeps every item on its first level: none is the parent of another, whatever
+    // its code begins with.
+    bool flat = false;
 };
 
 // A business month whose bounds the source sets apart from the calendar's.
@@ -66,6 +78,9 @@ struct CQoBookOpening {
     double foreign = 0;
     int side = 1; // the side the row is booked on: 1 debit, -1 credit (its amount then shown credit positive)
     QStringList items;
+    // The balance stays on the account alone though the account is kept by items: the source
+    // names items the book cannot find, and its total is still the account's.
+    bool withoutItems = false;
 };
 
 // A line of a voucher; items holds an item code by group (K0 to K14), "" for none.
@@ -78,7 +93,10 @@ struct CQoBookLine {
     double foreign = 0;
     QStringList items;
     QString document; // the bill's number
-    int number = -1;  // the line number (RN) the source gives, -1 for its place in the voucher
+    QString mainSummary; // MRYCK: the line's main summary where the source gives one of its own
+    // The line number (RN) the source gives, -1 for its place in the voucher; in the cashier
+    // book, where rows are numbered through the whole book, -1 for its place in the book.
+    int number = -1;
     int attachments = -1; // the line's own number of attachments, -1 for the voucher's
 };
 
@@ -96,6 +114,13 @@ struct CQoBookVoucher {
     // A source that keeps no cashier's signature has the administrator's; one that keeps it leaves
     // an unsigned voucher unsigned.
     bool cashierKept = false;
+    // A row group of the cashier journal quotes the voucher number as the source wrote it (none
+    // where quoted is empty) instead of its letters and number.
+    bool quotedKept = false;
+    QString quoted;
+    // A row of the cashier journal the source keeps bare: no operator in its columns and the
+    // reconcile mark of a new row.
+    bool bareRow = false;
     int attachments = 0;
     // The directory row's summary where the source gives one of its own, for the forms that
     // write their own directory rows (linesUnderMainLines, linesAsRead); empty for the first
@@ -130,6 +155,9 @@ struct CQoConvertedBook {
     // A maker, reviewer or cashier a written voucher names whom the operators do not list
     // becomes the next operator, in the order the vouchers name them.
     bool operatorsAddedFromVouchers = false;
+    // A maker or reviewer a voucher leaves empty, or names whom the operators do not list, is
+    // written as the administrator.
+    bool unlistedOperatorsAdministrator = false;
     // The source's summaries may be longer than the book's column: a longer one is cut to it
     // (the voucher kept) and the writer lists the voucher by its month and number.
     bool summariesCut = false;

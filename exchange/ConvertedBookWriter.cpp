@@ -34,30 +34,36 @@ namespace {
 // The width of the books' summary column.
 constexpr int kBookSummaryWidth = 100;
 
+// The account's row of the chart, cut to its columns.
+CQoPrj accountRow(const CQoBookAccount& source)
+{
+    CQoPrj account;
+    account.SetCode(source.code);
+    account.SetName(source.name);
+    account.SetInt(CQoPrj::ColDirection, source.direction);
+    account.GetStr(CQoPrj::ColQuantityUnit) = source.quantityUnit;
+    if (source.quantities)
+        account.SetAttribute(6, 1);
+    for (int group : source.groups)
+        account.SetAuxiliaryMode(group, 1);
+    account.GetStr(CQoPrj::ColNote) = source.note;
+    account.GetStr(CQoPrj::ColTel) = source.linkedAccount;
+    if (source.accountClass != 0)
+        account.SetAttribute(1, source.accountClass);
+    if (!source.currency.isEmpty()) {
+        account.GetStr(CQoPrj::ColCurrency) = source.currency;
+        account.SetAttribute(7, 1);
+    }
+    FitToColumns(account);
+    return account;
+}
+
 bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classesKept, bool directionsFound)
 {
     QList<CQords> rows;
     for (const CQoBookAccount& source : chart) {
-        if (source.kept)
-            continue;
-        CQoPrj account;
-        account.SetCode(source.code);
-        account.SetName(source.name);
-        account.SetInt(CQoPrj::ColDirection, source.direction);
-        account.GetStr(CQoPrj::ColQuantityUnit) = source.quantityUnit;
-        if (source.quantities)
-            account.SetAttribute(6, 1);
-        for (int group : source.groups)
-            account.SetAuxiliaryMode(group, 1);
-        account.GetStr(CQoPrj::ColNote) = source.note;
-        if (source.accountClass != 0)
-            account.SetAttribute(1, source.accountClass);
-        if (!source.currency.isEmpty()) {
-            account.GetStr(CQoPrj::ColCurrency) = source.currency;
-            account.SetAttribute(7, 1);
-        }
-        FitToColumns(account);
-        rows << account;
+        if (!source.kept)
+            rows << accountRow(source);
     }
     // A chart the data file keeps whole is left as it stands.
     if (rows.isEmpty() && std::all_of(chart.cbegin(), chart.cend(), [](const CQoBookAccount& a) { return a.kept; }))
@@ -66,6 +72,18 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
     return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
            && table.RebuildParentCodes(target, QoAccountLedger) != 0
            && (classesKept || FindStandardAccounts(target, directionsFound) != 0);
+}
+
+// The cashier's chart of its own, where the book gives one.
+bool writeCashierChart(CQodbs* target, const QList<CQoBookAccount>& chart)
+{
+    QList<CQords> rows;
+    for (const CQoBookAccount& source : chart)
+        rows << accountRow(source);
+    CQoPrj table;
+    return rows.isEmpty()
+           || (CQordsSql::InsertRecords(table, target, QoAccountCashier, rows) == 1
+               && table.RebuildParentCodes(target, QoAccountCashier) != 0);
 }
 
 bool writePeriods(CQodbs* target, const QList<CQoBookPeriod>& periods)
@@ -196,6 +214,38 @@ QString passedOverReason(const QString& why)
     return why;
 }
 
+// The classes kept flat lose the parents their codes' beginnings gave them; then those that ask
+// for codes of one length and whose items' codes differ in length are renumbered, every
+// reference following its item (one that cannot be is listed and keeps its codes). The
+// renumbering's own report is no news to the operator of a conversion.
+bool finishItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QStringList& passedOver)
+{
+    for (const CQoBookItemClass& itemClass : classes) {
+        if (itemClass.flat
+            && !target->Execute(QStringLiteral("Update %1 Set FNO=''").arg(CQoPrj().GetTableName(QoAccountSubjects + itemClass.group))))
+            return false;
+    }
+    const QString message = target->GetCommitMessage();
+    for (const CQoBookItemClass& itemClass : classes) {
+        QSet<qsizetype> lengths;
+        for (const QString& code : itemClass.codes)
+            lengths.insert(code.size());
+        if (!itemClass.codesOfOneLength || lengths.size() < 2)
+            continue;
+        CQoPrj table;
+        if (table.RenumberCodes(target, QoAccountSubjects + itemClass.group, QString(), QString(),
+                                QStringLiteral("Order By KNO"))
+            == 0)
+            passedOver << QStringLiteral("辅助核算“%1 %2”的编码未能改为同一长度：%3")
+                              .arg(itemClass.group)
+                              .arg(itemClass.name.isEmpty() ? table.GetCaption(QoAccountSubjects + itemClass.group)
+                                                            : itemClass.name,
+                                   target->GetLastError());
+    }
+    target->SetCommitMessage(message);
+    return true;
+}
+
 void setItems(CCwBill& row, const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
 {
     const QStringList written = writtenItems(items, codes);
@@ -219,13 +269,19 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             classNames << (book.lettersCaseKept ? voucher.letters.trimmed() : QString());
         }
     }
+    // The cashier's own accounts, where the book has them, are a chart apart from the ledger's.
+    QList<CQoBookAccount> ledgerChart;
+    QList<CQoBookAccount> cashierChart;
+    for (const CQoBookAccount& account : book.chart)
+        (account.book == 2 ? cashierChart : ledgerChart) << account;
     // A book that names no unit and no source keeps the name the file was given.
     const bool named = !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
     if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
         || !writeUnitPeople(target, book.representative, book.head)
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || !writePeriods(target, book.periods)
-        || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept, book.accountDirectionsFound)
+        || !writeCurrencies(target, book.currencies) || !writeChart(target, ledgerChart, book.accountClassesKept, book.accountDirectionsFound)
+        || !writeCashierChart(target, cashierChart)
         || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, book.itemCodesKept, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
@@ -240,8 +296,10 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         written.amount = opening.amount;
         written.quantity = opening.quantity;
         written.foreign = opening.foreign;
+        written.withoutItems = opening.withoutItems;
         QString why;
-        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod);
+        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod,
+                                             opening.book == 2 && !cashierChart.isEmpty());
         if (done < 0)
             return false;
         if (done == 0 && why != QLatin1String("nothing") && !book.openingsOffLeavesQuiet)
@@ -261,8 +319,12 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         const auto codeOf = [&book, &operators](const QString& name) {
             return book.operatorCodes ? name.trimmed() : operators.CodeOf(name.trimmed());
         };
-        row.GetStr(CCwBill::ColMaker) = codeOf(voucher.maker);
-        row.GetStr(CCwBill::ColReviewer) = codeOf(voucher.reviewer);
+        const auto signerOf = [&book, &codeOf](const QString& name) {
+            const QString code = codeOf(name);
+            return code.isEmpty() && book.unlistedOperatorsAdministrator ? QString(kOprAdministrator) : code;
+        };
+        row.GetStr(CCwBill::ColMaker) = signerOf(voucher.maker);
+        row.GetStr(CCwBill::ColReviewer) = signerOf(voucher.reviewer);
         if (voucher.cashierKept || !voucher.cashier.trimmed().isEmpty())
             row.GetStr(CCwBill::ColCashier) = codeOf(voucher.cashier);
         row.GetLong(CCwBill::ColAttachments) = voucher.attachments;
@@ -271,10 +333,17 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         const bool journal = voucher.book == 2 && book.cashierJournal;
         if (journal) {
             // The journal's row quotes its voucher's number; its maker stands in every operator column.
-            row.SetVoucherNumber(classLetters, QString::number(voucher.number));
+            if (voucher.quotedKept)
+                row.GetStr(CCwBill::ColNumber) = voucher.quoted;
+            else
+                row.SetVoucherNumber(classLetters, QString::number(voucher.number));
             const QString handler = row.GetStr(CCwBill::ColMaker).isEmpty() ? QString(kOprAdministrator)
                                                                                : row.GetStr(CCwBill::ColMaker);
             SetRecordOperators(handler, row);
+            if (voucher.bareRow) {
+                SetRecordOperators(QString(), row);
+                row.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
+            }
         }
         const bool underMainLines = voucher.book == 1 && book.linesUnderMainLines;
         const bool asRead = voucher.book == 1 && !underMainLines && book.linesAsRead;
@@ -302,6 +371,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             written.GetStr(CCwBill::ColAccount) = line.account;
             written.GetStr(CCwBill::ColSummary) = summary;
             written.GetStr(CCwBill::ColDocument) = line.document;
+            if (!line.mainSummary.isEmpty())
+                written.GetStr(CCwBill::ColMainSummary) = line.mainSummary;
             written.GetLong(CCwBill::ColDirection) = direction;
             written.GetDouble(CCwBill::ColAmount) = amount;
             written.GetDouble(CCwBill::ColQuantity) = line.quantity;
@@ -319,7 +390,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                     return false;
                 continue;
             }
-            written.GetLong(CCwBill::ColLine) = int(cashierRows.size()) + (journal ? 1 : 0);
+            written.GetLong(CCwBill::ColLine) = line.number >= 0 ? line.number : int(cashierRows.size()) + (journal ? 1 : 0);
             written.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
             written.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
             FitToColumns(written);
@@ -357,8 +428,11 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         if (CQordsSql::InsertRecords(CCwBill(), target, 2, cashierRows) != 1)
             return false;
     }
-    // The cashier's chart is the accounts its book uses, with their parents.
-    return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
+    // The cashier's chart is its own where the book gives one, else the accounts its book uses,
+    // with their parents.
+    if (cashier && cashierChart.isEmpty() && !(CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target)))
+        return false;
+    return finishItemClasses(target, book.itemClasses, passedOver);
 }
 
 bool CheckAndWriteConvertedBook(CQodbs* target, CQoConvertedBook& book, QStringList& passedOver)

@@ -1,19 +1,16 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
-#include "accounts/CCwPrj.h"
-#include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
-#include "shell/Opr.h"
 
 #include <QFileInfo>
 
@@ -126,34 +123,31 @@ bool CCwChg::ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& pa
         return false;
     }
     QList<QVariantList> rows;
+    CQoConvertedBook book;
+    book.year = year;
 
     // The data file's identity from the set information.
     ReadSourceRows(source, QStringLiteral("Select XXZ,XXDM From %1ZTSDXX").arg(p), {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
         const QString value = a9Text(row.value(0));
         const QString key = a9Text(row.value(1)).toUpper();
-        const char* column = key == u"DWMC" ? "NA" : key == u"FRDB" ? "T1" : key == u"LXR" ? "KJ" : nullptr;
-        if (value.isEmpty() || column == nullptr)
+        if (value.isEmpty())
             continue;
-        if (target->RunCommandRows(QStringLiteral("Update SysTab Set %1=?").arg(QString::fromLatin1(column)), 1,
-                                   [&value](int, QVariantList& bound) { bound << value; }) != 1)
-            NoteFailedStatement(target, QStringLiteral("单位信息"), passedOver);
+        if (key == u"DWMC")
+            book.unitName = value;
+        else if (key == u"FRDB")
+            book.representative = value;
+        else if (key == u"LXR")
+            book.head = value;
     }
 
-    // Operators, by name.
+    // Operators, by name; a maker or reviewer the set does not list is the administrator.
     ReadSourceRows(source, QStringLiteral("Select GH,XM From %1YHXX Order By GH DESC").arg(p), {}, rows, &passedOver);
-    QStringList names;
     for (const QVariantList& row : std::as_const(rows))
-        names << a9Text(row.value(1));
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
-    auto operatorOf = [&operators](const QVariant& name) {
-        const QString code = operators.CodeOf(a9Text(name));
-        return code.isEmpty() ? kOprAdministrator : code;
-    };
+        book.operators << a9Text(row.value(1));
+    book.unlistedOperatorsAdministrator = true;
 
-    // Currencies, found again by name.
+    // Currencies, found again by name; the unit of value must not be empty, the name serves.
     ReadSourceRows(source, QStringLiteral("Select BM,MC From %1BB").arg(p), {}, rows, &passedOver);
     QHash<QString, QString> currencyOf;
     for (const QVariantList& row : std::as_const(rows)) {
@@ -161,164 +155,127 @@ bool CCwChg::ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& pa
         const QString name = a9Text(row.value(1));
         if (code.isEmpty())
             continue;
-        CWbt currency;
-        currency.GetStr(CWbt::ColCode) = code;
-        currency.GetStr(CWbt::ColName) = name;
-        // The unit of value must not be empty; the source has none, the name serves.
-        currency.GetStr(CWbt::ColUnit) = name.isEmpty() ? code : name;
-        if (CQordsSql::Insert(currency, target, 0) != 1) {
-            NoteFailedStatement(target, QStringLiteral("币种%1").arg(code), passedOver);
-            continue;
-        }
+        book.currencies << CQoBookCurrency {code, name, name.isEmpty() ? code : name};
         if (!currencyOf.contains(name))
             currencyOf.insert(name, code);
     }
 
     // Chart of accounts.
     ReadSourceRows(source, QStringLiteral("Select KMDM,KMMC,YEFX,SLDW,WBDW From %1KMDM").arg(p), {}, rows, &passedOver);
-    CQoPrj table;
+    QHash<QString, int> directionOf;
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = a9Code(row.value(0));
-        if (code.isEmpty())
+        CQoBookAccount account;
+        account.code = a9Code(row.value(0));
+        if (account.code.isEmpty())
             continue;
-        CQoPrj account;
-        account.SetCode(code);
-        const QString name = a9Text(row.value(1));
-        account.SetName(name.isEmpty() ? QStringLiteral("未命名") : name);
-        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(2)) == 0 ? 1 : -1);
-        const QString unit = a9Text(row.value(3));
-        account.GetStr(CQoPrj::ColQuantityUnit) = unit;
-        account.SetAttribute(6, unit.isEmpty() ? 0 : 1);
-        const QString currencyName = a9Text(row.value(4));
-        if (!currencyName.isEmpty() && currencyOf.contains(currencyName)) {
-            account.GetStr(CQoPrj::ColCurrency) = currencyOf.value(currencyName);
-            account.SetAttribute(7, 1);
-        }
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1)
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
+        account.name = a9Text(row.value(1));
+        if (account.name.isEmpty())
+            account.name = QStringLiteral("未命名");
+        account.direction = SourceNumber(row.value(2)) == 0 ? 1 : -1;
+        account.quantityUnit = a9Text(row.value(3));
+        account.quantities = !account.quantityUnit.isEmpty();
+        account.currency = currencyOf.value(a9Text(row.value(4)));
+        if (!directionOf.contains(account.code))
+            directionOf.insert(account.code, account.direction);
+        book.chart << account;
     }
-    table.RebuildParentCodes(target, QoAccountLedger);
-    FindStandardAccounts(target, false);
 
-    // Opening balances of the year's first month, on leaf accounts in their own direction.
+    // Opening balances of the year's first month, booked on the account's own side.
     ReadSourceRows(source, QStringLiteral("Select KMDM,NC_J,NC_S,NC_W From %1KMYE Where KJY=1 And KJN=?").arg(p), {year},
                    rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = a9Code(row.value(0));
-        const double amount = SourceNumber(row.value(1));
-        const double quantity = SourceNumber(row.value(2));
-        const double foreign = SourceNumber(row.value(3));
-        CQoPrj account;
-        if (account.CheckCode(target, QoAccountLedger, QString(), code) != 1 ||
-            account.FindByTypeCode(target, QoAccountLedger, code, 0) != 1) {
-            if (IsOpeningWorthWriting(amount, quantity, foreign))
-                passedOver << QStringLiteral("年初余额：科目%1不是末级科目，未转换").arg(code);
-            continue;
-        }
-        if (InsertOpeningRow(target, 1, year, code, account.GetLong(CQoPrj::ColDirection), QStringList(), amount,
-                             quantity, foreign) < 0)
-            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+        CQoBookOpening opening;
+        opening.account = a9Code(row.value(0));
+        opening.side = directionOf.value(opening.account, 1);
+        opening.amount = SourceNumber(row.value(1)) * opening.side;
+        opening.quantity = SourceNumber(row.value(2));
+        opening.foreign = SourceNumber(row.value(3));
+        if (IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
+            book.openings << opening;
     }
 
     // Voucher classes: the type's name is its letters too.
     ReadSourceRows(source, QStringLiteral("Select BM,MC From %1PZLB").arg(p), {}, rows, &passedOver);
-    QStringList letters;
-    QStringList classTexts;
     QHash<QString, QString> lettersOf;
     for (const QVariantList& row : std::as_const(rows)) {
         const QString name = a9Text(row.value(1));
-        letters << name.toUpper();
-        classTexts << name;
+        book.classLetters << name.toUpper();
+        book.classNames << name;
         lettersOf.insert(a9Text(row.value(0)), name.toUpper());
     }
-    if (!WriteVoucherClasses(target, letters, classTexts))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
 
-    // Vouchers: the lines as they are, each voucher found again by its own values, bound.
+    // Vouchers: the lines as they are under the last line's summary, each voucher found again
+    // by its own values, bound; a number taken or out of range gets the next of its class.
+    book.linesAsRead = true;
+    book.vouchersRenumbered = true;
     QList<QVariantList> headers;
     ReadSourceRows(source,
                    QStringLiteral("Select KJN,KJY,PZLBBM,PZH,PZRQ,YSPZZS,ZZR,SHR From %1PZGL_M Where KJN=?").arg(p),
                    {year}, headers, &passedOver);
-    CCwChgVoucherNumbers numbers;
-    auto monthOf = [](const QVariantList& h) { return QString::number(h.value(0).toInt() * 100 + h.value(1).toInt()); };
-    for (const QVariantList& h : std::as_const(headers))
-        numbers.Claim(monthOf(h), lettersOf.value(a9Text(h.value(2))), h.value(3).toLongLong());
     const QString linesSql =
         QStringLiteral("Select KMDM,ZY,JDBZ,JE,SL,WBJE From %1PZGL_D Where KJN=? And KJY=? And PZLBBM=? And PZH=? "
                        "Order By XH")
             .arg(p);
     for (const QVariantList& h : std::as_const(headers)) {
-        const QString month = monthOf(h);
-        const QString sign = lettersOf.value(a9Text(h.value(2)));
-        const qint64 sourceNumber = h.value(3).toLongLong();
-        const QString date = a9Date(h.value(4));
-        const QString shown = sign + QString::number(sourceNumber);
-        if (!IsVoucherDateInYear(date, year, month, shown, passedOver))
-            continue;
+        CQoBookVoucher voucher;
+        voucher.period = h.value(1).toInt();
+        voucher.letters = lettersOf.value(a9Text(h.value(2)));
+        voucher.number = h.value(3).toLongLong();
+        voucher.date = a9Date(h.value(4));
+        voucher.attachments = h.value(5).toInt();
+        voucher.maker = a9Text(h.value(6));
+        voucher.reviewer = a9Text(h.value(7));
+        // The set keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
         ReadSourceRows(source, linesSql, {h.value(0), h.value(1), h.value(2), h.value(3)}, rows, &passedOver);
-        if (rows.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
-            continue;
-        }
-        const QString sequence = numbers.Take(month, sign, sourceNumber, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = date;
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.SetVoucherNumber(sign, sequence);
-        header.GetStr(CCwBill::ColMaker) = operatorOf(h.value(6));
-        header.GetStr(CCwBill::ColReviewer) = operatorOf(h.value(7));
-        header.SetInt(CCwBill::ColAttachments, h.value(5).toInt());
-        QList<CQords> lines;
         for (const QVariantList& l : std::as_const(rows)) {
-            CCwBill line(header);
-            line.SetAccountCodes(QString());
-            line.GetStr(CCwBill::ColAccount) = a9Code(l.value(0));
-            line.GetStr(CCwBill::ColSummary) = a9Text(l.value(1));
-            line.SetInt(CCwBill::ColDirection, SourceNumber(l.value(2)) == 0 ? 1 : -1);
-            line.GetDouble(CCwBill::ColAmount) = SourceNumber(l.value(3));
-            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(4));
-            line.GetDouble(CCwBill::ColForeign) = SourceNumber(l.value(5));
-            header.GetStr(CCwBill::ColSummary) = line.GetStr(CCwBill::ColSummary);
-            lines << line;
+            CQoBookLine line;
+            line.account = a9Code(l.value(0));
+            line.summary = a9Text(l.value(1));
+            (SourceNumber(l.value(2)) == 0 ? line.debit : line.credit) = SourceNumber(l.value(3));
+            line.quantity = SourceNumber(l.value(4));
+            line.foreign = SourceNumber(l.value(5));
+            voucher.summary = line.summary;
+            voucher.lines << line;
         }
-        WriteConvertedVoucher(target, header, lines, false, passedOver);
+        book.vouchers << voucher;
     }
 
-    // The cashier's journals become the cashier's accounts, numbered 1 up in the width of
+    // The cashier's journals are the cashier's own accounts, numbered 1 up in the width of
     // their count.
     ReadSourceRows(source, QStringLiteral("Select RJZID,RJZMC From %1RJZ").arg(p), {}, rows, &passedOver);
     QHash<QString, QString> journalOf;
     const int width = int(QString::number(rows.size()).size());
     for (int n = 0; n < rows.size(); ++n) {
-        CQoPrj account;
-        account.SetCode(ZeroPadInt(n + 1, width));
-        const QString name = a9Text(rows.at(n).value(1));
-        account.SetName(name.isEmpty() ? QStringLiteral("未命名") : name);
-        account.SetInt(CQoPrj::ColDirection, 1);
-        if (CQordsSql::Insert(account, target, QoAccountCashier) != 1) {
-            NoteFailedStatement(target, QStringLiteral("出纳科目%1").arg(account.GetCode()), passedOver);
-            continue;
-        }
-        journalOf.insert(a9Key(rows.at(n).value(0)), account.GetCode());
+        CQoBookAccount account;
+        account.book = 2;
+        account.code = ZeroPadInt(n + 1, width);
+        account.name = a9Text(rows.at(n).value(1));
+        if (account.name.isEmpty())
+            account.name = QStringLiteral("未命名");
+        book.chart << account;
+        journalOf.insert(a9Key(rows.at(n).value(0)), account.code);
     }
-    table.RebuildParentCodes(target, QoAccountCashier);
 
     ReadSourceRows(source, QStringLiteral("Select RJZID,YC_J From %1RJZYE Where KJY=1 And KJN=?").arg(p), {year}, rows,
                    &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = journalOf.value(a9Key(row.value(0)));
-        const double amount = SourceNumber(row.value(1));
-        if (code.isEmpty()) {
-            if (IsOpeningWorthWriting(amount, 0, 0))
-                passedOver << QStringLiteral("日记账年初余额：日记账（%1）不存在，未转换").arg(a9Key(row.value(0)));
+        CQoBookOpening opening;
+        opening.book = 2;
+        opening.account = journalOf.value(a9Key(row.value(0)));
+        opening.amount = SourceNumber(row.value(1));
+        if (!IsOpeningWorthWriting(opening.amount, 0, 0))
+            continue;
+        if (opening.account.isEmpty()) {
+            passedOver << QStringLiteral("日记账年初余额：日记账（%1）不存在，未转换").arg(a9Key(row.value(0)));
             continue;
         }
-        if (InsertOpeningRow(target, 2, year, code, 1, QStringList(), amount, 0, 0) < 0)
-            NoteFailedStatement(target, QStringLiteral("日记账%1的年初余额").arg(code), passedOver);
+        book.openings << opening;
     }
 
+    // The journals' rows, each with its own number, quoting its voucher where the type is
+    // known and the number fits.
+    book.cashierJournal = true;
     ReadSourceRows(source,
                    QStringLiteral("Select KJN,KJY,RQ,LSH,PZLBBM,PZH,RJZID,ZY,JDBZ,JE From %1RJZZB Where KJN=?").arg(p),
                    {year}, rows, &passedOver);
@@ -333,26 +290,27 @@ bool CCwChg::ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& pa
         }
         if (!IsOpeningWorthWriting(amount, 0, 0))
             continue;
-        CCwBill line;
-        line.GetStr(CCwBill::ColDate) = a9Date(row.value(2));
-        line.GetStr(CCwBill::ColMonth) = month;
+        CQoBookVoucher voucher;
+        voucher.book = 2;
+        voucher.period = row.value(1).toInt();
+        voucher.date = a9Date(row.value(2));
+        voucher.quotedKept = true;
         const QString type = a9Text(row.value(4));
         const qint64 number = row.value(5).toLongLong();
-        if (!type.isEmpty() && number > 0 && number <= 9999)
-            line.SetVoucherNumber(lettersOf.value(type), ZeroPadInt(int(number), 4));
-        else if (number > 9999)
+        if (!type.isEmpty() && number > 0 && number <= 9999) {
+            CCwBill quoting;
+            quoting.SetVoucherNumber(lettersOf.value(type), ZeroPadInt(int(number), 4));
+            voucher.quoted = quoting.GetStr(CCwBill::ColNumber);
+        } else if (number > 9999) {
             passedOver << QStringLiteral("日记账 %1 第%2行：凭证号%3不能用，未写入凭证号").arg(month, a9Text(row.value(3))).arg(number);
-        SetRecordOperators(kOprAdministrator, line);
-        line.GetStr(CCwBill::ColAccount) = code;
-        line.GetStr(CCwBill::ColSummary) = a9Text(row.value(7));
-        line.SetInt(CCwBill::ColDirection, SourceNumber(row.value(8)) == 0 ? 1 : -1);
-        line.GetDouble(CCwBill::ColAmount) = amount;
-        line.SetInt(CCwBill::ColReconcile, 3);
-        line.SetInt(CCwBill::ColLine, row.value(3).toInt());
-        line.SetInt(CCwBill::ColBalance, 1);
-        line.SetInt(CCwBill::ColInternal, 0);
-        if (CQordsSql::Insert(line, target, 2) != 1)
-            NoteFailedStatement(target, QStringLiteral("日记账 %1 第%2行").arg(month, a9Text(row.value(3))), passedOver);
+        }
+        CQoBookLine line;
+        line.account = code;
+        line.summary = a9Text(row.value(7));
+        (SourceNumber(row.value(8)) == 0 ? line.debit : line.credit) = amount;
+        line.number = row.value(3).toInt();
+        voucher.lines << line;
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

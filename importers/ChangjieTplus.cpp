@@ -1,20 +1,17 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
-#include "shell/Opr.h"
 
 #include <QHash>
 #include <QSet>
@@ -133,14 +130,16 @@ bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStr
         return false;
     CQoShowErrors quietSource(source, false);
     QList<QVariantList> rows;
+    CQoConvertedBook book;
+    book.year = year;
 
     // 1: the unit's name.
     const int at = int(Years.indexOf(year));
-    if (!WriteConvertedUnitName(target, UnitName, Files.value(at)))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    book.unitName = UnitName;
+    book.sourceFile = Files.value(at);
 
-    // 2: the people named on the vouchers, makers first.
-    QStringList names;
+    // 2: the people named on the vouchers, makers first; a maker of the cashier's book who wrote
+    // no voucher becomes an operator of his own.
     for (const char* column : {"maker", "auditor", "reviser", "bookkeepername"}) {
         ReadSourceRows(source,
                        QStringLiteral("Select Distinct %1 From GL_DOC Where %1<>'' And %1 Is Not NULL")
@@ -148,15 +147,13 @@ bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStr
                        {}, rows, &passedOver);
         for (const QVariantList& row : std::as_const(rows)) {
             const QString name = tplusText(row.value(0));
-            if (!names.contains(name))
-                names << name;
+            if (!book.operators.contains(name))
+                book.operators << name;
         }
     }
-    if (names.isEmpty())
-        names << QStringLiteral("管理员");
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+    if (book.operators.isEmpty())
+        book.operators << QStringLiteral("管理员");
+    book.operatorsAddedFromVouchers = true;
 
     QHash<qint64, QString> unitOf;
     ReadSourceRows(source, QStringLiteral("Select Distinct id,Code From AA_Unit"), {}, rows, &passedOver);
@@ -165,46 +162,37 @@ bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStr
 
     ReadSourceRows(source, QStringLiteral("Select Distinct id,Name From AA_Currency Where isNative=0"), {}, rows,
                    &passedOver);
-    for (const QVariantList& row : std::as_const(rows)) {
-        CWbt currency;
-        currency.GetStr(CWbt::ColCode) = ZeroPadInt(int(tplusId(row.value(0))), 2);
-        currency.GetStr(CWbt::ColName) = tplusText(row.value(1));
-        currency.GetStr(CWbt::ColUnit) = QStringLiteral("元");
-        if (CQordsSql::Insert(currency, target, 0) != 1)
-            NoteFailedStatement(target, QStringLiteral("币种%1").arg(currency.GetStr(CWbt::ColCode)), passedOver);
-    }
+    for (const QVariantList& row : std::as_const(rows))
+        book.currencies << CQoBookCurrency {ZeroPadInt(int(tplusId(row.value(0))), 2), tplusText(row.value(1)),
+                                            QStringLiteral("元")};
 
-    // 3: the six classes and their items; an item is found again by its source id.
+    // 3: the six classes and their items with their codes kept; an item is found again by its
+    // source id, kept in its note.
     TplusItems items;
-    CQoPrj table;
+    book.itemCodesKept = true;
     for (int n = 0; n < 6; ++n) {
         ReadSourceRows(source,
                        QStringLiteral("Select id,code,name From ") + QString::fromLatin1(kTplusClassTables[n]), {}, rows,
                        &passedOver);
+        if (rows.isEmpty())
+            continue;
+        CQoBookItemClass itemClass;
+        itemClass.group = n;
+        QSet<QString> seen;
+        if (n >= 4)
+            itemClass.name = n == 4 ? QStringLiteral("项目") : QStringLiteral("存货");
         for (const QVariantList& row : std::as_const(rows)) {
-            CQoPrj item;
-            item.SetCode(tplusText(row.value(1)));
-            item.SetName(tplusText(row.value(2)));
-            item.GetStr(CQoPrj::ColNote) = QString::number(tplusId(row.value(0)));
-            item.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(item, target, QoAccountSubjects + n) != 1) {
-                NoteFailedStatement(target, QStringLiteral("辅助项目%1“%2”").arg(item.GetCode(), item.GetName()),
-                                    passedOver);
-                continue;
-            }
-            items[n].insert(tplusId(row.value(0)), item.GetCode());
+            const QString code = tplusText(row.value(1));
+            itemClass.codes << code;
+            itemClass.names << tplusText(row.value(2));
+            itemClass.notes << QString::number(tplusId(row.value(0)));
+            // The check keeps the first item of a code; a repeat's id finds no item, as before.
+            if (!seen.contains(code))
+                items[n].insert(tplusId(row.value(0)), code);
+            seen.insert(code);
         }
-        table.RebuildParentCodes(target, QoAccountSubjects + n);
-        if (n >= 4 && !rows.isEmpty()) {
-            CQoPrj group;
-            group.SetCode(ZeroPadInt(n, 2));
-            group.SetName(n == 4 ? QStringLiteral("项目") : QStringLiteral("存货"));
-            group.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(group, target, QoAccountGroups) != 1)
-                NoteFailedStatement(target, QStringLiteral("辅助核算类别%1").arg(group.GetCode()), passedOver);
-        }
+        book.itemClasses << itemClass;
     }
-    table.RebuildParentCodes(target, QoAccountGroups);
 
     // 4: the chart of the year.
     ReadSourceRows(source,
@@ -212,35 +200,25 @@ bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStr
                                   "isauxaccperson,isauxaccsupplier,isauxacccustomer,isauxaccproject,isauxaccinventory,"
                                   "code,name From AA_Account Where accountingyear=?"),
                    {year}, rows, &passedOver);
-    QSet<QString> accountCodes;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        const QString code = tplusCode(row.value(11));
-        account.SetCode(code);
-        account.GetStr(CQoPrj::ColNote) = QString::number(tplusId(row.value(0)));
-        account.SetName(tplusText(row.value(12)));
+        CQoBookAccount account;
+        account.code = tplusCode(row.value(11));
+        account.note = QString::number(tplusId(row.value(0)));
+        account.name = tplusText(row.value(12));
         if (tplusId(row.value(1)) != 0) {
-            account.SetAttribute(6, 1);
-            account.GetStr(CQoPrj::ColQuantityUnit) = unitOf.value(tplusId(row.value(2)));
+            account.quantities = true;
+            account.quantityUnit = unitOf.value(tplusId(row.value(2)));
         }
-        account.SetInt(CQoPrj::ColDirection, tplusId(row.value(3)) == 653 ? -1 : 1);
+        account.direction = tplusId(row.value(3)) == 653 ? -1 : 1;
         const qint64 currency = tplusId(row.value(4));
-        if (currency > 0) {
-            account.SetAttribute(7, 1);
-            account.GetStr(CQoPrj::ColCurrency) = ZeroPadInt(int(currency), 2);
+        if (currency > 0)
+            account.currency = ZeroPadInt(int(currency), 2);
+        for (int j = 0; j < 6; ++j) {
+            if (tplusId(row.value(5 + j)) != 0)
+                account.groups << j;
         }
-        for (int j = 0; j < 6; ++j)
-            account.SetAuxiliaryMode(j, tplusId(row.value(5 + j)) != 0 ? 1 : 0);
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
-        }
-        accountCodes.insert(code);
+        book.chart << account;
     }
-    if (CQoPrj().RebuildParentCodes(target, QoAccountLedger) == 0)
-        NoteFailedStatement(target, QStringLiteral("科目的上级代码"), passedOver);
-    if (FindStandardAccounts(target, false) == 0)
-        NoteFailedStatement(target, QStringLiteral("一级科目的类别"), passedOver);
 
     // 5, 6: the openings are the book rows without a line number. The source keeps no opening
     // foreign amounts where they can be read, so the openings carry none.
@@ -254,45 +232,34 @@ bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStr
                        joined.arg(QString()),
                    {year}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString code = tplusCode(row.value(10));
-        const double amount = SourceNumber(row.value(6)) - SourceNumber(row.value(7));
-        const double quantity = SourceNumber(row.value(8)) - SourceNumber(row.value(9));
-        if (!accountCodes.contains(code)) {
-            if (IsOpeningWorthWriting(amount, quantity, 0))
-                passedOver << QStringLiteral("年初余额 科目%1 %2：科目不存在，未转换").arg(code).arg(amount, 0, 'f', 2);
-            continue;
-        }
-        if (InsertOpeningRow(target, 1, year, code, 1, tplusRowItems(items, row), amount, quantity, 0) < 0)
-            NoteFailedStatement(target, QStringLiteral("年初余额 科目%1").arg(code), passedOver);
+        CQoBookOpening opening;
+        opening.account = tplusCode(row.value(10));
+        opening.amount = SourceNumber(row.value(6)) - SourceNumber(row.value(7));
+        opening.quantity = SourceNumber(row.value(8)) - SourceNumber(row.value(9));
+        opening.items = tplusRowItems(items, row);
+        if (IsOpeningWorthWriting(opening.amount, opening.quantity, 0))
+            book.openings << opening;
     }
 
     // 7: the voucher types.
     ReadSourceRows(source, QStringLiteral("Select Distinct id,Code,Name From AA_DocType"), {}, rows, &passedOver);
     QHash<qint64, QString> letterOf;
-    QStringList letters;
-    QStringList typeNames;
     for (const QVariantList& row : std::as_const(rows)) {
         letterOf.insert(tplusId(row.value(0)), tplusText(row.value(1)).toUpper());
-        letters << tplusText(row.value(1));
-        typeNames << tplusText(row.value(2));
+        book.classLetters << tplusText(row.value(1));
+        book.classNames << tplusText(row.value(2));
     }
-    if (!WriteVoucherClasses(target, letters, typeNames))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
 
-    // 8: the vouchers, every header read before any is written so that a number that must
-    // change takes one no other voucher of its month and type claims.
+    // 8: the vouchers with their own numbers kept where free, their lines of one account and
+    // side under one main line.
+    book.vouchersRenumbered = true;
+    book.linesUnderMainLines = true;
     QList<QVariantList> headers;
     ReadSourceRows(source,
                    QStringLiteral("Select accountingperiod,attachedvouchernum,iddoctype,code,maker,auditor,"
                                   "CONVERT(varchar(100), madedate, 112) From GL_Doc Where accountingyear=?"
                                   " Order By accountingperiod,iddoctype,code"),
                    {year}, headers, &passedOver);
-    CCwChgVoucherNumbers numbers;
-    for (const QVariantList& h : std::as_const(headers)) {
-        const auto letter = letterOf.constFind(tplusId(h.value(2)));
-        if (letter != letterOf.cend())
-            numbers.Claim(QString::number(year * 100 + int(tplusId(h.value(0)))), *letter, tplusId(h.value(3)));
-    }
     const QString linesSql = QStringLiteral("Select ") + tplusAuxSelect() +
                              QStringLiteral("amountDr,amountCr,quantityDr,quantityCr,OrigAmountDr,OrigAmountCr,"
                                             "AA_Account.code,summary") +
@@ -300,76 +267,52 @@ bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStr
                              QStringLiteral(" And currentperiod=? And idDocType=? And docno=? Order By rowno");
     for (const QVariantList& h : std::as_const(headers)) {
         const int period = int(tplusId(h.value(0)));
-        const QString month = QString::number(year * 100 + period);
         const QString docNumber = tplusText(h.value(3));
         const auto letter = letterOf.constFind(tplusId(h.value(2)));
         if (letter == letterOf.cend()) {
-            passedOver << QStringLiteral("凭证 %1 %2：凭证类别%3不存在，未转换").arg(month, docNumber).arg(tplusId(h.value(2)));
+            passedOver << QStringLiteral("凭证 %1 %2：凭证类别%3不存在，未转换")
+                              .arg(QString::number(year * 100 + period), docNumber)
+                              .arg(tplusId(h.value(2)));
             continue;
         }
         QList<QVariantList> lineRows;
         if (ReadSourceRows(source, linesSql, {year, period, tplusId(h.value(2)), h.value(3).toString()}, lineRows,
                            &passedOver) < 0)
             continue;
-        const QString sequence = numbers.Take(month, *letter, tplusId(h.value(3)), passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = tplusDate(h.value(6));
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.SetVoucherNumber(*letter, sequence);
-        header.GetStr(CCwBill::ColMaker) = operators.CodeOf(tplusText(h.value(4)));
-        header.GetStr(CCwBill::ColReviewer) = operators.CodeOf(tplusText(h.value(5)));
-        header.SetInt(CCwBill::ColAttachments, int(tplusId(h.value(1))));
-        QString summary;
-        QList<CQords> lines;
+        CQoBookVoucher voucher;
+        voucher.period = period;
+        voucher.date = tplusDate(h.value(6));
+        voucher.letters = *letter;
+        voucher.number = tplusId(h.value(3));
+        voucher.maker = tplusText(h.value(4));
+        voucher.reviewer = tplusText(h.value(5));
+        voucher.attachments = int(tplusId(h.value(1)));
+        // The set keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
         for (const QVariantList& l : std::as_const(lineRows)) {
-            const QString code = tplusCode(l.value(12));
-            if (!accountCodes.contains(code)) {
-                passedOver << QStringLiteral("凭证 %1 %2%3：分录的科目%4不存在，未转换").arg(month, *letter, sequence, code);
-                continue;
-            }
-            CCwBill line(header);
-            line.GetStr(CCwBill::ColAccount) = code;
-            const QStringList codes = tplusRowItems(items, l);
-            for (int g = 0; g < kQoAuxGroups; ++g)
-                line.GetStr(CCwBill::ColAux0 + g) = codes.at(g);
-            line.GetStr(CCwBill::ColSummary) = tplusText(l.value(13));
-            if (summary.isEmpty())
-                summary = line.GetStr(CCwBill::ColSummary);
+            CQoBookLine line;
+            line.account = tplusCode(l.value(12));
+            line.items = tplusRowItems(items, l);
+            line.summary = tplusText(l.value(13));
             const double debit = SourceNumber(l.value(6));
             const int direction = std::fabs(debit) < 0.001 ? -1 : 1;
-            line.SetInt(CCwBill::ColDirection, direction);
-            line.GetDouble(CCwBill::ColAmount) = direction > 0 ? debit : SourceNumber(l.value(7));
-            line.GetDouble(CCwBill::ColQuantity) = direction * (SourceNumber(l.value(8)) - SourceNumber(l.value(9)));
-            line.GetDouble(CCwBill::ColForeign) = direction * (SourceNumber(l.value(10)) - SourceNumber(l.value(11)));
-            lines << line;
+            (direction > 0 ? line.debit : line.credit) = direction > 0 ? debit : SourceNumber(l.value(7));
+            line.quantity = direction * (SourceNumber(l.value(8)) - SourceNumber(l.value(9)));
+            line.foreign = direction * (SourceNumber(l.value(10)) - SourceNumber(l.value(11)));
+            voucher.lines << line;
         }
-        if (lines.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2%3：没有分录，未转换").arg(month, *letter, sequence);
-            continue;
-        }
-        header.GetStr(CCwBill::ColSummary) = summary;
-        WriteConvertedVoucher(target, header, lines, true, passedOver);
+        book.vouchers << voucher;
     }
 
-    // 10: the bank and cash accounts of the cashier, by their ids.
+    // 10: the bank and cash accounts are the cashier's own chart, by their ids.
     ReadSourceRows(source, QStringLiteral("Select bankNoType,id,name From AA_BankAccount"), {}, rows, &passedOver);
-    QSet<QString> cashierCodes;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        const QString code = QString::number(tplusId(row.value(1)));
-        account.SetCode(code);
-        account.SetName(tplusText(row.value(2)));
-        account.SetInt(CQoPrj::ColDirection, 1);
-        if (CQordsSql::Insert(account, target, QoAccountCashier) != 1) {
-            NoteFailedStatement(target, QStringLiteral("出纳科目%1").arg(code), passedOver);
-            continue;
-        }
-        cashierCodes.insert(code);
+        CQoBookAccount account;
+        account.book = 2;
+        account.code = QString::number(tplusId(row.value(1)));
+        account.name = tplusText(row.value(2));
+        book.chart << account;
     }
-    if (CQoPrj().RebuildParentCodes(target, QoAccountCashier) == 0)
-        NoteFailedStatement(target, QStringLiteral("出纳科目的上级代码"), passedOver);
 
     // 11: each account's opening: its own, with the movement of the years before.
     ReadSourceRows(source,
@@ -378,79 +321,47 @@ bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStr
                    {}, rows, &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
         const qint64 id = tplusId(row.value(0));
-        const QString code = QString::number(id);
-        double amount = SourceNumber(row.value(1));
+        CQoBookOpening opening;
+        opening.book = 2;
+        opening.account = QString::number(id);
+        opening.amount = SourceNumber(row.value(1));
         QList<QVariantList> earlier;
         ReadSourceRows(source,
                        QStringLiteral("Select sum(amountDr)-sum(amountCr) From CS_CashAccountDaily "
                                       "Where idbankaccount=? And year<? Group By idbankaccount"),
                        {id, year}, earlier, &passedOver);
         for (const QVariantList& e : std::as_const(earlier))
-            amount += SourceNumber(e.value(0));
-        if (std::fabs(amount) <= 0.001)
-            continue;
-        if (!cashierCodes.contains(code)) {
-            passedOver << QStringLiteral("出纳年初余额 账户%1 %2：账户不存在，未转换").arg(code).arg(amount, 0, 'f', 2);
-            continue;
-        }
-        if (InsertOpeningRow(target, 2, year, code, 1, QStringList(), amount, 0, 0) < 0)
-            NoteFailedStatement(target, QStringLiteral("出纳年初余额 %1").arg(code), passedOver);
+            opening.amount += SourceNumber(e.value(0));
+        if (std::fabs(opening.amount) > 0.001)
+            book.openings << opening;
     }
 
+    // The cashier's journal, numbered in the order read, each row quoting its voucher's number
+    // as the source gives it.
+    book.cashierJournal = true;
     ReadSourceRows(source,
                    QStringLiteral("Select idbankaccount,summary,right(RTRIM(code),4),amountDr,amountCr,maker,"
                                   "CONVERT(varchar(100), voucherdate, 112) From CS_CashAccountDaily Where year=?"),
                    {year}, rows, &passedOver);
-    int counter = 0;
-    const QString operatorTable = COpr().GetTableName(0);
     for (const QVariantList& row : std::as_const(rows)) {
-        const QString date = tplusDate(row.value(6));
         const double debit = SourceNumber(row.value(3));
         const int direction = std::fabs(debit) < 0.001 ? -1 : 1;
         const double amount = direction > 0 ? debit : SourceNumber(row.value(4));
         if (std::fabs(amount) <= 0.001)
             continue;
-        const QString code = QString::number(tplusId(row.value(0)));
-        const QString shown = QStringLiteral("出纳日记账 %1 账户%2 %3").arg(date, code).arg(amount, 0, 'f', 2);
-        if (!date.startsWith(QString::number(year))) {
-            passedOver << shown + QStringLiteral("：日期不在%1年度，未转换").arg(year);
-            continue;
-        }
-        if (!cashierCodes.contains(code)) {
-            passedOver << shown + QStringLiteral("：账户不存在，未转换");
-            continue;
-        }
-        // A maker who wrote no voucher becomes an operator of his own.
-        const QString maker = tplusText(row.value(5));
-        QString handler = operators.CodeOf(maker);
-        if (handler.isEmpty() && !maker.isEmpty()) {
-            handler = QString::number(101 + operators.codes.size());
-            if (target->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(operatorTable), 1,
-                                       [&](int, QVariantList& values) {
-                                           values << handler << maker << kOprNoPasswordYet;
-                                       }) == 1) {
-                operators.names << maker;
-                operators.codes << handler;
-            } else {
-                NoteFailedStatement(target, QStringLiteral("操作员“%1”").arg(maker), passedOver);
-                handler.clear();
-            }
-        }
-        CCwBill line;
-        line.GetStr(CCwBill::ColDate) = date;
-        line.GetStr(CCwBill::ColMonth) = date.left(6);
-        line.GetStr(CCwBill::ColSummary) = tplusText(row.value(1));
-        line.GetStr(CCwBill::ColAccount) = code;
-        line.GetStr(CCwBill::ColNumber) = tplusText(row.value(2));
-        SetRecordOperators(handler.isEmpty() ? kOprAdministrator : handler, line);
-        line.SetInt(CCwBill::ColDirection, direction);
-        line.GetDouble(CCwBill::ColAmount) = amount;
-        line.SetInt(CCwBill::ColReconcile, 3);
-        line.SetInt(CCwBill::ColLine, ++counter);
-        line.SetInt(CCwBill::ColBalance, 1);
-        line.SetInt(CCwBill::ColInternal, 0);
-        if (CQordsSql::Insert(line, target, 2) != 1)
-            NoteFailedStatement(target, shown, passedOver);
+        CQoBookVoucher voucher;
+        voucher.book = 2;
+        voucher.date = tplusDate(row.value(6));
+        voucher.period = voucher.date.mid(4, 2).toInt();
+        voucher.maker = tplusText(row.value(5));
+        voucher.quotedKept = true;
+        voucher.quoted = tplusText(row.value(2));
+        CQoBookLine line;
+        line.account = QString::number(tplusId(row.value(0)));
+        line.summary = tplusText(row.value(1));
+        (direction > 0 ? line.debit : line.credit) = amount;
+        voucher.lines << line;
+        book.vouchers << voucher;
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

@@ -1,19 +1,17 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
-#include "shell/Opr.h"
 
 #include <QHash>
 #include <QSet>
@@ -112,31 +110,26 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
         return false;
     CQoShowErrors quietSource(source, false);
     QList<QVariantList> rows;
+    CQoConvertedBook book;
+    book.year = year;
 
     // 1: the unit's name.
     const int at = int(Years.indexOf(year));
-    if (!WriteConvertedUnitName(target, UnitName, Files.value(at)))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    book.unitName = UnitName;
+    book.sourceFile = Files.value(at);
 
     // 2: the users, in the order read; a user is found again by his number.
     ReadSourceRows(source, QStringLiteral("Select FUserID,Fname From t_User Where FUserID>0"), {}, rows, &passedOver);
-    QStringList userNames;
-    QStringList userNumbers;
+    QHash<QString, QString> userName;
     for (const QVariantList& row : std::as_const(rows)) {
-        userNumbers << QString::number(k3Id(row.value(0)));
-        userNames << k3Text(row.value(1));
+        const QString number = QString::number(k3Id(row.value(0)));
+        book.operators << k3Text(row.value(1));
+        if (!userName.contains(number))
+            userName.insert(number, k3Text(row.value(1)));
     }
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, userNames, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
-    QHash<QString, QString> operatorOfUser;
-    for (int n = 0; n < userNumbers.size(); ++n)
-        operatorOfUser.insert(userNumbers.at(n), operators.CodeOf(userNames.at(n)));
-    QHash<QString, QString> operatorOfName;
-    for (int n = 0; n < operators.names.size(); ++n)
-        operatorOfName.insert(operators.names.at(n), operators.codes.at(n));
 
-    // 3: the item classes that details use, the largest first, as the groups 04 to 14.
+    // 3: the item classes that details use, the largest first, as the groups 04 to 14; the
+    // items' codes are converted here and kept, their ids in their notes.
     ReadSourceRows(source,
                    QStringLiteral("Select FItemClassID From t_Item Where FItemClassID<>0 And FItemClassID In "
                                   "(Select FItemClassID From t_ItemDetailV) Group By FItemClassID "
@@ -149,38 +142,33 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
     }
     if (rows.size() > classes.size())
         passedOver << QStringLiteral("核算项目类别共%1个，只转换项目最多的%2个").arg(rows.size()).arg(classes.size());
+    book.itemCodesKept = true;
     // The item of a source number: its group and code; the first group that has it wins.
     QHash<qint64, QPair<int, QString>> itemOf;
-    CQoPrj table;
     for (int i = 0; i < classes.size(); ++i) {
-        const int group = i + 4;
+        CQoBookItemClass itemClass;
+        itemClass.group = i + 4;
         QList<QVariantList> named;
         ReadSourceRows(source, QStringLiteral("Select max(FName) From t_ItemClass Where FItemClassID=?"),
                        {classes.at(i)}, named, &passedOver);
-        CQoPrj groupRow;
-        groupRow.SetCode(ZeroPadInt(group, 2));
-        groupRow.SetName(named.isEmpty() ? QString() : k3Text(named.first().value(0)));
-        if (CQordsSql::Insert(groupRow, target, QoAccountGroups) != 1)
-            NoteFailedStatement(target, QStringLiteral("辅助核算类别%1").arg(group), passedOver);
+        itemClass.name = named.isEmpty() ? QString() : k3Text(named.first().value(0));
         ReadSourceRows(source, QStringLiteral("Select FItemID,FNumber,FName From t_Item Where FItemClassID=? Order By FItemID"),
                        {classes.at(i)}, rows, &passedOver);
         QStringList sourceCodes;
         for (const QVariantList& row : std::as_const(rows))
             sourceCodes << k3Code(row.value(1));
-        const QStringList codes = ConvertedItemCodes(sourceCodes);
+        itemClass.codes = ConvertedItemCodes(sourceCodes);
+        QSet<QString> seen;
         for (int n = 0; n < rows.size(); ++n) {
             const qint64 id = k3Id(rows.at(n).value(0));
-            CQoPrj item;
-            item.SetCode(codes.at(n));
-            item.SetName(k3Text(rows.at(n).value(2)));
-            item.GetStr(CQoPrj::ColNote) = QString::number(id);
-            if (CQordsSql::Insert(item, target, QoAccountSubjects + group) != 1) {
-                NoteFailedStatement(target, QStringLiteral("辅助项目%1“%2”").arg(codes.at(n), item.GetName()), passedOver);
-                continue;
-            }
-            if (!itemOf.contains(id))
-                itemOf.insert(id, qMakePair(group, codes.at(n)));
+            itemClass.names << k3Text(rows.at(n).value(2));
+            itemClass.notes << QString::number(id);
+            // The check keeps the first item of a code; a repeat's id finds no item, as before.
+            if (!seen.contains(itemClass.codes.at(n)) && !itemOf.contains(id))
+                itemOf.insert(id, qMakePair(itemClass.group, itemClass.codes.at(n)));
+            seen.insert(itemClass.codes.at(n));
         }
+        book.itemClasses << itemClass;
     }
 
     // The details: for each, the code of its item in each group.
@@ -210,40 +198,29 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
         details.position.insert(detail, int(details.codes.size()));
         details.codes << codes;
     }
-    if (table.RebuildParentCodes(target, QoAccountGroups) == 0)
-        NoteFailedStatement(target, QStringLiteral("辅助核算类别的上级代码"), passedOver);
-    for (int g = 0; g < kQoAuxGroups; ++g)
-        table.RebuildParentCodes(target, QoAccountSubjects + g);
 
     // 4: the chart; an account is found again by its source number.
     ReadSourceRows(source, QStringLiteral("Select FDC,FAccountID,FDetailID,FNumber,FName From t_Account Order By FNumber"),
                    {}, rows, &passedOver);
     QHash<qint64, K3Account> accounts;
-    QStringList accountCodes;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        const QString code = k3Code(row.value(3));
-        account.SetCode(code);
-        account.SetName(k3Text(row.value(4)));
-        account.GetStr(CQoPrj::ColNote) = QString::number(k3Id(row.value(1)));
-        account.SetInt(CQoPrj::ColDirection, int(k3Id(row.value(0))));
+        CQoBookAccount account;
+        account.code = k3Code(row.value(3));
+        account.name = k3Text(row.value(4));
+        account.note = QString::number(k3Id(row.value(1)));
+        account.direction = int(k3Id(row.value(0)));
         const qint64 detail = k3Id(row.value(2));
         const K3DetailCodes* codes = detail > 0 ? details.Find(detail) : nullptr;
         if (codes) {
-            for (int g = 0; g < kQoAuxGroups; ++g)
-                account.SetAuxiliaryMode(g, codes->at(g).isEmpty() ? 0 : 1);
+            for (int g = 0; g < kQoAuxGroups; ++g) {
+                if (!codes->at(g).isEmpty())
+                    account.groups << g;
+            }
         }
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
-        }
-        accounts.insert(k3Id(row.value(1)), K3Account{code, account.CountAuxiliaryGroups() > 0});
-        accountCodes << code;
+        if (!accounts.contains(k3Id(row.value(1))))
+            accounts.insert(k3Id(row.value(1)), K3Account {account.code, !account.groups.isEmpty()});
+        book.chart << account;
     }
-    if (CQoPrj().RebuildParentCodes(target, QoAccountLedger) == 0)
-        NoteFailedStatement(target, QStringLiteral("科目的上级代码"), passedOver);
-    if (FindStandardAccounts(target, false) == 0)
-        NoteFailedStatement(target, QStringLiteral("一级科目的类别"), passedOver);
 
     // 5, 6: the openings of period 1, quantities first.
     QHash<QString, double> quantities;
@@ -264,11 +241,13 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
     for (const QVariantList& row : std::as_const(rows)) {
         const qint64 accountId = k3Id(row.value(0));
         const qint64 detail = k3Id(row.value(1));
-        const double amount = SourceNumber(row.value(2));
-        const double quantity = quantities.value(QStringLiteral("%1\t%2").arg(accountId).arg(detail));
-        if (!IsOpeningWorthWriting(amount, quantity, 0))
+        CQoBookOpening balance;
+        balance.amount = SourceNumber(row.value(2));
+        balance.quantity = quantities.value(QStringLiteral("%1\t%2").arg(accountId).arg(detail));
+        if (!IsOpeningWorthWriting(balance.amount, balance.quantity, 0))
             continue;
-        const QString shown = QStringLiteral("年初余额 科目号%1 明细%2 %3").arg(accountId).arg(detail).arg(amount, 0, 'f', 2);
+        const QString shown =
+            QStringLiteral("年初余额 科目号%1 明细%2 %3").arg(accountId).arg(detail).arg(balance.amount, 0, 'f', 2);
         const auto account = accounts.constFind(accountId);
         if (account == accounts.cend()) {
             passedOver << shown + QStringLiteral("：科目不存在，未转换");
@@ -282,41 +261,36 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
             passedOver << shown + QStringLiteral("：科目%1没有辅助核算而余额有明细，未转换").arg(account->code);
             continue;
         }
-        if (!IsLeafCode(account->code, accountCodes)) {
-            passedOver << shown + QStringLiteral("：科目%1有下级科目，未转换").arg(account->code);
-            continue;
-        }
-        QStringList items(kQoAuxGroups);
+        balance.account = account->code;
+        balance.items = QStringList(kQoAuxGroups);
         if (detail != 0) {
             const K3DetailCodes* codes = details.Find(detail);
             if (codes) {
                 for (int g = 0; g < kQoAuxGroups; ++g)
-                    items[g] = codes->at(g).trimmed();
+                    balance.items[g] = codes->at(g).trimmed();
             } else {
                 // No item can be named: the balance stays with the account alone.
+                balance.withoutItems = true;
                 passedOver << shown + QStringLiteral("：明细号不在明细表中，已转换为科目%1的余额，未带辅助项目").arg(account->code);
             }
         }
-        if (InsertOpeningRow(target, 1, year, account->code, 1, items, amount, quantity, 0) < 0)
-            NoteFailedStatement(target, shown, passedOver);
+        book.openings << balance;
     }
 
     // 7: the voucher groups as classes.
     ReadSourceRows(source, QStringLiteral("Select Distinct FGroupID,FName From t_VoucherGroup"), {}, rows, &passedOver);
     QHash<qint64, QString> groupLetters;
-    QStringList letters;
-    QStringList groupNames;
     for (const QVariantList& row : std::as_const(rows)) {
         const QString name = k3Text(row.value(1));
         groupLetters.insert(k3Id(row.value(0)), name.toUpper());
-        letters << name;
-        groupNames << name;
+        book.classLetters << name;
+        book.classNames << name;
     }
-    if (!WriteVoucherClasses(target, letters, groupNames))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
 
-    // 8: the vouchers of group 1, every header read before any is written so that a number
-    // that must change takes one no other voucher of its month and class claims.
+    // 8: the vouchers of group 1, with their own numbers kept where free and their lines of one
+    // account and side under one main line.
+    book.vouchersRenumbered = true;
+    book.linesUnderMainLines = true;
     const bool hasGroup =
         source->GetColumnInfo(QStringLiteral("t_Voucher"), QStringLiteral("FGroupID"), nullptr, nullptr, nullptr);
     const bool hasRelax =
@@ -332,19 +306,12 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
                        (hasGroup ? QStringLiteral(" And FGroupID=1") : QString()) +
                        QStringLiteral(" Order By FPeriod,FNumber,FVoucherID"),
                    {year}, headers, &passedOver);
-    CCwChgVoucherNumbers numbers;
-    for (const QVariantList& h : std::as_const(headers)) {
-        const auto letter = groupLetters.constFind(k3Id(h.value(1)));
-        if (letter != groupLetters.cend())
-            numbers.Claim(QString::number(year * 100 + int(k3Id(h.value(0)))), *letter, k3Id(h.value(2)));
-    }
     for (const QVariantList& h : std::as_const(headers)) {
         const QString month = QString::number(year * 100 + int(k3Id(h.value(0))));
         const qint64 number = k3Id(h.value(2));
         const auto letter = groupLetters.constFind(k3Id(h.value(1)));
-        const QString shown = QStringLiteral("凭证 %1 第%2号").arg(month).arg(number);
         if (letter == groupLetters.cend()) {
-            passedOver << shown + QStringLiteral("：凭证字%1不存在，未转换").arg(k3Id(h.value(1)));
+            passedOver << QStringLiteral("凭证 %1 第%2号：凭证字%3不存在，未转换").arg(month).arg(number).arg(k3Id(h.value(1)));
             continue;
         }
         QVariantList bound{k3Id(h.value(7))};
@@ -359,83 +326,64 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
         QList<QVariantList> lineRows;
         if (ReadSourceRows(source, linesSql, bound, lineRows, &passedOver) < 0)
             continue;
-        const QString sequence = numbers.Take(month, *letter, number, passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
+        CQoBookVoucher voucher;
+        voucher.period = int(k3Id(h.value(0)));
         QString date = h.value(8).toString();
         for (const QChar c : {u' ', u'\n', u'\t', u'\r'})
             date.remove(c);
-        header.GetStr(CCwBill::ColDate) = date.replace(u'/', u'0').left(8);
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.SetVoucherNumber(*letter, sequence);
-        header.GetStr(CCwBill::ColMaker) = operatorOfUser.value(QString::number(k3Id(h.value(3))));
-        header.GetStr(CCwBill::ColReviewer) = operatorOfUser.value(QString::number(k3Id(h.value(4))));
-        header.GetStr(CCwBill::ColCashier) = operatorOfUser.value(QString::number(k3Id(h.value(5))));
-        header.SetInt(CCwBill::ColAttachments, int(k3Id(h.value(6))));
+        voucher.date = date.replace(u'/', u'0').left(8);
+        voucher.letters = *letter;
+        voucher.number = number;
+        voucher.maker = userName.value(QString::number(k3Id(h.value(3))));
+        voucher.reviewer = userName.value(QString::number(k3Id(h.value(4))));
+        voucher.cashier = userName.value(QString::number(k3Id(h.value(5))));
+        voucher.cashierKept = true;
+        voucher.attachments = int(k3Id(h.value(6)));
         const QString headerSummary = k3Text(h.value(9));
-        QString summary;
-        QList<CQords> lines;
         for (const QVariantList& l : std::as_const(lineRows)) {
+            CQoBookLine line;
+            // A line on an account the chart lacks names none, and its voucher is refused.
             const auto account = accounts.constFind(k3Id(l.value(0)));
-            if (account == accounts.cend()) {
-                passedOver << QStringLiteral("%1%2 %3：分录的科目号%4不存在，未转换")
-                                  .arg(month, *letter, sequence)
-                                  .arg(k3Id(l.value(0)));
-                continue;
-            }
-            CCwBill line(header);
+            line.account = account == accounts.cend() ? QString() : account->code;
             const QString lineSummary = k3Text(l.value(7));
-            line.GetStr(CCwBill::ColSummary) = lineSummary.isEmpty() ? headerSummary : lineSummary;
-            if (summary.isEmpty())
-                summary = line.GetStr(CCwBill::ColSummary);
-            line.SetInt(CCwBill::ColDirection, k3Id(l.value(2)) == 0 ? 1 : -1);
-            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(4));
-            line.GetDouble(CCwBill::ColForeign) = SourceNumber(l.value(5));
-            line.GetDouble(CCwBill::ColAmount) = SourceNumber(l.value(6));
-            line.GetStr(CCwBill::ColAccount) = account->code;
-            for (int g = 0; g < kQoAuxGroups; ++g)
-                line.GetStr(CCwBill::ColAux0 + g).clear();
+            line.summary = lineSummary.isEmpty() ? headerSummary : lineSummary;
+            (k3Id(l.value(2)) == 0 ? line.debit : line.credit) = SourceNumber(l.value(6));
+            line.quantity = SourceNumber(l.value(4));
+            line.foreign = SourceNumber(l.value(5));
             const qint64 detail = k3Id(l.value(3));
-            const K3DetailCodes* codes = account->grouped && detail != 0 ? details.Find(detail) : nullptr;
+            const K3DetailCodes* codes =
+                account != accounts.cend() && account->grouped && detail != 0 ? details.Find(detail) : nullptr;
             if (codes) {
                 for (int g = 0; g < kQoAuxGroups; ++g)
-                    line.GetStr(CCwBill::ColAux0 + g) = codes->at(g).trimmed();
+                    line.items << codes->at(g).trimmed();
             }
-            lines << line;
+            voucher.lines << line;
         }
-        if (lines.isEmpty()) {
-            passedOver << QStringLiteral("%1%2 %3：没有分录，未转换").arg(month, *letter, sequence);
-            continue;
-        }
-        header.GetStr(CCwBill::ColSummary) = summary;
-        WriteConvertedVoucher(target, header, lines, true, passedOver);
+        book.vouchers << voucher;
     }
 
-    // 10: the cashier's accounts with the parents their points name.
+    // 10: the cashier's own chart, with the parents their points name.
     ReadSourceRows(source, QStringLiteral("Select FID,FIsCash,FKmID,FKmdm,FKmmc From cn_account Order By FKmdm"), {}, rows,
                    &passedOver);
     QHash<qint64, QString> cashierOf;
     QSet<QString> cashierCodes;
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        const QString code = k3Code(row.value(3));
-        account.SetCode(code);
-        account.SetName(k3Text(row.value(4)));
-        account.GetStr(CQoPrj::ColNote) = QString::number(k3Id(row.value(0)));
-        account.SetInt(CQoPrj::ColDirection, 1);
-        account.SetAttribute(1, k3Id(row.value(1)) != 0 ? 0 : 1);
+        CQoBookAccount account;
+        account.book = 2;
+        account.code = k3Code(row.value(3));
+        account.name = k3Text(row.value(4));
+        account.note = QString::number(k3Id(row.value(0)));
+        account.accountClass = k3Id(row.value(1)) != 0 ? 0 : 1;
         // The linked account's number as the source writes it, points and all.
         QList<QVariantList> linked;
         ReadSourceRows(source, QStringLiteral("Select max(FNumber) From t_Account Where FAccountID=?"),
                        {k3Id(row.value(2))}, linked, &passedOver);
-        account.GetStr(CQoPrj::ColTel) = linked.isEmpty() ? QString() : k3Text(linked.first().value(0));
-        if (cashierCodes.contains(code) || CQordsSql::Insert(account, target, QoAccountCashier) != 1) {
-            NoteFailedStatement(target, QStringLiteral("出纳科目%1").arg(code), passedOver);
+        account.linkedAccount = linked.isEmpty() ? QString() : k3Text(linked.first().value(0));
+        book.chart << account;
+        if (cashierCodes.contains(account.code))
             continue;
-        }
-        cashierCodes.insert(code);
-        cashierOf.insert(k3Id(row.value(0)), code);
+        cashierCodes.insert(account.code);
+        cashierOf.insert(k3Id(row.value(0)), account.code);
         QString path = k3Text(row.value(3));
         for (;;) {
             const int cut = int(path.lastIndexOf(u'.'));
@@ -445,43 +393,44 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
             const QString parentCode = QString(path).remove(u'.');
             if (parentCode.isEmpty() || cashierCodes.contains(parentCode))
                 break;
-            CQoPrj parent(account);
-            parent.SetCode(parentCode);
-            parent.GetStr(CQoPrj::ColNote).clear();
-            parent.GetStr(CQoPrj::ColTel).clear();
-            parent.SetName(account.GetAttributeName(QoAccountCashier, 1));
-            if (CQordsSql::Insert(parent, target, QoAccountCashier) != 1) {
-                NoteFailedStatement(target, QStringLiteral("出纳科目%1").arg(parentCode), passedOver);
-                break;
-            }
+            // A parent the source does not list is named by its kind.
+            CQoBookAccount parent = account;
+            parent.code = parentCode;
+            parent.note.clear();
+            parent.linkedAccount.clear();
+            CQoPrj kind;
+            kind.SetAttribute(1, account.accountClass);
+            parent.name = kind.GetAttributeName(QoAccountCashier, 1);
+            book.chart << parent;
             cashierCodes.insert(parentCode);
         }
     }
-    if (CQoPrj().RebuildParentCodes(target, QoAccountCashier) == 0)
-        NoteFailedStatement(target, QStringLiteral("出纳科目的上级代码"), passedOver);
 
-    // 11: the cashier's openings, then the cash and the bank journal.
+    // 11: the cashier's openings, then the cash and the bank journal, each numbered from 1.
     ReadSourceRows(source, QStringLiteral("Select FKmID,FYe,FYeB From cn_lcye Where FType=2 And FYear=?"), {year}, rows,
                    &passedOver);
     for (const QVariantList& row : std::as_const(rows)) {
-        const double amount = SourceNumber(row.value(1));
-        if (std::fabs(amount) < 0.001)
+        CQoBookOpening balance;
+        balance.book = 2;
+        balance.amount = SourceNumber(row.value(1));
+        if (std::fabs(balance.amount) < 0.001)
             continue;
         const auto code = cashierOf.constFind(k3Id(row.value(0)));
         if (code == cashierOf.cend()) {
             passedOver << QStringLiteral("出纳年初余额 账户号%1 %2：账户不存在，未转换")
                               .arg(k3Id(row.value(0)))
-                              .arg(amount, 0, 'f', 2);
+                              .arg(balance.amount, 0, 'f', 2);
             continue;
         }
-        if (InsertOpeningRow(target, 2, year, *code, 1, QStringList(), amount, 0, 0) < 0)
-            NoteFailedStatement(target, QStringLiteral("出纳年初余额 %1").arg(*code), passedOver);
+        balance.account = *code;
+        book.openings << balance;
     }
-    for (const char* book : {"xj", "yh"}) {
+    book.cashierJournal = true;
+    for (const char* journal : {"xj", "yh"}) {
         ReadSourceRows(source,
                        QStringLiteral("Select FKmID,FYear,FPeriod,FDebit,FDebitB,FCredit,FCreditB,"
                                       "CONVERT(varchar(100), FDate, 112),FExp,FLyr From cn_%1rjz Where FYear=?")
-                           .arg(QString::fromLatin1(book)),
+                           .arg(QString::fromLatin1(journal)),
                        {year}, rows, &passedOver);
         int counter = 0;
         for (const QVariantList& row : std::as_const(rows)) {
@@ -502,22 +451,20 @@ bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringLi
                 passedOver << shown + QStringLiteral("：账户号%1不存在，未转换").arg(k3Id(row.value(0)));
                 continue;
             }
-            CCwBill line;
-            line.GetStr(CCwBill::ColDate) = date;
-            line.GetStr(CCwBill::ColMonth) = month;
-            line.GetStr(CCwBill::ColSummary) = k3Text(row.value(8));
-            const QString handler = operatorOfName.value(k3Text(row.value(9)));
-            SetRecordOperators(handler.isEmpty() ? kOprAdministrator : handler, line);
-            line.SetInt(CCwBill::ColDirection, isDebit ? 1 : -1);
-            line.GetDouble(CCwBill::ColAmount) = amount;
-            line.GetStr(CCwBill::ColAccount) = *code;
-            line.SetInt(CCwBill::ColReconcile, 3);
-            line.SetInt(CCwBill::ColLine, ++counter);
-            line.SetInt(CCwBill::ColBalance, 1);
-            line.SetInt(CCwBill::ColInternal, 0);
-            if (CQordsSql::Insert(line, target, 2) != 1)
-                NoteFailedStatement(target, shown, passedOver);
+            CQoBookVoucher entry;
+            entry.book = 2;
+            entry.date = date;
+            entry.period = int(k3Id(row.value(2)));
+            entry.maker = k3Text(row.value(9));
+            entry.quotedKept = true;
+            CQoBookLine line;
+            line.account = *code;
+            line.summary = k3Text(row.value(8));
+            (isDebit ? line.debit : line.credit) = amount;
+            line.number = ++counter;
+            entry.lines << line;
+            book.vouchers << entry;
         }
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

@@ -1,15 +1,15 @@
 #include "importers/AccessImporters.h"
 
-#include "exchange/ImportChecks.h"
 #include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
 #include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -196,36 +196,33 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
     const QString setCode = SetCode;
     const QString organisation = unit.left(qMax(0, int(unit.size()) - 5));
     QList<QVariantList> rows;
+    CQoConvertedBook book;
+    book.year = year;
 
     // Unit name.
-    if (!WriteConvertedUnitName(target, UnitName, setCode))
-        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    book.unitName = UnitName;
+    book.sourceFile = setCode;
 
     // Operators: the organisation's users of the year, "系统主管" first so that he is "101".
     ReadSourceRows(source,
                    QStringLiteral("Select USER_CODE,USER_NAME From FAP_USER Where YEAR =? and OG_CODE=?"),
                    {year, organisation}, rows, &passedOver);
-    QStringList names;
     QHash<QString, QString> userNames; // USER_CODE -> USER_NAME
     for (const QVariantList& row : std::as_const(rows)) {
-        names << ythText(row.value(1));
+        book.operators << ythText(row.value(1));
         if (!userNames.contains(ythText(row.value(0))))
             userNames.insert(ythText(row.value(0)), ythText(row.value(1)));
     }
-    const int chief = int(names.indexOf(QStringLiteral("系统主管")));
+    const int chief = int(book.operators.indexOf(QStringLiteral("系统主管")));
     if (chief > 0)
-        names.move(chief, 0);
-    if (names.isEmpty())
-        names << QStringLiteral("管理员");
-    CCwChgOperators operators;
-    if (!WriteConvertedOperators(target, names, operators))
-        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+        book.operators.move(chief, 0);
+    if (book.operators.isEmpty())
+        book.operators << QStringLiteral("管理员");
 
-    // Auxiliary classes: each one a group of its own, items keeping their internal code in the note.
+    // Auxiliary classes: each one a group of its own, items keeping their codes and their
+    // internal code in the note.
+    book.itemCodesKept = true;
     YthItems items;
-    int shortest[13] = {};
-    int longest[13] = {};
-    int belowFirstLevel[13] = {};
     for (int k = 0; k < 13; ++k) {
         const YthClass& c = kYthClasses[k];
         const bool person = k == 1;
@@ -244,50 +241,39 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             bound << unit;
         }
         const QString className = QString::fromUtf8(c.name);
-        if (k >= 3) {
-            CQoPrj group;
-            group.SetCode(ZeroPadInt(c.group, 2));
-            group.SetName(className);
-            group.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(group, target, QoAccountGroups) != 1)
-                NoteFailedStatement(target, QStringLiteral("辅助项目组“%1”").arg(className), passedOver);
-        }
+        CQoBookItemClass itemClass;
+        itemClass.group = c.group;
+        bool belowFirstLevel = false;
+        // Items whose codes differ in length get codes of one length; the budget classifications
+        // keep theirs, as the government's lists give them.
+        itemClass.codesOfOneLength = !QList<int> {4, 5, 9, 12}.contains(k);
+        // The fixed groups keep their rows; the others are written under the class's name.
+        if (k >= 3)
+            itemClass.name = className;
         ReadSourceRows(source, sql, bound, rows, &passedOver);
-        QSet<QString> written;
         for (const QVariantList& row : std::as_const(rows)) {
             const QString code = ythText(row.value(0));
-            if (code.isEmpty() || written.contains(code)) {
+            if (code.isEmpty() || itemClass.codes.contains(code)) {
                 passedOver << QStringLiteral("%1“%2”：编码为空或重复，未转换").arg(className, ythText(row.value(2)));
                 continue;
             }
-            CQoPrj item;
-            item.SetCode(code);
-            item.SetName(ythText(row.value(2)).left(60));
-            item.SetInt(CQoPrj::ColDirection, 1);
             const QString internal = ythText(row.value(3));
-            if (!person)
-                item.GetStr(CQoPrj::ColNote) = internal;
-            if (CQordsSql::Insert(item, target, QoAccountSubjects + c.group) != 1) {
-                NoteFailedStatement(target, QStringLiteral("%1“%2”").arg(className, code), passedOver);
-                continue;
-            }
-            written.insert(code);
+            itemClass.codes << code;
+            itemClass.names << ythText(row.value(2)).left(60);
+            itemClass.notes << (person ? QString() : internal);
             if (!person && !internal.isEmpty() && !items.codes[c.group].contains(internal))
                 items.codes[c.group].insert(internal, code);
-            const int length = int(code.size());
-            shortest[k] = shortest[k] == 0 ? length : qMin(shortest[k], length);
-            longest[k] = qMax(longest[k], length);
             if (!person && SourceNumber(row.value(4)) != 1)
-                ++belowFirstLevel[k];
+                belowFirstLevel = true;
         }
-    }
-    for (int k = 0; k < 13; ++k) {
-        if (belowFirstLevel[k] != 0 && CQoPrj().RebuildParentCodes(target, QoAccountSubjects + kYthClasses[k].group) == 0)
-            NoteFailedStatement(target, QStringLiteral("%1的上级编码").arg(QString::fromUtf8(kYthClasses[k].name)),
-                                passedOver);
+        // A class the source keeps on its first level alone stays flat.
+        itemClass.flat = !belowFirstLevel;
+        if (k >= 3 || !itemClass.codes.isEmpty())
+            book.itemClasses << itemClass;
     }
 
-    // The kind of the account set: a cashier's one keeps its books in the cashier's book.
+    // The kind of the account set: a cashier's one keeps its books in the cashier's book, on
+    // a chart of its own that is the ledger's too.
     ReadSourceRows(source,
                    QStringLiteral("Select Type_Name From Fap_bookset_type Where Set_type In (SELECT SET_TYPE From "
                                   "FAP_BOOKSET Where SET_CODE = ? And YEAR = ?)"),
@@ -295,7 +281,8 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
     const QString typeName = rows.isEmpty() ? QString() : ythText(rows.first().value(0));
     const bool cashier = typeName.contains(QStringLiteral("出纳"));
 
-    // Chart of accounts.
+    // Chart of accounts, with the classes the source names.
+    book.accountClassesKept = true;
     ReadSourceRows(source,
                    QStringLiteral("SELECT YEAR,OG_CODE,IN_CODE,DISP_CODE,DISP_NAME,ASSISTANT_ELEMENT,IS_DEBIT,SUBJECT_TYPE "
                                   "From Base_Account_subject Where YEAR=? And (OG_CODE=? OR OG_CODE='00001' OR "
@@ -310,14 +297,13 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             passedOver << QStringLiteral("科目%1“%2”：编码为空或重复，未转换").arg(code, ythText(row.value(4)));
             continue;
         }
-        CQoPrj account;
-        account.SetCode(code);
-        account.SetName(ythText(row.value(4)).left(60));
-        const int direction = SourceNumber(row.value(6)) != 0 ? 1 : -1;
-        account.SetInt(CQoPrj::ColDirection, direction);
+        CQoBookAccount account;
+        account.code = code;
+        account.name = ythText(row.value(4)).left(60);
+        account.direction = SourceNumber(row.value(6)) != 0 ? 1 : -1;
         const QString internal = ythText(row.value(2));
-        account.GetStr(CQoPrj::ColNote) = internal;
-        account.SetAttribute(1, ythAccountClass(int(SourceNumber(row.value(7)))));
+        account.note = internal;
+        account.accountClass = ythAccountClass(int(SourceNumber(row.value(7))));
         const QString elements = ythText(row.value(5));
         if (!elements.isEmpty()) {
             QStringList pieces;
@@ -328,33 +314,24 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
                 const QString id = QString::fromLatin1(kYthClasses[k].idColumn);
                 if (id.isEmpty())
                     continue;
-                for (const QString& piece : std::as_const(pieces)) {
-                    if (piece == id || piece == id + u'=') {
-                        account.SetAuxiliaryMode(kYthClasses[k].group, 1);
-                        break;
-                    }
-                }
+                if (pieces.contains(id) || pieces.contains(id + u'='))
+                    account.groups << kYthClasses[k].group;
             }
         }
-        if (cashier && CQordsSql::Insert(account, target, QoAccountCashier) != 1)
-            NoteFailedStatement(target, QStringLiteral("出纳科目%1").arg(code), passedOver);
-        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
-            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
-            continue;
+        book.chart << account;
+        if (cashier) {
+            account.book = 2;
+            book.chart << account;
         }
         accountCodes.insert(code);
         if (!internal.isEmpty() && !accounts.contains(internal))
-            accounts.insert(internal, YthAccount{code, direction});
+            accounts.insert(internal, YthAccount{code, account.direction});
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
-    // The cashier's chart is browsed as a tree as well.
-    if (cashier)
-        CQoPrj().RebuildParentCodes(target, QoAccountCashier);
 
-    const int book = cashier ? 2 : 1;
+    const int bookNumber = cashier ? 2 : 1;
     const QString codeColumns = ythCodeColumns();
 
-    // Opening balances: the balance as the source keeps it, in the account's own direction.
+    // Opening balances: the balance as the source keeps it, on the account's own side.
     ReadSourceRows(source,
                    QStringLiteral("SELECT OG_CODE,SET_CODE,YEAR,BALANCE,FOREIGN_RATE,FOREIGN_BALANCE,AS_CODE,") +
                        codeColumns + QStringLiteral(" From ACC_REMAIN Where YEAR = ? And SET_CODE = ? Order By AS_CODE"),
@@ -371,8 +348,14 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             passedOver << QStringLiteral("年初余额：科目内码%1不在科目表中，金额%2未转换").arg(internal).arg(amount, 0, 'f', 2);
             continue;
         }
-        if (InsertOpeningRow(target, book, year, found->code, found->direction, items.Of(row, 7), amount, 0, foreign) < 0)
-            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(found->code), passedOver);
+        CQoBookOpening opening;
+        opening.book = bookNumber;
+        opening.account = found->code;
+        opening.side = found->direction;
+        opening.amount = amount * found->direction;
+        opening.foreign = foreign;
+        opening.items = items.Of(row, 7);
+        book.openings << opening;
     }
 
     // Voucher classes: the type names, upper-cased, as letters and description.
@@ -398,42 +381,32 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             return QString();
         return wanted == 1 ? QStringLiteral("记账") : QStringLiteral("转账");
     };
-    QStringList letters;
-    for (const QVariantList& type : std::as_const(types))
-        letters << ythText(type.value(1)).toUpper();
-    // The letters given for an unlisted type are a class of the file as well.
-    if (!cashier) {
-        for (const QVariantList& h : std::as_const(headers)) {
-            const QString used = lettersOf(h.value(4));
-            if (!used.isEmpty() && !letters.contains(used))
-                letters << used;
-        }
+    for (const QVariantList& type : std::as_const(types)) {
+        book.classLetters << ythText(type.value(1)).toUpper();
+        book.classNames << ythText(type.value(1)).toUpper();
     }
-    if (!WriteVoucherClasses(target, letters, letters))
-        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
     const QString lineColumns =
         QStringLiteral("SELECT SUMMARY,ASSISTANT_SUMMARY,DEB_MONEY, CRE_MONEY, UNIT_COUNT,AS_CODE,") + codeColumns;
-    const auto lineAccount = [&](CCwBill& line, const QVariantList& row, const QString& what) {
-        line.SetAccountCodes(QString());
-        const QString internal = ythText(row.value(5));
-        const auto found = accounts.constFind(internal);
-        if (found == accounts.cend())
-            passedOver << QStringLiteral("%1：科目内码%2不在科目表中").arg(what, internal);
-        line.GetStr(CCwBill::ColAccount) = found == accounts.cend() ? internal : found->code;
-        int direction = 1;
-        double amount = 0;
-        ConvertLineAmount(SourceNumber(row.value(2)), SourceNumber(row.value(3)), direction, amount);
-        line.SetInt(CCwBill::ColDirection, direction);
-        line.GetDouble(CCwBill::ColAmount) = amount;
-        const QStringList named = items.Of(row, 6);
-        for (int g = 0; g < kQoAuxGroups; ++g)
-            line.GetStr(CCwBill::ColAux0 + g) = named.at(g);
+    // A line on an account the chart lacks names none, and its voucher or row is refused.
+    const auto readLine = [&](const QVariantList& row) {
+        CQoBookLine line;
+        // The book's summaries hold 100 characters; a longer text would lose the row.
+        const QString summary = ythText(row.value(0)).left(100);
+        const QString assistant = ythText(row.value(1));
+        line.summary = summary;
+        line.mainSummary = assistant.size() <= 100 ? assistant : summary;
+        const auto found = accounts.constFind(ythText(row.value(5)));
+        line.account = found == accounts.cend() ? QString() : found->code;
+        line.debit = SourceNumber(row.value(2));
+        line.credit = SourceNumber(row.value(3));
+        line.items = items.Of(row, 6);
+        return line;
     };
 
     if (!cashier) {
-        CCwChgVoucherNumbers numbers;
-        for (const QVariantList& h : std::as_const(headers))
-            numbers.Claim(ythDate(h.value(7)).left(6), lettersOf(h.value(4)), qint64(SourceNumber(h.value(3))));
+        // The vouchers with their own numbers kept where free, their lines as read.
+        book.vouchersRenumbered = true;
+        book.linesAsRead = true;
         for (const QVariantList& h : std::as_const(headers)) {
             const QString date = ythDate(h.value(7));
             const QString month = date.left(6);
@@ -447,38 +420,24 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
                            lineColumns + QStringLiteral(" From ACC_VOUCHER_DETAIL Where YEAR =? And SET_CODE = ? And "
                                                         "VOUCHER_ID=?"),
                            {year, unit, qint64(SourceNumber(h.value(10)))}, lineRows, &passedOver);
-            if (lineRows.isEmpty()) {
-                passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
-                continue;
-            }
-            const QString sequence = numbers.Take(month, sign, number, passedOver);
-            if (sequence.isEmpty())
-                continue;
-            CCwBill header;
-            header.GetStr(CCwBill::ColDate) = date;
-            header.GetStr(CCwBill::ColMonth) = month;
-            header.SetVoucherNumber(sign, sequence);
-            header.GetStr(CCwBill::ColMaker) = operators.CodeOf(userNames.value(ythText(h.value(5))));
-            header.GetStr(CCwBill::ColReviewer) = operators.CodeOf(userNames.value(ythText(h.value(6))));
-            header.SetInt(CCwBill::ColAttachments, int(SourceNumber(h.value(8))));
-            QList<CQords> lines;
-            for (const QVariantList& l : std::as_const(lineRows)) {
-                CCwBill line(header);
-                const QString summary = ythText(l.value(0)).left(100);
-                const QString assistant = ythText(l.value(1));
-                line.GetStr(CCwBill::ColSummary) = summary;
-                line.GetStr(CCwBill::ColMainSummary) = assistant.size() <= 100 ? assistant : summary;
-                lineAccount(line, l, QStringLiteral("凭证 %1 %2").arg(month, shown));
-                if (header.GetStr(CCwBill::ColSummary).isEmpty())
-                    header.GetStr(CCwBill::ColSummary) = summary;
-                lines << line;
-            }
-            WriteConvertedVoucher(target, header, lines, false, passedOver);
+            CQoBookVoucher voucher;
+            voucher.date = date;
+            voucher.period = month.mid(4, 2).toInt();
+            voucher.letters = sign;
+            voucher.number = number;
+            voucher.maker = userNames.value(ythText(h.value(5)));
+            voucher.reviewer = userNames.value(ythText(h.value(6)));
+            // The set's cashier's signature is not taken over: the column stays empty.
+            voucher.cashierKept = true;
+            voucher.attachments = int(SourceNumber(h.value(8)));
+            for (const QVariantList& l : std::as_const(lineRows))
+                voucher.lines << readLine(l);
+            book.vouchers << voucher;
         }
-    }
-
-    // A cashier's set: every line of the year becomes a row of the cashier's journal.
-    if (cashier) {
+    } else {
+        // A cashier's set: every line of the year becomes a bare row of the cashier's journal,
+        // numbered from 0.
+        book.cashierJournal = true;
         QHash<qint64, QString> dates;
         for (const QVariantList& h : std::as_const(headers))
             dates.insert(qint64(SourceNumber(h.value(10))), ythDate(h.value(7)));
@@ -487,42 +446,25 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
                        {year, unit}, rows, &passedOver);
         int running = 0;
         for (const QVariantList& row : std::as_const(rows)) {
-            const qint64 voucher = qint64(SourceNumber(row.value(19)));
-            const auto date = dates.constFind(voucher);
+            const qint64 voucherId = qint64(SourceNumber(row.value(19)));
+            const auto date = dates.constFind(voucherId);
             if (date == dates.cend()) {
-                passedOver << QStringLiteral("出纳日记账：凭证%1没有凭证头，分录“%2”未转换").arg(voucher).arg(ythText(row.value(0)));
+                passedOver << QStringLiteral("出纳日记账：凭证%1没有凭证头，分录“%2”未转换").arg(voucherId).arg(ythText(row.value(0)));
                 continue;
             }
-            if (!IsVoucherDateInYear(*date, year, date->left(6), QString::number(voucher), passedOver))
+            if (!IsVoucherDateInYear(*date, year, date->left(6), QString::number(voucherId), passedOver))
                 continue;
-            CCwBill journal;
-            journal.GetStr(CCwBill::ColDate) = *date;
-            journal.GetStr(CCwBill::ColMonth) = date->left(6);
-            // The book's summaries hold 100 characters; a longer text would lose the row.
-            const QString summary = ythText(row.value(0));
-            const QString assistant = ythText(row.value(1));
-            journal.GetStr(CCwBill::ColSummary) = summary.left(100);
-            journal.GetStr(CCwBill::ColMainSummary) = assistant.size() <= 100 ? assistant : summary.left(100);
-            lineAccount(journal, row, QStringLiteral("出纳日记账 %1").arg(*date));
-            journal.SetInt(CCwBill::ColLine, running++);
-            journal.SetInt(CCwBill::ColBalance, 1);
-            journal.SetInt(CCwBill::ColInternal, 0);
-            if (CQordsSql::Insert(journal, target, 2) != 1)
-                NoteFailedStatement(target, QStringLiteral("出纳日记账 %1").arg(*date), passedOver);
+            CQoBookVoucher entry;
+            entry.book = 2;
+            entry.date = *date;
+            entry.period = date->mid(4, 2).toInt();
+            entry.quotedKept = true;
+            entry.bareRow = true;
+            CQoBookLine line = readLine(row);
+            line.number = running++;
+            entry.lines << line;
+            book.vouchers << entry;
         }
     }
-
-    // Items whose codes differ in length get codes of one length; the budget classifications
-    // keep theirs, as the government's lists give them.
-    // The renumbering's own report is no news to the operator of a conversion.
-    const QString message = target->GetCommitMessage();
-    for (const int k : {0, 1, 2, 3, 6, 7, 8, 10, 11}) {
-        if (shortest[k] != longest[k] &&
-            CQoPrj().RenumberCodes(target, QoAccountSubjects + kYthClasses[k].group, QString(), QString(),
-                                   QStringLiteral("Order By KNO")) == 0)
-            NoteFailedStatement(target, QStringLiteral("%1的编码").arg(QString::fromUtf8(kYthClasses[k].name)),
-                                passedOver);
-    }
-    target->SetCommitMessage(message);
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

@@ -209,14 +209,12 @@ QStringList u8RowItems(const U8Reading& reading, const QList<int>& carried, cons
 
 // The four fixed groups keep their numbers, their items the codes ConvertedItemCodes gives
 // (a replaced code kept in the item's note); the codes are converted once each, so that a
-// repeated code stays repeated for the book's check to list. The groups whose written codes
-// differ in length are marked for the renumbering after the write.
-void readU8FixedGroups(CQodbs* source, CQoConvertedBook& book, U8Reading& reading, bool (&renumber)[4],
-                       QStringList& passedOver)
+// repeated code stays repeated for the book's check to list. The book's writer gives codes of
+// one length to a group whose written codes differ in length.
+void readU8FixedGroups(CQodbs* source, CQoConvertedBook& book, U8Reading& reading, QStringList& passedOver)
 {
     QList<QVariantList> rows;
     for (int g = 0; g < 4; ++g) {
-        renumber[g] = false;
         const U8FixedGroup& fixed = kU8FixedGroups[g];
         const QString code = QString::fromLatin1(fixed.code);
         ReadSourceRows(source,
@@ -232,18 +230,11 @@ void readU8FixedGroups(CQodbs* source, CQoConvertedBook& book, U8Reading& readin
         if (codes.isEmpty())
             continue;
         const QStringList converted = ConvertedItemCodes(codes);
-        int shortest = 0;
-        int longest = 0;
-        for (int n = 0; n < codes.size(); ++n) {
-            const QString& written = converted.at(n);
-            reading.fixedCodes[g].insert(codes.at(n), written);
-            const int length = int(written.size());
-            shortest = shortest == 0 ? length : qMin(shortest, length);
-            longest = qMax(longest, length);
-        }
-        renumber[g] = shortest != longest;
+        for (int n = 0; n < codes.size(); ++n)
+            reading.fixedCodes[g].insert(codes.at(n), converted.at(n));
         CQoBookItemClass itemClass;
         itemClass.group = g;
+        itemClass.codesOfOneLength = true;
         for (const QVariantList& row : std::as_const(rows)) {
             const QString itemCode = u8Text(row.value(0));
             const QString written = reading.fixedCodes[g].value(itemCode);
@@ -586,8 +577,7 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
     }
 
     U8Reading reading;
-    bool renumber[4];
-    readU8FixedGroups(source, book, reading, renumber, passedOver);
+    readU8FixedGroups(source, book, reading, passedOver);
     readU8ItemClasses(source, book, reading, assistFlag, passedOver);
     readU8Chart(source, book, reading, assistFlag, yearBound, passedOver);
     readU8Openings(source, book, reading, accassAssist, andYear, yearBound, passedOver);
@@ -600,15 +590,5 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
     }
     readU8Vouchers(source, book, reading, lineAssist, andYear, yearBound, passedOver);
 
-    if (!CheckAndWriteConvertedBook(target, book, passedOver))
-        return false;
-    // The fixed groups whose codes differ in length get codes of one length, every reference
-    // following its item.
-    for (int g = 0; g < 4; ++g) {
-        if (renumber[g] &&
-            CQoPrj().RenumberCodes(target, QoAccountSubjects + g, QString(), QString(), QStringLiteral("Order By KNO")) == 0)
-            NoteFailedStatement(target, QStringLiteral("辅助项目“%1”的编码").arg(QString::fromLatin1(kU8FixedGroups[g].table)),
-                                passedOver);
-    }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

@@ -337,6 +337,94 @@ TEST_P(ConvertedBookTest, ACashierJournalKeepsEveryRowWithItsHandler)
                            QStringLiteral("3|20230212|银0000|1|5|101|101|101")}));
 }
 
+// A source that keeps its cashier's accounts apart gives the cashier a chart of its own: its
+// openings and rows stand on that chart (a row on a ledger account is refused), each row keeps
+// the number and the voucher it quotes as the source gives them, and the ledger's chart is not
+// copied to the cashier.
+TEST_P(ConvertedBookTest, ACashierChartOfItsOwnTakesTheCashiersOpeningsAndRows)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchers.removeIf([](const CQoBookVoucher& v) { return v.book == 2; });
+    source.cashierJournal = true;
+    for (const char* code : {"01", "02", "0201"}) {
+        CQoBookAccount account;
+        account.book = 2;
+        account.code = QString::fromLatin1(code);
+        account.name = QStringLiteral("账户") + account.code;
+        account.accountClass = 1;
+        source.chart << account;
+    }
+    source.openings << CQoBookOpening {2, QStringLiteral("01"), -1, QString(), 300, 0, 0}
+                    << CQoBookOpening {2, QStringLiteral("1001"), -1, QString(), 40, 0, 0};
+    const struct {
+        const char* account;
+        int number;
+        const char* quoted;
+    } journal[] = {{"01", 7, "记0003"}, {"0201", -1, ""}, {"1001", 9, ""}};
+    for (const auto& j : journal) {
+        CQoBookVoucher row = voucher(2, QStringLiteral("20230210"), 0, {bookLine(QString::fromLatin1(j.account), 20, 0)});
+        row.book = 2;
+        row.letters.clear();
+        row.quotedKept = true;
+        row.quoted = QString::fromUtf8(j.quoted);
+        row.lines.first().number = j.number;
+        source.vouchers << row;
+    }
+    QStringList left;
+    const CQoBookRefusals refused = write(source, &left);
+    EXPECT_EQ(refused.parts, (QStringList {QStringLiteral("期初余额“1001”：不是末级科目"),
+                                            QStringLiteral("出纳凭证 2023-02 -0：第1行科目“1001”不是末级科目")}));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,FNO From %1 Order By KNO").arg(CQoPrj().GetTableName(QoAccountCashier)), 3),
+              (QStringList {QStringLiteral("01|账户01|"), QStringLiteral("02|账户02|"), QStringLiteral("0201|账户0201|02")}));
+    EXPECT_EQ(rows(QStringLiteral("Select ye,KNO,RN,CER,MY From %1 Order By ye,RN").arg(book(false, 2)), 5),
+              (QStringList {QStringLiteral("0|01|0||300"), QStringLiteral("1|0201|2||20"),
+                            QStringLiteral("1|01|7|记0003|20")}));
+}
+
+// A class that asks for codes of one length gets them once the book is written, its lines
+// following their items; a class kept flat has no parents whatever its codes begin with, and
+// one not kept flat takes them from its codes.
+TEST_P(ConvertedBookTest, ItemClassesTakeCodesOfOneLengthAndStayFlatWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    CQoBookItemClass renumbered {11, QStringLiteral("经济分类"), {QStringLiteral("3"), QStringLiteral("301"), QStringLiteral("40")},
+                                 {QStringLiteral("修缮"), QStringLiteral("培训"), QStringLiteral("其他")}};
+    renumbered.codesOfOneLength = true;
+    CQoBookItemClass flat {7, QStringLiteral("支出分类"), {QStringLiteral("201"), QStringLiteral("20101")},
+                           {QStringLiteral("一般"), QStringLiteral("人大")}};
+    flat.flat = true;
+    CQoBookItemClass tree {8, QStringLiteral("部门分类"), {QStringLiteral("201"), QStringLiteral("20101")},
+                           {QStringLiteral("一般"), QStringLiteral("人大")}};
+    source.itemClasses << renumbered << flat << tree;
+    source.chart[2].groups = {11};
+    source.vouchers[0].lines[0].items = QStringList(kQoAuxGroups);
+    source.vouchers[0].lines[0].items[11] = QStringLiteral("301");
+    QStringList left;
+    const CQoBookRefusals refused = write(source, &left);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+    // The first level's codes 3 and 40 take one length, the sub-item and the line follow.
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO,NA From CWPRG_FZ11 Order By KNO"), 3),
+              (QStringList {QStringLiteral("01||修缮"), QStringLiteral("0101|01|培训"), QStringLiteral("02||其他")}));
+    EXPECT_EQ(rows(QStringLiteral("Select K11 From %1 Where KNO='100201'").arg(book(false)), 1), QStringList {"0101"});
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO From CWPRG_FZ7 Order By KNO"), 2), (QStringList {"201|", "20101|"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO From CWPRG_FZ8 Order By KNO"), 2), (QStringList {"201|", "20101|201"}));
+}
+
+// A source that writes the administrator for a maker or reviewer it does not name, or names
+// but does not list, has him so in the data file.
+TEST_P(ConvertedBookTest, UnlistedMakersAndReviewersAreTheAdministratorWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.unlistedOperatorsAdministrator = true;
+    source.vouchers[0].maker = QStringLiteral("外人");
+    source.vouchers[0].reviewer.clear();
+    write(source);
+    EXPECT_EQ(rows(QStringLiteral("Select TT,CER,OPR0,OPR1 From %1 Order By TT").arg(book(true)), 4),
+              (QStringList {QStringLiteral("202303|J0001|101|101"), QStringLiteral("202312|J0007|101|101")}));
+}
+
 // A source whose openings repeat on parent accounts and beside their items': those go without a
 // word, one on an account the chart lacks is listed when it holds something, and a bad amount is
 // refused as ever.

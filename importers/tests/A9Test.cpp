@@ -83,7 +83,7 @@ TEST_F(A9, AYearConvertsThroughThePrefix)
     // Openings of the year on leaves only, in the account's direction.
     EXPECT_EQ(column(QStringLiteral("Select KNO||':'||F||':'||Cast(MY As Integer) From CWBOOK1 Where ye=0 Order By KNO")),
               (QStringList{"1001:1:500", "100201:1:300", "2001:-1:200", "4001:-1:600"}));
-    EXPECT_EQ(passedOverMatching(QStringLiteral("1002不是末级科目")), 1);
+    EXPECT_EQ(passedOverMatching(QStringLiteral("期初余额“1002”：不是末级科目")), 1);
     const QHash<QString, double> openings = openingBalances({"1001", "1002", "2001", "4001"});
     EXPECT_DOUBLE_EQ(openings.value("1001"), 500);
     EXPECT_DOUBLE_EQ(openings.value("1002"), 300);

@@ -227,3 +227,43 @@ TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
               (QStringList{"1/1/100/1/0012/101", "2/-1/40/2/0013/104"}));
     EXPECT_DOUBLE_EQ(text(QStringLiteral("Select Sum(F*MY) From CWBOOK2 Where ye=1")).toDouble(), 100 - 40);
 }
+
+// A voucher that does not balance, one whose second line names an account the set does not
+// have (so that it is read without it) and a cashier row on an account the cashier does not
+// have are listed and not written; the voucher beside them is.
+TEST_F(ChangjieTplusTest, VouchersAndCashierRowsTheBooksCannotHoldAreListedAndNotWritten)
+{
+    const QString sourceDb = makeSet(QStringLiteral("公司丙"), QStringLiteral("2022"));
+    server.Run(sourceDb, {
+        QStringLiteral("INSERT INTO AA_Account VALUES (1, 2022, '1001', '库存现金', 0, 0, 652, 0, 0, 0, 0, 0, 0, 0), "
+                       "(4, 2022, '4001', '实收资本', 0, 0, 653, 0, 0, 0, 0, 0, 0, 0)"),
+        QStringLiteral("INSERT INTO GL_Journal (rowno, year, idaccount, currentperiod, idDocType, docno, amountDr, amountCr, "
+                       "summary) VALUES "
+                       "(1, 2022, 1, 2, 1, '0001', 50, 0, '平衡'), (2, 2022, 4, 2, 1, '0001', 0, 50, '平衡'), "
+                       "(1, 2022, 1, 2, 1, '0002', 70, 0, '不平衡'), (2, 2022, 4, 2, 1, '0002', 0, 60, '不平衡'), "
+                       "(1, 2022, 1, 2, 1, '0003', 30, 0, '缺科目'), (2, 2022, 9, 2, 1, '0003', 0, 30, '缺科目')"),
+        QStringLiteral("INSERT INTO GL_Doc VALUES (2022, 2, 0, 1, '0001', '王会计', '', '', NULL, '2022-02-10'), "
+                       "(2022, 2, 0, 1, '0002', '王会计', '', '', NULL, '2022-02-11'), "
+                       "(2022, 2, 0, 1, '0003', '王会计', '', '', NULL, '2022-02-12')"),
+        QStringLiteral("INSERT INTO AA_DocType VALUES (1, '记', '记账凭证')"),
+        QStringLiteral("INSERT INTO AA_BankAccount VALUES (0, 1, '现金')"),
+        QStringLiteral("INSERT INTO CS_CashAccountDaily VALUES (2022, 1, '取现', 'J-0001', 10, 0, '王会计', '2022-01-05'), "
+                       "(2022, 8, '他户', 'J-0002', 20, 0, '王会计', '2022-01-06')"),
+    });
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), openServer(sourceDb));
+    ASSERT_EQ(probe.FoundSets.size(), 1);
+    CQodbs src;
+    src.SetEngine(QoSqlEngine::SqlServer);
+    ASSERT_TRUE(src.Open(sourceDb, server.info)) << src.GetLastError().toStdString();
+    CCwChg run;
+    run.Assign(probe.FoundSets.at(0));
+    convert(2022, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertChangjieTplus(&src, target, y, left); });
+
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER||'/'||MRY From CWDIR1 Order By CER")), QStringList{"202202记0001/平衡"});
+    EXPECT_EQ(passedOverMatching(QStringLiteral("记-2：借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("记-3：借贷不平衡")), 1);
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||MY||'/'||MRY From CWBOOK2 Where ye=1")), QStringList{"1/10/取现"});
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目“8”不是末级科目")), 1);
+    ExpectSoundConvertedYear(db, 2022);
+}

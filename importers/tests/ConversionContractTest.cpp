@@ -1,32 +1,46 @@
 #include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/GuanjiapoStandIn.h"
 #include "importers/tests/NanjixingStandIn.h"
+#include "importers/tests/NongyouStandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "importers/tests/ServerSetStandIn.h"
-#include "importers/tests/ZhengdongStandIn.h"
 #include "importers/tests/SudaStandIn.h"
+#include "importers/tests/TongbuyuanfangStandIn.h"
+#include "importers/tests/XinzhongdaStandIn.h"
+#include "importers/tests/XzdStandIn.h"
+#include "importers/tests/ZhengdongStandIn.h"
 
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <tuple>
 
 // What every conversion into the book model promises whatever its package: a voucher of the
-// source that does not balance is listed and not written, and the year it leaves holds what
-// every converted year holds. Each package's stand-in source takes the voucher its own way.
+// source that does not balance, or (where the source keeps its days as text) is dated on a day
+// no calendar has, is listed and not written, and the year it leaves holds what every converted
+// year holds. Each package's stand-in source takes the voucher its own way.
 namespace {
 
+using sample_books::a9Tables;
 using sample_books::jspTables;
+using sample_books::kA9Information;
 using sample_books::kisSampleBook;
 using sample_books::kU8Lines;
 using sample_books::u8Tables;
 using sample_books::yy7xTables;
 
-// A voucher of two lines whose debit and credit differ, known by its summary.
+// A voucher of two lines, known by its summary: its debit and credit may differ, and a source
+// that keeps its days as text may date it on a day of day's month no calendar has.
 struct PlantedVoucher {
     QDate day;
     double debit = 0;
     double credit = 0;
     QString summary = QStringLiteral("不平衡的凭证");
+    int dayOfMonth = 0; // in place of day's own
+
+    // The day of the month as two digits, as the text-keeping sources write it.
+    QString dd() const { return QStringLiteral("%1").arg(dayOfMonth > 0 ? dayOfMonth : day.day(), 2, 10, QLatin1Char('0')); }
+    QString mm() const { return QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0')); }
 };
 
 class ConversionContractTest : public AccessImporterTest {
@@ -37,6 +51,8 @@ protected:
             suda->Stop();
         if (sets)
             sets->Stop();
+        if (xzd)
+            xzd->Stop();
         AccessImporterTest::TearDown();
     }
 
@@ -62,6 +78,7 @@ protected:
             sets->Stop();
             sets.reset();
         }
+        stopXzd();
         if (!suda) {
             const QString why = SudaStandIn::Unavailable();
             if (!why.isEmpty()) {
@@ -138,8 +155,7 @@ protected:
         sql << lsconfCatalogue(QStringLiteral("lcuser"), 5, true)
             << lsconfYear(QStringLiteral("lcuser"), QString(), v.day.year(), QStringLiteral("现金"))
             << QStringLiteral("INSERT INTO lcuser.ZWPZK VALUES (0,'X9','%1','%2','%3','01','0009','孙','','')")
-                   .arg(v.day.toString(QStringLiteral("yyyy")), v.day.toString(QStringLiteral("MM")),
-                        v.day.toString(QStringLiteral("yyyyMMdd")))
+                   .arg(v.day.toString(QStringLiteral("yyyy")), v.mm(), v.day.toString(QStringLiteral("yyyyMM")) + v.dd())
             << QStringLiteral("INSERT INTO lcuser.ZWPZFL VALUES ('X9',1,'a','1001','1',%1,0,0,'%3'),"
                               "('X9',2,'b','4001','2',%2,0,0,'%3')")
                    .arg(v.debit)
@@ -156,6 +172,7 @@ protected:
             suda->Stop();
             suda.reset();
         }
+        stopXzd();
         if (!sets) {
             const QString why = OdbcStandIn::Unavailable();
             if (!why.isEmpty()) {
@@ -256,8 +273,167 @@ protected:
             QStringLiteral("合作社甲"), v.day.year(), &CCwChg::ConvertZhengdong);
     }
 
+    static void tongbuyuanfang(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // The unit's terms run from 2020.01 to 2021.12.
+        const QString term = QStringLiteral("%1.%2").arg(v.day.year()).arg(v.mm());
+        QStringList sql = tongbuyuanfangTables() + tongbuyuanfangUnitBooks();
+        for (const auto& [seq, account, debit, credit] :
+             {std::tuple {1, "1001", v.debit, 0.0}, std::tuple {2, "4001", 0.0, v.credit}})
+            sql << QStringLiteral("INSERT INTO glvch VALUES ('%1', '%2', '50', 0, '%3', '%4', %5, %6, '', '', '', '', '', "
+                                  "'', '张三', '', '', %7)")
+                       .arg(term, v.dd(), QString::fromLatin1(account), v.summary)
+                       .arg(debit)
+                       .arg(credit)
+                       .arg(seq);
+        t.convertServerSet(QStringLiteral("njx_tbyf"), sql, [](const QString&) { return QStringList(); },
+                           QStringLiteral("同步单位"), v.day.year(), &CCwChg::ConvertTongbuyuanfang);
+    }
+
+    static void a9(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        QList<JetTable> tables = a9Tables(QStringLiteral("ZT001_"), kA9Information);
+        for (JetTable& table : tables) {
+            if (table.name == u"ZT001_PZGL_M")
+                table.rows << QVariantList {v.day.year(), v.day.month(), "01", 50,
+                                            QStringLiteral("%1.%2.%3").arg(v.day.year()).arg(v.mm(), v.dd()), 0,
+                                            QStringLiteral("张三"), QString()};
+            else if (table.name == u"ZT001_PZGL_D")
+                table.rows << QVariantList {v.day.year(), v.day.month(), "01", 50, 1, "1001", v.summary, 0, v.debit, 0.0, 0.0}
+                           << QVariantList {v.day.year(), v.day.month(), "01", 50, 2, "4001", v.summary, 1, v.credit, 0.0, 0.0};
+        }
+        t.convertWith(t.write(QStringLiteral("a9/a9.mdb"), tables), v.day.year(),
+                      [](CQodbs* source, CQodbs* target, int year, QStringList& left) {
+                          CCwChg run;
+                          run.SetCode = QStringLiteral("ZT001_");
+                          return run.ConvertA9(source, target, year, left);
+                      });
+    }
+
+    void stopXzd()
+    {
+        if (xzd) {
+            xzd->Stop();
+            xzd.reset();
+        }
+    }
+
+    // A stand-in server of its own for a 新中大 or 农友 package (it opens the first database
+    // made), the others stopped; null when it cannot run here.
+    XzdStandInServer* xzdServer()
+    {
+        if (suda) {
+            suda->Stop();
+            suda.reset();
+        }
+        if (sets) {
+            sets->Stop();
+            sets.reset();
+        }
+        stopXzd();
+        const QString why = OdbcStandIn::Unavailable();
+        if (!why.isEmpty()) {
+            std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+            return nullptr;
+        }
+        xzd = std::make_unique<XzdStandInServer>();
+        return xzd.get();
+    }
+
+    // The year of the database converted by the package's converter, on the started stand-in.
+    void convertXzd(const QString& database, int year, bool (*converter)(CQodbs*, CQodbs*, int, QStringList&))
+    {
+        xzd->Start(dir.path());
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(database, xzd->info)) << source.GetLastError().toStdString();
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return converter(&source, target, y, left); });
+    }
+
+    // The two lines of the planted voucher as rows of a 新中大 month table, before its columns
+    // from the debit on: number 50 of the type given (none for 新中大).
+    static QString xzdVoucher(const QString& table, const QString& type, const PlantedVoucher& v)
+    {
+        const QString day = QStringLiteral("%1-%2-%3").arg(v.day.year()).arg(v.mm(), v.dd());
+        return QStringLiteral("INSERT INTO %1 VALUES (%2 50,'%3','%4','张三','',0,1,%5,0,0,0,'1001','',%7''),"
+                              "(%2 50,'%3','%4','张三','',0,2,0,%6,0,0,'4001','',%7'')")
+            .arg(table, type, day, v.summary)
+            .arg(v.debit)
+            .arg(v.credit)
+            .arg(type.isEmpty() ? QStringLiteral("'',") : QStringLiteral("'','',"));
+    }
+
+    static void xinzhongda(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        XzdStandInServer* server = t.xzdServer();
+        t.planted = server != nullptr;
+        if (!server)
+            return;
+        const QString database = QStringLiteral("xzd%1k%2").arg(PgTestServer::shared().nextNumber()).arg(v.day.year());
+        server->Make(database);
+        const QString table = QStringLiteral("z_pz") + v.mm();
+        server->Run(database, xinzhongdaYear({v.day.month()}) << xzdVoucher(table, QString(), v));
+        t.convertXzd(database, v.day.year(), &CCwChg::ConvertXinzhongda);
+    }
+
+    static void yinse(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        XzdStandInServer* server = t.xzdServer();
+        t.planted = server != nullptr;
+        if (!server)
+            return;
+        // Unit 001 of "PUBDATA"; its year's vouchers of January are in z_pz01.
+        const QString database = QStringLiteral("ysyx001%1").arg(v.day.year());
+        server->Make(QStringLiteral("PUBDATA"));
+        server->Make(database);
+        server->Run(QStringLiteral("PUBDATA"), yinseUnits());
+        server->Run(database, yinseYear() << xzdVoucher(QStringLiteral("z_pz01"), QStringLiteral("9,"), v));
+        t.convertXzd(database, v.day.year(), &CCwChg::ConvertXinzhongdaYinse);
+    }
+
+    static void nongyou(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        XzdStandInServer* server = t.xzdServer();
+        t.planted = server != nullptr;
+        if (!server)
+            return;
+        // Set A of the main database keeps 2021 to 2023 in its schema.
+        const int number = PgTestServer::shared().nextNumber();
+        const QStringList ids {QString::number(number * 10 + 1), QString::number(number * 10 + 2),
+                               QString::number(number * 10 + 3)};
+        const QString main = QStringLiteral("nongyou%1").arg(number);
+        server->Make(main);
+        server->Make(QStringLiteral("cwdb") + ids[0]);
+        server->Make(QStringLiteral("cwdb") + ids[1]);
+        const QString a = QStringLiteral("cwdb") + ids[0];
+        server->Run(main, nongyouMain(ids, number)
+                              << QStringLiteral("INSERT INTO %1.cw_voucher VALUES (50,'%2%30050','%2-%3-%4','张三','','0')")
+                                     .arg(a, QString::number(v.day.year()), v.mm(), v.dd())
+                              << QStringLiteral("INSERT INTO %1.cw_entry VALUES (50,50,'%2','1001',%3),(51,50,'%2','4001',%4)")
+                                     .arg(a, v.summary)
+                                     .arg(v.debit)
+                                     .arg(-v.credit));
+        server->Start(t.dir.path());
+        CCwChg probe;
+        probe.ProbeSources(1, QString(), &server->server);
+        CCwGrp set;
+        for (const CCwGrp& found : std::as_const(probe.FoundSets)) {
+            if (found.UnitCode == ids[0])
+                set = found;
+        }
+        ASSERT_EQ(set.UnitCode, ids[0]);
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(main, server->info)) << source.GetLastError().toStdString();
+        CCwChg reader;
+        reader.Assign(set);
+        t.convert(v.day.year(),
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertNongyou(&source, target, y, left); });
+    }
+
     std::unique_ptr<ServerSetStandIn> sets;
     std::unique_ptr<SudaStandIn> suda;
+    std::unique_ptr<XzdStandInServer> xzd;
     // Whether the package's conversion ran (a stand-in server may be missing).
     bool planted = true;
 
@@ -309,7 +485,7 @@ protected:
     {
         const QVariant none;
         QList<JetTable> tables = jspTables();
-        const QString day = v.day.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString day = v.day.toString(QStringLiteral("yyyy-MM-")) + v.dd();
         for (JetTable& table : tables) {
             if (table.name == u"Voucher")
                 table.rows << QVariantList {50, 1, 1, v.day.year(), v.day.month(), day, 0, 1, 2};
@@ -319,6 +495,28 @@ protected:
                            << QVariantList {50, 2, none, none, none, none, none, 106, v.summary, 2, v.credit, 0.0, 0.0};
         }
         t.convertWith(t.write(QStringLiteral("jsp/账套.mdb"), tables), v.day.year(), &CCwChg::ConvertJinsuanpan);
+    }
+
+    // Converts the package's stand-in with the voucher planted; the conversion lists it once
+    // (listing picks the lines that name it), writes none of it and leaves a sound year. false
+    // when the test cannot go on.
+    bool expectListedAndNotWritten(const Conversion& conversion, const PlantedVoucher& voucher,
+                                   const std::function<QStringList(const QStringList&)>& listing)
+    {
+        planted = true;
+        conversion(*this, voucher);
+        if (HasFatalFailure())
+            return false;
+        if (!planted)
+            return true;
+        EXPECT_EQ(listing(passedOver).size(), 1) << passedOver.join(u'\n').toStdString();
+        for (const char* table : {"CWBOOK1", "CWDIR1"})
+            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
+                << table;
+        ExpectSoundConvertedYear(db, voucher.day.year());
+        db.Close();
+        QDir(unitFolder).removeRecursively();
+        return true;
     }
 };
 
@@ -341,6 +539,11 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"管家婆", QDate(2022, 6, 1), &ConversionContractTest::guanjiapo},
         {"征东", QDate(2022, 4, 1), &ConversionContractTest::zhengdong},
         {"南极星", QDate(2019, 3, 2), &ConversionContractTest::nanjixing},
+        {"同步远方", QDate(2021, 5, 2), &ConversionContractTest::tongbuyuanfang},
+        {"A9", QDate(2023, 5, 2), &ConversionContractTest::a9},
+        {"新中大", QDate(2023, 3, 2), &ConversionContractTest::xinzhongda},
+        {"银色快车", QDate(2023, 1, 9), &ConversionContractTest::yinse},
+        {"农友", QDate(2023, 2, 3), &ConversionContractTest::nongyou},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
@@ -348,19 +551,44 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         voucher.day = p.day;
         voucher.debit = 70;
         voucher.credit = 60;
-        this->planted = true;
-        p.conversion(*this, voucher);
-        if (HasFatalFailure())
+        if (!expectListedAndNotWritten(p.conversion, voucher, [](const QStringList& listed) {
+                return listed.filter(QStringLiteral("借贷不平衡"));
+            }))
             return;
-        if (!this->planted)
-            continue;
-        const QStringList listed = passedOver.filter(QStringLiteral("借贷不平衡"));
-        EXPECT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
-        for (const char* table : {"CWBOOK1", "CWDIR1"})
-            EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
-                << table;
-        ExpectSoundConvertedYear(db, p.day.year());
-        db.Close();
-        QDir(unitFolder).removeRecursively();
+    }
+}
+
+TEST_F(ConversionContractTest, AVoucherOfADayNoCalendarHasIsListedAndNotWrittenByEveryPackageThatKeepsDaysAsText)
+{
+    const struct {
+        const char* package;
+        QDate month;
+        Conversion conversion;
+    } packages[] = {
+        {"金算盘", QDate(2023, 2, 1), &ConversionContractTest::jinsuanpan},
+        {"浪潮", QDate(2008, 2, 1), &ConversionContractTest::lsconf},
+        {"同步远方", QDate(2021, 2, 1), &ConversionContractTest::tongbuyuanfang},
+        {"A9", QDate(2023, 2, 1), &ConversionContractTest::a9},
+        {"农友", QDate(2023, 2, 1), &ConversionContractTest::nongyou},
+    };
+    for (const auto& p : packages) {
+        SCOPED_TRACE(p.package);
+        PlantedVoucher voucher;
+        voucher.day = p.month;
+        voucher.dayOfMonth = 30;
+        voucher.debit = 70;
+        voucher.credit = 70;
+        voucher.summary = QStringLiteral("二月三十日的凭证");
+        // The listing names the day, with or without separators.
+        const QString day = QStringLiteral("%1").arg(p.month.year()) + voucher.mm() + voucher.dd();
+        if (!expectListedAndNotWritten(p.conversion, voucher, [&day](const QStringList& lines) {
+                QStringList listed;
+                for (const QString& line : lines) {
+                    if (QString(line).remove(u'-').remove(u'.').remove(u'/').contains(day))
+                        listed << line;
+                }
+                return listed;
+            }))
+            return;
     }
 }

@@ -208,7 +208,7 @@ TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
     EXPECT_EQ(passedOverMatching(QStringLiteral("明细号不在明细表中")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("Select NU From CWBOOK1 Where ye=0 And KNO='660101'")).toDouble(), 5.0);
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where KNO='6601'")), QStringLiteral("0"));
-    EXPECT_EQ(passedOverMatching(QStringLiteral("科目6601有下级科目")), 1);
+    EXPECT_EQ(passedOverMatching(QStringLiteral("期初余额“6601”：不是末级科目")), 1);
     EXPECT_EQ(passedOverMatching(QStringLiteral("科目1122有辅助核算而余额没有明细")), 1);
     const QHash<QString, double> openings =
         openingBalances({QStringLiteral("1001"), QStringLiteral("1122"), QStringLiteral("4001")});
@@ -242,4 +242,32 @@ TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
     EXPECT_EQ(passedOverMatching(QStringLiteral("日期不在该期间")), 1);
     // The cashier's book sums to the source's journal of the year without the row left out.
     EXPECT_DOUBLE_EQ(text(QStringLiteral("Select Sum(F*MY) From CWBOOK2 Where ye=1")).toDouble(), 50 - 20 - 70);
+}
+
+// A voucher that does not balance and one with a line on an account the chart lacks are listed
+// and not written whole, where the line used to be left out and the rest written; the voucher
+// beside them is written.
+TEST_F(JindieK3Test, VouchersTheBooksCannotHoldAreListedAndNotWritten)
+{
+    const QString sourceDb = makeSet("公司乙", "2021", "2021");
+    server.Run(sourceDb,
+               k3Statements({"INSERT INTO t_User VALUES (1, '张三')",
+                             "INSERT INTO t_Account VALUES (1, '1001', '库存现金', 1, 0), (4, '4001', '实收资本', -1, 0)",
+                             "INSERT INTO t_VoucherGroup VALUES (1, '记')",
+                             "INSERT INTO t_Voucher VALUES (1, 2021, 3, 1, 1, 1, 0, 0, 0, '2021-03-15', '平衡', 0), "
+                             "(2, 2021, 3, 1, 2, 1, 0, 0, 0, '2021-03-16', '不平衡', 0), "
+                             "(3, 2021, 3, 1, 3, 1, 0, 0, 0, '2021-03-17', '缺科目', 0)",
+                             "INSERT INTO t_VoucherEntry VALUES (1, 0, 1, 0, 0, 0, 0, 0, 50, ''), "
+                             "(1, 1, 4, 0, 1, 0, 0, 0, 50, ''), (2, 0, 1, 0, 0, 0, 0, 0, 70, ''), "
+                             "(2, 1, 4, 0, 1, 0, 0, 0, 60, ''), (3, 0, 1, 0, 0, 0, 0, 0, 30, ''), "
+                             "(3, 1, 9, 0, 1, 0, 0, 0, 30, '')"}));
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), openServer(sourceDb));
+    ASSERT_EQ(probe.FoundSets.size(), 1);
+    convertSet(probe.FoundSets.at(0), 2021);
+
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER||'/'||MRY From CWDIR1")), QStringList {"202103记0001/平衡"});
+    EXPECT_EQ(passedOverMatching(QStringLiteral("记-2：借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("记-3：第2行科目“”不是末级科目")), 1);
+    ExpectSoundConvertedYear(db, 2021);
 }

@@ -32,6 +32,17 @@ bool pjtConvert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringLi
     return run.ConvertPiaojutong(source, target, year, left);
 }
 
+// The database's set of 2022 as the dialog gives it, without a probe.
+CCwGrp pjtSet(const QString& database)
+{
+    CCwGrp set;
+    set.SourceIndex = 9;
+    set.UnitName = QStringLiteral("单位丙");
+    set.Files << database;
+    set.Years << 2022;
+    return set;
+}
+
 using PiaojutongTest = R9StandInTest;
 
 } // namespace
@@ -101,12 +112,7 @@ TEST_F(PiaojutongTest, AYearBringsTheAccountsOpeningsAndJournal)
 TEST_F(PiaojutongTest, CashiersBecomeOperatorsAndMakers)
 {
     const QString database = standIn.Make(QStringLiteral("pjt"), pjtBooks(true));
-    CCwGrp set;
-    set.SourceIndex = 9;
-    set.UnitName = QStringLiteral("单位丙");
-    set.Files << database;
-    set.Years << 2022;
-    ConvertYear(set, database, 2022, pjtConvert);
+    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
     ASSERT_FALSE(HasFatalFailure());
     QStringList operators = column(QStringLiteral("Select NA From Opr"));
     operators.sort();
@@ -118,4 +124,17 @@ TEST_F(PiaojutongTest, CashiersBecomeOperatorsAndMakers)
     EXPECT_EQ(codes, (QStringList{"101", "102"}));
     EXPECT_EQ(column(QStringLiteral("Select OPR0||OPR1||OPR2 From CWBOOK2 Where ye=1 Order By RN")),
               (QStringList{first + first + first, first + first + first, second + second + second}));
+}
+
+// A journal row on an account the source does not list has no account of the cashier's chart to
+// stand on: it is listed and not written, and the rows beside it are.
+TEST_F(PiaojutongTest, ARowOnAnAccountTheSourceDoesNotListIsListedAndNotWritten)
+{
+    const QString database = standIn.Make(QStringLiteral("pjt"),
+                                          pjtBooks(false) << QStringLiteral("INSERT INTO CN_AcctBook VALUES "
+                                                                            "(30,99,5,8,0,'无户','2022-05-02',NULL)"));
+    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(column(QStringLiteral("Select RN From CWBOOK2 Where ye=1 Order By RN")), (QStringList {"7", "8", "21"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目“99”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();
 }

@@ -408,6 +408,25 @@ TEST_F(YitihuaTest, ACashiersSetGoesToTheCashiersBooks)
     EXPECT_TRUE(standIn.strange.isEmpty()) << standIn.strange.join(u'\n').toStdString();
 }
 
+// A voucher that does not balance and one with a line on an account the chart lacks are listed
+// and not written, where they used to be written as they stood.
+TEST_F(YitihuaTest, VouchersTheBooksCannotHoldAreListedAndNotWritten)
+{
+    standIn.Run("INSERT INTO ACC_VOUCHER VALUES "
+                "(2021, '00101', '0010100001', 8, 1, '01', '', '2021-03-09 00:00:00', 0, '', 30), "
+                "(2021, '00101', '0010100001', 9, 1, '01', '', '2021-03-10 00:00:00', 0, '', 31)");
+    standIn.Run("INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, "
+                "CRE_MONEY, AS_CODE) VALUES "
+                "(2021, '0010100001', 30, '不平衡', '', 70, 0, 'A1002'), (2021, '0010100001', 30, '不平衡', '', 0, 60, 'A8001'), "
+                "(2021, '0010100001', 31, '缺科目', '', 40, 0, 'A1002'), (2021, '0010100001', 31, '缺科目', '', 0, 40, 'AXXXX')");
+    convertSet(QStringLiteral("单位甲"), 2021);
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1 Order By T")),
+              (QStringList{"202103收0001", "202103付0001", "202103转账0007"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("收-8：借贷不平衡")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("收-9：第2行科目“”不是末级科目")), 1);
+    ExpectSoundConvertedYear(db, 2021);
+}
+
 namespace {
 
 // The conversion dialog over an open data file of either engine, its Oracle source named
