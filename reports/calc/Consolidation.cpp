@@ -9,9 +9,8 @@
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/ReplaceTrim.h"
-#include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/DataFileNames.h"
-#include "shell/QoApp.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -87,8 +86,8 @@ bool failAtLine(QoBbSumProgramRun& run, int line, const QString& what)
 
 QString dataFileExt()
 {
-    CQoApp* app = GetQoApp();
-    return app && !app->GetDataFileExt().isEmpty() ? app->GetDataFileExt() : QStringLiteral("vqd");
+    CQoSession* session = GetQoSession();
+    return session && !session->GetDataFileExt().isEmpty() ? session->GetDataFileExt() : QStringLiteral("vqd");
 }
 
 // A line's key for duplicates: the data file as written, the report part in upper case.

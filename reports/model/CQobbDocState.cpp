@@ -1,6 +1,6 @@
 #include "reports/model/CQobbDocState.h"
 
-#include "controls/app/KelApp.h"
+#include "foundation/database/QoListServices.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
 #include "reports/model/RichCellText.h"
@@ -9,8 +9,7 @@
 
 int CQobbDocState::CheckRight(int right) const
 {
-    CKelApp* app = GetKelApp();
-    return app ? app->CheckModuleRight(kReportModule, right, 0) : 0;
+    return GetQoListServices().CheckModuleRight(kReportModule, right, false);
 }
 
 int CQobbDocState::EditRightOfMode() const

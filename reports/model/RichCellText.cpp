@@ -3,8 +3,8 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/VisibleText.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPalette>
 
 #include <utility>
 
@@ -61,7 +61,14 @@ QoLogFont DefaultCellFont()
 
 int DefaultCellColour()
 {
-    return ColorRefOf(QGuiApplication::palette().color(QPalette::WindowText));
+    return PaletteColour(QPalette::WindowText);
+}
+
+int PaletteColour(QPalette::ColorRole role)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return ColorRefOf(QGuiApplication::palette().color(role));
+    return ColorRefOf(QPalette(Qt::black, Qt::white).color(role));
 }
 
 QString BuildFormatCodes(const QoLogFont& oldFont, const QoLogFont& newFont, int oldColour, int newColour)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "controls/app/CtrlFonts.h"
+#include "controls/app/LogFont.h"
 
+#include <QPalette>
 #include <QString>
 
 // Report cell texts carry their character format as codes between the visible characters:
@@ -21,6 +22,10 @@ inline constexpr int kQoMaxFaceLength = 31;
 QoLogFont DefaultCellFont();
 // The palette's window-text colour (0x00BBGGRR).
 int DefaultCellColour();
+// The colour of the role in the program's palette (0x00BBGGRR). The palette belongs to the GUI
+// application; a program without one (a tool, a test on a core application) takes the standard
+// light palette's colours, black text on white.
+int PaletteColour(QPalette::ColorRole role);
 
 // The shortest codes that turn the old state into the new one: colour, height, face, italic,
 // underline, strike-out, bold, in this order. Equal states give "".

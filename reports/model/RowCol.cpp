@@ -1,7 +1,6 @@
 #include "reports/model/CQobbDocState.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "reports/model/RichCellText.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ constexpr QoBbPair kNewNumberFormat{2, 2};
 
 quint32 windowColour()
 {
-    return quint32(ColorRefOf(QGuiApplication::palette().color(QPalette::Base)));
+    return quint32(PaletteColour(QPalette::Base));
 }
 
 // Row-major arrays of `rows` rows by `stride` elements.

@@ -1,6 +1,7 @@
 #include "reports/storage/BbTables.h"
 
 #include "codetables/CQoset.h"
+#include "codetables/QosetServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -9,7 +10,6 @@
 #include "foundation/util/TextPieces.h"
 #include "reports/storage/BbPeriods.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
 #include "shell/QoLog.h"
 
 namespace {
@@ -55,8 +55,7 @@ bool isDeclaredCodeTable(const QString& name)
 
 bool CQobbDir::IsPeriodOpen(const QString& sSubNo)
 {
-    CQoApp* app = GetQoApp();
-    if (!app || !app->HasMonthEndClosing())
+    if (!GetQosetServices().HasMonthEndClosing())
         return true;
     return IsPeriodOpen(sSubNo, GetClosedYear(), GetClosedMonth());
 }

@@ -9,8 +9,7 @@
 #include "reports/model/CQobb.h"
 #include "reports/storage/BbPeriods.h"
 #include "reports/storage/BbPersistence.h"
-#include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 namespace {
 
@@ -68,8 +67,8 @@ bool CQobbDir::CopyReport(int srcNo, int* newNo, CQodbs* source, CQodbs* target)
         return false;
     units.prepend(CQodw());
     QList<CQoTable> tables;
-    if (CQoApp* app = GetQoApp())
-        app->GetTables(tables);
+    if (CQoSession* session = GetQoSession())
+        session->GetTables(tables);
     const QStringList masterTexts = bb.cellTexts;
     for (const QString& sSubNo : subNos) {
         if (LoadReportDirectoryNames(bb, srcNo, sSubNo, source) < 0

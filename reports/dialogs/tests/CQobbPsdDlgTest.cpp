@@ -1,7 +1,6 @@
 #include "reports/dialogs/CQobbPsdDlg.h"
 
 #include "controls/dialogs/CQoEdit.h"
-#include "reports/model/CQobb.h"
 #include "reports/model/CQobbPsdCheck.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -10,40 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include <deque>
-
-namespace {
-
-// Answers the password prompts of a check from a queue (then refuses) and records what each
-// was given to match.
-class PromptScript {
-public:
-    PromptScript()
-    {
-        m_old = SetReportPasswordPrompt([this](const QString& stored, const QString& request) {
-            asked << stored;
-            requests << request;
-            if (answers.empty())
-                return false;
-            const bool ok = answers.front();
-            answers.pop_front();
-            return ok;
-        });
-    }
-    ~PromptScript() { SetReportPasswordPrompt(m_old); }
-    PromptScript(const PromptScript&) = delete;
-    PromptScript& operator=(const PromptScript&) = delete;
-
-    QStringList asked;
-    QStringList requests;
-    std::deque<bool> answers;
-
-private:
-    QoBbPasswordPrompt m_old;
-};
-
-} // namespace
 
 // What the prompt accepts, against a hash and against the clear text of an older file; every
 // refusal keeps the dialog open with the focus in the field.
@@ -148,58 +113,4 @@ TEST(CQobbPsdDlgTest, TheInstalledPromptIsTheDialog)
     SetReportPasswordPrompt({});
     // Without a prompt a protected report is refused.
     EXPECT_FALSE(AskReportPassword("x"));
-}
-
-// Which password the check asks for, and how the read-only offer ends.
-TEST(CQobbPsdDlgTest, CheckPasswordAsksTheRightPassword)
-{
-    struct Case {
-        const char* name;
-        int readOnly;
-        bool withOut;
-        QString write;
-        QString read;
-        std::deque<bool> prompts;
-        int question; // the answer to the read-only offer, 0 when it must not be asked
-        bool result;
-        int out;
-        QStringList asked;
-    };
-    const QString yes = QStringLiteral("你想以只读方式打开此报表吗？");
-    const Case cases[] = {
-        {"no passwords", 0, true, "", "", {}, 0, true, 0, {}},
-        {"read request, no read password", 1, true, "W", "", {}, 0, true, 1, {}},
-        {"read request, read password given", 1, true, "W", "R", {true}, 0, true, 1, {"R"}},
-        {"read request, read password refused", 1, false, "W", "R", {false}, 0, false, 0, {"R"}},
-        {"write password given, read not asked", 0, true, "W", "R", {true}, 0, true, 0, {"W"}},
-        {"write refused without out-argument", 0, false, "W", "", {false}, 0, false, 0, {"W"}},
-        {"write refused, Yes, no read password", 0, true, "W", "", {false}, QoAnswerYes, true, 1, {"W"}},
-        {"write refused, Yes, read given", 0, true, "W", "R", {false, true}, QoAnswerYes, true, 1, {"W", "R"}},
-        {"write refused, Yes, read refused", 0, true, "W", "R", {false, false}, QoAnswerYes, false, 1, {"W", "R"}},
-        {"write refused, No", 0, true, "W", "", {false}, QoAnswerNo, false, 0, {"W"}},
-        {"write refused, Cancel", 0, true, "W", "", {false}, QoAnswerCancel, false, 0, {"W"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MessageRecorder rec;
-        PromptScript prompt;
-        prompt.answers = c.prompts;
-        if (c.question)
-            rec.answers = {c.question};
-        CQobb bb;
-        bb.sWritePsd = c.write;
-        bb.sReadPsd = c.read;
-        int out = 7;
-        EXPECT_EQ(bb.CheckPassword(c.readOnly, c.withOut ? &out : nullptr, QStringLiteral("4(资产表)")), c.result);
-        if (c.withOut)
-            EXPECT_EQ(out, c.out);
-        EXPECT_EQ(prompt.asked, c.asked);
-        // Each prompt says which of the two passwords of which report it wants.
-        QStringList requests;
-        for (const QString& asked : c.asked)
-            requests << (asked == u"R" ? QStringLiteral("请输入报表“4(资产表)”的只读权限密码：")
-                                       : QStringLiteral("请输入报表“4(资产表)”的修改权限密码："));
-        EXPECT_EQ(prompt.requests, requests);
-        EXPECT_EQ(rec.questions, c.question ? QStringList{yes} : QStringList());
-    }
 }

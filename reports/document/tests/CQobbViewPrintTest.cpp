@@ -6,6 +6,7 @@
 #include "reports/dialogs/CQobbPageSetup.h"
 #include "reports/document/CQobbDoc.h"
 #include "controls/app/SaveAs.h"
+#include "foundation/database/QoListServices.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
 #include "views/PaperSizes.h"
@@ -77,11 +78,18 @@ QImage pdfFirstPage(const QString& pdf, const QString& stem)
     return QImage(stem + QStringLiteral(".png"));
 }
 
+// The operator holds every right.
+class AllRightsServices : public CQoListServices {
+public:
+    int CheckModuleRight(int, int, bool) override { return 1; }
+};
+
 // The report document and its view printing on the fake printer into a PDF file.
 class CQobbViewPrintTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SetQoListServices(&rights);
         InstallPaperChecks();
         dialogs = std::make_unique<PrintDialogsScope>(dir.filePath(QStringLiteral("out.pdf")));
         makePagedReport(doc.Table());
@@ -93,6 +101,7 @@ protected:
         view.reset();
         dialogs.reset();
         SetQoPrintHooks({});
+        SetQoListServices(nullptr);
     }
     QString pdf() const { return dialogs->pdfPath; }
     // The body cell that page n shows first.
@@ -106,6 +115,7 @@ protected:
         return QString();
     }
 
+    AllRightsServices rights;
     QTemporaryDir dir;
     CFakePrinterDriver printer;
     MessageRecorder recorder;

@@ -1,5 +1,6 @@
 #include "controls/app/Calculators.h"
 #include "controls/app/KelApp.h"
+#include "foundation/database/QoListServices.h"
 #include "reports/model/CQobbDocState.h"
 #include "reports/model/CalculatorTools.h"
 
@@ -7,11 +8,18 @@
 
 namespace {
 
-// An application whose operator holds the rights the test gives, with a scripted tax calculator.
+// The operator holds the rights the test gives.
+class ToolsRights : public CQoListServices {
+public:
+    ToolsRights() { SetQoListServices(this); }
+    ~ToolsRights() override { SetQoListServices(nullptr); }
+    QList<int> rights{3, 4};
+    int CheckModuleRight(int, int right, bool) override { return rights.contains(right); }
+};
+
+// An application with a scripted tax calculator.
 class ToolsApp : public CKelApp {
 public:
-    QList<int> rights{3, 4};
-    int CheckModuleRight(int, int right, int) override { return rights.contains(right); }
     int ShowIncomeTaxDlg(int, QString* text) override
     {
         *text = "88";
@@ -63,6 +71,7 @@ void makeToolsTable(CQobbDocState& doc)
 TEST(CalculatorToolsTest, AResultIsWrittenOnlyWithTheRightOfTheMode)
 {
     ToolsApp app;
+    ToolsRights operatorRights;
     {
         FakeCalculators calc(true);
         CQobbDocState doc;
@@ -95,7 +104,7 @@ TEST(CalculatorToolsTest, AResultIsWrittenOnlyWithTheRightOfTheMode)
     };
     for (const Case& k : refused) {
         FakeCalculators calc(k.accept);
-        app.rights = k.rights;
+        operatorRights.rights = k.rights;
         CQobbDocState doc;
         makeToolsTable(doc);
         doc.readOnly = k.readOnly;

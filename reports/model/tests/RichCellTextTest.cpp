@@ -1,8 +1,5 @@
 #include "reports/model/RichCellText.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +35,8 @@ TEST(RichCellTextTest, DefaultState)
     EXPECT_EQ(f.charSet, 134);
     EXPECT_EQ(f.pitchAndFamily, 0x20);
     EXPECT_EQ(f.faceName, "宋体");
-    EXPECT_EQ(DefaultCellColour(), ColorRefOf(QGuiApplication::palette().color(QPalette::WindowText)));
+    // The test runs on a core application, which has the light palette's black text.
+    EXPECT_EQ(DefaultCellColour(), 0x000000);
 }
 
 TEST(RichCellTextTest, BuildFormatCodes)

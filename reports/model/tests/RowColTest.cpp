@@ -1,9 +1,6 @@
 #include "reports/model/CQobbDocState.h"
 #include "reports/model/tests/GridTableFixture.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,8 +58,8 @@ TEST(RowColTest, RowsAndColumnsIntoAnEmptyTableTakeTheDefaults)
     EXPECT_EQ(t.colWidths, QList<quint32>(8, 300));
     EXPECT_EQ(t.lineStyles, QList<QoBbPair>(31 * 9, QoBbPair{1, 1}));
     EXPECT_EQ(t.lineColors, QList<QoBbColorPair>(31 * 9, QoBbColorPair{0xC0C0C0, 0xC0C0C0}));
-    const quint32 window = quint32(ColorRefOf(QGuiApplication::palette().color(QPalette::Base)));
-    EXPECT_EQ(t.bkColors, QList<quint32>(240, window));
+    // The window colour of the light palette a core application has.
+    EXPECT_EQ(t.bkColors, QList<quint32>(240, 0xFFFFFF));
     EXPECT_EQ(t.numFormats, QList<QoBbPair>(240, QoBbPair{2, 2}));
     EXPECT_EQ(t.cellTexts, QStringList(240));
 }

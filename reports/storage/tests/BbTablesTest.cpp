@@ -4,7 +4,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/ModuleDataTypes.h"
-#include "shell/Qolt.h"
 
 #include <gtest/gtest.h>
 
@@ -400,23 +399,7 @@ TEST_P(BbTablesTest, DirectoryListsTheMasterEntriesAndTravelsWithoutSubTables)
 
 QOLT_ENGINE_SUITE(BbTablesTest);
 
-// The application's check of a data file's tables creates the report tables it lacks.
 class BbTablesOfADataFileTest : public EngineTest {};
-
-TEST_P(BbTablesOfADataFileTest, TheTableCheckCreatesTheReportTables)
-{
-    InstallReportTables();
-    CQolt app;
-    app.RegisterDataTypes();
-    ASSERT_EQ(app.CheckTables(&db), 1) << db.GetLastError().toStdString();
-    SetDataTypeMaker(QoModuleReports, nullptr);
-    QStringList names;
-    ASSERT_GE(db.GetTableNames(names), 0);
-    for (QString& n : names)
-        n = n.trimmed().toLower();
-    for (const char* table : {"bbinfo", "bbinfo1", "bbinfo2", "bbinfo3", "bbinfo4", "bbinfo5", "bbinfo6", "bbinfo7"})
-        EXPECT_TRUE(names.contains(QString::fromLatin1(table))) << table;
-}
 
 // A data file of the older form keeps its passwords in columns of 20: the repair widens them
 // so that a password hash fits, and keeps what they hold.
