@@ -163,42 +163,6 @@ void CCwDataType::RegisterTemplates()
     }
 }
 
-std::optional<QString> CCwDataType::KeptParameter(int index, quint64 transaction, bool outsideToo) const
-{
-    QMutexLocker lock(&m_parameterLock);
-    if (!m_parametersLoaded)
-        return std::nullopt;
-    if (m_parametersTransaction == 0 ? !outsideToo : m_parametersTransaction != transaction)
-        return std::nullopt;
-    return m_parameters.value(index);
-}
-
-void CCwDataType::SetParameters(const QStringList& values, quint64 transaction)
-{
-    QMutexLocker lock(&m_parameterLock);
-    m_parameters = values;
-    m_parametersLoaded = true;
-    m_parametersTransaction = transaction;
-}
-
-void CCwDataType::UnloadParameters()
-{
-    QMutexLocker lock(&m_parameterLock);
-    m_parameters = QStringList(kQoAccountingParameters);
-    m_parametersLoaded = false;
-    m_parametersTransaction = 0;
-}
-
-void CCwDataType::ForgetParametersReadIn(quint64 transaction)
-{
-    QMutexLocker lock(&m_parameterLock);
-    if (transaction != 0 && m_parametersTransaction == transaction) {
-        m_parameters = QStringList(kQoAccountingParameters);
-        m_parametersLoaded = false;
-        m_parametersTransaction = 0;
-    }
-}
-
 void CCwDataType::GetTables(QList<CQoTable>& out)
 {
     QList<CQoTable> ledger;

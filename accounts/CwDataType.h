@@ -1,15 +1,14 @@
 #pragma once
 
+#include "accounts/AccountingParameters.h"
 #include "documents/FormDataType.h"
 #include "shell/ModuleIds.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class CCwPrjDlg;
 class CQoDocTemplate;
@@ -17,9 +16,8 @@ class CQodbs;
 
 // The two book-keeping modules, the accounting books (module 1, "会计账务") and the cashier
 // books (module 2, "出纳账务"): one class whose module id decides what belongs to each. Each
-// keeps its accounting parameters, read once from the open data file and again whenever a
-// reader passes a connection.
-class CCwDataType : public CFormDataType {
+// keeps its accounting parameters (AccountingParameters.h).
+class CCwDataType : public CFormDataType, public CCwParameterCache {
 public:
     // The number of the branch's first item: 10000 + 100 × module id.
     int Base() const { return 10000 + 100 * m_moduleId; }
@@ -105,28 +103,11 @@ public:
     // Items whose function is not built (no document template, no dialog) show disabled.
     bool IsItemAvailable(const CQoOpenRequest& item) override;
 
-    // ---- The parameter cache ----
-    // The set as last read, and the transaction of the connection it was read through (0
-    // outside one). Guarded: connections of worker threads read and fill it too.
-    // The value of the set last read, when it was read in that transaction (not 0), or, with
-    // outsideToo, outside any transaction; a set read in a transaction since ended never serves.
-    std::optional<QString> KeptParameter(int index, quint64 transaction, bool outsideToo) const;
-    void SetParameters(const QStringList& values, quint64 transaction = 0);
-    void UnloadParameters();
-    // Forgets the set when it was read in that transaction, which has just changed it.
-    void ForgetParametersReadIn(quint64 transaction);
-
 protected:
     // The module sets its id, caption and number.
     virtual void SetModuleIdentity() = 0;
     // Runs the chart dialog of a code pick modally; its result.
     virtual int RunChartDialog(CCwPrjDlg& dlg);
-
-private:
-    mutable QMutex m_parameterLock;
-    QStringList m_parameters;
-    bool m_parametersLoaded = false;
-    quint64 m_parametersTransaction = 0;
 };
 
 // 会计账务
