@@ -1,7 +1,6 @@
 #include "accounts/AccountingParameters.h"
 
 #include "accounts/AccountingHooks.h"
-#include "accounts/CwDataType.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
@@ -9,6 +8,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/QoQuestion.h"
+#include "shell/QoDataType.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ QString GetAccountingParameter(int moduleId, int index, CQodbs* db)
 {
     if (index < 0 || index >= kQoAccountingParameters)
         return QString();
-    auto* module = dynamic_cast<CCwDataType*>(FindDataType(moduleId, false));
+    auto* module = dynamic_cast<CCwParameterCache*>(FindDataType(moduleId, false));
     CQodbs* on = db ? db : GetQoDb();
     // Inside a transaction the set read through its connection holds to the end: a save
     // asks a parameter many times and sees one set, and a change another operator commits
@@ -148,7 +148,7 @@ int GetAccountingParameterInt(int moduleId, int index, CQodbs* db)
 
 void UnloadAccountingParameters(int moduleId)
 {
-    if (auto* module = dynamic_cast<CCwDataType*>(FindDataType(moduleId, false)))
+    if (auto* module = dynamic_cast<CCwParameterCache*>(FindDataType(moduleId, false)))
         module->UnloadParameters();
 }
 
@@ -238,7 +238,7 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
             return 0;
         // What this transaction read before the change no longer holds; a set read before
         // it began stays, since a rollback leaves it true.
-        if (auto* books = dynamic_cast<CCwDataType*>(FindDataType(moduleId, false)))
+        if (auto* books = dynamic_cast<CCwParameterCache*>(FindDataType(moduleId, false)))
             books->ForgetParametersReadIn(db->GetTransactionSerial());
         const QString note = QStringLiteral("设置核算参数(%1)：%2->%3")
                                  .arg(names.at(2 * index), GetParameterOptionText(moduleId, index, current),
@@ -253,4 +253,40 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
     }
     GetAccountingParameterInt(moduleId, index, db);
     return 1;
+}
+
+std::optional<QString> CCwParameterCache::KeptParameter(int index, quint64 transaction, bool outsideToo) const
+{
+    QMutexLocker lock(&m_parameterLock);
+    if (!m_parametersLoaded)
+        return std::nullopt;
+    if (m_parametersTransaction == 0 ? !outsideToo : m_parametersTransaction != transaction)
+        return std::nullopt;
+    return m_parameters.value(index);
+}
+
+void CCwParameterCache::SetParameters(const QStringList& values, quint64 transaction)
+{
+    QMutexLocker lock(&m_parameterLock);
+    m_parameters = values;
+    m_parametersLoaded = true;
+    m_parametersTransaction = transaction;
+}
+
+void CCwParameterCache::UnloadParameters()
+{
+    QMutexLocker lock(&m_parameterLock);
+    m_parameters = QStringList(kQoAccountingParameters);
+    m_parametersLoaded = false;
+    m_parametersTransaction = 0;
+}
+
+void CCwParameterCache::ForgetParametersReadIn(quint64 transaction)
+{
+    QMutexLocker lock(&m_parameterLock);
+    if (transaction != 0 && m_parametersTransaction == transaction) {
+        m_parameters = QStringList(kQoAccountingParameters);
+        m_parametersLoaded = false;
+        m_parametersTransaction = 0;
+    }
 }

@@ -2,8 +2,11 @@
 
 #include "shell/ModuleIds.h"
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class CQodbs;
 class CQoQuestion;
@@ -62,3 +65,28 @@ QString GetParameterOptionText(int moduleId, int index, int option);
 // holds already), 0 refused or failed with the reason in the connection and nothing changed;
 // 0 with the question raised when the operator's consent is still needed.
 int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, CQoQuestion* question);
+
+// The set of an accounting module's parameters as last read, which the module object keeps
+// (CCwDataType): read once from the open data file and again whenever a reader passes a
+// connection, and forgotten when the module is registered afresh. The readers above find it
+// through the registered module.
+class CCwParameterCache {
+public:
+    virtual ~CCwParameterCache() = default;
+
+    // The set as last read, and the transaction of the connection it was read through (0
+    // outside one). Guarded: connections of worker threads read and fill it too.
+    // The value of the set last read, when it was read in that transaction (not 0), or, with
+    // outsideToo, outside any transaction; a set read in a transaction since ended never serves.
+    std::optional<QString> KeptParameter(int index, quint64 transaction, bool outsideToo) const;
+    void SetParameters(const QStringList& values, quint64 transaction = 0);
+    void UnloadParameters();
+    // Forgets the set when it was read in that transaction, which has just changed it.
+    void ForgetParametersReadIn(quint64 transaction);
+
+private:
+    mutable QMutex m_parameterLock;
+    QStringList m_parameters;
+    bool m_parametersLoaded = false;
+    quint64 m_parametersTransaction = 0;
+};

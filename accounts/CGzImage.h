@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/dialogs/QoImage.h"
+#include "controls/dialogs/QoImageRecords.h"
 
 // The photographs of the staff (table "GzImage", "员工照片"), bound to the staff code of the
 // staff subjects (auxiliary group B).

@@ -2,15 +2,12 @@
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/AccountingParameters.h"
-#include "accounts/CCerCls.h"
 #include "accounts/CCerClsDlg.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CCwBzDlg.h"
 #include "accounts/CCwPrjDlg.h"
-#include "accounts/CMryLib.h"
 #include "accounts/CMryLibDlg.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
 #include "accounts/CwHsDlg.h"
 #include "codetables/CQoDwDlg.h"
 #include "documents/DocTemplate.h"
@@ -26,7 +23,6 @@
 #include <QApplication>
 
 #include <map>
-#include <vector>
 #include <utility>
 
 namespace {
@@ -107,22 +103,6 @@ void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner, int mod
         commandRunners().erase({moduleId, k});
 }
 
-namespace {
-
-std::vector<std::pair<int, QoAccountingTableSource>>& tableSources()
-{
-    static std::vector<std::pair<int, QoAccountingTableSource>> sources;
-    return sources;
-}
-
-} // namespace
-
-void AddAccountingTableSource(QoAccountingTableSource source, int moduleId)
-{
-    if (source)
-        tableSources().emplace_back(moduleId, std::move(source));
-}
-
 bool HasAccountingCommandRunner(int k, int moduleId)
 {
     return findCommandRunner(k, moduleId) != nullptr;
@@ -163,64 +143,9 @@ void CCwDataType::RegisterTemplates()
     }
 }
 
-std::optional<QString> CCwDataType::KeptParameter(int index, quint64 transaction, bool outsideToo) const
-{
-    QMutexLocker lock(&m_parameterLock);
-    if (!m_parametersLoaded)
-        return std::nullopt;
-    if (m_parametersTransaction == 0 ? !outsideToo : m_parametersTransaction != transaction)
-        return std::nullopt;
-    return m_parameters.value(index);
-}
-
-void CCwDataType::SetParameters(const QStringList& values, quint64 transaction)
-{
-    QMutexLocker lock(&m_parameterLock);
-    m_parameters = values;
-    m_parametersLoaded = true;
-    m_parametersTransaction = transaction;
-}
-
-void CCwDataType::UnloadParameters()
-{
-    QMutexLocker lock(&m_parameterLock);
-    m_parameters = QStringList(kQoAccountingParameters);
-    m_parametersLoaded = false;
-    m_parametersTransaction = 0;
-}
-
-void CCwDataType::ForgetParametersReadIn(quint64 transaction)
-{
-    QMutexLocker lock(&m_parameterLock);
-    if (transaction != 0 && m_parametersTransaction == transaction) {
-        m_parameters = QStringList(kQoAccountingParameters);
-        m_parametersLoaded = false;
-        m_parametersTransaction = 0;
-    }
-}
-
 void CCwDataType::GetTables(QList<CQoTable>& out)
 {
-    QList<CQoTable> ledger;
-    GetLedgerServices().GetLedgerTables(m_moduleId, ledger);
-    out << CQoTable{m_moduleId, CQoPrj()};
-    // The module's own book first, as the account table.
-    if (!ledger.isEmpty())
-        out << ledger.takeFirst();
-    if (m_moduleId == QoModuleAccounting) {
-        out += ledger;
-        out << CQoTable{0, CCerCls()} << CQoTable{0, CCwBz()} << CQoTable{0, CMryLib()};
-    } else {
-        out += ledger;
-        // The summary phrases are the accounting books' table; the cashier keeps them only
-        // when it stands alone.
-        if (!FindDataType(1))
-            out << CQoTable{0, CMryLib()};
-    }
-    for (const auto& [module, source] : tableSources()) {
-        if (module == m_moduleId)
-            source(out);
-    }
+    GetAccountingModuleTables(m_moduleId, out);
 }
 
 int CCwDataType::InitNewDataFile(CQodbs* db, int year)

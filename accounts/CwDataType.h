@@ -1,15 +1,16 @@
 #pragma once
 
+#include "accounts/AccountingParameters.h"
+#include "accounts/AccountingTables.h"
+#include "accounts/ModuleStepHooks.h"
 #include "documents/FormDataType.h"
 #include "shell/ModuleIds.h"
 
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class CCwPrjDlg;
 class CQoDocTemplate;
@@ -17,9 +18,8 @@ class CQodbs;
 
 // The two book-keeping modules, the accounting books (module 1, "会计账务") and the cashier
 // books (module 2, "出纳账务"): one class whose module id decides what belongs to each. Each
-// keeps its accounting parameters, read once from the open data file and again whenever a
-// reader passes a connection.
-class CCwDataType : public CFormDataType {
+// keeps its accounting parameters (AccountingParameters.h).
+class CCwDataType : public CFormDataType, public CCwParameterCache {
 public:
     // The number of the branch's first item: 10000 + 100 × module id.
     int Base() const { return 10000 + 100 * m_moduleId; }
@@ -29,42 +29,27 @@ public:
     // The module's first rows of a new data file: the carry-forward flags (module 1) or the
     // default banks (module 2).
     int InitNewDataFile(CQodbs* db, int year) override;
-    // The module's part of the repair of an older data file, through the handler the data
-    // exchange installs (ModuleStepHooks.h); 1 when there is none.
+    // UpgradeAccountingBooks (ModuleStepHooks.h).
     int UpgradeDataFile(CQodbs* db, int version, int build) override;
     void GetRights(QStringList& codes, QStringList& names) override;
     // The business months of both accounting modules are "会计月", guarded by right 04.
     int GetPeriodRight(QString* name) override;
     void GetTaskNames(QList<int>& numbers, QStringList& names) override;
-    // The table steps: 12 the tables that keep account codes, with their column prefix; 14
-    // whether the year can be carried forward (month 12 or later in text2); 15 the period-end
-    // checks of one unit (text2 "unit\nperiod"); 32 the unit overview's columns; 33 the value
-    // of one of them (text2 the period and the column number) on the connection in value
-    // (QoConnectionValue; none: the open data file). The standard-interface exports and
-    // imports (3-5, 10, 11, 20-24, 34) and the conversion from other programs (30, 31) go to
-    // the handlers of ModuleStepHooks.h.
+    // AnswerAccountingTableStep (ModuleStepHooks.h).
     int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
                   const QList<int>& modules) override;
-    // The period-end checks of one unit (empty: all) up to the period; the first finding in
-    // out and 0.
+    // The module's checks and facts of its books (AccountingChecks.h): CheckAccountingUnitPeriod,
+    // AccountingUnitStatusValue, ReportAccountingDataInfo, CheckAccountingMonthEnd and
+    // RunDailyAccountingBalanceCheck.
     int CheckUnitPeriod(CQodbs* db, const QString& unit, const QString& period, QString& out);
-    // "×" in out when the unit overview's column holds for the period, else empty; 0 with
-    // the text unchanged when the data cannot be read.
     int UnitStatusValue(CQodbs* db, const QString& period, int column, QString& out);
-    // "账务信息": the checks and facts of the unit and period.
     void ReportDataInfo(CQodbs* db, const QString& unit, const QString& year, const QString& month, int& logNo,
                         int& rightCode, QString& caption, QList<VRLDATAINFO>& rows) override;
-    // Month end: the period-end checks of the module's books; 0 refuses, with the findings,
-    // one a line, in the message.
     int CheckOperation(CQodbs* db, int year, int month, QString& message, CQoQuestion* question) override;
     // The year carry forward of the module's book.
     int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear) override;
     // After login: the daily balance check of the accounting books, its finding shown.
     void RunPeriodicCheck(int value) override;
-    // The balance check of the books at most once a day per data file, its date recorded
-    // before it runs; 1 when it ran, finding describing unbalanced opening or closing balances
-    // (empty when the books balance); 0 when it had run today already; -1 when the date could
-    // not be recorded, the reason in the connection.
     int RunDailyBalanceCheck(CQodbs* db, QString& finding);
     void AddFormulaVariables(QList<CQords>& vars) override;
 
@@ -86,9 +71,7 @@ public:
     // The module's documents that can be provided: vouchers, balance tables, the day book,
     // summary, ageing and turnover tables, as the function tree shows them.
     void GetProvideItemTitle(QList<CQoAtrib>& options) override;
-    // The unit data import: the rows of the source unit in the module's tables of the source
-    // data file carried into the target unit of the target data file, table by table, inside
-    // the caller's transaction; 0 at the first table that fails, the reason in the target.
+    // The unit data import (CarryAccountingUnitCode).
     int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
     // The formula wizard's picker of a code argument: kind 0 an account of the module, 1 a
     // cash-flow item, 2 an auxiliary subject (its group letter in front of the code), 3 a
@@ -105,28 +88,11 @@ public:
     // Items whose function is not built (no document template, no dialog) show disabled.
     bool IsItemAvailable(const CQoOpenRequest& item) override;
 
-    // ---- The parameter cache ----
-    // The set as last read, and the transaction of the connection it was read through (0
-    // outside one). Guarded: connections of worker threads read and fill it too.
-    // The value of the set last read, when it was read in that transaction (not 0), or, with
-    // outsideToo, outside any transaction; a set read in a transaction since ended never serves.
-    std::optional<QString> KeptParameter(int index, quint64 transaction, bool outsideToo) const;
-    void SetParameters(const QStringList& values, quint64 transaction = 0);
-    void UnloadParameters();
-    // Forgets the set when it was read in that transaction, which has just changed it.
-    void ForgetParametersReadIn(quint64 transaction);
-
 protected:
     // The module sets its id, caption and number.
     virtual void SetModuleIdentity() = 0;
     // Runs the chart dialog of a code pick modally; its result.
     virtual int RunChartDialog(CCwPrjDlg& dlg);
-
-private:
-    mutable QMutex m_parameterLock;
-    QStringList m_parameters;
-    bool m_parametersLoaded = false;
-    quint64 m_parametersTransaction = 0;
 };
 
 // 会计账务
@@ -145,9 +111,6 @@ public:
 protected:
     void SetModuleIdentity() override;
 };
-
-// A connection handed to a module's table step.
-QVariant QoConnectionValue(CQodbs* db);
 
 // Installs the accounting and cashier modules at start-up, in place of their stand-ins.
 void InstallAccountingModules();
@@ -195,9 +158,3 @@ QString PickChartCode(CQodbs* db, int accountType, int kind, const QString& text
 // when cancelled. Until then those kinds have no picker.
 using QoCashFlowItemPicker = std::function<QString(CQodbs* db, int tableType, const QString& text)>;
 void SetCashFlowItemPicker(QoCashFlowItemPicker picker);
-
-// Tables of an accounting module (the accounting books, module 1, unless another is named) that
-// subsystems above it keep, such as the entry templates of the vouchers or the cashier's bill
-// book; each source appends its tables when its module lists its own.
-using QoAccountingTableSource = std::function<void(QList<CQoTable>& out)>;
-void AddAccountingTableSource(QoAccountingTableSource source, int moduleId = QoModuleAccounting);

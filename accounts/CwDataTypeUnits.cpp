@@ -1,13 +1,8 @@
-#include "accounts/AccountingHooks.h"
-#include "accounts/CCerCls.h"
-#include "accounts/CCwBz.h"
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
-#include "codetables/CQodw.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordTransfer.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 
@@ -15,31 +10,7 @@
 
 int CCwDataType::ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source)
 {
-    if (!target || !source)
-        return 0;
-    // The module's tables in the order they are carried; the voucher classes are shared by the
-    // data file and are merged rather than carried per unit. The ledger tables are the
-    // ledger's, which sits above this module and lists them itself.
-    QList<CQoTable> tables;
-    if (m_moduleId == QoModuleAccounting)
-        tables << CQoTable{0, CCwBz()} << CQoTable{1, CQodw()} << CQoTable{0, CCerCls()};
-    tables << CQoTable{m_moduleId, CQoPrj()};
-    QList<CQoTable> ledger;
-    GetLedgerServices().GetLedgerTables(m_moduleId, ledger);
-    for (const int book : {m_moduleId, m_moduleId == QoModuleAccounting ? 11 : -1}) {
-        for (const CQoTable& table : std::as_const(ledger)) {
-            if (table.nTab == book)
-                tables << table;
-        }
-    }
-    for (const CQoTable& table : std::as_const(tables)) {
-        const bool carried = dynamic_cast<const CCerClsTable*>(&table.record.TableClass())
-            ? CCerCls().UpdateReferences(target, source)
-            : UpdateReferences(table.record, table.nTab, targetUnit, target, sourceUnit, source);
-        if (!carried)
-            return 0;
-    }
-    return 1;
+    return CarryAccountingUnitCode(m_moduleId, targetUnit, target, sourceUnit, source);
 }
 
 int CCwDataType::RunChartDialog(CCwPrjDlg& dlg)

@@ -7,7 +7,8 @@
 
 class CQodbs;
 
-// What the accounting modules hand on to subsystems above them that are installed at start-up.
+// What the accounting modules hand on to subsystems above them that are installed at start-up,
+// and the modules' answers that go through them.
 
 // A table step of the standard-interface exports and imports (data exchange) or of the
 // conversion from other accounting programs, for the module id: the step's answer, out
@@ -39,3 +40,22 @@ using QoSettledAccountsCheck = std::function<int(CQodbs* db, const QString& unit
                                                  QString& status, QString& message)>;
 QoSettledAccountsCheck SetSettledAccountsCheck(QoSettledAccountsCheck check);
 const QoSettledAccountsCheck& GetSettledAccountsCheck();
+
+// A connection handed to a module's table step.
+QVariant QoConnectionValue(CQodbs* db);
+
+// The table steps of the module (CQoDataType::TableStep): 12 the tables that keep account codes,
+// with their column prefix; 14 whether the year can be carried forward (month 12 or later in
+// text2); 15 the period-end checks of one unit (text2 "unit\nperiod"), only of an enabled module;
+// 32 the unit overview's columns; 33 the value of one of them (text2 the period and the column
+// number) on the connection in value (QoConnectionValue; none: the open data file). The
+// standard-interface exports and imports (3-5, 10, 11, 20-24, 34) and the conversion from other
+// programs (30, 31) go to the handlers above; any other step is one the module does not handle
+// (1, out unchanged).
+int AnswerAccountingTableStep(int moduleId, bool enabled, int step, const QString& text, const QVariant& value,
+                              const QString& text2, QString& out);
+// The module's part of the repair of an older data file, through the upgrade handler; 1 when
+// there is none.
+int UpgradeAccountingBooks(CQodbs* db, int moduleId);
+// The module's books copied into a target, through the books' copy handler; 0 when there is none.
+int CopyAccountingBooks(CQodbs* target, CQodbs* source, int moduleId);

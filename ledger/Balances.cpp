@@ -14,7 +14,7 @@
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <cmath>
 
@@ -445,11 +445,11 @@ int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QStrin
 int NotifyOpeningBalanceChange(int type, int direction, const QString& unit, const QString& account,
                                const QString& auxCode, int year, double amount)
 {
-    CQoApp* app = GetQoApp();
-    if (!app)
+    CQoSession* session = GetQoSession();
+    if (!session)
         return 1;
     QString answer;
-    return app->CallModulesTableStep(
+    return session->CallModulesTableStep(
         kStoreUnitOpeningBalance,
         QString::asprintf("%d\n%d\n", type, direction) + unit + u'\n' + account + u'\n' + auxCode
             + QString::asprintf("\n%d\n%.2lf", year, amount),

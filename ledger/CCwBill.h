@@ -582,9 +582,12 @@ QString BuildFieldValuesCondition(const QString& field, const QString& values, i
 // file keeps; with unitFlag each voucher keeps its unit. All or nothing.
 bool RebuildVoucherDirectory(CQodbs* db, int unitFlag);
 
-// Installs the ledger's services for the accounting set-up: its tables and the directory
-// rebuild.
 // The latest month "yyyymm" of the year that holds vouchers, up to upTo ("yyyymm"); "" when
 // none does or the directory cannot be read.
 QString LastVoucherMonth(CQodbs* db, const QString& year, const QString& upTo);
+// Installs the ledger's services for the accounting set-up: its tables and the directory
+// rebuild, the formulas' ledger functions and the conditions' last voucher month.
+void InstallLedgerServices();
+// The services, then the opener of the opening balances' window for the function tree's
+// "年初余额" items; defined with the windows (qolt_ledger_ui).
 void InstallLedger();

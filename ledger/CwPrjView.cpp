@@ -538,3 +538,10 @@ void InstallOpeningBalances()
         return OpenOpeningBalances(flag == 120 ? 2 : 1) != nullptr;
     });
 }
+
+void InstallLedger()
+{
+    InstallLedgerServices();
+    // The function tree's "年初余额" items open the ledger's window.
+    InstallOpeningBalances();
+}

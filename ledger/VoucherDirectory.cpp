@@ -13,7 +13,6 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
-#include "ledger/CwPrjView.h"
 #include "foundation/util/QoQuestion.h"
 
 bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
@@ -280,7 +279,7 @@ QString LastVoucherMonth(CQodbs* db, const QString& year, const QString& upTo)
     return latest.trimmed();
 }
 
-void InstallLedger()
+void InstallLedgerServices()
 {
     // Condition dialogs open on the last month with vouchers.
     SetLastVoucherMonthFinder([](const QString& year, const QString& upTo) {
@@ -291,6 +290,4 @@ void InstallLedger()
     static CLedgerAccountTables accountTables;
     InstallAccountTables(&accountTables);
     InstallFormulaLedger();
-    // The function tree's "年初余额" items open the ledger's window.
-    InstallOpeningBalances();
 }

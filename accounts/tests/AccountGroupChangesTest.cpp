@@ -1,4 +1,4 @@
-#include "AccountsFixture.h"
+#include "AccountsAppFixture.h"
 
 #include "foundation/database/QoTransaction.h"
 

@@ -1,4 +1,4 @@
-#include "AccountsFixture.h"
+#include "AccountsAppFixture.h"
 
 #include "codetables/QosetServices.h"
 #include "codetables/TemplateDataFile.h"

@@ -1,4 +1,4 @@
-#include "AccountsFixture.h"
+#include "AccountsAppFixture.h"
 
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CWbt.h"

@@ -1,4 +1,4 @@
-#include "AccountsFixture.h"
+#include "AccountsAppFixture.h"
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/AccountingParameters.h"

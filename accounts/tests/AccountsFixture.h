@@ -3,17 +3,12 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CwDataType.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/database/tests/DbTestFixture.h"
-#include "shell/Qolt.h"
-#include "shell/tests/ShellTestSupport.h"
-
-#include <memory>
 
 // The ledger's reading of a book's rows, done on the small book tables of the tests: the
 // accounting modules' figures are checked on real rows without the ledger above them. Only
@@ -116,30 +111,4 @@ protected:
     }
 
     CAccountsListServices services;
-};
-
-// The same data file with the product's accounting modules registered on a fresh application,
-// the test's own services in place of the product's.
-class AccountsAppTest : public AccountsTest {
-protected:
-    void SetUp() override
-    {
-        AccountsTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ResetShellSettings();
-        InstallAccountingModules();
-        app = std::make_unique<CQolt>();
-        RegisterModules();
-        SetQoListServices(&services);
-    }
-    // Every module of the product, in its order.
-    virtual void RegisterModules() { app->RegisterDataTypes(); }
-    void TearDown() override
-    {
-        app.reset();
-        AccountsTest::TearDown();
-    }
-
-    std::unique_ptr<CQolt> app;
 };

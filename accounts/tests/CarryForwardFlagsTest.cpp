@@ -1,10 +1,6 @@
 #include "AccountsFixture.h"
 
-#include "accounts/AccountCombos.h"
-
 #include <gtest/gtest.h>
-
-#include <QComboBox>
 
 class CarryForwardFlagsTest : public AccountsTest { };
 
@@ -48,20 +44,11 @@ TEST_P(CarryForwardFlagsTest, FlagZeroIsKept)
     EXPECT_EQ(count(QStringLiteral("CwBz")), 1);
 }
 
-TEST(CarryForwardLists, ReconcileStatesAndKinds)
+TEST(CarryForwardLists, ReconcileMarks)
 {
     EXPECT_EQ(FormatReconcileMark(0), QString());
     EXPECT_EQ(FormatReconcileMark(4), QString());
     EXPECT_EQ(FormatReconcileMark(3), QStringLiteral("√√"));
-    QComboBox combo;
-    int kind = 5;
-    EXPECT_EQ(FillIndicatorAdjustKindCombo(&combo, &kind), 3);
-    EXPECT_EQ(kind, -1);
-    EXPECT_EQ(combo.currentIndex(), 0);
-    int state = 7;
-    FillReconcileCombo(&combo, &state);
-    EXPECT_EQ(state, 0);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("本账"));
 }
 
 QOLT_ENGINE_SUITE(CarryForwardFlagsTest);
