@@ -118,7 +118,9 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     QStringList passedOver;
+    qint64 convertStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQodbs source;
         if (!OpenConversionSource(source, QoDbLocal, sourcePath, CQoConnInfo())) {
             fprintf(stderr, "the KIS file does not open: %s\n", qPrintable(source.GetLastError()));
@@ -129,6 +131,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "conversion failed: %s\n", qPrintable(converted->GetLastError()));
             return 1;
         }
+        convertStatements = sent.Count();
     }
     const qint64 convertMs = clock.restart();
 
@@ -137,7 +140,9 @@ int main(int argc, char** argv)
     QList<CQords> openings;
     directRows(lines, headers, openings);
     clock.restart();
+    qint64 insertStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQoTransaction trans(inserted.get());
         if (CQordsSql::InsertRecords(CCwBill(), inserted.get(), QoLedgerBook1, openings) != 1
             || CQordsSql::InsertRecords(CCwBill(), inserted.get(), QoLedgerDir1, headers) != 1
@@ -145,13 +150,16 @@ int main(int argc, char** argv)
             fprintf(stderr, "insert failed: %s\n", qPrintable(inserted->GetLastError()));
             return 1;
         }
+        insertStatements = sent.Count();
     }
     const qint64 insertMs = clock.elapsed();
     const int written = converted->QueryCount(QStringLiteral("Select Count(*) From CWBOOK1"));
-    printf("KIS conversion of %d voucher lines and %d balances (%d rows written, %d listed): %lld ms\n", kLines,
-           kAccounts, written, int(passedOver.size()), static_cast<long long>(convertMs));
-    printf("prepared inserts of the same %d rows: %lld ms\n", int(lines.size() + headers.size() + openings.size()),
-           static_cast<long long>(insertMs));
+    printf("KIS conversion of %d voucher lines and %d balances (%d rows written, %d listed): %lld ms, %lld statements\n",
+           kLines, kAccounts, written, int(passedOver.size()), static_cast<long long>(convertMs),
+           static_cast<long long>(convertStatements));
+    printf("prepared inserts of the same %d rows: %lld ms, %lld statements\n",
+           int(lines.size() + headers.size() + openings.size()), static_cast<long long>(insertMs),
+           static_cast<long long>(insertStatements));
     printf("ratio conversion / insert: %.2f (goal 4 or less)\n",
            insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0);
     return 0;

@@ -100,12 +100,15 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    qint64 importStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQoTransaction trans(imported.get());
         if (!ImportStdVouchers(CQoImportSource {imported.get(), folder, descriptor, 2026}) || !trans.Commit()) {
             fprintf(stderr, "import failed: %s\n", qPrintable(imported->GetLastError()));
             return 1;
         }
+        importStatements = sent.Count();
     }
     const qint64 importMs = clock.restart();
 
@@ -114,17 +117,22 @@ int main(int argc, char** argv)
     for (int i = 0; i < kLines; ++i)
         rows << rowOf(i);
     clock.restart();
+    qint64 insertStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQoTransaction trans(inserted.get());
         if (CQordsSql::InsertRecords(CCwBill(), inserted.get(), QoLedgerBook1, rows) != 1 || !trans.Commit()) {
             fprintf(stderr, "insert failed: %s\n", qPrintable(inserted->GetLastError()));
             return 1;
         }
+        insertStatements = sent.Count();
     }
     const qint64 insertMs = clock.elapsed();
     const int lines = imported->QueryCount(QStringLiteral("Select Count(*) From CWBOOK1"));
-    printf("JZPZ.txt import of %d lines (%d written): %lld ms\n", kLines, lines, static_cast<long long>(importMs));
-    printf("one prepared insert of %d rows: %lld ms\n", kLines, static_cast<long long>(insertMs));
+    printf("JZPZ.txt import of %d lines (%d written): %lld ms, %lld statements\n", kLines, lines,
+           static_cast<long long>(importMs), static_cast<long long>(importStatements));
+    printf("one prepared insert of %d rows: %lld ms, %lld statements\n", kLines, static_cast<long long>(insertMs),
+           static_cast<long long>(insertStatements));
     printf("ratio import / insert: %.2f\n", insertMs > 0 ? double(importMs) / double(insertMs) : 0.0);
     return 0;
 }
