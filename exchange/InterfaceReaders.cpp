@@ -220,9 +220,12 @@ QString CQoInterfaceTable::Field(int i) const
     if (!Has(i))
         return QString();
     const int at = m_positions.at(i);
+    if (at >= m_fields.size())
+        return QString();
+    // The line is split once, in Next: a national-set field is then what GetStdField gives.
     if (m_layout == Gssm)
-        return GetStdField(m_line, at);
-    return at < m_fields.size() ? m_fields.at(at) : QString();
+        return m_fields.at(at).trimmed().remove(u'"');
+    return m_fields.at(at);
 }
 
 double CQoInterfaceTable::Number(int i) const

@@ -158,13 +158,39 @@ bool isMdbSystemTable(const MdbCatalogEntry* entry)
     return (entry->flags & 0x80000002) != 0 || QString::fromUtf8(entry->object_name).startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
 }
 
-// Copies one table's rows into the in-memory database.
-bool copyMdbTable(MdbHandle* mdb, QSqlDatabase& handle, const QString& name, QString* error)
+// The columns whose value is taken from libmdb's text of it; the others are read from the row's
+// bytes (mdbColumnValue), and libmdb's text of a number, a money amount above all, costs more than
+// the rest of the copy.
+bool readsMdbText(const MdbColumn* col)
+{
+    switch (col->col_type) {
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_MONEY:
+    case MDB_OLE:
+    case MDB_BINARY:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Copies one table's rows into the in-memory database, through one prepared statement of the
+// engine.
+bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString* error)
 {
     const QByteArray latin = name.toUtf8();
     MdbTableDef* table = mdb_read_table_by_name(mdb, const_cast<gchar*>(latin.constData()), MDB_TABLE);
     if (table == nullptr) {
         *error = QStringLiteral("不能读取表“%1”！").arg(name);
+        return false;
+    }
+    if (handle == nullptr) {
+        *error = QStringLiteral("不能读取表“%1”！").arg(name);
+        mdb_free_tabledef(table);
         return false;
     }
     mdb_read_columns(table);
@@ -174,23 +200,38 @@ bool copyMdbTable(MdbHandle* mdb, QSqlDatabase& handle, const QString& name, QSt
     for (int i = 0; i < n; ++i) {
         buffers.emplace_back(new char[MDB_BIND_SIZE]);
         buffers.back()[0] = 0;
-        mdb_bind_column(table, i + 1, buffers.back().get(), nullptr);
+        if (readsMdbText(static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i))))
+            mdb_bind_column(table, i + 1, buffers.back().get(), nullptr);
         marks << QStringLiteral("?");
     }
-    QSqlQuery q(handle);
-    bool ok = q.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteMdbName(name), marks.join(u',')));
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteMdbName(name), marks.join(u',')).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    int result = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &st, nullptr);
+    QString failed = QStringLiteral("Unable to execute statement");
+    QVariantList values(n);
     mdb_rewind_table(table);
-    while (ok && mdb_fetch_row(table)) {
-        for (int i = 0; i < n; ++i) {
+    while (result == SQLITE_OK && mdb_fetch_row(table)) {
+        for (int i = 0; i < n && result == SQLITE_OK; ++i) {
             const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-            q.bindValue(i, mdbColumnValue(mdb, col, buffers[i].get()));
+            values[i] = mdbColumnValue(mdb, col, buffers[i].get());
+            result = BindSqliteValue(st, i, values.at(i));
         }
-        ok = q.exec();
+        if (result != SQLITE_OK) {
+            failed = QStringLiteral("Unable to bind parameters");
+            break;
+        }
+        result = sqlite3_step(st);
+        if (result == SQLITE_DONE)
+            result = sqlite3_reset(st);
+        else
+            failed = QStringLiteral("Unable to fetch row");
     }
-    if (!ok)
-        *error = q.lastError().text();
+    // The words the Qt driver gives for the same failure: the engine's message, then its own.
+    if (result != SQLITE_OK)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + u' ' + failed;
+    sqlite3_finalize(st);
     mdb_free_tabledef(table);
-    return ok;
+    return result == SQLITE_OK;
 }
 
 // Access's own wildcards in the literal after each Like: "*" and "?" become SQLite's "%" and
@@ -454,7 +495,7 @@ bool CQoAccessDriver::PrepareStatement(CQodbs& db, QString& statement, QSqlError
             for (const QString& key : std::as_const(wanted)) {
                 if (!file->pending.contains(key))
                     continue;
-                ok = copyMdbTable(file->mdb, handle, file->pending.value(key), &why);
+                ok = copyMdbTable(file->mdb, memoryHandle(handle), file->pending.value(key), &why);
                 if (!ok)
                     break;
                 file->pending.remove(key);
