@@ -13,8 +13,11 @@
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile)
 {
@@ -214,36 +217,106 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
     return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
 }
 
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period)
+struct CQoOpeningWriter::State {
+    CQodbs* target;
+    int year;
+    int period;
+    CQoRowBatches rows;
+    bool chartRead = false;
+    QStringList codes;                // every account's code, sorted: a code's branch follows it
+    QHash<QString, CQoPrj> accounts;  // the accounts of no unit by code
+    std::optional<QString> date;      // the first day of the month
+    QHash<int, QHash<QString, QString>> itemsByNote; // by group: an item's note and its code
+
+    // The chart as CQoset::CheckCode and FindByTypeCode read it for each account.
+    bool readChart()
+    {
+        if (chartRead)
+            return true;
+        CQoPrj reader;
+        QList<CQords> rows;
+        if (CQordsSql::Select(reader, target, QoAccountLedger, QString(), &rows) < 0)
+            return false;
+        for (const CQords& row : std::as_const(rows)) {
+            codes << row.GetCode();
+            if (row.GetUnit().isEmpty() && !accounts.contains(row.GetCode()))
+                accounts.insert(row.GetCode(), CQoPrj(row));
+        }
+        std::sort(codes.begin(), codes.end());
+        chartRead = true;
+        return true;
+    }
+
+    // The rows whose code begins with the code, the code's own among them.
+    qsizetype branchSize(const QString& code) const
+    {
+        qsizetype n = 0;
+        for (auto it = std::lower_bound(codes.cbegin(), codes.cend(), code); it != codes.cend() && it->startsWith(code); ++it)
+            ++n;
+        return n;
+    }
+
+    // As FindConvertedItem: the first item by code whose note is the source's code.
+    QString convertedItem(int group, const QString& sourceCode)
+    {
+        auto found = itemsByNote.find(group);
+        if (found == itemsByNote.end()) {
+            QStringList columns[2];
+            // A table that cannot be read finds no item, as FindConvertedItem finds none then.
+            target->QueryColumns(QStringLiteral("Select KNO,NT From %1 Where NT<>'' Order By KNO")
+                                     .arg(CQoPrj().GetTableName(QoAccountSubjects + group)),
+                                 columns, 2);
+            QHash<QString, QString> notes;
+            for (qsizetype i = 0; i < columns[1].size(); ++i) {
+                if (!notes.contains(columns[1].at(i)))
+                    notes.insert(columns[1].at(i), columns[0].at(i).trimmed());
+            }
+            found = itemsByNote.insert(group, notes);
+        }
+        return found->value(sourceCode, sourceCode);
+    }
+};
+
+CQoOpeningWriter::CQoOpeningWriter(CQodbs* target, int year, int period)
+    : m_state(new State {target, year, period, CQoRowBatches(target)})
 {
+}
+
+CQoOpeningWriter::~CQoOpeningWriter() = default;
+
+int CQoOpeningWriter::Write(int book, const CCwChgOpening& opening, QString* reason)
+{
+    State& s = *m_state;
     const auto passOver = [reason](const char* why) {
         if (reason)
             *reason = QString::fromLatin1(why);
         return 0;
     };
-    CQoPrj account;
-    const int check = account.CheckCode(target, QoAccountLedger, QString(), opening.account);
-    if (check < 0)
+    if (!s.readChart())
         return -1;
-    if (check != 1)
-        return passOver(check == 0 ? "notInChart" : "notLeaf");
-    if (account.FindByTypeCode(target, QoAccountLedger, opening.account, 0) < 0)
-        return -1;
+    // A leaf of the chart: the one row of its branch, of no unit.
+    const auto account = s.accounts.constFind(opening.account);
+    if (opening.account.isEmpty() || account == s.accounts.cend())
+        return passOver("notInChart");
+    if (s.branchSize(opening.account) >= 2)
+        return passOver("notLeaf");
     const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
     const bool itemised = std::any_of(opening.items.cbegin(), opening.items.cend(),
                                       [](const QString& item) { return !item.trimmed().isEmpty(); });
-    if (account.CountAuxiliaryGroups() > 0 && !named && !itemised)
+    if (account->CountAuxiliaryGroups() > 0 && !named && !itemised)
         return passOver("noClass");
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
         return passOver("nothing");
 
-    const QString month = QStringLiteral("%1").arg(year) + ZeroPadInt(period, 2);
+    const QString month = QStringLiteral("%1").arg(s.year) + ZeroPadInt(s.period, 2);
+    if (!s.date)
+        s.date = CVrlMonth(s.target, 1, QString::number(s.year)).GetPeriodDate(month, false);
     CCwBill row;
-    row.GetStr(CCwBill::ColDate) = CVrlMonth(target, 1, QString::number(year)).GetPeriodDate(month, false);
+    row.GetStr(CCwBill::ColDate) = *s.date;
     row.GetStr(CCwBill::ColMonth) = month;
     row.GetStr(CCwBill::ColAccount) = opening.account;
     if (named && !opening.item.isEmpty())
-        row.GetStr(CCwBill::ColAux0 + opening.group) = FindConvertedItem(target, opening.group, opening.item);
+        row.GetStr(CCwBill::ColAux0 + opening.group) = s.convertedItem(opening.group, opening.item);
     for (int g = 0; g < opening.items.size() && g < kQoAuxGroups; ++g) {
         if (!opening.items.at(g).trimmed().isEmpty())
             row.GetStr(CCwBill::ColAux0 + g) = opening.items.at(g).trimmed();
@@ -259,5 +332,17 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
     row.SetInt(CCwBill::ColBalance, 0);
     row.SetInt(CCwBill::ColInternal, 0);
     SetRecordOperators(kOprAdministrator, row);
-    return CQordsSql::Insert(row, target, book) == 1 ? 1 : -1;
+    return s.rows.Add(book, row) ? 1 : -1;
+}
+
+bool CQoOpeningWriter::Finish()
+{
+    return m_state->rows.Flush();
+}
+
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period)
+{
+    CQoOpeningWriter writer(target, year, period);
+    const int written = writer.Write(book, opening, reason);
+    return written == 1 && !writer.Finish() ? -1 : written;
 }

@@ -475,14 +475,14 @@ int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQo
 
 QList<CQords> CCwBill::VoucherLineRows(CQodbs* db, const QList<CQords>& lines)
 {
-    // Read once through the connection; the copies of the lines then use the fresh value.
-    GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db);
+    // The parameter of the data file written to, not of the one the program has open: a
+    // conversion writes into a new file of its own.
     QList<CQords> rows;
     for (int i = 0; i < lines.size(); ++i) {
         const CQords& line = lines.at(i);
         if (isZeroLine(line))
             continue;
-        CopyLedgerFields(*this, line, false);
+        CopyLedgerFields(*this, line, false, db);
         GetStr(ColReconcile) = QStringLiteral("3");
         GetLong(ColLine) = i;
         GetStr(ColBalance) = QStringLiteral("1");
