@@ -111,7 +111,7 @@ bool CopyAccountsToCashier(CQodbs* target)
     QList<CQords> accounts;
     if (CQordsSql::Select(account, target, QoAccountLedger, QStringLiteral("Order By KNO"), &accounts) < 0)
         return false;
-    return CQordsSql::InsertRecords(account, target, QoAccountCashier, accounts) == 1;
+    return CQordsSql::CopyRecordsIn(account, target, QoAccountCashier, accounts) == 1;
 }
 
 bool DropUnusedCashierAccounts(CQodbs* target)
@@ -178,7 +178,7 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
         items << item;
     }
     CQoPrj table;
-    return CQordsSql::InsertRecords(table, target, QoAccountSubjects + group, items) == 1 &&
+    return CQordsSql::CopyRecordsIn(table, target, QoAccountSubjects + group, items) == 1 &&
            table.RebuildParentCodes(target, QoAccountSubjects + group) != 0;
 }
 
@@ -214,7 +214,7 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
         row.GetStr(CCerCls::ColName) = name.isEmpty() ? code : name;
         classes << row;
     }
-    return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
+    return CQordsSql::CopyRecordsIn(CCerCls(), target, 0, classes) == 1;
 }
 
 struct CQoOpeningWriter::State {

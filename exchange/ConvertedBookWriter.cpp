@@ -63,7 +63,7 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
     if (rows.isEmpty() && std::all_of(chart.cbegin(), chart.cend(), [](const CQoBookAccount& a) { return a.kept; }))
         return true;
     CQoPrj table;
-    return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
+    return (rows.isEmpty() || CQordsSql::CopyRecordsIn(table, target, QoAccountLedger, rows) == 1)
            && table.RebuildParentCodes(target, QoAccountLedger) != 0
            && (classesKept || FindStandardAccounts(target, directionsFound) != 0);
 }
