@@ -35,13 +35,34 @@ bool accessDate(sqlite3_value* v, QDateTime& out)
     }
     if (type != SQLITE_TEXT)
         return false;
+    // "yyyy-M-d", then " H:mm" or "THH:mm", then ":ss": read by hand, for a date is read for
+    // every row of a table.
     const QString t = accessText(v).trimmed();
-    static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    const QRegularExpressionMatch m = shape.match(t);
-    if (!m.hasMatch())
+    qsizetype at = 0;
+    const auto digits = [&t, &at](int least, int most, int& value) {
+        value = 0;
+        int n = 0;
+        while (n < most && at < t.size() && t.at(at) >= u'0' && t.at(at) <= u'9') {
+            value = value * 10 + (t.at(at).unicode() - u'0');
+            ++at;
+            ++n;
+        }
+        return n >= least;
+    };
+    const auto mark = [&t, &at](QChar c) { return at < t.size() && t.at(at) == c ? (++at, true) : false; };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(4, 4, year) || !mark(u'-') || !digits(1, 2, month) || !mark(u'-') || !digits(1, 2, day))
         return false;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (at < t.size()) {
+        if (!(mark(u' ') || mark(u'T')) || !digits(1, 2, hour) || !mark(u':') || !digits(2, 2, minute))
+            return false;
+        if (at < t.size() && (!mark(u':') || !digits(2, 2, second)))
+            return false;
+        if (at < t.size())
+            return false;
+    }
+    const QDate d(year, month, day);
+    const QTime time(hour, minute, second);
     if (!d.isValid() || !time.isValid())
         return false;
     out = QDateTime(d, time);

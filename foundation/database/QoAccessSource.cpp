@@ -153,6 +153,39 @@ QVariant mdbColumnValue(MdbHandle* mdb, const MdbColumn* col, const char* text)
     }
 }
 
+// The column's value is its text (mdbColumnValue's last branch, and a date that is there).
+bool isMdbTextValue(const MdbColumn* col)
+{
+    switch (col->col_type) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_MONEY:
+    case MDB_NUMERIC:
+    case MDB_OLE:
+    case MDB_BINARY:
+        return false;
+    case MDB_DATETIME:
+        return col->cur_value_len > 0;
+    default:
+        return true;
+    }
+}
+
+// The length of a text that is not empty and plain ASCII, else -1.
+int asciiLength(const char* text)
+{
+    int n = 0;
+    for (; text[n] != 0; ++n) {
+        if (static_cast<unsigned char>(text[n]) >= 0x80)
+            return -1;
+    }
+    return n > 0 ? n : -1;
+}
+
 bool isMdbSystemTable(const MdbCatalogEntry* entry)
 {
     return (entry->flags & 0x80000002) != 0 || QString::fromUtf8(entry->object_name).startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
@@ -213,6 +246,13 @@ bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString*
     while (result == SQLITE_OK && mdb_fetch_row(table)) {
         for (int i = 0; i < n && result == SQLITE_OK; ++i) {
             const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
+            // A text of plain ASCII goes to the engine as libmdb gave it: the value the way
+            // through a QString gives, without that way's cost per row.
+            const int ascii = isMdbTextValue(col) ? asciiLength(buffers[i].get()) : -1;
+            if (ascii > 0) {
+                result = sqlite3_bind_text(st, i + 1, buffers[i].get(), ascii, SQLITE_STATIC);
+                continue;
+            }
             values[i] = mdbColumnValue(mdb, col, buffers[i].get());
             result = BindSqliteValue(st, i, values.at(i));
         }

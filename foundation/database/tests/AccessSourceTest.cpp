@@ -123,6 +123,13 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
         {"CDbl(FDate)", "FCurrYear=2005", "38412"},
         {"Format(FDate,'yyyymmdd')", "FCurrYear=2005", "20050301"},
         {"Format(FDate,'yyyy-mm-dd')", "FCurrYear=2005", "2005-03-01"},
+        // Texts in the shapes of a date, with or without a time, and texts that only look so.
+        {"Format('2005-3-1 9:05:07','yyyymmddhhnnss')", "FCurrYear=2005", "20050301090507"},
+        {"Format(' 2005-03-01T23:59 ','yyyy-mm-dd hh:nn')", "FCurrYear=2005", "2005-03-01 23:59"},
+        {"Format('2005-3-1 9:5','yyyy')", "FCurrYear=2005", "2005-3-1 9:5"},
+        {"Format('2005-02-30','yyyy')", "FCurrYear=2005", "2005-02-30"},
+        {"Format('20050-03-01','yyyy')", "FCurrYear=2005", "20050-03-01"},
+        {"Format('2005-03-01 10:00:00x','yyyy')", "FCurrYear=2005", "2005-03-01 10:00:00x"},
         {"Str(12)", "FCurrYear=2005", " 12"},
         {"Str(-3.5)", "FCurrYear=2005", "-3.5"},
         {"CStr(12)", "FCurrYear=2005", "12"},
