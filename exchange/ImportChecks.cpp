@@ -65,9 +65,8 @@ QString CheckImportDate(const QString& text, int year, QString* day)
     int m = 0;
     int d = 0;
     bool ok = false;
-    const QList<QChar> separators {u'-', u'/', u'.'};
     QChar separator;
-    for (const QChar c : separators) {
+    for (const QChar c : {u'-', u'/', u'.'}) {
         if (t.contains(c))
             separator = c;
     }
@@ -95,7 +94,10 @@ QString CheckImportDate(const QString& text, int year, QString* day)
         return ImportBadDateReason();
     if (y != year)
         return ImportOutsideYearReason();
-    if (day)
+    // The day as "yyyyMMdd" writes it, without parsing that format for every line of a file.
+    if (day && y >= 1 && y <= 9999)
+        *day = QStringLiteral("%1%2%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+    else if (day)
         *day = QDate(y, m, d).toString(QStringLiteral("yyyyMMdd"));
     return QString();
 }
