@@ -153,28 +153,6 @@ QVariant mdbColumnValue(MdbHandle* mdb, const MdbColumn* col, const char* text)
     }
 }
 
-// The column's value is its text (mdbColumnValue's last branch, and a date that is there).
-bool isMdbTextValue(const MdbColumn* col)
-{
-    switch (col->col_type) {
-    case MDB_BOOL:
-    case MDB_BYTE:
-    case MDB_INT:
-    case MDB_LONGINT:
-    case MDB_FLOAT:
-    case MDB_DOUBLE:
-    case MDB_MONEY:
-    case MDB_NUMERIC:
-    case MDB_OLE:
-    case MDB_BINARY:
-        return false;
-    case MDB_DATETIME:
-        return col->cur_value_len > 0;
-    default:
-        return true;
-    }
-}
-
 // The length of a text that is not empty and plain ASCII, else -1.
 int asciiLength(const char* text)
 {
@@ -191,10 +169,10 @@ bool isMdbSystemTable(const MdbCatalogEntry* entry)
     return (entry->flags & 0x80000002) != 0 || QString::fromUtf8(entry->object_name).startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
 }
 
-// The columns whose value is taken from libmdb's text of it; the others are read from the row's
-// bytes (mdbColumnValue), and libmdb's text of a number, a money amount above all, costs more than
-// the rest of the copy.
-bool readsMdbText(const MdbColumn* col)
+// The columns whose value is read from the row's own bytes (mdbColumnValue): libmdb's text of
+// them is never needed, and its text of a number, a money amount above all, costs more than the
+// rest of the copy.
+bool readsMdbBytes(const MdbColumn* col)
 {
     switch (col->col_type) {
     case MDB_BYTE:
@@ -205,10 +183,18 @@ bool readsMdbText(const MdbColumn* col)
     case MDB_MONEY:
     case MDB_OLE:
     case MDB_BINARY:
-        return false;
-    default:
         return true;
+    default:
+        return false;
     }
+}
+
+// The column's value is libmdb's text itself (mdbColumnValue's last branch, and a date that is
+// there).
+bool isMdbTextValue(const MdbColumn* col)
+{
+    return !readsMdbBytes(col) && col->col_type != MDB_BOOL && col->col_type != MDB_NUMERIC
+           && (col->col_type != MDB_DATETIME || col->cur_value_len > 0);
 }
 
 // Copies one table's rows into the in-memory database, through one prepared statement of the
@@ -233,7 +219,7 @@ bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString*
     for (int i = 0; i < n; ++i) {
         buffers.emplace_back(new char[MDB_BIND_SIZE]);
         buffers.back()[0] = 0;
-        if (readsMdbText(static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i))))
+        if (!readsMdbBytes(static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i))))
             mdb_bind_column(table, i + 1, buffers.back().get(), nullptr);
         marks << QStringLiteral("?");
     }
