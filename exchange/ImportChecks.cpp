@@ -84,10 +84,16 @@ QString CheckImportDate(const QString& text, int year, QString* day)
         }
     } else if (t.size() == 8) {
         ok = std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const auto number = [&t](int from, int size) {
+            int value = 0;
+            for (int i = from; i < from + size; ++i)
+                value = value * 10 + (t.at(i).unicode() - u'0');
+            return value;
+        };
         if (ok) {
-            y = t.left(4).toInt();
-            m = t.mid(4, 2).toInt();
-            d = t.mid(6, 2).toInt();
+            y = number(0, 4);
+            m = number(4, 2);
+            d = number(6, 2);
         }
     }
     if (!ok || !QDate(y, m, d).isValid())
@@ -95,10 +101,15 @@ QString CheckImportDate(const QString& text, int year, QString* day)
     if (y != year)
         return ImportOutsideYearReason();
     // The day as "yyyyMMdd" writes it, without parsing that format for every line of a file.
-    if (day && y >= 1 && y <= 9999)
-        *day = QStringLiteral("%1%2%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
-    else if (day)
+    if (day && y >= 1 && y <= 9999) {
+        QString digits(8, Qt::Uninitialized);
+        int value = (y * 100 + m) * 100 + d;
+        for (qsizetype i = 7; i >= 0; --i, value /= 10)
+            digits[i] = QChar(u'0' + value % 10);
+        *day = digits;
+    } else if (day) {
         *day = QDate(y, m, d).toString(QStringLiteral("yyyyMMdd"));
+    }
     return QString();
 }
 

@@ -113,6 +113,26 @@ void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, d);
 }
 
+// The value as QString::number(value).rightJustified(width, '0') writes it, without the two
+// texts for every field of every row.
+void appendPadded(QString& out, int value, int width)
+{
+    if (value < 0) {
+        out += QString::number(value).rightJustified(width, u'0');
+        return;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int k = n; k < width; ++k)
+        out += u'0';
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
 QString accessFormatDate(const QDateTime& dt, const QString& pattern)
 {
     // Access patterns: "m" and "mm" are months except right after an hour, where "nn" is
@@ -129,18 +149,17 @@ QString accessFormatDate(const QDateTime& dt, const QString& pattern)
         const QChar c = p[i].toLower();
         qsizetype n = 0;
         if (c == u'y' && (n = run(u'y')) > 0) {
-            out += n >= 3 ? QString::number(dt.date().year()).rightJustified(4, u'0')
-                          : QString::number(dt.date().year() % 100).rightJustified(2, u'0');
+            appendPadded(out, n >= 3 ? dt.date().year() : dt.date().year() % 100, n >= 3 ? 4 : 2);
         } else if (c == u'm' && (n = run(u'm')) > 0) {
-            out += QString::number(dt.date().month()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.date().month(), n >= 2 ? 2 : 1);
         } else if (c == u'd' && (n = run(u'd')) > 0) {
-            out += QString::number(dt.date().day()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.date().day(), n >= 2 ? 2 : 1);
         } else if (c == u'h' && (n = run(u'h')) > 0) {
-            out += QString::number(dt.time().hour()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.time().hour(), n >= 2 ? 2 : 1);
         } else if (c == u'n' && (n = run(u'n')) > 0) {
-            out += QString::number(dt.time().minute()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.time().minute(), n >= 2 ? 2 : 1);
         } else if (c == u's' && (n = run(u's')) > 0) {
-            out += QString::number(dt.time().second()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.time().second(), n >= 2 ? 2 : 1);
         } else {
             out += p[i];
             n = 1;

@@ -92,67 +92,6 @@ QString mdbDeclaredType(const MdbColumn* col)
     }
 }
 
-// The value of a column on the row just fetched; its text was bound into text.
-QVariant mdbColumnValue(MdbHandle* mdb, const MdbColumn* col, const char* text)
-{
-    const int start = col->cur_value_start;
-    const int len = col->cur_value_len;
-    const unsigned char* p = mdb->pg_buf + start;
-    auto fixed = [&](int size) { return len >= size && start >= 0 && start + size <= int(sizeof(mdb->pg_buf)); };
-    switch (col->col_type) {
-    case MDB_BOOL:
-        // Access's true is -1.
-        return text[0] == '1' ? -1 : 0;
-    case MDB_BYTE:
-        return fixed(1) ? QVariant(int(p[0])) : QVariant();
-    case MDB_INT: {
-        if (!fixed(2))
-            return QVariant();
-        qint16 v;
-        std::memcpy(&v, p, 2);
-        return int(v);
-    }
-    case MDB_LONGINT: {
-        if (!fixed(4))
-            return QVariant();
-        qint32 v;
-        std::memcpy(&v, p, 4);
-        return int(v);
-    }
-    case MDB_FLOAT: {
-        if (!fixed(4))
-            return QVariant();
-        float v;
-        std::memcpy(&v, p, 4);
-        return double(v);
-    }
-    case MDB_DOUBLE: {
-        if (!fixed(8))
-            return QVariant();
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    case MDB_MONEY: {
-        if (!fixed(8))
-            return QVariant();
-        qint64 v;
-        std::memcpy(&v, p, 8);
-        return double(v) / 10000.0;
-    }
-    case MDB_NUMERIC:
-        return len > 0 ? QVariant(QString::fromUtf8(text).toDouble()) : QVariant();
-    case MDB_DATETIME:
-        return len > 0 ? QVariant(QString::fromUtf8(text)) : QVariant();
-    case MDB_OLE:
-    case MDB_BINARY:
-        return QVariant();
-    default:
-        // libmdb tells an empty text from a null one no longer: both read as empty text.
-        return QString::fromUtf8(text);
-    }
-}
-
 // The length of a text that is not empty and plain ASCII, else -1.
 int asciiLength(const char* text)
 {
@@ -162,6 +101,78 @@ int asciiLength(const char* text)
             return -1;
     }
     return n > 0 ? n : -1;
+}
+
+// Binds value i of the statement to what the column holds on the row just fetched, as the Qt
+// driver binds that value: numbers from the row's bytes, the others from libmdb's text of them
+// (text), a plain ASCII text as it is. kept holds any other text until the row has run.
+int bindMdbValue(sqlite3_stmt* st, int i, MdbHandle* mdb, const MdbColumn* col, const char* text, QString& kept)
+{
+    const int n = i + 1;
+    const int start = col->cur_value_start;
+    const int len = col->cur_value_len;
+    const unsigned char* p = mdb->pg_buf + start;
+    auto fixed = [&](int size) { return len >= size && start >= 0 && start + size <= int(sizeof(mdb->pg_buf)); };
+    switch (col->col_type) {
+    case MDB_BOOL:
+        // Access's true is -1.
+        return sqlite3_bind_int(st, n, text[0] == '1' ? -1 : 0);
+    case MDB_BYTE:
+        return fixed(1) ? sqlite3_bind_int(st, n, int(p[0])) : sqlite3_bind_null(st, n);
+    case MDB_INT: {
+        if (!fixed(2))
+            return sqlite3_bind_null(st, n);
+        qint16 v;
+        std::memcpy(&v, p, 2);
+        return sqlite3_bind_int(st, n, int(v));
+    }
+    case MDB_LONGINT: {
+        if (!fixed(4))
+            return sqlite3_bind_null(st, n);
+        qint32 v;
+        std::memcpy(&v, p, 4);
+        return sqlite3_bind_int(st, n, int(v));
+    }
+    case MDB_FLOAT: {
+        if (!fixed(4))
+            return sqlite3_bind_null(st, n);
+        float v;
+        std::memcpy(&v, p, 4);
+        return sqlite3_bind_double(st, n, double(v));
+    }
+    case MDB_DOUBLE: {
+        if (!fixed(8))
+            return sqlite3_bind_null(st, n);
+        double v;
+        std::memcpy(&v, p, 8);
+        return sqlite3_bind_double(st, n, v);
+    }
+    case MDB_MONEY: {
+        if (!fixed(8))
+            return sqlite3_bind_null(st, n);
+        qint64 v;
+        std::memcpy(&v, p, 8);
+        return sqlite3_bind_double(st, n, double(v) / 10000.0);
+    }
+    case MDB_NUMERIC:
+        return len > 0 ? sqlite3_bind_double(st, n, QString::fromUtf8(text).toDouble()) : sqlite3_bind_null(st, n);
+    case MDB_OLE:
+    case MDB_BINARY:
+        return sqlite3_bind_null(st, n);
+    case MDB_DATETIME:
+        if (len <= 0)
+            return sqlite3_bind_null(st, n);
+        break;
+    default:
+        break;
+    }
+    // libmdb tells an empty text from a null one no longer: both read as empty text.
+    if (const int ascii = asciiLength(text); ascii > 0)
+        return sqlite3_bind_text(st, n, text, ascii, SQLITE_STATIC);
+    // A null text is bound as null, as BindSqliteValue binds one.
+    kept = QString::fromUtf8(text);
+    return kept.isNull() ? sqlite3_bind_null(st, n)
+                         : sqlite3_bind_text16(st, n, kept.utf16(), int(kept.size() * sizeof(QChar)), SQLITE_STATIC);
 }
 
 bool isMdbSystemTable(const MdbCatalogEntry* entry)
@@ -187,14 +198,6 @@ bool readsMdbBytes(const MdbColumn* col)
     default:
         return false;
     }
-}
-
-// The column's value is libmdb's text itself (mdbColumnValue's last branch, and a date that is
-// there).
-bool isMdbTextValue(const MdbColumn* col)
-{
-    return !readsMdbBytes(col) && col->col_type != MDB_BOOL && col->col_type != MDB_NUMERIC
-           && (col->col_type != MDB_DATETIME || col->cur_value_len > 0);
 }
 
 // Copies one table's rows into the in-memory database, through one prepared statement of the
@@ -227,20 +230,12 @@ bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString*
     sqlite3_stmt* st = nullptr;
     int result = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &st, nullptr);
     QString failed = QStringLiteral("Unable to execute statement");
-    QVariantList values(n);
+    QStringList kept(n);
     mdb_rewind_table(table);
     while (result == SQLITE_OK && mdb_fetch_row(table)) {
         for (int i = 0; i < n && result == SQLITE_OK; ++i) {
             const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-            // A text of plain ASCII goes to the engine as libmdb gave it: the value the way
-            // through a QString gives, without that way's cost per row.
-            const int ascii = isMdbTextValue(col) ? asciiLength(buffers[i].get()) : -1;
-            if (ascii > 0) {
-                result = sqlite3_bind_text(st, i + 1, buffers[i].get(), ascii, SQLITE_STATIC);
-                continue;
-            }
-            values[i] = mdbColumnValue(mdb, col, buffers[i].get());
-            result = BindSqliteValue(st, i, values.at(i));
+            result = bindMdbValue(st, i, mdb, col, buffers[i].get(), kept[i]);
         }
         if (result != SQLITE_OK) {
             failed = QStringLiteral("Unable to bind parameters");

@@ -263,7 +263,11 @@ QString CQoSqliteDriver::ColumnType(const CQoDbCol& column) const
 
 // ----------------------------------------------------------------------------- values and reading
 
-int BindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value)
+namespace {
+
+// Binds one value as the Qt SQLite driver binds it; false when the engine refuses it. Texts
+// and bytes stay in values until the row has run.
+int bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value)
 {
     const int n = i + 1;
     bool null = value.isNull();
@@ -312,6 +316,8 @@ int BindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value)
     }
 }
 
+} // namespace
+
 int CQoSqliteDriver::BoundValueLimit(CQodbs& db) const
 {
     // The build's own limit; the smallest one there has been without a handle to ask.
@@ -353,7 +359,7 @@ std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translate
             return 0;
         }
         for (int n = 0; n < values.size(); ++n) {
-            const int bound = BindSqliteValue(st, n, values.at(n));
+            const int bound = bindSqliteValue(st, n, values.at(n));
             if (bound != SQLITE_OK) {
                 fail(st, QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, bound);
                 return 0;

@@ -2,8 +2,6 @@
 
 #include "foundation/database/QoDbDriver.h"
 
-struct sqlite3_stmt;
-
 // The local data file (kind 0): an SQLite file. The file is the database: it is created,
 // copied, renamed and deleted as a file, held single-user by an exclusive lock of the
 // connection, and copied aside through the engine for a whole-file transaction.
@@ -64,8 +62,3 @@ public:
 private:
     bool connectFile(CQodbs& db, const CQoConnInfo& info, bool singleUser, bool create) const;
 };
-
-// Binds value i (from 0) of a statement as the Qt SQLite driver binds it: a null text, bytes or
-// date-time as null. Texts and bytes are not copied: they must outlive the step. The engine's
-// result code.
-int BindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value);
