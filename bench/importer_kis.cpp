@@ -2,7 +2,7 @@
 // into a new SQLite data file in one transaction, against the same rows (lines, voucher headers
 // and openings) inserted through prepared statements in one transaction into a bare data file:
 // the ratio printed is what reading the Access file, the chart, the checks and the numbering
-// cost beyond the writing itself. Goal: 4 or less.
+// cost beyond the writing itself. Goal: 2 or less.
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "importers/CwChg.h"
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     printf("prepared inserts of the same %d rows: %lld ms, %lld statements\n",
            int(lines.size() + headers.size() + openings.size()), static_cast<long long>(insertMs),
            static_cast<long long>(insertStatements));
-    printf("ratio conversion / insert: %.2f (goal 4 or less)\n",
+    printf("ratio conversion / insert: %.2f (goal 2 or less)\n",
            insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The national set's voucher import of 200,000 "JZPZ.txt" lines into a new SQLite data file in one
 // transaction, against the same rows inserted through one prepared statement in one transaction:
 // the ratio printed is what the importer's reading, checks and directory rows cost beyond the
-// writing itself.
+// writing itself. Goal: 2 or less.
 #include "accounts/CQoPrj.h"
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
@@ -133,6 +133,6 @@ int main(int argc, char** argv)
            static_cast<long long>(importMs), static_cast<long long>(importStatements));
     printf("one prepared insert of %d rows: %lld ms, %lld statements\n", kLines, static_cast<long long>(insertMs),
            static_cast<long long>(insertStatements));
-    printf("ratio import / insert: %.2f\n", insertMs > 0 ? double(importMs) / double(insertMs) : 0.0);
+    printf("ratio import / insert: %.2f (goal 2 or less)\n", insertMs > 0 ? double(importMs) / double(insertMs) : 0.0);
     return 0;
 }
