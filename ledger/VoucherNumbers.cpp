@@ -34,9 +34,14 @@ bool sameUnitAccountDirection(const CQords& a, const CQords& b)
         && a.GetLong(CCwBill::ColDirection) == b.GetLong(CCwBill::ColDirection);
 }
 
+// The row's own columns are read: a voucher's lines are asked this for each pair of them.
 bool hasAux(const CQords& row)
 {
-    return CCwBill(row).HasAuxiliaryCodes() != 0;
+    for (int i = 0; i < 15; ++i) {
+        if (!row.GetStr(CCwBill::ColAux0 + i).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 // True only when the data file's tables could be listed and the table is not among them.
