@@ -22,14 +22,16 @@ void accessResultText(sqlite3_context* ctx, const QString& text)
     sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
-// A date held as text ("yyyy-MM-dd" with an optional time) or as a day number.
+// A date held as text ("yyyy-MM-dd" with an optional time) or as a day number. Access keeps a
+// clock time of no zone: it is held in UTC, where no day gains or loses an hour (and no clock
+// rule is looked up for every row).
 bool accessDate(sqlite3_value* v, QDateTime& out)
 {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(v);
         const double whole = std::floor(days);
-        out = QDateTime(kAccessDayZero.addDays(qint64(whole)), QTime(0, 0))
+        out = QDateTime(kAccessDayZero.addDays(qint64(whole)), QTime(0, 0), Qt::UTC)
                   .addMSecs(qint64(std::llround((days - whole) * 86400000.0)));
         return true;
     }
@@ -65,7 +67,7 @@ bool accessDate(sqlite3_value* v, QDateTime& out)
     const QTime time(hour, minute, second);
     if (!d.isValid() || !time.isValid())
         return false;
-    out = QDateTime(d, time);
+    out = QDateTime(d, time, Qt::UTC);
     return true;
 }
 

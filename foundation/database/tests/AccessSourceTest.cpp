@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -163,6 +165,33 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
     QStringList top;
     EXPECT_EQ(src.QueryColumns(QStringLiteral("Select Top 1 FCompany From GLPref Order By FCurrYear Desc"), &top, 1), 1);
     EXPECT_EQ(top, QStringList{QStringLiteral("B")});
+}
+
+// An Access date holds a clock time of no zone: it reads the same wherever the program runs,
+// on the day clocks are put forward too (Berlin, 27 March 2005, 02:00 to 03:00).
+TEST_P(AccessSource, ADateKeepsItsClockTimeOnTheDayClocksChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"Format('2005-03-27 02:30','hh:nn')", "02:30"},
+        {"round(CDbl('2005-03-27 02:30')*96)", "3690058"},
+        {"Format('2005-03-27','yyyymmdd hh')", "20050327 00"},
+        // Two minutes before that day's midnight, not an hour after it.
+        {"Day(38438.999)", "27"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;
+    if (zoneSet)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_P(AccessSource, EveryChangeIsRefusedAndNothingChanges)
