@@ -346,7 +346,11 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             if (!ownRowsBatches.Add(11, header))
                 return false;
             QList<CQords> lines;
-            if (asRead) {
+            // Lines without items are their own main lines, in their order: ordering and merging
+            // them would give them back as they are.
+            const bool itemised = std::any_of(stored.cbegin(), stored.cend(),
+                                              [](const CQords& line) { return CCwBill(line).HasAuxiliaryCodes() != 0; });
+            if (asRead || !itemised) {
                 lines = stored;
             } else {
                 OrderVoucherLines(lines, stored);

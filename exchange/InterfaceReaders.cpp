@@ -199,8 +199,16 @@ bool CQoInterfaceTable::Next()
         m_line.remove(0, start);
         if (m_line.isEmpty())
             continue;
-        m_fields = m_line.split(u'\t');
-        if (m_fields.size() >= m_columnCount)
+        // Where each tab-separated field begins, and one past the end: the line is taken apart
+        // once, and only the fields asked for become texts.
+        m_starts.clear();
+        m_starts << 0;
+        for (qsizetype i = 0; i < m_line.size(); ++i) {
+            if (m_line.at(i) == u'\t')
+                m_starts << i + 1;
+        }
+        m_starts << m_line.size() + 1;
+        if (m_starts.size() - 1 >= m_columnCount)
             return true;
         Refuse(ImportUnreadableLineReason());
     }
@@ -220,12 +228,13 @@ QString CQoInterfaceTable::Field(int i) const
     if (!Has(i))
         return QString();
     const int at = m_positions.at(i);
-    if (at >= m_fields.size())
+    if (at >= m_starts.size() - 1)
         return QString();
-    // The line is split once, in Next: a national-set field is then what GetStdField gives.
+    const QStringView field = QStringView(m_line).mid(m_starts.at(at), m_starts.at(at + 1) - 1 - m_starts.at(at));
+    // A national-set field is what GetStdField gives.
     if (m_layout == Gssm)
-        return m_fields.at(at).trimmed().remove(u'"');
-    return m_fields.at(at);
+        return field.trimmed().toString().remove(u'"');
+    return field.toString();
 }
 
 double CQoInterfaceTable::Number(int i) const

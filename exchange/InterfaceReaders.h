@@ -77,7 +77,7 @@ private:
     int m_columnCount = 0;
     QList<int> m_positions;
     QString m_line;
-    QStringList m_fields;
+    QList<qsizetype> m_starts; // where each field of the line begins, and one past its end
     std::unique_ptr<CQoStdioFile> m_file;
     CQoImportTally* m_tally = nullptr;
     bool m_failed = false;
