@@ -28,10 +28,10 @@ bool CheckImportAmount(double value, CQoNumericColumn column)
     return std::fabs(std::round(value * scale) / scale) < bound;
 }
 
-bool ReadImportAmount(const QString& text, double& value, CQoNumericColumn column)
+bool ReadImportAmount(QStringView text, double& value, CQoNumericColumn column)
 {
     value = 0;
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return true;
     qsizetype i = 0;

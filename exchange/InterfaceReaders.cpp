@@ -237,11 +237,24 @@ QString CQoInterfaceTable::Field(int i) const
     return field.toString();
 }
 
+bool CQoInterfaceTable::readNumber(int i, double& value, CQoNumericColumn column) const
+{
+    // A field without quotes is read where it stands in the line; one with quotes as Field
+    // gives it, without them.
+    const qsizetype at = Has(i) ? m_positions.at(i) : -1;
+    const QStringView field = at >= 0 && at < m_starts.size() - 1
+                                  ? QStringView(m_line).mid(m_starts.at(at), m_starts.at(at + 1) - 1 - m_starts.at(at))
+                                  : QStringView();
+    if (!field.contains(u'"'))
+        return ReadImportAmount(field, value, column);
+    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, column);
+}
+
 double CQoInterfaceTable::Number(int i) const
 {
     double value = 0;
     // Counts and flags have no column of their own to fit: any finite plain number serves.
-    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, {300, 0}) ? value : 0;
+    return readNumber(i, value, {300, 0}) ? value : 0;
 }
 
 int CQoInterfaceTable::Int(int i) const
@@ -252,12 +265,12 @@ int CQoInterfaceTable::Int(int i) const
 
 bool CQoInterfaceTable::Amount(int i, double& value) const
 {
-    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, kQoAmountColumn);
+    return readNumber(i, value, kQoAmountColumn);
 }
 
 bool CQoInterfaceTable::Quantity(int i, double& value) const
 {
-    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, kQoQuantityColumn);
+    return readNumber(i, value, kQoQuantityColumn);
 }
 
 void CQoInterfaceTable::Refuse(const QString& why)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ImportChecks.h"
 #include "foundation/util/QoStdioFile.h"
 
 #include <QList>
@@ -72,6 +73,8 @@ public:
     void Refuse(const QString& why);
 
 private:
+    bool readNumber(int i, double& value, CQoNumericColumn column) const;
+
     Layout m_layout = FormatIni;
     QString m_table;
     int m_columnCount = 0;
