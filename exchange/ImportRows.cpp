@@ -79,13 +79,15 @@ bool CQoRowBatches::Flush()
     if (m_waiting == 0)
         return true;
     m_waiting = 0;
-    if (!m_db->BeginAtomic())
-        return false;
-    bool written = true;
+    bool written = m_db->BeginAtomic();
+    const bool atomic = written;
+    // A batch is gone once it was tried, written or not: a refused one is never tried again.
     for (auto& [nTab, rows] : m_tables) {
         written = written && (rows.isEmpty() || CQordsSql::CopyRecordsIn(rows.first(), m_db, nTab, rows) == 1);
         rows.clear();
     }
+    if (!atomic)
+        return false;
     // A batch refused partway takes back what it had written: the caller is told, and what it
     // undoes or keeps holds no half of a batch.
     return m_db->EndAtomic(written) && written;
