@@ -2,7 +2,8 @@
 // into a new SQLite data file in one transaction, against the same rows (lines, voucher headers
 // and openings) inserted through prepared statements in one transaction into a bare data file:
 // the ratio printed is what reading the Access file, the chart, the checks and the numbering
-// cost beyond the writing itself. Goal: 4 or less.
+// cost beyond the writing itself. Goal: 2 or less.
+#include "bench/BenchClock.h"
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "importers/CwChg.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <memory>
@@ -115,10 +115,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QElapsedTimer clock;
-    clock.start();
+    CBenchClock clock;
     QStringList passedOver;
+    qint64 convertStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQodbs source;
         if (!OpenConversionSource(source, QoDbLocal, sourcePath, CQoConnInfo())) {
             fprintf(stderr, "the KIS file does not open: %s\n", qPrintable(source.GetLastError()));
@@ -129,15 +130,19 @@ int main(int argc, char** argv)
             fprintf(stderr, "conversion failed: %s\n", qPrintable(converted->GetLastError()));
             return 1;
         }
+        convertStatements = sent.Count();
     }
-    const qint64 convertMs = clock.restart();
+    const qint64 convertMs = clock.WallMs();
+    const qint64 convertCpuMs = clock.CpuMs();
 
     QList<CQords> lines;
     QList<CQords> headers;
     QList<CQords> openings;
     directRows(lines, headers, openings);
-    clock.restart();
+    clock.Restart();
+    qint64 insertStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQoTransaction trans(inserted.get());
         if (CQordsSql::InsertRecords(CCwBill(), inserted.get(), QoLedgerBook1, openings) != 1
             || CQordsSql::InsertRecords(CCwBill(), inserted.get(), QoLedgerDir1, headers) != 1
@@ -145,14 +150,20 @@ int main(int argc, char** argv)
             fprintf(stderr, "insert failed: %s\n", qPrintable(inserted->GetLastError()));
             return 1;
         }
+        insertStatements = sent.Count();
     }
-    const qint64 insertMs = clock.elapsed();
+    const qint64 insertMs = clock.WallMs();
+    const qint64 insertCpuMs = clock.CpuMs();
     const int written = converted->QueryCount(QStringLiteral("Select Count(*) From CWBOOK1"));
-    printf("KIS conversion of %d voucher lines and %d balances (%d rows written, %d listed): %lld ms\n", kLines,
-           kAccounts, written, int(passedOver.size()), static_cast<long long>(convertMs));
-    printf("prepared inserts of the same %d rows: %lld ms\n", int(lines.size() + headers.size() + openings.size()),
-           static_cast<long long>(insertMs));
-    printf("ratio conversion / insert: %.2f (goal 4 or less)\n",
-           insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0);
+    printf("KIS conversion of %d voucher lines and %d balances (%d rows written, %d listed): %lld ms (cpu %lld ms), "
+           "%lld statements\n",
+           kLines, kAccounts, written, int(passedOver.size()), static_cast<long long>(convertMs),
+           static_cast<long long>(convertCpuMs), static_cast<long long>(convertStatements));
+    printf("prepared inserts of the same %d rows: %lld ms (cpu %lld ms), %lld statements\n",
+           int(lines.size() + headers.size() + openings.size()), static_cast<long long>(insertMs),
+           static_cast<long long>(insertCpuMs), static_cast<long long>(insertStatements));
+    printf("ratio conversion / insert: %.2f, of processor time %.2f (goal 2 or less)\n",
+           insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0,
+           insertCpuMs > 0 ? double(convertCpuMs) / double(insertCpuMs) : 0.0);
     return 0;
 }

@@ -1,8 +1,9 @@
 // The national set's voucher import of 200,000 "JZPZ.txt" lines into a new SQLite data file in one
 // transaction, against the same rows inserted through one prepared statement in one transaction:
 // the ratio printed is what the importer's reading, checks and directory rows cost beyond the
-// writing itself.
+// writing itself. Goal: 2 or less.
 #include "accounts/CQoPrj.h"
+#include "bench/BenchClock.h"
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "exchange/TextImport.h"
@@ -11,7 +12,6 @@
 #include "foundation/util/QoStdioFile.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <memory>
@@ -98,33 +98,44 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QElapsedTimer clock;
-    clock.start();
+    CBenchClock clock;
+    qint64 importStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQoTransaction trans(imported.get());
         if (!ImportStdVouchers(CQoImportSource {imported.get(), folder, descriptor, 2026}) || !trans.Commit()) {
             fprintf(stderr, "import failed: %s\n", qPrintable(imported->GetLastError()));
             return 1;
         }
+        importStatements = sent.Count();
     }
-    const qint64 importMs = clock.restart();
+    const qint64 importMs = clock.WallMs();
+    const qint64 importCpuMs = clock.CpuMs();
 
     QList<CQords> rows;
     rows.reserve(kLines);
     for (int i = 0; i < kLines; ++i)
         rows << rowOf(i);
-    clock.restart();
+    clock.Restart();
+    qint64 insertStatements = 0;
     {
+        CQodbs::StatementCounter sent;
         CQoTransaction trans(inserted.get());
         if (CQordsSql::InsertRecords(CCwBill(), inserted.get(), QoLedgerBook1, rows) != 1 || !trans.Commit()) {
             fprintf(stderr, "insert failed: %s\n", qPrintable(inserted->GetLastError()));
             return 1;
         }
+        insertStatements = sent.Count();
     }
-    const qint64 insertMs = clock.elapsed();
+    const qint64 insertMs = clock.WallMs();
+    const qint64 insertCpuMs = clock.CpuMs();
     const int lines = imported->QueryCount(QStringLiteral("Select Count(*) From CWBOOK1"));
-    printf("JZPZ.txt import of %d lines (%d written): %lld ms\n", kLines, lines, static_cast<long long>(importMs));
-    printf("one prepared insert of %d rows: %lld ms\n", kLines, static_cast<long long>(insertMs));
-    printf("ratio import / insert: %.2f\n", insertMs > 0 ? double(importMs) / double(insertMs) : 0.0);
+    printf("JZPZ.txt import of %d lines (%d written): %lld ms (cpu %lld ms), %lld statements\n", kLines, lines,
+           static_cast<long long>(importMs), static_cast<long long>(importCpuMs), static_cast<long long>(importStatements));
+    printf("one prepared insert of %d rows: %lld ms (cpu %lld ms), %lld statements\n", kLines,
+           static_cast<long long>(insertMs), static_cast<long long>(insertCpuMs), static_cast<long long>(insertStatements));
+    printf("ratio import / insert: %.2f, of processor time %.2f (goal 2 or less)\n",
+           insertMs > 0 ? double(importMs) / double(insertMs) : 0.0,
+           insertCpuMs > 0 ? double(importCpuMs) / double(insertCpuMs) : 0.0);
     return 0;
 }

@@ -13,6 +13,9 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
@@ -299,28 +302,87 @@ int CQoset::RebuildParentCodes(CQodbs* db, int nTab)
     CQoTransaction trans(db);
     if (!trans)
         return 0;
-    // Every row first loses its parent; then, in code order, each row becomes the parent of
-    // the rows that extend its code, so the longest existing prefix is applied last.
-    if (!db->Execute(QStringLiteral("Update %1 Set %2='' Where %3<>''").arg(table, parentField, codeField)))
-        return 0;
-    QStringList rows[2];
+    // A row's parent is the code (trimmed) of the last row, in code order, whose code its own
+    // extends, of the row's unit or a unit its own extends where codes are kept by unit (a row
+    // of no unit serves every unit): as if every row first lost its parent and then each row
+    // in turn became the parent of the rows that extend its code. Found here for all rows at
+    // once, and only the rows whose parent changes are written.
+    QStringList rows[5];
     const QString unitField = perUnit ? GetFieldNameByKind(QoKindUnit) : QStringLiteral("''");
-    if (db->QueryColumns(QStringLiteral("Select %1,%2 From %3 Order By %1%4")
-                             .arg(codeField, unitField, table, perUnit ? u',' + unitField : QString()),
-                         rows, 2)
+    if (db->QueryColumns(QStringLiteral("Select %1,%2,%3,Case When %3 Is Null Then 1 Else 0 End,Case When %2 Is Null "
+                                        "Then 1 Else 0 End From %4 Order By %1%5")
+                             .arg(codeField, unitField, parentField, table, perUnit ? u',' + unitField : QString()),
+                         rows, 5)
         < 0)
         return 0;
-    for (int i = 0; i < rows[0].size(); ++i) {
-        const QString code = rows[0].at(i).trimmed();
-        const QString unit = rows[1].at(i).trimmed();
+    const QStringList& codes = rows[0];
+    const auto nullAt = [](const QStringList& flags, qsizetype i) { return flags.at(i).trimmed() == u"1"; };
+    // The rows of each trimmed code, in code order.
+    QHash<QString, QList<qsizetype>> byCode;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QString code = codes.at(i).trimmed();
+        if (!code.isEmpty())
+            byCode[code] << i;
+    }
+    QStringList changed[2]; // per unit kind: 0 a unit, 1 none (null)
+    QStringList parents[2];
+    QStringList units;
+    QSet<QString> seen;
+    for (qsizetype j = 0; j < codes.size(); ++j) {
+        const QString& code = codes.at(j);
         if (code.isEmpty())
             continue;
-        QString where = MakeLikeCondition(codeField, code) + QStringLiteral(" And %1<>%2").arg(codeField, QuoteText(code));
-        if (perUnit && !unit.isEmpty())
-            where += QStringLiteral(" And ") + MakeLikeCondition(GetFieldNameByKind(QoKindUnit), unit);
-        if (!db->Execute(QStringLiteral("Update %1 Set %2=%3 Where %4").arg(table, parentField, QuoteText(code), where)))
-            return 0;
+        const bool noUnit = perUnit && nullAt(rows[4], j);
+        const QString unit = perUnit ? rows[1].at(j) : QString();
+        // Rows of one code (and unit) take one parent: each is written once.
+        const QString key = code + u'\n' + (noUnit ? QStringLiteral("\n") : unit);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        qsizetype last = -1;
+        for (qsizetype n = 1; n <= code.size(); ++n) {
+            const auto found = byCode.constFind(code.left(n));
+            if (found == byCode.cend())
+                continue;
+            for (auto it = found->crbegin(); it != found->crend() && *it > last; ++it) {
+                const QString parentUnit = perUnit ? rows[1].at(*it).trimmed() : QString();
+                if (codes.at(*it).trimmed() == code
+                    || (!parentUnit.isEmpty() && (noUnit || !unit.startsWith(parentUnit))))
+                    continue;
+                last = *it;
+                break;
+            }
+        }
+        // No parent is an empty text, never null.
+        const QString parent = last < 0 ? QStringLiteral("") : codes.at(last).trimmed();
+        for (qsizetype i = j; i < codes.size() && codes.at(i) == code; ++i) {
+            // Every row of the code and unit already holding it, none of them null, is left.
+            if (perUnit && (nullAt(rows[4], i) != noUnit || (!noUnit && rows[1].at(i) != unit)))
+                continue;
+            if (nullAt(rows[3], i) || rows[2].at(i) != parent) {
+                changed[noUnit ? 1 : 0] << code;
+                parents[noUnit ? 1 : 0] << parent;
+                if (!noUnit)
+                    units << unit;
+                break;
+            }
+        }
     }
+    const QString update = QStringLiteral("Update %1 Set %2=? Where %3=?").arg(table, parentField, codeField);
+    const QString unitIs = perUnit ? QStringLiteral(" And %1=?").arg(unitField) : QString();
+    if ((!changed[0].isEmpty()
+         && db->RunCommandRows(update + unitIs, int(changed[0].size()),
+                               [&](int r, QVariantList& values) {
+                                   values << parents[0].at(r) << changed[0].at(r);
+                                   if (perUnit)
+                                       values << units.at(r);
+                               })
+                != 1)
+        || (!changed[1].isEmpty()
+            && db->RunCommandRows(update + QStringLiteral(" And %1 Is Null").arg(unitField), int(changed[1].size()),
+                                  [&](int r, QVariantList& values) { values << parents[1].at(r) << changed[1].at(r); })
+                   != 1))
+        return 0;
     return trans.Commit() ? 1 : 0;
 }
 

@@ -13,8 +13,11 @@
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile)
 {
@@ -108,7 +111,7 @@ bool CopyAccountsToCashier(CQodbs* target)
     QList<CQords> accounts;
     if (CQordsSql::Select(account, target, QoAccountLedger, QStringLiteral("Order By KNO"), &accounts) < 0)
         return false;
-    return CQordsSql::InsertRecords(account, target, QoAccountCashier, accounts) == 1;
+    return CQordsSql::CopyRecordsIn(account, target, QoAccountCashier, accounts) == 1;
 }
 
 bool DropUnusedCashierAccounts(CQodbs* target)
@@ -175,7 +178,7 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
         items << item;
     }
     CQoPrj table;
-    return CQordsSql::InsertRecords(table, target, QoAccountSubjects + group, items) == 1 &&
+    return CQordsSql::CopyRecordsIn(table, target, QoAccountSubjects + group, items) == 1 &&
            table.RebuildParentCodes(target, QoAccountSubjects + group) != 0;
 }
 
@@ -211,41 +214,116 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
         row.GetStr(CCerCls::ColName) = name.isEmpty() ? code : name;
         classes << row;
     }
-    return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
+    return CQordsSql::CopyRecordsIn(CCerCls(), target, 0, classes) == 1;
 }
 
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period,
-                        bool cashierChart)
+struct CQoOpeningWriter::State {
+    CQodbs* target;
+    int year;
+    int period;
+    CQoRowBatches rows;
+    // A chart (the ledger's or the cashier's own) as CQoset::CheckCode and FindByTypeCode read
+    // it for each account.
+    struct Chart {
+        QStringList codes;               // every account's code, sorted: a code's branch follows it
+        QHash<QString, CQoPrj> accounts; // the accounts of no unit by code
+
+        // The rows whose code begins with the code, the code's own among them.
+        qsizetype branchSize(const QString& code) const
+        {
+            qsizetype n = 0;
+            for (auto it = std::lower_bound(codes.cbegin(), codes.cend(), code);
+                 it != codes.cend() && it->startsWith(code); ++it)
+                ++n;
+            return n;
+        }
+    };
+    QHash<int, Chart> charts;         // by account type, read when first needed
+    std::optional<QString> date;      // the first day of the month
+    QHash<int, QHash<QString, QString>> itemsByNote; // by group: an item's note and its code
+
+    // The chart of that account type; nullptr when it cannot be read.
+    const Chart* readChart(int type)
+    {
+        auto found = charts.constFind(type);
+        if (found != charts.cend())
+            return &*found;
+        CQoPrj reader;
+        QList<CQords> rows;
+        if (CQordsSql::Select(reader, target, type, QString(), &rows) < 0)
+            return nullptr;
+        Chart chart;
+        for (const CQords& row : std::as_const(rows)) {
+            chart.codes << row.GetCode();
+            if (row.GetUnit().isEmpty() && !chart.accounts.contains(row.GetCode()))
+                chart.accounts.insert(row.GetCode(), CQoPrj(row));
+        }
+        std::sort(chart.codes.begin(), chart.codes.end());
+        return &*charts.insert(type, chart);
+    }
+
+    // As FindConvertedItem: the first item by code whose note is the source's code.
+    QString convertedItem(int group, const QString& sourceCode)
+    {
+        auto found = itemsByNote.find(group);
+        if (found == itemsByNote.end()) {
+            QStringList columns[2];
+            // A table that cannot be read finds no item, as FindConvertedItem finds none then.
+            target->QueryColumns(QStringLiteral("Select KNO,NT From %1 Where NT<>'' Order By KNO")
+                                     .arg(CQoPrj().GetTableName(QoAccountSubjects + group)),
+                                 columns, 2);
+            QHash<QString, QString> notes;
+            for (qsizetype i = 0; i < columns[1].size(); ++i) {
+                if (!notes.contains(columns[1].at(i)))
+                    notes.insert(columns[1].at(i), columns[0].at(i).trimmed());
+            }
+            found = itemsByNote.insert(group, notes);
+        }
+        return found->value(sourceCode, sourceCode);
+    }
+};
+
+CQoOpeningWriter::CQoOpeningWriter(CQodbs* target, int year, int period)
+    : m_state(new State {target, year, period, CQoRowBatches(target)})
 {
+}
+
+CQoOpeningWriter::~CQoOpeningWriter() = default;
+
+int CQoOpeningWriter::Write(int book, const CCwChgOpening& opening, QString* reason, bool cashierChart)
+{
+    State& s = *m_state;
     const auto passOver = [reason](const char* why) {
         if (reason)
             *reason = QString::fromLatin1(why);
         return 0;
     };
-    const int chart = cashierChart ? QoAccountCashier : QoAccountLedger;
-    CQoPrj account;
-    const int check = account.CheckCode(target, chart, QString(), opening.account);
-    if (check < 0)
+    const Chart* chart = s.readChart(cashierChart ? QoAccountCashier : QoAccountLedger);
+    if (chart == nullptr)
         return -1;
-    if (check != 1)
-        return passOver(check == 0 ? "notInChart" : "notLeaf");
-    if (account.FindByTypeCode(target, chart, opening.account, 0) < 0)
-        return -1;
+    // A leaf of the chart: the one row of its branch, of no unit.
+    const auto account = chart->accounts.constFind(opening.account);
+    if (opening.account.isEmpty() || account == chart->accounts.cend())
+        return passOver("notInChart");
+    if (chart->branchSize(opening.account) >= 2)
+        return passOver("notLeaf");
     const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
     const bool itemised = std::any_of(opening.items.cbegin(), opening.items.cend(),
                                       [](const QString& item) { return !item.trimmed().isEmpty(); });
-    if (account.CountAuxiliaryGroups() > 0 && !named && !itemised && !opening.withoutItems)
+    if (account->CountAuxiliaryGroups() > 0 && !named && !itemised && !opening.withoutItems)
         return passOver("noClass");
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
         return passOver("nothing");
 
-    const QString month = QStringLiteral("%1").arg(year) + ZeroPadInt(period, 2);
+    const QString month = QStringLiteral("%1").arg(s.year) + ZeroPadInt(s.period, 2);
+    if (!s.date)
+        s.date = CVrlMonth(s.target, 1, QString::number(s.year)).GetPeriodDate(month, false);
     CCwBill row;
-    row.GetStr(CCwBill::ColDate) = CVrlMonth(target, 1, QString::number(year)).GetPeriodDate(month, false);
+    row.GetStr(CCwBill::ColDate) = *s.date;
     row.GetStr(CCwBill::ColMonth) = month;
     row.GetStr(CCwBill::ColAccount) = opening.account;
     if (named && !opening.item.isEmpty())
-        row.GetStr(CCwBill::ColAux0 + opening.group) = FindConvertedItem(target, opening.group, opening.item);
+        row.GetStr(CCwBill::ColAux0 + opening.group) = s.convertedItem(opening.group, opening.item);
     for (int g = 0; g < opening.items.size() && g < kQoAuxGroups; ++g) {
         if (!opening.items.at(g).trimmed().isEmpty())
             row.GetStr(CCwBill::ColAux0 + g) = opening.items.at(g).trimmed();
@@ -261,5 +339,18 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
     row.SetInt(CCwBill::ColBalance, 0);
     row.SetInt(CCwBill::ColInternal, 0);
     SetRecordOperators(kOprAdministrator, row);
-    return CQordsSql::Insert(row, target, book) == 1 ? 1 : -1;
+    return s.rows.Add(book, row) ? 1 : -1;
+}
+
+bool CQoOpeningWriter::Finish()
+{
+    return m_state->rows.Flush();
+}
+
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason, int period,
+                        bool cashierChart)
+{
+    CQoOpeningWriter writer(target, year, period);
+    const int written = writer.Write(book, opening, reason, cashierChart);
+    return written == 1 && !writer.Finish() ? -1 : written;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CQodbs;
 
 // What every converter writes the same way into a new data file, whatever package it reads.
@@ -95,3 +97,24 @@ struct CCwChgOpening {
 // the ledger's chart, or of the cashier's own chart when cashierChart is set.
 int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason = nullptr,
                         int period = 1, bool cashierChart = false);
+
+// The openings of one year and month as WriteOpeningBalance writes each, for many at once: the
+// chart, the month's first day and the items the source's codes became are read once, when
+// first needed, and the rows are written a batch at a time (CQoRowBatches). The chart and the
+// items must not change while it writes; Finish writes the last rows.
+class CQoOpeningWriter {
+public:
+    CQoOpeningWriter(CQodbs* target, int year, int period = 1);
+    ~CQoOpeningWriter();
+    CQoOpeningWriter(const CQoOpeningWriter&) = delete;
+    CQoOpeningWriter& operator=(const CQoOpeningWriter&) = delete;
+    // As WriteOpeningBalance; 1 means the row waits in its batch, and -1 may also come from a
+    // batch of earlier rows that the target refused.
+    int Write(int book, const CCwChgOpening& opening, QString* reason = nullptr, bool cashierChart = false);
+    // Writes the rows still waiting; false when the target refuses them.
+    bool Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

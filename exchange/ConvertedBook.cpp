@@ -317,7 +317,8 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
                 vouchers << voucher;
             continue;
         }
-        const QString key = classKey(voucher) + QStringLiteral("\t%1").arg(voucher.number);
+        const QString voucherClass = classKey(voucher);
+        const QString key = voucherClass + u'\t' + QString::number(voucher.number);
         const bool ownNumber = isVoucherNumber(voucher.number) && !numbers.contains(key);
         if (why.isEmpty() && !ownNumber && book.vouchersRenumbered) {
             renumbered << voucher;
@@ -330,7 +331,7 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
             continue;
         }
         numbers.insert(key);
-        qint64& top = highest[classKey(voucher)];
+        qint64& top = highest[voucherClass];
         top = std::max(top, voucher.number);
         vouchers << voucher;
     }

@@ -69,7 +69,7 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
     if (rows.isEmpty() && std::all_of(chart.cbegin(), chart.cend(), [](const CQoBookAccount& a) { return a.kept; }))
         return true;
     CQoPrj table;
-    return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
+    return (rows.isEmpty() || CQordsSql::CopyRecordsIn(table, target, QoAccountLedger, rows) == 1)
            && table.RebuildParentCodes(target, QoAccountLedger) != 0
            && (classesKept || FindStandardAccounts(target, directionsFound) != 0);
 }
@@ -286,6 +286,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         return false;
 
     bool cashier = false;
+    CQoOpeningWriter openings(target, book.year, book.openingPeriod);
     for (const CQoBookOpening& opening : book.openings) {
         CCwChgOpening written;
         written.account = opening.account;
@@ -298,17 +299,22 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         written.foreign = opening.foreign;
         written.withoutItems = opening.withoutItems;
         QString why;
-        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why, book.openingPeriod,
-                                             opening.book == 2 && !cashierChart.isEmpty());
+        const int done = openings.Write(opening.book, written, &why, opening.book == 2 && !cashierChart.isEmpty());
         if (done < 0)
             return false;
         if (done == 0 && why != QLatin1String("nothing") && !book.openingsOffLeavesQuiet)
             passedOver << QStringLiteral("期初余额“%1”：未转换（%2）").arg(opening.account, passedOverReason(why));
         cashier = cashier || opening.book == 2;
     }
+    if (!openings.Finish())
+        return false;
 
     CQoVoucherWriter vouchers(target, 1, nullptr, true);
-    QList<CQords> cashierRows;
+    // The vouchers that write their own directory rows, and the cashier's book, a batch at a
+    // time: the whole book is written in the caller's transaction, so no voucher needs a
+    // transaction of its own.
+    CQoRowBatches ownRowsBatches(target);
+    int cashierRows = 0;
     for (const CQoBookVoucher& voucher : book.vouchers) {
         QString day;
         CheckImportDate(voucher.date, book.year, &day);
@@ -390,11 +396,13 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                     return false;
                 continue;
             }
-            written.GetLong(CCwBill::ColLine) = line.number >= 0 ? line.number : int(cashierRows.size()) + (journal ? 1 : 0);
+            written.GetLong(CCwBill::ColLine) = line.number >= 0 ? line.number : cashierRows + (journal ? 1 : 0);
+            ++cashierRows;
             written.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
             written.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
             FitToColumns(written);
-            cashierRows << written;
+            if (!ownRowsBatches.Add(2, written))
+                return false;
         }
         if (ownRows) {
             // The directory row first, then the lines as the voucher window would store them,
@@ -404,15 +412,23 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             header.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
             header.GetStr(CCwBill::ColSummary) = voucher.summary.isEmpty() ? firstSummary : voucher.summary;
             FitToColumns(header);
-            if (header.InsertDirectoryRecord(target, 1) != 1)
+            // The rows InsertDirectoryRecord, and InsertVoucherLines or WriteImportedVoucher, write.
+            header.MakeDirectoryRecord(target);
+            if (!ownRowsBatches.Add(11, header))
                 return false;
-            if (asRead) {
-                if (header.InsertVoucherLines(target, 1, 0, stored) != 1)
-                    return false;
+            QList<CQords> lines;
+            // Lines without items are their own main lines, in their order: ordering and merging
+            // them would give them back as they are.
+            const bool itemised = std::any_of(stored.cbegin(), stored.cend(),
+                                              [](const CQords& line) { return CCwBill(line).HasAuxiliaryCodes() != 0; });
+            if (asRead || !itemised) {
+                lines = stored;
             } else {
-                QList<CQords> mains;
-                OrderVoucherLines(mains, stored);
-                if (WriteImportedVoucher(target, header, mains, stored) != 1)
+                OrderVoucherLines(lines, stored);
+                MergeVoucherLines(lines, stored);
+            }
+            for (const CQords& line : header.VoucherLineRows(target, lines)) {
+                if (!ownRowsBatches.Add(1, line))
                     return false;
             }
         }
@@ -421,13 +437,9 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                               .arg(row.GetStr(CCwBill::ColMonth), row.GetStr(CCwBill::ColNumber).trimmed())
                               .arg(kBookSummaryWidth);
     }
-    if (!vouchers.Finish())
+    if (!vouchers.Finish() || !ownRowsBatches.Flush())
         return false;
-    if (!cashierRows.isEmpty()) {
-        cashier = true;
-        if (CQordsSql::InsertRecords(CCwBill(), target, 2, cashierRows) != 1)
-            return false;
-    }
+    cashier = cashier || cashierRows > 0;
     // The cashier's chart is its own where the book gives one, else the accounts its book uses,
     // with their parents.
     if (cashier && cashierChart.isEmpty() && !(CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target)))

@@ -18,9 +18,11 @@ struct CQoConvertedBook;
 // classes, the voucher classes, the openings, the vouchers with their directory rows and the
 // cashier book with the cashier's chart it uses. The accounts the book marks kept (a chart kept
 // whole is not touched at all), and items and currencies the file holds already, stay as they are,
-// but where the book's item classes replace the file's groups and their items. Runs inside the caller's
-// transaction; false when a statement fails (the connection's last error says why). passedOver
-// receives a line for each opening the data file passed over.
+// but where the book's item classes replace the file's groups and their items. The chart is read
+// once for all openings, and the rows go a batch at a time (CQoRowBatches), so that the statements
+// do not grow with the vouchers. Runs inside the caller's transaction; false when a statement or a
+// batch fails (the connection's last error says why), the failed batch leaving none of its rows.
+// passedOver receives a line for each opening the data file passed over.
 bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);
 
 // Checks the book (CheckConvertedBook), lists what the check took out and writes the rest; a

@@ -28,10 +28,10 @@ bool CheckImportAmount(double value, CQoNumericColumn column)
     return std::fabs(std::round(value * scale) / scale) < bound;
 }
 
-bool ReadImportAmount(const QString& text, double& value, CQoNumericColumn column)
+bool ReadImportAmount(QStringView text, double& value, CQoNumericColumn column)
 {
     value = 0;
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return true;
     qsizetype i = 0;
@@ -65,9 +65,8 @@ QString CheckImportDate(const QString& text, int year, QString* day)
     int m = 0;
     int d = 0;
     bool ok = false;
-    const QList<QChar> separators {u'-', u'/', u'.'};
     QChar separator;
-    for (const QChar c : separators) {
+    for (const QChar c : {u'-', u'/', u'.'}) {
         if (t.contains(c))
             separator = c;
     }
@@ -85,18 +84,32 @@ QString CheckImportDate(const QString& text, int year, QString* day)
         }
     } else if (t.size() == 8) {
         ok = std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const auto number = [&t](int from, int size) {
+            int value = 0;
+            for (int i = from; i < from + size; ++i)
+                value = value * 10 + (t.at(i).unicode() - u'0');
+            return value;
+        };
         if (ok) {
-            y = t.left(4).toInt();
-            m = t.mid(4, 2).toInt();
-            d = t.mid(6, 2).toInt();
+            y = number(0, 4);
+            m = number(4, 2);
+            d = number(6, 2);
         }
     }
     if (!ok || !QDate(y, m, d).isValid())
         return ImportBadDateReason();
     if (y != year)
         return ImportOutsideYearReason();
-    if (day)
+    // The day as "yyyyMMdd" writes it, without parsing that format for every line of a file.
+    if (day && y >= 1 && y <= 9999) {
+        QString digits(8, Qt::Uninitialized);
+        int value = (y * 100 + m) * 100 + d;
+        for (qsizetype i = 7; i >= 0; --i, value /= 10)
+            digits[i] = QChar(u'0' + value % 10);
+        *day = digits;
+    } else if (day) {
         *day = QDate(y, m, d).toString(QStringLiteral("yyyyMMdd"));
+    }
     return QString();
 }
 

@@ -34,7 +34,7 @@ bool CheckImportAmount(double value, CQoNumericColumn column = kQoAmountColumn);
 // An amount as a file writes it: an empty text is 0; otherwise a plain decimal number (an
 // optional sign, digits, at most one point, blanks around it) that passes CheckImportAmount.
 // Exponents, "nan", "inf", thousands separators and letters are no amount: false.
-bool ReadImportAmount(const QString& text, double& value, CQoNumericColumn column = kQoAmountColumn);
+bool ReadImportAmount(QStringView text, double& value, CQoNumericColumn column = kQoAmountColumn);
 
 // ---- Dates ----
 // A voucher date written "yyyymmdd" (or with "-", "/", "." between its parts) must be a real

@@ -64,11 +64,35 @@ bool CQoVoucherWriter::SetNumber(CCwBill& row, const QString& letters, const QSt
     return true;
 }
 
-namespace {
+bool CQoRowBatches::Add(int nTab, const CQords& row)
+{
+    auto table = std::find_if(m_tables.begin(), m_tables.end(), [nTab](const auto& t) { return t.first == nTab; });
+    if (table == m_tables.end()) {
+        m_tables.append({nTab, QList<CQords>()});
+        table = std::prev(m_tables.end());
+    }
+    table->second << row;
+    return ++m_waiting < kBatchRows || Flush();
+}
 
-constexpr int kLineBatch = 1000;
-
-} // namespace
+bool CQoRowBatches::Flush()
+{
+    if (m_waiting == 0)
+        return true;
+    m_waiting = 0;
+    bool written = m_db->BeginAtomic();
+    const bool atomic = written;
+    // A batch is gone once it was tried, written or not: a refused one is never tried again.
+    for (auto& [nTab, rows] : m_tables) {
+        written = written && (rows.isEmpty() || CQordsSql::CopyRecordsIn(rows.first(), m_db, nTab, rows) == 1);
+        rows.clear();
+    }
+    if (!atomic)
+        return false;
+    // A batch refused partway takes back what it had written: the caller is told, and what it
+    // undoes or keeps holds no half of a batch.
+    return m_db->EndAtomic(written) && written;
+}
 
 bool CQoVoucherWriter::Insert(CCwBill& row, int line)
 {
@@ -76,7 +100,6 @@ bool CQoVoucherWriter::Insert(CCwBill& row, int line)
     row.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
     row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
     FitToColumns(row);
-    m_lines << row;
     // The vouchers the directory holds already, read once.
     if (!m_vouchersRead) {
         QStringList keys[2];
@@ -87,29 +110,21 @@ bool CQoVoucherWriter::Insert(CCwBill& row, int line)
         m_vouchersRead = true;
     }
     const QString key = row.GetStr(CCwBill::ColMonth) + u'\t' + row.GetStr(CCwBill::ColNumber);
-    if (!m_vouchers.contains(key)) {
-        CCwBill header(row);
-        header.MakeDirectoryRecord(m_db);
-        m_headers << header;
-        m_vouchers.insert(key);
-        m_newHeaders.insert(key);
-    }
     m_balance[key] += row.GetLong(CCwBill::ColDirection) * row.GetDouble(CCwBill::ColAmount);
-    return m_lines.size() < kLineBatch || flush();
-}
-
-bool CQoVoucherWriter::flush()
-{
-    const bool written = (m_lines.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind, m_lines) == 1)
-                         && (m_headers.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind + 10, m_headers) == 1);
-    m_lines.clear();
-    m_headers.clear();
-    return written;
+    if (!m_rows.Add(m_kind, row))
+        return false;
+    if (m_vouchers.contains(key))
+        return true;
+    CCwBill header(row);
+    header.MakeDirectoryRecord(m_db);
+    m_vouchers.insert(key);
+    m_newHeaders.insert(key);
+    return m_rows.Add(m_kind + 10, header);
 }
 
 bool CQoVoucherWriter::Finish()
 {
-    if (!flush())
+    if (!m_rows.Flush())
         return false;
     // Only a file that lost lines on the way can have vouchers that lost them; a whole file's
     // vouchers come in as its system kept them.

@@ -55,10 +55,36 @@ private:
 // start with no password yet, to be chosen at their first login. false on a failed statement.
 bool ImportNamedOperators(CQodbs* db, const QStringList& names);
 
+// Rows of several tables written a batch at a time through the engine's bulk path
+// (CQordsSql::CopyRecordsIn: COPY on a server, statements of many rows prepared once on a data
+// file), each table's rows in the order they were added. A batch is written whole or not at
+// all: a refused one leaves nothing of itself, and the connection's last error says why.
+class CQoRowBatches {
+public:
+    // The rows waiting before a batch is written: enough that the statements do not grow with
+    // the rows, few enough that a unit-year's lines are never all held at once.
+    static constexpr int kBatchRows = 5000;
+
+    explicit CQoRowBatches(CQodbs* db)
+        : m_db(db)
+    {
+    }
+    // The row (of its record class) for the table nTab; writes the batch once it is full.
+    // false when that batch was refused.
+    bool Add(int nTab, const CQords& row);
+    // Writes the rows still waiting; false when they were refused.
+    bool Flush();
+
+private:
+    CQodbs* m_db;
+    int m_waiting = 0;
+    QList<std::pair<int, QList<CQords>>> m_tables; // by table, in the order first met
+};
+
 // Writes voucher lines of one ledger kind: each line, the directory row of its voucher the
 // first time the voucher is met (unless the directory has it), and the voucher class of
 // letters no class has (its letters in upper case when classesInUpperCase). Lines and
-// directory rows are written a batch at a time through one prepared statement each. Finish
+// directory rows are written a batch at a time (CQoRowBatches). Finish
 // writes the last of them; when the tally counted lines left out, it then takes out again
 // every voucher written here whose debits and credits differ: a voucher that lost a line on
 // the way is no voucher to keep. The tally counts each voucher taken out.
@@ -69,6 +95,7 @@ public:
         , m_kind(ledgerKind)
         , m_tally(tally)
         , m_upperClasses(classesInUpperCase)
+        , m_rows(db)
     {
     }
     // The voucher number of the letters and the sequence (its last four characters), the class
@@ -81,8 +108,6 @@ public:
     bool Finish();
 
 private:
-    bool flush();
-
     CQodbs* m_db;
     int m_kind;
     CQoImportTally* m_tally;
@@ -90,8 +115,7 @@ private:
     QSet<QString> m_classes;
     QSet<QString> m_vouchers;
     bool m_vouchersRead = false;
-    QList<CQords> m_lines;
-    QList<CQords> m_headers;
+    CQoRowBatches m_rows;
     QHash<QString, double> m_balance; // month and number of each voucher written: its debits less credits
     QSet<QString> m_newHeaders;       // the vouchers whose directory row was written here
 };

@@ -199,8 +199,16 @@ bool CQoInterfaceTable::Next()
         m_line.remove(0, start);
         if (m_line.isEmpty())
             continue;
-        m_fields = m_line.split(u'\t');
-        if (m_fields.size() >= m_columnCount)
+        // Where each tab-separated field begins, and one past the end: the line is taken apart
+        // once, and only the fields asked for become texts.
+        m_starts.clear();
+        m_starts << 0;
+        for (qsizetype i = 0; i < m_line.size(); ++i) {
+            if (m_line.at(i) == u'\t')
+                m_starts << i + 1;
+        }
+        m_starts << m_line.size() + 1;
+        if (m_starts.size() - 1 >= m_columnCount)
             return true;
         Refuse(ImportUnreadableLineReason());
     }
@@ -220,16 +228,33 @@ QString CQoInterfaceTable::Field(int i) const
     if (!Has(i))
         return QString();
     const int at = m_positions.at(i);
+    if (at >= m_starts.size() - 1)
+        return QString();
+    const QStringView field = QStringView(m_line).mid(m_starts.at(at), m_starts.at(at + 1) - 1 - m_starts.at(at));
+    // A national-set field is what GetStdField gives.
     if (m_layout == Gssm)
-        return GetStdField(m_line, at);
-    return at < m_fields.size() ? m_fields.at(at) : QString();
+        return field.trimmed().toString().remove(u'"');
+    return field.toString();
+}
+
+bool CQoInterfaceTable::readNumber(int i, double& value, CQoNumericColumn column) const
+{
+    // A field without quotes is read where it stands in the line; one with quotes as Field
+    // gives it, without them.
+    const qsizetype at = Has(i) ? m_positions.at(i) : -1;
+    const QStringView field = at >= 0 && at < m_starts.size() - 1
+                                  ? QStringView(m_line).mid(m_starts.at(at), m_starts.at(at + 1) - 1 - m_starts.at(at))
+                                  : QStringView();
+    if (!field.contains(u'"'))
+        return ReadImportAmount(field, value, column);
+    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, column);
 }
 
 double CQoInterfaceTable::Number(int i) const
 {
     double value = 0;
     // Counts and flags have no column of their own to fit: any finite plain number serves.
-    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, {300, 0}) ? value : 0;
+    return readNumber(i, value, {300, 0}) ? value : 0;
 }
 
 int CQoInterfaceTable::Int(int i) const
@@ -240,12 +265,12 @@ int CQoInterfaceTable::Int(int i) const
 
 bool CQoInterfaceTable::Amount(int i, double& value) const
 {
-    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, kQoAmountColumn);
+    return readNumber(i, value, kQoAmountColumn);
 }
 
 bool CQoInterfaceTable::Quantity(int i, double& value) const
 {
-    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, kQoQuantityColumn);
+    return readNumber(i, value, kQoQuantityColumn);
 }
 
 void CQoInterfaceTable::Refuse(const QString& why)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ImportChecks.h"
 #include "foundation/util/QoStdioFile.h"
 
 #include <QList>
@@ -72,12 +73,14 @@ public:
     void Refuse(const QString& why);
 
 private:
+    bool readNumber(int i, double& value, CQoNumericColumn column) const;
+
     Layout m_layout = FormatIni;
     QString m_table;
     int m_columnCount = 0;
     QList<int> m_positions;
     QString m_line;
-    QStringList m_fields;
+    QList<qsizetype> m_starts; // where each field of the line begins, and one past its end
     std::unique_ptr<CQoStdioFile> m_file;
     CQoImportTally* m_tally = nullptr;
     bool m_failed = false;

@@ -459,22 +459,25 @@ void CCwBill::SetOperators(const QString& oprCode)
 void CopyLedgerFields(CQords& destination, const CQords& source, bool voucherPart, CQodbs* db)
 {
     const bool unitPerVoucher = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
-    QList<int> texts;
-    QList<int> integers;
-    QList<int> doubles;
-    if (voucherPart) {
-        texts = {CCwBill::ColDate,     CCwBill::ColMonth,    CCwBill::ColNumber, CCwBill::ColMaker,
-                 CCwBill::ColReviewer, CCwBill::ColCashier, CCwBill::ColDocument, CCwBill::ColFlag,
-                 CCwBill::ColSource,   CCwBill::ColRelatedUnit};
-        integers = {CCwBill::ColAttachments};
-    } else {
-        texts = {CCwBill::ColAccount, CCwBill::ColReconcile, CCwBill::ColBalance, CCwBill::ColSummary,
-                 CCwBill::ColMainSummary};
+    // The two parts' columns, made once: a voucher's every line is copied through here.
+    static const QList<int> voucherTexts {CCwBill::ColDate,     CCwBill::ColMonth,    CCwBill::ColNumber,
+                                          CCwBill::ColMaker,    CCwBill::ColReviewer, CCwBill::ColCashier,
+                                          CCwBill::ColDocument, CCwBill::ColFlag,     CCwBill::ColSource,
+                                          CCwBill::ColRelatedUnit};
+    static const QList<int> voucherIntegers {CCwBill::ColAttachments};
+    static const QList<int> lineTexts = [] {
+        QList<int> columns {CCwBill::ColAccount, CCwBill::ColReconcile, CCwBill::ColBalance, CCwBill::ColSummary,
+                            CCwBill::ColMainSummary};
         for (int i = 0; i < 15; ++i)
-            texts << CCwBill::ColAux0 + i;
-        integers = {CCwBill::ColLine, CCwBill::ColDirection, CCwBill::ColClass};
-        doubles = {CCwBill::ColAmount, CCwBill::ColQuantity, CCwBill::ColForeign};
-    }
+            columns << CCwBill::ColAux0 + i;
+        return columns;
+    }();
+    static const QList<int> lineIntegers {CCwBill::ColLine, CCwBill::ColDirection, CCwBill::ColClass};
+    static const QList<int> lineDoubles {CCwBill::ColAmount, CCwBill::ColQuantity, CCwBill::ColForeign};
+    static const QList<int> none;
+    const QList<int>& texts = voucherPart ? voucherTexts : lineTexts;
+    const QList<int>& integers = voucherPart ? voucherIntegers : lineIntegers;
+    const QList<int>& doubles = voucherPart ? none : lineDoubles;
     if (unitPerVoucher == voucherPart)
         destination.SetUnit(source.GetUnit());
     for (const int c : std::as_const(texts))

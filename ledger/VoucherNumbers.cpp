@@ -34,9 +34,14 @@ bool sameUnitAccountDirection(const CQords& a, const CQords& b)
         && a.GetLong(CCwBill::ColDirection) == b.GetLong(CCwBill::ColDirection);
 }
 
+// The row's own columns are read: a voucher's lines are asked this for each pair of them.
 bool hasAux(const CQords& row)
 {
-    return CCwBill(row).HasAuxiliaryCodes() != 0;
+    for (int i = 0; i < 15; ++i) {
+        if (!row.GetStr(CCwBill::ColAux0 + i).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 // True only when the data file's tables could be listed and the table is not among them.
@@ -475,14 +480,14 @@ int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQo
 
 QList<CQords> CCwBill::VoucherLineRows(CQodbs* db, const QList<CQords>& lines)
 {
-    // Read once through the connection; the copies of the lines then use the fresh value.
-    GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db);
+    // The parameter of the data file written to, not of the one the program has open: a
+    // conversion writes into a new file of its own.
     QList<CQords> rows;
     for (int i = 0; i < lines.size(); ++i) {
         const CQords& line = lines.at(i);
         if (isZeroLine(line))
             continue;
-        CopyLedgerFields(*this, line, false);
+        CopyLedgerFields(*this, line, false, db);
         GetStr(ColReconcile) = QStringLiteral("3");
         GetLong(ColLine) = i;
         GetStr(ColBalance) = QStringLiteral("1");

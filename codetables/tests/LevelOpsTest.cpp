@@ -258,6 +258,34 @@ TEST_P(LevelOpsTest, ParentCodesAreRebuiltFromTheCodes)
     EXPECT_EQ(column("Select FNO From TestCode Order By KNO"), (QStringList{"", "01", "0101", ""}));
 }
 
+// Kept by unit, a row takes the longest code its own extends among the rows of no unit and of
+// a unit its own extends; a row of no unit (null) only the public ones. A parent the rebuild
+// leaves empty is empty, never null, and a row without a code keeps what it had.
+TEST_P(LevelOpsTest, ParentCodesFollowTheLongestCodeOfTheRowsUnitOrOfNone)
+{
+    put("", "01", "99", "资产");
+    put("", "0101", "", "现金");
+    put("0101", "010101", "x", "库存现金");
+    put("0102", "0102", "", "银行");
+    put("0101", "010201", "", "工行");
+    put("0102", "010201", "", "工行");
+    put("", "010202", "z", "建行");
+    put("", "02", "", "负债");
+    ASSERT_TRUE(db.Execute("Insert Into TestCode(HDO,KNO,FNO,NA) Values('','','keep','无代码')"));
+    ASSERT_TRUE(db.Execute("Update TestCode Set HDO=NULL Where KNO='010202'"));
+    ASSERT_TRUE(db.Execute("Update TestCode Set FNO=NULL Where KNO='02'"));
+    CQoset r = TestCode();
+    ASSERT_EQ(r.RebuildParentCodes(&db, 0), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(chart(), (QStringList{"//keep/无代码", "/01//资产", "/0101/01/现金", "0101/010101/0101/库存现金",
+                                    "0102/0102/01/银行", "0101/010201/01/工行", "0102/010201/0102/工行",
+                                    "/010202/01/建行", "/02//负债"}));
+    EXPECT_EQ(column("Select Count(*) From TestCode Where FNO Is Null"), QStringList{"0"});
+    // A second rebuild finds every parent in place and writes nothing.
+    CQodbs::StatementCounter sent;
+    ASSERT_EQ(r.RebuildParentCodes(&db, 0), 1);
+    EXPECT_LE(sent.Count(), 3);
+}
+
 TEST_P(LevelOpsTest, UnitCopiesWithOneNameBecomeOnePublicRow)
 {
     putLeafUnits();

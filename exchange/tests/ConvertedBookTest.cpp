@@ -543,6 +543,81 @@ TEST_P(ConvertedBookTest, AnAbsurdYearOrOpeningMonthRefusesTheWholeBook)
     }
 }
 
+// The book's rows go a batch at a time: the statements do not grow with the vouchers and
+// openings, in either form of voucher rows.
+TEST_P(ConvertedBookTest, TwelveVouchersAndOpeningsTakeAsManyStatementsAsOne)
+{
+    for (const bool underMainLines : {false, true}) {
+        SCOPED_TRACE(underMainLines);
+        qint64 counted[2] = {0, 0};
+        for (const int vouchers : {1, 12}) {
+            CQoConvertedBook source = ConvertedBookTestBook();
+            source.linesUnderMainLines = underMainLines;
+            source.vouchers.removeIf([](const CQoBookVoucher& v) { return v.book == 1; });
+            for (int n = 1; n <= vouchers; ++n)
+                source.vouchers << voucher(4, QStringLiteral("20230410"), n,
+                                           {bookLine(QStringLiteral("1122"), n, 0, {QStringLiteral("A1")}),
+                                            bookLine(QStringLiteral("2001"), 0, n)});
+            // The fewer openings keep an item of their own: its class is read once either way.
+            if (vouchers == 1)
+                source.openings.resize(2);
+            CheckConvertedBook(source);
+            QStringList passedOver;
+            CQoTransaction trans(&db);
+            CQodbs::StatementCounter sent;
+            ASSERT_TRUE(WriteConvertedBook(&db, source, passedOver)) << db.GetLastError().toStdString();
+            counted[vouchers == 1 ? 0 : 1] = sent.Count();
+            EXPECT_EQ(rows(QStringLiteral("Select Count(*) From %1 Where ye='1'").arg(book(false)), 1),
+                      QStringList{QString::number(2 * vouchers)});
+            trans.Rollback(false);
+        }
+        EXPECT_EQ(counted[1], counted[0]);
+    }
+}
+
+// A batch the engine refuses partway writes none of its rows and says why; the caller's
+// transaction then takes back the batches before it, and a new file is not made at all.
+TEST_P(ConvertedBookTest, ARefusedBatchWritesNothingAndSaysWhy)
+{
+    // The vouchers that write their own directory rows share a batch with the cashier's book; the
+    // others have one of their own.
+    const struct {
+        const char* refused; // the table whose rows the engine refuses
+        bool underMainLines;
+        const char* left;    // lines, directory rows and cashier rows left until the rollback
+    } cases[] = {{"CWDIR1", false, "0 0 0"}, {"CWDIR1", true, "0 0 0"}, {"CWBOOK2", false, "4 2 0"},
+                 {"CWBOOK2", true, "0 0 0"}};
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.refused);
+        SCOPED_TRACE(table.toStdString() + (c.underMainLines ? " under main lines" : ""));
+        CQoConvertedBook source = ConvertedBookTestBook();
+        source.linesUnderMainLines = c.underMainLines;
+        CheckConvertedBook(source);
+        CQodbs::SetStatementFault([&table](const QString& sql) {
+            const QString text = sql.trimmed();
+            return (text.startsWith(QLatin1String("Insert"), Qt::CaseInsensitive)
+                    || text.startsWith(QLatin1String("Copy"), Qt::CaseInsensitive))
+                   && text.section(u'(', 0, 0).contains(table, Qt::CaseInsensitive);
+        });
+        QStringList passedOver;
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        const bool written = WriteConvertedBook(&db, source, passedOver);
+        CQodbs::SetStatementFault(nullptr);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("语句被测试拦下"))) << db.GetLastError().toStdString();
+        // The refused batch is gone whole; the batches before it, the openings' among them, stay
+        // until the caller undoes its transaction.
+        const QStringList left = rows(QStringLiteral("Select Count(*) From %1 Where ye='1'").arg(book(false)), 1)
+                                 + rows(QStringLiteral("Select Count(*) From %1").arg(book(true)), 1)
+                                 + rows(QStringLiteral("Select Count(*) From %1").arg(book(false, 2)), 1);
+        EXPECT_EQ(left.join(u' '), QString::fromLatin1(c.left));
+        EXPECT_EQ(rows(QStringLiteral("Select Count(*) From %1 Where ye='0'").arg(book(false)), 1), QStringList{"3"});
+        trans.Rollback(false);
+        EXPECT_EQ(rows(QStringLiteral("Select Count(*) From %1").arg(book(false)), 1), QStringList{"0"});
+    }
+}
+
 QOLT_ENGINE_SUITE(ConvertedBookTest);
 
 // The new-file runner on data files of the disk: a book refused whole or a failed fill leaves
@@ -612,6 +687,16 @@ TEST_F(NewBookFileTest, NothingIsLeftWhenTheBookOrTheFillFails)
         },
         result));
     EXPECT_TRUE(result.error.contains(QStringLiteral("源数据读取失败"))) << result.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(request.folder));
+
+    // The engine refuses the book's rows partway through the writing, the chart written.
+    CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.trimmed().startsWith(QLatin1String("Insert Into CWBOOK1"), Qt::CaseInsensitive);
+    });
+    CQoConvertedBook book = ConvertedBookTestBook();
+    EXPECT_FALSE(WriteBookIntoNewFile(request, book, result));
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("语句被测试拦下"))) << result.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(request.folder));
 }
 

@@ -22,29 +22,52 @@ void accessResultText(sqlite3_context* ctx, const QString& text)
     sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
-// A date held as text ("yyyy-MM-dd" with an optional time) or as a day number.
+// A date held as text ("yyyy-MM-dd" with an optional time) or as a day number. Access keeps a
+// clock time of no zone: it is held in UTC, where no day gains or loses an hour (and no clock
+// rule is looked up for every row).
 bool accessDate(sqlite3_value* v, QDateTime& out)
 {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(v);
         const double whole = std::floor(days);
-        out = QDateTime(kAccessDayZero.addDays(qint64(whole)), QTime(0, 0))
+        out = QDateTime(kAccessDayZero.addDays(qint64(whole)), QTime(0, 0), Qt::UTC)
                   .addMSecs(qint64(std::llround((days - whole) * 86400000.0)));
         return true;
     }
     if (type != SQLITE_TEXT)
         return false;
+    // "yyyy-M-d", then " H:mm" or "THH:mm", then ":ss": read by hand, for a date is read for
+    // every row of a table.
     const QString t = accessText(v).trimmed();
-    static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    const QRegularExpressionMatch m = shape.match(t);
-    if (!m.hasMatch())
+    qsizetype at = 0;
+    const auto digits = [&t, &at](int least, int most, int& value) {
+        value = 0;
+        int n = 0;
+        while (n < most && at < t.size() && t.at(at) >= u'0' && t.at(at) <= u'9') {
+            value = value * 10 + (t.at(at).unicode() - u'0');
+            ++at;
+            ++n;
+        }
+        return n >= least;
+    };
+    const auto mark = [&t, &at](QChar c) { return at < t.size() && t.at(at) == c ? (++at, true) : false; };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(4, 4, year) || !mark(u'-') || !digits(1, 2, month) || !mark(u'-') || !digits(1, 2, day))
         return false;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (at < t.size()) {
+        if (!(mark(u' ') || mark(u'T')) || !digits(1, 2, hour) || !mark(u':') || !digits(2, 2, minute))
+            return false;
+        if (at < t.size() && (!mark(u':') || !digits(2, 2, second)))
+            return false;
+        if (at < t.size())
+            return false;
+    }
+    const QDate d(year, month, day);
+    const QTime time(hour, minute, second);
     if (!d.isValid() || !time.isValid())
         return false;
-    out = QDateTime(d, time);
+    out = QDateTime(d, time, Qt::UTC);
     return true;
 }
 
@@ -92,6 +115,26 @@ void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, d);
 }
 
+// The value as QString::number(value).rightJustified(width, '0') writes it, without the two
+// texts for every field of every row.
+void appendPadded(QString& out, int value, int width)
+{
+    if (value < 0) {
+        out += QString::number(value).rightJustified(width, u'0');
+        return;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int k = n; k < width; ++k)
+        out += u'0';
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
 QString accessFormatDate(const QDateTime& dt, const QString& pattern)
 {
     // Access patterns: "m" and "mm" are months except right after an hour, where "nn" is
@@ -108,18 +151,17 @@ QString accessFormatDate(const QDateTime& dt, const QString& pattern)
         const QChar c = p[i].toLower();
         qsizetype n = 0;
         if (c == u'y' && (n = run(u'y')) > 0) {
-            out += n >= 3 ? QString::number(dt.date().year()).rightJustified(4, u'0')
-                          : QString::number(dt.date().year() % 100).rightJustified(2, u'0');
+            appendPadded(out, n >= 3 ? dt.date().year() : dt.date().year() % 100, n >= 3 ? 4 : 2);
         } else if (c == u'm' && (n = run(u'm')) > 0) {
-            out += QString::number(dt.date().month()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.date().month(), n >= 2 ? 2 : 1);
         } else if (c == u'd' && (n = run(u'd')) > 0) {
-            out += QString::number(dt.date().day()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.date().day(), n >= 2 ? 2 : 1);
         } else if (c == u'h' && (n = run(u'h')) > 0) {
-            out += QString::number(dt.time().hour()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.time().hour(), n >= 2 ? 2 : 1);
         } else if (c == u'n' && (n = run(u'n')) > 0) {
-            out += QString::number(dt.time().minute()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.time().minute(), n >= 2 ? 2 : 1);
         } else if (c == u's' && (n = run(u's')) > 0) {
-            out += QString::number(dt.time().second()).rightJustified(n >= 2 ? 2 : 1, u'0');
+            appendPadded(out, dt.time().second(), n >= 2 ? 2 : 1);
         } else {
             out += p[i];
             n = 1;

@@ -92,9 +92,23 @@ QString mdbDeclaredType(const MdbColumn* col)
     }
 }
 
-// The value of a column on the row just fetched; its text was bound into text.
-QVariant mdbColumnValue(MdbHandle* mdb, const MdbColumn* col, const char* text)
+// The length of a text that is not empty and plain ASCII, else -1.
+int asciiLength(const char* text)
 {
+    int n = 0;
+    for (; text[n] != 0; ++n) {
+        if (static_cast<unsigned char>(text[n]) >= 0x80)
+            return -1;
+    }
+    return n > 0 ? n : -1;
+}
+
+// Binds value i of the statement to what the column holds on the row just fetched, as the Qt
+// driver binds that value: numbers from the row's bytes, the others from libmdb's text of them
+// (text), a plain ASCII text as it is. kept holds any other text until the row has run.
+int bindMdbValue(sqlite3_stmt* st, int i, MdbHandle* mdb, const MdbColumn* col, const char* text, QString& kept)
+{
+    const int n = i + 1;
     const int start = col->cur_value_start;
     const int len = col->cur_value_len;
     const unsigned char* p = mdb->pg_buf + start;
@@ -102,55 +116,63 @@ QVariant mdbColumnValue(MdbHandle* mdb, const MdbColumn* col, const char* text)
     switch (col->col_type) {
     case MDB_BOOL:
         // Access's true is -1.
-        return text[0] == '1' ? -1 : 0;
+        return sqlite3_bind_int(st, n, text[0] == '1' ? -1 : 0);
     case MDB_BYTE:
-        return fixed(1) ? QVariant(int(p[0])) : QVariant();
+        return fixed(1) ? sqlite3_bind_int(st, n, int(p[0])) : sqlite3_bind_null(st, n);
     case MDB_INT: {
         if (!fixed(2))
-            return QVariant();
+            return sqlite3_bind_null(st, n);
         qint16 v;
         std::memcpy(&v, p, 2);
-        return int(v);
+        return sqlite3_bind_int(st, n, int(v));
     }
     case MDB_LONGINT: {
         if (!fixed(4))
-            return QVariant();
+            return sqlite3_bind_null(st, n);
         qint32 v;
         std::memcpy(&v, p, 4);
-        return int(v);
+        return sqlite3_bind_int(st, n, int(v));
     }
     case MDB_FLOAT: {
         if (!fixed(4))
-            return QVariant();
+            return sqlite3_bind_null(st, n);
         float v;
         std::memcpy(&v, p, 4);
-        return double(v);
+        return sqlite3_bind_double(st, n, double(v));
     }
     case MDB_DOUBLE: {
         if (!fixed(8))
-            return QVariant();
+            return sqlite3_bind_null(st, n);
         double v;
         std::memcpy(&v, p, 8);
-        return v;
+        return sqlite3_bind_double(st, n, v);
     }
     case MDB_MONEY: {
         if (!fixed(8))
-            return QVariant();
+            return sqlite3_bind_null(st, n);
         qint64 v;
         std::memcpy(&v, p, 8);
-        return double(v) / 10000.0;
+        return sqlite3_bind_double(st, n, double(v) / 10000.0);
     }
     case MDB_NUMERIC:
-        return len > 0 ? QVariant(QString::fromUtf8(text).toDouble()) : QVariant();
-    case MDB_DATETIME:
-        return len > 0 ? QVariant(QString::fromUtf8(text)) : QVariant();
+        return len > 0 ? sqlite3_bind_double(st, n, QString::fromUtf8(text).toDouble()) : sqlite3_bind_null(st, n);
     case MDB_OLE:
     case MDB_BINARY:
-        return QVariant();
+        return sqlite3_bind_null(st, n);
+    case MDB_DATETIME:
+        if (len <= 0)
+            return sqlite3_bind_null(st, n);
+        break;
     default:
-        // libmdb tells an empty text from a null one no longer: both read as empty text.
-        return QString::fromUtf8(text);
+        break;
     }
+    // libmdb tells an empty text from a null one no longer: both read as empty text.
+    if (const int ascii = asciiLength(text); ascii > 0)
+        return sqlite3_bind_text(st, n, text, ascii, SQLITE_STATIC);
+    // A null text is bound as null, as BindSqliteValue binds one.
+    kept = QString::fromUtf8(text);
+    return kept.isNull() ? sqlite3_bind_null(st, n)
+                         : sqlite3_bind_text16(st, n, kept.utf16(), int(kept.size() * sizeof(QChar)), SQLITE_STATIC);
 }
 
 bool isMdbSystemTable(const MdbCatalogEntry* entry)
@@ -158,13 +180,39 @@ bool isMdbSystemTable(const MdbCatalogEntry* entry)
     return (entry->flags & 0x80000002) != 0 || QString::fromUtf8(entry->object_name).startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
 }
 
-// Copies one table's rows into the in-memory database.
-bool copyMdbTable(MdbHandle* mdb, QSqlDatabase& handle, const QString& name, QString* error)
+// The columns whose value is read from the row's own bytes (mdbColumnValue): libmdb's text of
+// them is never needed, and its text of a number, a money amount above all, costs more than the
+// rest of the copy.
+bool readsMdbBytes(const MdbColumn* col)
+{
+    switch (col->col_type) {
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_MONEY:
+    case MDB_OLE:
+    case MDB_BINARY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Copies one table's rows into the in-memory database, through one prepared statement of the
+// engine.
+bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString* error)
 {
     const QByteArray latin = name.toUtf8();
     MdbTableDef* table = mdb_read_table_by_name(mdb, const_cast<gchar*>(latin.constData()), MDB_TABLE);
     if (table == nullptr) {
         *error = QStringLiteral("不能读取表“%1”！").arg(name);
+        return false;
+    }
+    if (handle == nullptr) {
+        *error = QStringLiteral("不能读取表“%1”！").arg(name);
+        mdb_free_tabledef(table);
         return false;
     }
     mdb_read_columns(table);
@@ -174,23 +222,37 @@ bool copyMdbTable(MdbHandle* mdb, QSqlDatabase& handle, const QString& name, QSt
     for (int i = 0; i < n; ++i) {
         buffers.emplace_back(new char[MDB_BIND_SIZE]);
         buffers.back()[0] = 0;
-        mdb_bind_column(table, i + 1, buffers.back().get(), nullptr);
+        if (!readsMdbBytes(static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i))))
+            mdb_bind_column(table, i + 1, buffers.back().get(), nullptr);
         marks << QStringLiteral("?");
     }
-    QSqlQuery q(handle);
-    bool ok = q.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteMdbName(name), marks.join(u',')));
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteMdbName(name), marks.join(u',')).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    int result = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &st, nullptr);
+    QString failed = QStringLiteral("Unable to execute statement");
+    QStringList kept(n);
     mdb_rewind_table(table);
-    while (ok && mdb_fetch_row(table)) {
-        for (int i = 0; i < n; ++i) {
+    while (result == SQLITE_OK && mdb_fetch_row(table)) {
+        for (int i = 0; i < n && result == SQLITE_OK; ++i) {
             const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-            q.bindValue(i, mdbColumnValue(mdb, col, buffers[i].get()));
+            result = bindMdbValue(st, i, mdb, col, buffers[i].get(), kept[i]);
         }
-        ok = q.exec();
+        if (result != SQLITE_OK) {
+            failed = QStringLiteral("Unable to bind parameters");
+            break;
+        }
+        result = sqlite3_step(st);
+        if (result == SQLITE_DONE)
+            result = sqlite3_reset(st);
+        else
+            failed = QStringLiteral("Unable to fetch row");
     }
-    if (!ok)
-        *error = q.lastError().text();
+    // The words the Qt driver gives for the same failure: the engine's message, then its own.
+    if (result != SQLITE_OK)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + u' ' + failed;
+    sqlite3_finalize(st);
     mdb_free_tabledef(table);
-    return ok;
+    return result == SQLITE_OK;
 }
 
 // Access's own wildcards in the literal after each Like: "*" and "?" become SQLite's "%" and
@@ -454,7 +516,7 @@ bool CQoAccessDriver::PrepareStatement(CQodbs& db, QString& statement, QSqlError
             for (const QString& key : std::as_const(wanted)) {
                 if (!file->pending.contains(key))
                     continue;
-                ok = copyMdbTable(file->mdb, handle, file->pending.value(key), &why);
+                ok = copyMdbTable(file->mdb, memoryHandle(handle), file->pending.value(key), &why);
                 if (!ok)
                     break;
                 file->pending.remove(key);

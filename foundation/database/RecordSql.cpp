@@ -8,6 +8,8 @@
 
 #include <QSqlQuery>
 
+#include <tuple>
+
 namespace {
 
 const QString kNoUpdateCondition = QStringLiteral("没有记录条件，不能修改全部记录！");
@@ -122,12 +124,18 @@ int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
                                   [&](int r, QVariantList& values) { bind(records[r], values); });
     const int perStatement = db->GetDriver() ? db->GetDriver()->RowsPerInsert(*db, int(stored.size()))
                                              : std::max(1, 999 / std::max(1, int(stored.size())));
+    // The statements of a whole number of rows are one statement prepared once and run once per
+    // group: preparing a statement of thousands of values costs about as much as running it.
+    const int full = int(records.size()) / perStatement;
+    const int rest = int(records.size()) % perStatement;
     int affected = 0;
-    for (int first = 0; first < records.size(); first += perStatement) {
-        const int count = std::min(perStatement, int(records.size()) - first);
+    for (const auto& [groups, count, first] : {std::tuple {full, perStatement, 0}, std::tuple {rest > 0 ? 1 : 0, rest, full * perStatement}}) {
+        if (groups == 0)
+            continue;
         const QString sql = head + QStringList(count, row).join(u',');
-        const int done = db->RunCommandRows(sql, 1, [&](int, QVariantList& values) {
-            for (int r = first; r < first + count; ++r)
+        const int done = db->RunCommandRows(sql, groups, [&, count = count, first = first](int group, QVariantList& values) {
+            const int from = first + group * count;
+            for (int r = from; r < from + count; ++r)
                 bind(records[r], values);
         });
         if (done != 1)

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 const char* const kAnsiCodec = "GB18030";
 
@@ -19,10 +21,11 @@ QByteArray toUtf16Le(const QString& text)
 
 QString fromUtf16Le(const QByteArray& bytes)
 {
-    QString text;
-    text.reserve(bytes.size() / 2);
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(char16_t(uchar(bytes.at(i)) | (uchar(bytes.at(i + 1)) << 8))));
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = QChar(char16_t(in[2 * i] | (in[2 * i + 1] << 8)));
     return text;
 }
 
@@ -138,9 +141,13 @@ bool CQoStdioFile::ReadString(QString& line)
     bool complete = false;
     if (m_encoding == Encoding::Utf16) {
         // A line ends at the unit LF 00 on an even offset; the bytes before it may hold 0A.
-        constexpr qint64 chunk = 64 * 1024;
+        // The look-ahead starts small and grows, so that a short line does not copy a long
+        // stretch of the file that the next lines will copy again.
+        constexpr qint64 largestChunk = 64 * 1024;
+        qint64 chunk = 512;
         while (!complete && bytes.size() <= MaxLineBytes) {
             const QByteArray ahead = m_file.peek(chunk);
+            chunk = std::min(chunk * 2, largestChunk);
             if (ahead.isEmpty())
                 break;
             qsizetype take = ahead.size() >= 2 ? ahead.size() & ~qsizetype(1) : ahead.size();

@@ -74,6 +74,24 @@ TEST_P(VoucherLinesTest, ImportedVoucherKeepsItsAuxiliaryCodes)
     EXPECT_EQ(count("CWBOOK1"), 3);
 }
 
+// A conversion writes a new data file in its transaction while the program has none open (or
+// another one): the lines' unit follows the parameter of the file they are written to, where
+// each voucher keeps one unit the voucher's.
+TEST_P(VoucherLinesTest, LineRowsFollowTheParameterOfTheFileTheyAreWrittenTo)
+{
+    parameter(QoParamOneUnitPerVoucher, 1);
+    CCwBill voucher = header("20230420", "J0007", QStringLiteral("01"));
+    const QList<CQords> lines {entry("1001", 1, 10, QStringLiteral("02")), entry("2001", -1, 10, QStringLiteral("02"))};
+    SetQoDb(nullptr);
+    CQoTransaction trans(&db);
+    const QList<CQords> rows = voucher.VoucherLineRows(&db, lines);
+    trans.Rollback(false);
+    SetQoDb(&db);
+    ASSERT_EQ(rows.size(), 2);
+    for (const CQords& row : rows)
+        EXPECT_EQ(row.GetUnit(), QStringLiteral("01"));
+}
+
 TEST_P(VoucherLinesTest, BillGeneratedRowsOfTheBillAndYearGo)
 {
     billRow("01", "202304", "1", "100123");

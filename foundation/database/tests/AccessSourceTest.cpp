@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,13 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
         {"CDbl(FDate)", "FCurrYear=2005", "38412"},
         {"Format(FDate,'yyyymmdd')", "FCurrYear=2005", "20050301"},
         {"Format(FDate,'yyyy-mm-dd')", "FCurrYear=2005", "2005-03-01"},
+        // Texts in the shapes of a date, with or without a time, and texts that only look so.
+        {"Format('2005-3-1 9:05:07','yyyymmddhhnnss')", "FCurrYear=2005", "20050301090507"},
+        {"Format(' 2005-03-01T23:59 ','yyyy-mm-dd hh:nn')", "FCurrYear=2005", "2005-03-01 23:59"},
+        {"Format('2005-3-1 9:5','yyyy')", "FCurrYear=2005", "2005-3-1 9:5"},
+        {"Format('2005-02-30','yyyy')", "FCurrYear=2005", "2005-02-30"},
+        {"Format('20050-03-01','yyyy')", "FCurrYear=2005", "20050-03-01"},
+        {"Format('2005-03-01 10:00:00x','yyyy')", "FCurrYear=2005", "2005-03-01 10:00:00x"},
         {"Str(12)", "FCurrYear=2005", " 12"},
         {"Str(-3.5)", "FCurrYear=2005", "-3.5"},
         {"CStr(12)", "FCurrYear=2005", "12"},
@@ -156,6 +165,33 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
     QStringList top;
     EXPECT_EQ(src.QueryColumns(QStringLiteral("Select Top 1 FCompany From GLPref Order By FCurrYear Desc"), &top, 1), 1);
     EXPECT_EQ(top, QStringList{QStringLiteral("B")});
+}
+
+// An Access date holds a clock time of no zone: it reads the same wherever the program runs,
+// on the day clocks are put forward too (Berlin, 27 March 2005, 02:00 to 03:00).
+TEST_P(AccessSource, ADateKeepsItsClockTimeOnTheDayClocksChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"Format('2005-03-27 02:30','hh:nn')", "02:30"},
+        {"round(CDbl('2005-03-27 02:30')*96)", "3690058"},
+        {"Format('2005-03-27','yyyymmdd hh')", "20050327 00"},
+        // Two minutes before that day's midnight, not an hour after it.
+        {"Day(38438.999)", "27"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;
+    if (zoneSet)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_P(AccessSource, EveryChangeIsRefusedAndNothingChanges)
