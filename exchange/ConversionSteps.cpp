@@ -298,7 +298,7 @@ int CQoOpeningWriter::Write(int book, const CCwChgOpening& opening, QString* rea
             *reason = QString::fromLatin1(why);
         return 0;
     };
-    const Chart* chart = s.readChart(cashierChart ? QoAccountCashier : QoAccountLedger);
+    const State::Chart* chart = s.readChart(cashierChart ? QoAccountCashier : QoAccountLedger);
     if (chart == nullptr)
         return -1;
     // A leaf of the chart: the one row of its branch, of no unit.

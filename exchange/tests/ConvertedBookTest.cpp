@@ -691,7 +691,9 @@ TEST_F(NewBookFileTest, NothingIsLeftWhenTheBookOrTheFillFails)
 
     // The engine refuses the book's rows partway through the writing, the chart written.
     CQodbs::SetStatementFault([](const QString& sql) {
-        return sql.trimmed().startsWith(QLatin1String("Insert Into CWBOOK1"), Qt::CaseInsensitive);
+        const QString text = sql.trimmed();
+        return text.startsWith(QLatin1String("Insert Into CWBOOK1"), Qt::CaseInsensitive)
+               || text.startsWith(QLatin1String("Copy CWBOOK1("), Qt::CaseInsensitive);
     });
     CQoConvertedBook book = ConvertedBookTestBook();
     EXPECT_FALSE(WriteBookIntoNewFile(request, book, result));

@@ -260,12 +260,13 @@ TEST_P(InterfaceImportTest, AFailingConverterLeavesNoDataFileAndNoLogLine)
         return;
     struct Case {
         int kind;
-        const char* statement; // the first writing statement containing it fails
+        const char* statement; // the first writing statement containing it fails (the bulk path names
+                               // its writes "Copy <table>(…)")
     };
     const Case cases[] {
         {0, "CWPRG_FZ_GRP"}, {0, "CWPRG_FZ1"}, {0, "CWPRG10"}, {0, "CERCLS"},
-        {0, "Insert Into CWBOOK1"}, {0, "CWDIR1"}, {1, "WBT"}, {1, "CWPRG10"},
-        {1, "CWDIR1"}, {1, "Insert Into CWBOOK1"}, {1, "CERCLS"},
+        {0, "CWBOOK1("}, {0, "CWDIR1"}, {1, "WBT"}, {1, "CWPRG10"},
+        {1, "CWDIR1"}, {1, "CWBOOK1("}, {1, "CERCLS"},
     };
     const QString folders[] {exportSet(0), exportSet(1)};
     const int logsBefore = logRows();

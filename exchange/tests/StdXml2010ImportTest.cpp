@@ -499,7 +499,8 @@ TEST_P(StdXml2010RoundTripTest, AFailureWhileWritingTheBooksLeavesNoDataFile)
     ASSERT_TRUE(ExportStdXml2010(&db, 0, 2023, QString(), folder)) << error().toStdString();
     // The chart and the items are written, then the books cannot be.
     CQodbs::SetStatementFault([](const QString& sql) {
-        return sql.contains(QStringLiteral("Into CWBOOK1"), Qt::CaseInsensitive);
+        return sql.contains(QStringLiteral("Into CWBOOK1"), Qt::CaseInsensitive)
+               || sql.startsWith(QStringLiteral("Copy CWBOOK1("), Qt::CaseInsensitive);
     });
     CQoQuestion question;
     const QString target = QDir(work.path()).filePath(QStringLiteral("目标"));
