@@ -399,11 +399,9 @@ QString nameColumns(const QString& sql, const LedgerSelection& s)
 {
     if (s.alias.isEmpty() && s.monthColumn.isEmpty() && s.numberColumn.isEmpty() && s.unitColumn.isEmpty())
         return sql;
-    static const QStringList keywords{QStringLiteral("And"),  QStringLiteral("Or"),     QStringLiteral("Not"),
-                                      QStringLiteral("Is"),   QStringLiteral("NULL"),   QStringLiteral("Like"),
-                                      QStringLiteral("In"),   QStringLiteral("Escape"), QStringLiteral("Between"),
-                                      QStringLiteral("Case"), QStringLiteral("When"),   QStringLiteral("Then"),
-                                      QStringLiteral("Else"), QStringLiteral("End")};
+    static const QStringList keywords = QStringLiteral("And Or Not Is NULL Like In Escape Between Case When Then Else End "
+                                                       "Exists Select From Where As Distinct True False")
+                                            .split(u' ');
     const QString prefix = s.alias.isEmpty() ? QString() : s.alias + u'.';
     const auto renamed = [&](const QString& word) {
         const std::pair<const char*, const QString*> names[] = {

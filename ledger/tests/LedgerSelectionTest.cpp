@@ -460,6 +460,13 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
     }
 }
 
+// A case of the tests below: the parts of a selection and the rows, or pairs of rows, it finds.
+struct SelectionCase {
+    const char* name;
+    std::function<void(LedgerSelection&)> set;
+    const char* expected;
+};
+
 // The parts of one stored row (a register tells a row it read by them) and of the numbers from
 // one on, over the fixture with three more rows: one without a number, one whose day, source
 // and mark are NULL, and one made from a bill without a direction.
@@ -472,12 +479,7 @@ TEST_P(LedgerSelectionTest, TheStoredRowPartsFindTheSameRows)
     ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set T=NULL,LY=NULL,DZ=NULL Where CER='J0011'").arg(table(QoLedgerBook1))))
         << db.GetLastError().toStdString();
     const auto near = [](int column, double value) { return std::pair<int, double>(column, value); };
-    struct Case {
-        const char* name;
-        std::function<void(S&)> set;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const SelectionCase cases[] = {
         {"one day", [](S& s) { s.day = "20250315"; }, "J0001 J0002"},
         {"an empty day is a NULL one too", [](S& s) { s.day = ""; }, "J0011"},
         {"a day is no beginning", [](S& s) { s.day = "202503"; }, ""},
@@ -512,7 +514,7 @@ TEST_P(LedgerSelectionTest, TheStoredRowPartsFindTheSameRows)
          },
          "J0003"},
     };
-    for (const Case& c : cases) {
+    for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         S s;
         c.set(s);
@@ -559,12 +561,7 @@ TEST_P(LedgerSelectionTest, ThePartsComparedWithAnotherTablesColumnsFindTheSameP
               1)
         << db.GetLastError().toStdString();
     ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set HDO=NULL Where NAME='k2'").arg(keys))) << db.GetLastError().toStdString();
-    struct Case {
-        const char* name;
-        std::function<void(S&)> set;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const SelectionCase cases[] = {
         {"the voucher of the key", [](S& s) { s.sameAs.month = "k.TT"; s.sameAs.number = "k.CER"; },
          "J0001/k4 J0002/k1 J0005/k2 J0005/k3 J0007/k5"},
         {"and its unit, a NULL as empty",
@@ -600,7 +597,7 @@ TEST_P(LedgerSelectionTest, ThePartsComparedWithAnotherTablesColumnsFindTheSameP
          "J0001/k1 J0001/k4 J0008/k1 J0008/k4 J0009/k1 J0009/k4"},
         {"a name that is none selects nothing", [](S& s) { s.sameAs.month = "k.TT Or 1=1"; }, ""},
     };
-    for (const Case& c : cases) {
+    for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         S s;
         s.alias = QStringLiteral("b");
@@ -630,12 +627,7 @@ TEST_P(LedgerSelectionTest, AVouchersColumnsOfOtherNamesAreReadWhereTheTableKeep
     ASSERT_TRUE(db.Execute(QStringLiteral("Create Temp Table QoSelectionRefs As Select TT As KTT,CER As CNO,HDO As UNT From %1")
                                .arg(table(QoLedgerBook1))))
         << db.GetLastError().toStdString();
-    struct Case {
-        const char* name;
-        std::function<void(S&)> set;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const SelectionCase cases[] = {
         {"one month", [](S& s) { s.month = "202503"; }, "J0001 J0002 J0008 J0009"},
         {"a year", [](S& s) { s.from = "2025"; s.to = "2025"; }, "J0001 J0002 J0003 J0004 J0005 J0007 J0008 J0009"},
         {"one number", [](S& s) { s.number = "J0003"; }, "J0003"},
@@ -650,7 +642,7 @@ TEST_P(LedgerSelectionTest, AVouchersColumnsOfOtherNamesAreReadWhereTheTableKeep
         {"the unit as a range", [](S& s) { s.unit = "0101"; s.codeRanges = true; }, "J0002 J0003 J0009"},
         {"by an alias too", [](S& s) { s.alias = "r"; s.month = "202503"; s.unit = "0101"; }, "J0002 J0009"},
     };
-    for (const Case& c : cases) {
+    for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         S s;
         s.monthColumn = QStringLiteral("KTT");
