@@ -318,11 +318,6 @@ bool isOtherColumn(const QString& column)
     return dot > 0 && isName(QStringView(column).left(dot)) && isName(QStringView(column).mid(dot + 1));
 }
 
-QList<const QString*> otherColumnsOf(const LedgerSelection::OtherColumns& o)
-{
-    return {&o.month, &o.number, &o.unit, &o.unitPrefix, &o.account, &o.accountPrefix};
-}
-
 // Whether every name the selection writes into the statement as it stands is a name: they
 // come from the code and the tables' declarations, and a mistaken one selects nothing.
 bool namesAreNames(const LedgerSelection& s)
@@ -331,7 +326,8 @@ bool namesAreNames(const LedgerSelection& s)
         if (!name->isEmpty() && !isName(*name))
             return false;
     }
-    for (const QString* column : otherColumnsOf(s.sameAs)) {
+    const LedgerSelection::OtherColumns& o = s.sameAs;
+    for (const QString* column : {&o.month, &o.number, &o.unit, &o.unitPrefix, &o.account, &o.accountPrefix}) {
         if (!column->isEmpty() && !isOtherColumn(*column))
             return false;
     }
@@ -351,13 +347,15 @@ void appendStatementParts(const LedgerSelection& s, QStringList& parts)
         parts << QStringLiteral("TT=") + o.month;
     if (!o.number.isEmpty())
         parts << QStringLiteral("CER=") + o.number;
-    const QString withoutUnit = s.rowsWithoutUnit ? QStringLiteral(" Or Coalesce(HDO,'')=''") : QString();
-    if (!o.unit.isEmpty())
-        parts << QStringLiteral("(Coalesce(HDO,'')=Coalesce(%1,'')%2)").arg(o.unit, withoutUnit);
-    if (!o.unitPrefix.isEmpty()) {
-        // Compared as a beginning, not as a pattern, so a "%" or "_" matches only itself.
-        const QString other = trimmedColumn(o.unitPrefix, true);
-        parts << QStringLiteral("(\aMid\b(Coalesce(HDO,''),1,\aLen\b(%1))=%1%2)").arg(other, withoutUnit);
+    if (!o.unit.isEmpty() || !o.unitPrefix.isEmpty()) {
+        const QString withoutUnit = s.rowsWithoutUnit ? QStringLiteral(" Or Coalesce(HDO,'')=''") : QString();
+        if (!o.unit.isEmpty())
+            parts << QStringLiteral("(Coalesce(HDO,'')=Coalesce(%1,'')%2)").arg(o.unit, withoutUnit);
+        if (!o.unitPrefix.isEmpty()) {
+            // Compared as a beginning, not as a pattern, so a "%" or "_" matches only itself.
+            const QString other = trimmedColumn(o.unitPrefix, true);
+            parts << QStringLiteral("(\aMid\b(Coalesce(HDO,''),1,\aLen\b(%1))=%1%2)").arg(other, withoutUnit);
+        }
     }
     if (!o.account.isEmpty())
         parts << QStringLiteral("KNO=") + o.account;
@@ -395,10 +393,10 @@ void appendStoredRowParts(ConditionWriter& w, const LedgerSelection& s, QStringL
 // The condition with the table's columns named as the statement names them: by the alias and
 // by the table's own names of the voucher's columns. A word is a column unless it stands in a
 // literal or an engine marker, is a keyword, calls a function or is another table's column.
-QString nameColumns(const QString& sql, const LedgerSelection& s)
+void nameColumns(QString& sql, const LedgerSelection& s)
 {
     if (s.alias.isEmpty() && s.monthColumn.isEmpty() && s.numberColumn.isEmpty() && s.unitColumn.isEmpty())
-        return sql;
+        return;
     static const QStringList keywords = QStringLiteral("And Or Not Is NULL Like In Escape Between Case When Then Else End "
                                                        "Exists Select From Where As Distinct True False")
                                             .split(u' ');
@@ -460,7 +458,7 @@ QString nameColumns(const QString& sql, const LedgerSelection& s)
             out += prefix + renamed(word);
         i = end;
     }
-    return out;
+    sql = out;
 }
 
 bool storedRowMatches(const LedgerSelection& s, const CQords& row)
@@ -665,7 +663,7 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         where.sql = QStringLiteral("1=0");
         where.values.clear();
     }
-    where.sql = nameColumns(where.sql, s);
+    nameColumns(where.sql, s);
     if (driver)
         where.sql = TranslateSqlDialect(where.sql, driver->Engine());
     return where;
