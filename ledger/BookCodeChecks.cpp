@@ -50,18 +50,26 @@ int CCwBill::QueryInvalidBookCodes(CQodbs* db, int book, int type, QList<CQords>
     if (type >= 1000)
         coded.keysPresent << type - 1000;
     const QString where = BuildLedgerWhere(coded).Inline();
-    // A code's accounts are the ones whose code begins with it: compared over the code's own
-    // length, so that "%" or "_" in a code match only themselves.
+    // The accounts of a code (B) and those whose code begins with it (C), of the code's unit or
+    // of every unit. The accounts name their codes and units as the book does.
+    LedgerSelection record;
+    record.alias = QStringLiteral("B");
+    record.sameAs.account = QStringLiteral("A.AK");
+    record.sameAs.unit = QStringLiteral("A.AH");
+    record.rowsWithoutUnit = true;
+    LedgerSelection below = record;
+    below.alias = QStringLiteral("C");
+    below.sameAs.account.clear();
+    below.sameAs.accountPrefix = QStringLiteral("A.AK");
     const QString sql =
         QStringLiteral(
             "Select A.AH,A.AK,'',Max(B.KNO),Count(C.KNO) From "
             "(Select Coalesce(HDO,'') As AH,%1 As AK From %2%3 Group By Coalesce(HDO,''),%1) A "
-            "Left Join %4 B On ((Coalesce(B.HDO,'')='' Or B.HDO=A.AH) And B.KNO=A.AK) "
-            "Left Join %4 C On ((Coalesce(C.HDO,'')='' Or C.HDO=A.AH) "
-            "And Left(C.KNO,\aLen\b(Rtrim(A.AK)))=Rtrim(A.AK)) "
+            "Left Join %4 B On (%5) Left Join %4 C On (%6) "
             "Group By A.AH,A.AK Having Max(B.KNO) Is Null Or Count(C.KNO)>1 Order By A.AH,A.AK")
             .arg(column, GetBookTableName(false, book, 0),
-                 where.isEmpty() ? QString() : QStringLiteral(" Where ") + where, accounts);
+                 where.isEmpty() ? QString() : QStringLiteral(" Where ") + where, accounts,
+                 BuildLedgerWhere(record).Inline(), BuildLedgerWhere(below).Inline());
     QStringList c[5];
     const int n = db->QueryColumns(sql, c, 5);
     if (n < 0)

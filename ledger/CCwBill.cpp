@@ -177,15 +177,23 @@ int CCwBillTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& r
     } else {
         const CQoPrj accounts;
         relations << CFieldRalate(accounts.GetTableName(nTab % 10), QStringLiteral("KNO"), QString(), false, hdo, 2);
-        for (int i = 0; i < 15; ++i)
+        // The rows that carry a code of the group refer to its subjects.
+        for (int i = 0; i < 15; ++i) {
+            LedgerSelection coded;
+            coded.keysPresent << i;
             relations << CFieldRalate(accounts.GetTableName(QoAccountSubjects + i), QStringLiteral("K%1").arg(i),
-                                      QStringLiteral("K%1<>''").arg(i), false, hdo, 2);
+                                      BuildLedgerWhere(coded).Inline(), false, hdo, 2);
+        }
         if (nTab % 10 == 1)
             relations << CFieldRalate(CCwBz().GetTableName(0), QStringLiteral("bz"), QString(), false, hdo, 0);
     }
-    if (nTab != QoLedgerBook5 && nTab != QoLedgerDir5)
-        relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), QStringLiteral("CER<>''"), false,
-                                  hdo, 0);
+    if (nTab != QoLedgerBook5 && nTab != QoLedgerDir5) {
+        // The rows with a voucher number refer to its class.
+        LedgerSelection numbered;
+        numbered.numbered = true;
+        relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), BuildLedgerWhere(numbered).Inline(),
+                                  false, hdo, 0);
+    }
     // The rows of a voucher go with it; a cashier row keeps its own month and follows only
     // the voucher's number.
     const bool voucherRows = nTab == QoLedgerBook1 || nTab == QoLedgerCashFlow || nTab == QoLedgerDifference;

@@ -442,11 +442,8 @@ public:
     int ListInvalidBookCodes(CQodbs* db, int book, QList<CQords>& out);
 
     // ---- Voucher keys, moving and renumbering (VoucherKeys.cpp) ----
-    QString BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
-                                   const QString& numberColumn) const;
     QString FormatVoucherKey(CQodbs* db) const;
     void ParseVoucherKey(const QString& key);
-    QString BuildRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
     // false when a statement fails.
     bool RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
     // How many vouchers RenumberVouchers would give a new number; -1 when they cannot be read.
@@ -471,8 +468,6 @@ private:
 // ---- Vouchers ----
 // The key of a voucher: its month, its number and, when each voucher keeps one unit, its unit.
 QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db = nullptr);
-// "field Like 'letters%'" for exactly the letters followed by four characters.
-QString BuildVoucherLettersCondition(const QString& field, const QString& letters);
 // The class letters a new number of the book takes: those of the letters' class, else the
 // first class's; none in the cashier book (2).
 QString NumberingLetters(CQodbs* db, int book, const QString& letters);

@@ -106,13 +106,15 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
                                   .arg(CCwBill::GetBookTableName(false, 1, 0),
                                        CombineConditions(1, condition, BuildLedgerWhere(lines).Inline(), 2));
         const QString side = QStringLiteral("case when \aMid\b(B.LB,2,1)<'7' then 0 else 1 end As BFly");
-        // An account of a unit serves the lines of its sub-units: the unit codes are prefixes.
-        // The prefix is compared as a substring, so no text is joined and no stored character
-        // acts as a wildcard.
-        const QString joined =
-            QStringLiteral("Select A.*,%1 From (%2) As A Left Join %3 As B On (A.KNO=B.KNO And "
-                           "\aMid\b(A.HDO,1,\aLen\b(rtrim(B.HDO)))=rtrim(B.HDO))")
-                .arg(side, inner, CQoPrj().GetTableName(QoAccountLedger));
+        // An account of a unit serves the lines of its sub-units: the unit codes are prefixes,
+        // compared as they stand.
+        LedgerSelection ofAccount;
+        ofAccount.alias = QStringLiteral("A");
+        ofAccount.sameAs.account = QStringLiteral("B.KNO");
+        ofAccount.sameAs.unitPrefix = QStringLiteral("B.HDO");
+        const QString joined = QStringLiteral("Select A.*,%1 From (%2) As A Left Join %3 As B On (%4)")
+                                   .arg(side, inner, CQoPrj().GetTableName(QoAccountLedger),
+                                        BuildLedgerWhere(ofAccount).Inline());
         sql = QStringLiteral("Select %1,max(T),max(PN),max(BZ),max(MRY),max(case when RN=0 then MRY else '' end),"
                              "sum(case when BFly=0 then 1 else 0 end),sum(case when BFly=1 then 1 else 0 end),"
                              "max(OPR0),max(OPR1),max(OPR2) From (%2) As C Group By %3")

@@ -4,6 +4,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 int CCwPzFjTable::GetColumns(CQoDbColArray& columns) const
 {
@@ -25,7 +26,11 @@ int CCwPzFjTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& r
 {
     CQoList::GetFieldRelations(db, nTab, relations);
     const QString hdo = QStringLiteral("HDO");
-    relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), QStringLiteral("CER<>''"), false, hdo, 0);
+    // The pictures of a numbered voucher refer to its class.
+    LedgerSelection numbered;
+    numbered.numbered = true;
+    relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), BuildLedgerWhere(numbered).Inline(), false,
+                              hdo, 0);
     // Renumbering or moving the voucher takes its pictures to the new month and number.
     const CQoColumnLink month{QStringLiteral("TT"), QStringLiteral("TT")};
     const CQoColumnLink number{QStringLiteral("CER"), QStringLiteral("CER")};

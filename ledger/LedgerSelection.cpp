@@ -392,6 +392,192 @@ bool indicatorAndDayMatch(const LedgerSelection& s, const CQords& row)
 
 } // namespace
 
+// ---- The table in a statement of several tables, and a stored row's values ----
+
+namespace {
+
+bool isName(QStringView name)
+{
+    if (name.isEmpty() || name.front().isDigit())
+        return false;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'_')
+            return false;
+    }
+    return true;
+}
+
+// A column of another table named with its alias, "K.TT".
+bool isOtherColumn(const QString& column)
+{
+    const qsizetype dot = column.indexOf(u'.');
+    return dot > 0 && isName(QStringView(column).left(dot)) && isName(QStringView(column).mid(dot + 1));
+}
+
+// Whether every name the selection writes into the statement as it stands is a name: they
+// come from the code and the tables' declarations, and a mistaken one selects nothing.
+bool namesAreNames(const LedgerSelection& s)
+{
+    for (const QString* name : {&s.alias, &s.monthColumn, &s.numberColumn, &s.unitColumn}) {
+        if (!name->isEmpty() && !isName(*name))
+            return false;
+    }
+    const LedgerSelection::OtherColumns& o = s.sameAs;
+    for (const QString* column : {&o.month, &o.number, &o.unit, &o.unitPrefix, &o.account, &o.accountPrefix}) {
+        if (!column->isEmpty() && !isOtherColumn(*column))
+            return false;
+    }
+    return true;
+}
+
+// The other table's column as it stands, for the beginning of a unit or an account.
+QString trimmedColumn(const QString& column, bool nullAsEmpty)
+{
+    return nullAsEmpty ? QStringLiteral("rtrim(Coalesce(%1,''))").arg(column) : QStringLiteral("rtrim(%1)").arg(column);
+}
+
+void appendStatementParts(const LedgerSelection& s, QStringList& parts)
+{
+    const LedgerSelection::OtherColumns& o = s.sameAs;
+    if (!o.month.isEmpty())
+        parts << QStringLiteral("TT=") + o.month;
+    if (!o.number.isEmpty())
+        parts << QStringLiteral("CER=") + o.number;
+    if (!o.unit.isEmpty() || !o.unitPrefix.isEmpty()) {
+        const QString withoutUnit = s.rowsWithoutUnit ? QStringLiteral(" Or Coalesce(HDO,'')=''") : QString();
+        if (!o.unit.isEmpty())
+            parts << QStringLiteral("(Coalesce(HDO,'')=Coalesce(%1,'')%2)").arg(o.unit, withoutUnit);
+        if (!o.unitPrefix.isEmpty()) {
+            // Compared as a beginning, not as a pattern, so a "%" or "_" matches only itself.
+            const QString other = trimmedColumn(o.unitPrefix, true);
+            parts << QStringLiteral("(\aMid\b(Coalesce(HDO,''),1,\aLen\b(%1))=%1%2)").arg(other, withoutUnit);
+        }
+    }
+    if (!o.account.isEmpty())
+        parts << QStringLiteral("KNO=") + o.account;
+    if (!o.accountPrefix.isEmpty()) {
+        const QString other = trimmedColumn(o.accountPrefix, false);
+        parts << QStringLiteral("\aMid\b(KNO,1,\aLen\b(%1))=%1").arg(other);
+    }
+}
+
+// A stored row is told within half a hundredth, as the register shows its amounts.
+constexpr double kStoredAmountRoom = .005;
+
+int amountPosition(int column)
+{
+    return amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
+}
+
+void appendStoredRowParts(ConditionWriter& w, const LedgerSelection& s, QStringList& parts)
+{
+    if (s.day)
+        parts << w.exactly(QStringLiteral("T"), *s.day);
+    if (s.direction)
+        parts << QStringLiteral("F=%1").arg(*s.direction);
+    for (const auto& [column, value] : s.amountsNear)
+        parts << QStringLiteral("abs(%1-(%2))<%3")
+                     .arg(amountColumnName(column), QString::number(value, 'f', 6), QString::number(kStoredAmountRoom));
+    if (s.notFromBills)
+        parts << QStringLiteral("(LY='0' Or LY='' Or LY Is NULL)");
+    if (s.numbered)
+        parts << QStringLiteral("CER<>''");
+    if (!s.numberFrom.isEmpty())
+        parts << QStringLiteral("CER>=") + w.bind(s.numberFrom);
+}
+
+// The condition with the table's columns named as the statement names them: by the alias and
+// by the table's own names of the voucher's columns. A word is a column unless it stands in a
+// literal or an engine marker, is a keyword, calls a function or is another table's column.
+void nameColumns(QString& sql, const LedgerSelection& s)
+{
+    if (s.alias.isEmpty() && s.monthColumn.isEmpty() && s.numberColumn.isEmpty() && s.unitColumn.isEmpty())
+        return;
+    static const QStringList keywords = QStringLiteral("And Or Not Is NULL Like In Escape Between Case When Then Else End "
+                                                       "Exists Select From Where As Distinct True False")
+                                            .split(u' ');
+    const QString prefix = s.alias.isEmpty() ? QString() : s.alias + u'.';
+    const auto renamed = [&](const QString& word) {
+        const std::pair<const char*, const QString*> names[] = {
+            {"TT", &s.monthColumn}, {"CER", &s.numberColumn}, {"HDO", &s.unitColumn}};
+        for (const auto& [own, other] : names) {
+            if (!other->isEmpty() && word.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+                return *other;
+        }
+        return word;
+    };
+    const auto isWordChar = [](QChar c) { return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_'; };
+    QString out;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql.at(i);
+        qsizetype end = i + 1;
+        if (c == u'\'') {
+            // A literal, its quotes doubled inside.
+            while (end < sql.size() && (sql.at(end) != u'\'' || (end + 1 < sql.size() && sql.at(end + 1) == u'\'')))
+                end += sql.at(end) == u'\'' ? 2 : 1;
+            out += QStringView(sql).mid(i, qMin(end + 1, sql.size()) - i);
+            i = end + 1;
+            continue;
+        }
+        if (c == u'\a') {
+            while (end < sql.size() && sql.at(end) != u'\b')
+                ++end;
+            out += QStringView(sql).mid(i, qMin(end + 1, sql.size()) - i);
+            i = end + 1;
+            continue;
+        }
+        if (!isWordChar(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        while (end < sql.size() && (isWordChar(sql.at(end)) || (c.isDigit() && sql.at(end) == u'.')))
+            ++end;
+        const QString word = sql.mid(i, end - i);
+        qsizetype next = end;
+        while (next < sql.size() && sql.at(next) == u' ')
+            ++next;
+        const bool call = next < sql.size() && sql.at(next) == u'(';
+        if (end < sql.size() && sql.at(end) == u'.' && !c.isDigit()) {
+            // Another table's column: its alias, the dot and the name as they stand.
+            qsizetype name = end + 1;
+            while (name < sql.size() && isWordChar(sql.at(name)))
+                ++name;
+            out += QStringView(sql).mid(i, name - i);
+            i = name;
+            continue;
+        }
+        if (c.isDigit() || call || keywords.contains(word, Qt::CaseInsensitive))
+            out += word;
+        else
+            out += prefix + renamed(word);
+        i = end;
+    }
+    sql = out;
+}
+
+bool storedRowMatches(const LedgerSelection& s, const CQords& row)
+{
+    if (s.day && fieldOf(row, CCwBill::ColDate) != *s.day)
+        return false;
+    if (s.direction && row.GetLong(CCwBill::ColDirection) != *s.direction)
+        return false;
+    for (const auto& [column, value] : s.amountsNear) {
+        if (!(std::fabs(row.GetDouble(amountPosition(column)) - value) < kStoredAmountRoom))
+            return false;
+    }
+    const QString source = fieldOf(row, CCwBill::ColSource);
+    if (s.notFromBills && !source.isEmpty() && source != QLatin1String("0"))
+        return false;
+    const QString number = fieldOf(row, CCwBill::ColNumber);
+    if (s.numbered && number.isEmpty())
+        return false;
+    return s.numberFrom.isEmpty() || QString::compare(number, s.numberFrom) >= 0;
+}
+
+} // namespace
+
 void LedgerSelection::IncludeAccountOf(const CQords& pattern)
 {
     CCwBill account(pattern);
@@ -579,10 +765,17 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         if (!related.isEmpty())
             parts << related;
     }
+    appendStatementParts(s, parts);
+    appendStoredRowParts(w, s, parts);
 
     LedgerWhere where;
     where.sql = parts.join(QStringLiteral(" And "));
     where.values = w.values;
+    if (!namesAreNames(s)) {
+        where.sql = QStringLiteral("1=0");
+        where.values.clear();
+    }
+    nameColumns(where.sql, s);
     if (driver)
         where.sql = TranslateSqlDialect(where.sql, driver->Engine());
     return where;
@@ -711,8 +904,7 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (s.highest && !(amount < *s.highest + kAmountRoom))
         return false;
     for (const int column : s.nonzero) {
-        const int position = amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
-        if (!(std::fabs(row.GetDouble(position)) > kNilAmount))
+        if (!(std::fabs(row.GetDouble(amountPosition(column))) > kNilAmount))
             return false;
     }
     if (s.anyAmount
@@ -721,11 +913,35 @@ bool Matches(const LedgerSelection& s, const CQords& row)
              > kAnyAmount))
         return false;
     for (const int column : s.notExactlyZero) {
-        const int position = amountColumnName(column) == QLatin1String("MY") ? int(CCwBill::ColAmount) : column;
-        if (row.GetDouble(position) == 0)
+        if (row.GetDouble(amountPosition(column)) == 0)
             return false;
     }
-    return true;
+    return storedRowMatches(s, row);
+}
+
+bool Matches(const LedgerSelection& s, const CQords& row, const CQords& other)
+{
+    if (!Matches(s, row))
+        return false;
+    const auto otherValue = [&](const QString& column) {
+        const int position = other.FindColumnByName(column.section(u'.', 1));
+        return position < 0 ? QString() : fieldOf(other, position);
+    };
+    const LedgerSelection::OtherColumns& o = s.sameAs;
+    if (!o.month.isEmpty() && fieldOf(row, CCwBill::ColMonth) != otherValue(o.month))
+        return false;
+    if (!o.number.isEmpty() && fieldOf(row, CCwBill::ColNumber) != otherValue(o.number))
+        return false;
+    const QString unit = fieldOf(row, CCwBill::ColUnit);
+    const bool withoutUnit = s.rowsWithoutUnit && unit.isEmpty();
+    if (!o.unit.isEmpty() && unit != otherValue(o.unit) && !withoutUnit)
+        return false;
+    if (!o.unitPrefix.isEmpty() && !unit.startsWith(otherValue(o.unitPrefix)) && !withoutUnit)
+        return false;
+    const QString account = fieldOf(row, CCwBill::ColAccount);
+    if (!o.account.isEmpty() && account != otherValue(o.account))
+        return false;
+    return o.accountPrefix.isEmpty() || account.startsWith(otherValue(o.accountPrefix));
 }
 
 QString LinkedAccountsWhere(int book, const QString& alias)

@@ -38,6 +38,47 @@ struct LedgerSelection {
     // reconciliation part in the cashier book only.
     int book = QoLedgerBook1;
 
+    // ---- The table in a statement of several tables: joins and correlated sub-selects ----
+    // The alias the statement names the table by: the condition reads "B.KNO" for KNO. Empty:
+    // the columns stand alone.
+    QString alias;
+    // A table that keeps a voucher's month, number or unit in a column of another name (a bill
+    // keeps its voucher's month in KTT) names that column as its relations declare it; the
+    // parts of the month, the number and the unit read it. Empty: TT, CER and HDO.
+    QString monthColumn;
+    QString numberColumn;
+    QString unitColumn;
+    // Parts compared with a column of another table of the statement rather than with a value,
+    // each column named with that table's alias ("K.TT"); empty: no part. The month, the number
+    // and the account compare as they stand; a unit NULL on either side is empty, and with
+    // rowsWithoutUnit the rows without a unit count too. In memory the other row's columns of
+    // those names stand for them (Matches with the other row).
+    struct OtherColumns {
+        QString month;         // TT equals it
+        QString number;        // CER equals it
+        QString unit;          // the unit equals it
+        QString unitPrefix;    // the unit begins with it, its trailing blanks aside
+        QString account;       // KNO equals it
+        QString accountPrefix; // KNO begins with it, its trailing blanks aside, "%" and "_" as they stand
+    };
+    OtherColumns sameAs;
+
+    // ---- A stored row's values, and the voucher numbers from one on ----
+    // Exactly that day (T), an empty one too; unset: any.
+    std::optional<QString> day;
+    // Exactly that direction (F), 0 too; unset: any.
+    std::optional<int> direction;
+    // Amount columns (CCwBill::ColAmount, ColQuantity, ColForeign) within half a hundredth of
+    // the value: a stored row told by the amounts it was read with.
+    QList<std::pair<int, double>> amountsNear;
+    // The rows entered in the book itself rather than made from a bill: source (LY) '0', empty
+    // or none.
+    bool notFromBills = false;
+    // The rows that carry a voucher number (CER).
+    bool numbered = false;
+    // The voucher numbers from this one on (CER), compared as they stand; empty: any.
+    QString numberFrom;
+
     // The unit with its sub-units (unitExact: the unit alone); empty: every unit. Where rows
     // without a unit are every unit's (a table whose units are not strict), they count too.
     QString unit;
@@ -229,8 +270,12 @@ struct LedgerWhere {
 // connection translates.
 LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver* driver = nullptr);
 
-// Whether the ledger row is one the selection selects.
+// Whether the ledger row is one the selection selects. The parts compared with another table's
+// columns (sameAs) need that table's row; without it they are left out.
 bool Matches(const LedgerSelection& selection, const CQords& row);
+// Whether the ledger row is one the selection selects beside the other table's row, whose
+// columns of the names sameAs gives (without their alias) the parts compare with.
+bool Matches(const LedgerSelection& selection, const CQords& row, const CQords& other);
 
 // The rows, named by the alias of their book table, whose account is linked between the two
 // books: below a cashier account that names its accounting account (TEL), of the row's unit or

@@ -24,28 +24,24 @@ QString changedMeanwhileText()
     return QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
 }
 
-QString amountCondition(const QString& field, double value)
-{
-    return QStringLiteral("Abs(%1-(%2))<0.005").arg(field, QString::number(value, 'f', 6));
-}
-
 // The stored values that tell an entered register row from every other: unit, account, date,
 // line number, direction, amounts and mark. The row must still be an entered movement row.
 QString storedRowCondition(const CQords& row)
 {
-    QStringList parts{
-        QStringLiteral("jc='0' And ye='1' And (LY='0' Or LY='' Or LY Is NULL)"),
-        MakeEqualCondition(QStringLiteral("HDO"), row.GetStr(CCwBill::ColUnit), true),
-        MakeEqualCondition(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount), true),
-        MakeEqualCondition(QStringLiteral("T"), row.GetStr(CCwBill::ColDate), true),
-        MakeEqualCondition(QStringLiteral("DZ"), row.GetStr(CCwBill::ColReconcile), true),
-        QStringLiteral("RN=%1").arg(row.GetLong(CCwBill::ColLine)),
-        QStringLiteral("F=%1").arg(row.GetLong(CCwBill::ColDirection)),
-        amountCondition(QStringLiteral("MY"), row.GetDouble(CCwBill::ColAmount)),
-        amountCondition(QStringLiteral("NU"), row.GetDouble(CCwBill::ColQuantity)),
-        amountCondition(QStringLiteral("WB"), row.GetDouble(CCwBill::ColForeign)),
-    };
-    return QStringLiteral("Where ") + parts.join(QStringLiteral(" And "));
+    LedgerSelection stored;
+    stored.book = QoLedgerBook2;
+    stored.voucherClass = 0;
+    stored.rows = LedgerSelection::EnteredMovements;
+    stored.notFromBills = true;
+    stored.IncludeExactly(LedgerSelection::KeyUnit, row.GetStr(CCwBill::ColUnit));
+    stored.IncludeExactly(LedgerSelection::KeyAccount, row.GetStr(CCwBill::ColAccount));
+    stored.day = row.GetStr(CCwBill::ColDate);
+    stored.reconcileMark = row.GetStr(CCwBill::ColReconcile);
+    stored.line = int(row.GetLong(CCwBill::ColLine));
+    stored.direction = int(row.GetLong(CCwBill::ColDirection));
+    for (const int column : {int(CCwBill::ColAmount), int(CCwBill::ColQuantity), int(CCwBill::ColForeign)})
+        stored.amountsNear << std::pair<int, double>(column, row.GetDouble(column));
+    return QStringLiteral("Where ") + BuildLedgerWhere(stored).Inline();
 }
 
 bool isBillRow(const CQords& row)

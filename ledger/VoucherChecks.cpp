@@ -9,7 +9,6 @@
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/WildcardPatterns.h"
@@ -330,13 +329,12 @@ int CCwBill::FindAdjacentVoucher(CQodbs* db, CQords& current, int direction)
     const QString letters = GetVoucherClassLetters(current.GetStr(ColNumber));
     if (!letters.isEmpty())
         neighbours.numberLetters = letters;
-    QString where = QStringLiteral("Where ") + BuildLedgerWhere(neighbours).Inline();
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
-        const QString unit = current.GetUnit();
-        const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit);
-        if (!unitCondition.trimmed().isEmpty())
-            where += QStringLiteral(" And ") + unitCondition;
+        // The unit with its sub-units, and the vouchers without one where units are not strict.
+        neighbours.unit = current.GetUnit();
+        neighbours.rowsWithoutUnit = !IsUnitStrict(QoLedgerDir1);
     }
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(neighbours).Inline();
     QList<CQords> rows;
     if (SelectDirectory(db, 1, where, QStringLiteral("Order By TT,CER"), rows) < 0)
         return 0;

@@ -66,10 +66,15 @@ bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
     const QString b = unitFlag ? u'(' + perUnit + QStringLiteral(") As B")
                                : QStringLiteral("(Select TT,CER,sum(PN) As PN From (%1) As B0 Group By TT,CER) As B")
                                      .arg(perUnit);
-    QString select = QStringLiteral("Select %1,sum(B.PN) From %2 Left Join %3 On (").arg(outer.join(u','), a, b);
+    // B's counts of A's voucher, a unit without a code on either side an empty one.
+    LedgerSelection counts;
+    counts.alias = QStringLiteral("B");
+    counts.sameAs.month = QStringLiteral("A.TT");
+    counts.sameAs.number = QStringLiteral("A.CER");
     if (unitFlag)
-        select += QStringLiteral("A.HDO=B.HDO And ");
-    select += QStringLiteral("A.TT=B.TT And A.CER=B.CER) Group By ");
+        counts.sameAs.unit = QStringLiteral("A.HDO");
+    QString select = QStringLiteral("Select %1,sum(B.PN) From %2 Left Join %3 On (%4) Group By ")
+                         .arg(outer.join(u','), a, b, BuildLedgerWhere(counts).Inline());
     if (unitFlag)
         select += QStringLiteral("A.HDO,");
     select += QStringLiteral("A.TT,A.CER");

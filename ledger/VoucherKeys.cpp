@@ -6,8 +6,6 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 
 #include <algorithm>
@@ -24,18 +22,8 @@ bool unitPerVoucher(CQodbs* db)
     return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
 }
 
-// A month compares whole; a year is a range, which the (TT, CER) index serves. For the tables
-// that refer to vouchers by their own month column.
-QString periodRange(const QString& field, const QString& period)
-{
-    if (period.size() <= 4)
-        return QStringLiteral("%1>=%2 And %1<%3")
-            .arg(field, QuoteText(period.left(4)), QuoteText(QString::number(period.left(4).toInt() + 1)));
-    return field + u'=' + QuoteText(period.left(6));
-}
-
-// The directory's vouchers of the period (a month whole, a year as its range of months) and
-// of the class letters (none: every class).
+// The directory's vouchers of the period (a month whole, a year as its range of months, which
+// the (TT, CER) index serves) and of the class letters (none: every class).
 LedgerSelection numberingScope(const QString& period, const QString& letters)
 {
     LedgerSelection s;
@@ -107,9 +95,19 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
         || !db->Execute(QStringLiteral("Create Index %1_2 On %1 (TT,WCER)").arg(map)))
         return false;
     const QString directory = CCwBill::GetBookTableName(true, 1, 0);
+    // The map's row of a voucher of the table: its month, its number in the map's column of the
+    // step and, where asked, its unit.
+    const auto mapRowOf = [&](LedgerSelection voucher, const QString& numberColumn, bool byUnit) {
+        voucher.sameAs.month = QStringLiteral("R.TT");
+        voucher.sameAs.number = QStringLiteral("R.") + numberColumn;
+        if (byUnit)
+            voucher.sameAs.unit = QStringLiteral("R.HDO");
+        return QStringLiteral("From %1 R Where %2").arg(map, BuildLedgerWhere(voucher).Inline());
+    };
+    LedgerSelection directoryRows;
+    directoryRows.alias = directory;
     auto directoryStep = [&](const QString& from, const QString& to) {
-        const QString match = QStringLiteral("From %1 R Where R.TT=%2.TT And R.HDO=Coalesce(%2.HDO,'') And R.%3=%2.CER")
-                                  .arg(map, directory, from);
+        const QString match = mapRowOf(directoryRows, from, true);
         return db->Execute(QStringLiteral("Update %1 Set CER=(Select R.%2 %3) Where %4 And Exists(Select 1 %3)")
                                .arg(directory, to, match, BuildLedgerWhere(numberingScope(period, QString())).Inline()));
     };
@@ -129,10 +127,17 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
         if (monthColumn.isEmpty() || numberColumn.isEmpty() || target.isEmpty())
             continue;
         const QString& table = relation.table;
-        QString match = QStringLiteral("From %1 R Where R.TT=%2.%3 And R.OCER=%2.%4").arg(map, table, monthColumn, numberColumn);
-        if (byUnit)
-            match += QStringLiteral(" And R.HDO=%1.%2").arg(table, relation.unitField);
-        QString where = periodRange(monthColumn, period) + QStringLiteral(" And Exists(Select 1 ") + match + u')';
+        // The referring rows, read in the columns the relation names.
+        const auto inOwnColumns = [&](LedgerSelection s) {
+            s.alias = table;
+            s.monthColumn = monthColumn;
+            s.numberColumn = numberColumn;
+            s.unitColumn = relation.unitField;
+            return s;
+        };
+        const QString match = mapRowOf(inOwnColumns(LedgerSelection()), QStringLiteral("OCER"), byUnit);
+        QString where = BuildLedgerWhere(inOwnColumns(numberingScope(period, QString()))).Inline()
+            + QStringLiteral(" And Exists(Select 1 ") + match + u')';
         if (!relation.condition.isEmpty())
             where += QStringLiteral(" And (") + relation.condition + u')';
         if (!db->Execute(QStringLiteral("Update %1 Set %2=(Select R.NCER %3) Where %4")
@@ -143,22 +148,6 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
 }
 
 } // namespace
-
-QString CCwBill::BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
-                                        const QString& numberColumn) const
-{
-    // The directory's own columns are the only ones this is asked of.
-    Q_ASSERT(unitColumn == QLatin1String("HDO") && monthColumn == QLatin1String("TT")
-             && numberColumn == QLatin1String("CER"));
-    const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
-    const QString& month = GetStr(ColMonth);
-    LedgerSelection group = numberingScope(byYear ? month.left(4) : month, GetVoucherClassLetters());
-    if (unitPerVoucher(db) && !GetStr(ColUnit).isEmpty()) {
-        group.unit = GetStr(ColUnit);
-        group.unitExact = true;
-    }
-    return BuildLedgerWhere(group).Inline();
-}
 
 QString FormatVoucherDisplayKey(CQodbs* db, const QString& unit, const QString& month, const QString& number)
 {
@@ -192,14 +181,6 @@ void CCwBill::ParseVoucherKey(const QString& key)
     GetStr(ColUnit) = fields.value(2);
 }
 
-QString CCwBill::BuildRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
-{
-    QString where;
-    if (unitPerVoucher(db))
-        where = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit).trimmed();
-    return CombineConditions(0, where, BuildLedgerWhere(numberingScope(period, letters)).Inline(), 2);
-}
-
 QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
 {
     QString text;
@@ -218,6 +199,20 @@ QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& pe
     return text;
 }
 
+// The vouchers numbered together with the row's: its numbering period and class, and its unit
+// exactly where vouchers keep one.
+static LedgerSelection voucherGroup(const CCwBill& row, CQodbs* db)
+{
+    const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
+    const QString& month = row.GetStr(CCwBill::ColMonth);
+    LedgerSelection group = numberingScope(byYear ? month.left(4) : month, row.GetVoucherClassLetters());
+    if (unitPerVoucher(db) && !row.GetStr(CCwBill::ColUnit).isEmpty()) {
+        group.unit = row.GetStr(CCwBill::ColUnit);
+        group.unitExact = true;
+    }
+    return group;
+}
+
 // The new numbers of the vouchers of the scope whose number changes: the position of each in
 // date order within its unit, numbering period and class.
 static bool planRenumber(const CCwBill& self, CQodbs* db, const QString& unit, const QString& period,
@@ -227,9 +222,13 @@ static bool planRenumber(const CCwBill& self, CQodbs* db, const QString& unit, c
     const bool byUnit = unitPerVoucher(db);
     // Every voucher of the numbering periods the scope touches counts for the positions.
     const QString numberingPeriod = byYear ? period.left(4) : period;
-    QString where = BuildLedgerWhere(numberingScope(numberingPeriod, letters)).Inline();
-    if (byUnit)
-        where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(self, QoLedgerDir1, 0, &unit).trimmed(), 2);
+    LedgerSelection scope = numberingScope(numberingPeriod, letters);
+    if (byUnit) {
+        // The unit with its sub-units, and the vouchers without one where units are not strict.
+        scope.unit = unit;
+        scope.rowsWithoutUnit = !self.IsUnitStrict(QoLedgerDir1);
+    }
+    const QString where = BuildLedgerWhere(scope).Inline();
     QStringList cols[4];
     if (db->QueryColumns(QStringLiteral("Select TT,Coalesce(HDO,''),T,rtrim(CER) From %1 Where %2")
                              .arg(CCwBill::GetBookTableName(true, 1, 0), where),
@@ -299,9 +298,9 @@ bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db)
         return false;
     const QString& number = row.GetStr(CCwBill::ColNumber);
     const QString letters = row.GetVoucherClassLetters();
-    const QString where = CombineConditions(
-        0, row.BuildVoucherGroupWhere(db, QStringLiteral("HDO"), QStringLiteral("TT"), QStringLiteral("CER")),
-        QStringLiteral("CER>=") + QuoteText(number), 2);
+    LedgerSelection from = voucherGroup(row, db);
+    from.numberFrom = number;
+    const QString where = BuildLedgerWhere(from).Inline();
     QStringList cols[3];
     if (db->QueryColumns(QStringLiteral("Select TT,Coalesce(HDO,''),rtrim(CER) From %1 Where %2")
                              .arg(CCwBill::GetBookTableName(true, 1, 0), where),

@@ -56,19 +56,6 @@ bool tableAbsent(CQodbs* db, const QString& table)
     return true;
 }
 
-} // namespace
-
-QString BuildVoucherLettersCondition([[maybe_unused]] const QString& field, const QString& letters)
-{
-    // The ledger's tables keep the voucher number in CER, the only column this is asked of.
-    Q_ASSERT(field == QLatin1String("CER"));
-    LedgerSelection ofClass;
-    ofClass.numberLetters = letters;
-    return BuildLedgerWhere(ofClass).Inline();
-}
-
-namespace {
-
 // The rows of one voucher: its month (a date's month; empty any), its number and, where each
 // voucher keeps one unit, the unit.
 LedgerSelection voucherRows(const QString& unit, const QString& month, const QString& number, CQodbs* db)

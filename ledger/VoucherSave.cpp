@@ -364,20 +364,31 @@ int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth,
             db->SetErrorText(QStringLiteral("名称“%1.%2”不合规则！").arg(relation.table, link.own));
             return false;
         };
-        QString where;
+        // The rows of the voucher by its old month and number, read in the columns the relation
+        // names; a voucher is known by nothing else.
+        LedgerSelection rows;
         for (const CQoColumnLink& link : relation.keyColumns) {
             if (!find(link))
                 return 0;
-            where = CombineConditions(0, where, link.own + u'=' + QuoteText(old.GetValue(referred).ToText()), 2);
+            const QString value = old.GetValue(referred).ToText();
+            if (referred == CCwBill::ColMonth) {
+                rows.month = value;
+                rows.monthColumn = link.own;
+            } else if (referred == CCwBill::ColNumber) {
+                rows.number = value;
+                rows.numberColumn = link.own;
+            } else {
+                db->SetErrorText(QStringLiteral("名称“%1.%2”不合规则！").arg(relation.table, link.own));
+                return 0;
+            }
         }
         if (byUnit) {
-            const QString unit = header.GetStr(CCwBill::ColUnit);
-            where = CombineConditions(
-                0, where, CQordsSql::GetUnitWhereLike(header, QoLedgerDir1, 0, &unit, relation.unitField).trimmed(), 2);
+            // The unit with its sub-units, and the rows without one where units are not strict.
+            rows.unit = header.GetStr(CCwBill::ColUnit);
+            rows.rowsWithoutUnit = !header.IsUnitStrict(QoLedgerDir1);
+            rows.unitColumn = relation.unitField;
         }
-        if (!relation.condition.isEmpty())
-            where = CombineConditions(0, where, relation.condition, 2);
-        where.prepend(QStringLiteral("Where "));
+        const QString where = CombineConditions(1, BuildLedgerWhere(rows).Inline(), relation.condition, 2);
         if (relation.cascade) {
             if (CQordsSql::Delete(referring, db, entry.nTab, where) < 0)
                 return 0;

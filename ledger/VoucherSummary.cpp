@@ -4,7 +4,6 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/SqlConditions.h"
 
 namespace {
 
@@ -36,14 +35,17 @@ bool writeSummaryKeys(CQodbs* db, const QString& keys)
         == 1;
 }
 
-// The join of a book table (alias B) with the chosen keys; the unit joins only where each
-// voucher keeps one unit.
-QString summaryKeyJoin(CQodbs* db)
+// The rows of a book table (alias B) of the chosen keys (alias K); the unit joins only where
+// each voucher keeps one unit.
+LedgerSelection summaryKeyRows(CQodbs* db)
 {
-    QString join = QStringLiteral("B.TT=K.TT And B.CER=K.CER");
+    LedgerSelection s;
+    s.alias = QStringLiteral("B");
+    s.sameAs.month = QStringLiteral("K.TT");
+    s.sameAs.number = QStringLiteral("K.CER");
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
-        join += QStringLiteral(" And Coalesce(B.HDO,'')=K.HDO");
-    return join;
+        s.sameAs.unit = QStringLiteral("K.HDO");
+    return s;
 }
 
 } // namespace
@@ -67,14 +69,11 @@ int CCwBill::QueryVoucherSummary(CQodbs* db, int book, const QString& keys, cons
         return -1;
     const QString table = QString::fromLatin1(kSummaryKeys);
     const QString levelText = QStringLiteral("Left(B.KNO,%1)").arg(n);
-    QString where = summaryKeyJoin(db);
-    // The account with its sub-accounts; the key table has no account column, so the book's
-    // stands unqualified.
-    LedgerSelection under;
+    // The lines of the keys under the account, with its sub-accounts.
+    const LedgerSelection keyRows = summaryKeyRows(db);
+    LedgerSelection under = keyRows;
     under.include[LedgerSelection::KeyAccount] = account;
-    const QString accountWhere = BuildLedgerWhere(under).Inline();
-    if (!accountWhere.isEmpty())
-        where = accountWhere + QStringLiteral(" And ") + where;
+    const QString where = BuildLedgerWhere(under).Inline();
     QStringList c[3];
     const int rows = db->QueryColumns(
         QStringLiteral("Select Sum(B.MY*(abs(B.F)+B.F)/2),Sum(B.MY*(abs(B.F)-B.F)/2),%1 From %2 B,%3 K Where %4 "
@@ -91,7 +90,7 @@ int CCwBill::QueryVoucherSummary(CQodbs* db, int book, const QString& keys, cons
     }
     int attachments = 0;
     if (db->QueryInt(QStringLiteral("Coalesce(Sum(B.PN),0) From %1 B,%2 K Where %3")
-                         .arg(GetBookTableName(true, book, 0), table, summaryKeyJoin(db)),
+                         .arg(GetBookTableName(true, book, 0), table, BuildLedgerWhere(keyRows).Inline()),
                      attachments)
         < 0)
         return -1;

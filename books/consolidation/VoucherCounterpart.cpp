@@ -26,15 +26,15 @@ QString BuildCounterpartListWhere(CQodbs* db, const CPzHbFilter& filter)
     rows.to = rows.from;
     rows.numberPrefix = filter.letters;
     rows.relatedPrefix = filter.counterpart;
-    QString where = BuildLedgerWhere(rows).Inline();
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0) {
-        // The book lines of the voucher decide: the same month and number as the directory row.
-        const QString directory = CCwBill::GetBookTableName(true, QoLedgerBook1, 0);
-        where = QStringLiteral("Exists (Select 1 From %1 Where %1.TT=%2.TT And %1.CER=%2.CER And %3)")
-                    .arg(CCwBill::GetBookTableName(false, QoLedgerBook1, 0), directory,
-                         where.isEmpty() ? QStringLiteral("1=1") : where);
-    }
-    return CombineConditions(1, where, QString(), 2);
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
+        return CombineConditions(1, BuildLedgerWhere(rows).Inline(), QString(), 2);
+    // The book lines of the voucher decide: the same month and number as the directory row.
+    const QString directory = CCwBill::GetBookTableName(true, QoLedgerBook1, 0);
+    rows.alias = QStringLiteral("B");
+    rows.sameAs.month = directory + QStringLiteral(".TT");
+    rows.sameAs.number = directory + QStringLiteral(".CER");
+    return QStringLiteral("Where Exists (Select 1 From %1 B Where %2)")
+        .arg(CCwBill::GetBookTableName(false, QoLedgerBook1, 0), BuildLedgerWhere(rows).Inline());
 }
 
 int SelectCounterpartVouchers(CQodbs* db, const CPzHbFilter& filter, QList<CQords>& out)

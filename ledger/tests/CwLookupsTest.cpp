@@ -105,6 +105,15 @@ TEST_P(CwVoucherListTest, LinesCountBySideAndTheSideFilterSelects)
     EXPECT_EQ(list(true, 3), (QStringList{"J0003 1/1"}));
 }
 
+// A line whose unit is stored as NULL finds its account as a line without a unit does.
+TEST_P(CwVoucherListTest, ALineWithoutAUnitFindsItsAccount)
+{
+    voucher("J0001", "1001", "2001");
+    voucher("J0002", "8001", "8101");
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set HDO=NULL"))) << error().toStdString();
+    EXPECT_EQ(list(true, 0), (QStringList{"J0001 2/0", "J0002 0/2"}));
+}
+
 TEST_P(CwVoucherListTest, TheDirectoryListIgnoresTheSideFilter)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();

@@ -112,18 +112,37 @@ protected:
     QStringList bound(const LedgerSelection& s)
     {
         const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        return query(QStringLiteral("Select CER From ") + table(s.book) + where(w.sql) + QStringLiteral(" Order By CER"),
+                     w.values);
+    }
+    // The rows of the statement with its values bound, the columns of each joined by "/".
+    QStringList query(const QString& sql, const QStringList& values, int columns = 1)
+    {
         QSqlQuery q;
-        const QString sql = QStringLiteral("Select CER From ") + table(s.book) + where(w.sql) + QStringLiteral(" Order By CER");
         if (!db.PrepareCommand(q, sql))
             return {QStringLiteral("<prepare failed> ") + sql};
-        for (const QString& v : w.values)
+        for (const QString& v : values)
             q.addBindValue(v);
         if (!db.RunCommand(q))
             return {QStringLiteral("<failed> ") + sql};
         QStringList out;
-        while (q.next())
-            out << q.value(0).toString().trimmed();
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c)
+                row << q.value(c).toString().trimmed();
+            out << row.join(u'/');
+        }
         return out;
+    }
+    // The selection asked of the table by an alias, beside a copy of one of its rows: a column
+    // the condition left without the alias would be ambiguous and fail.
+    QStringList aliased(LedgerSelection s)
+    {
+        s.alias = QStringLiteral("x");
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        return query(QStringLiteral("Select x.CER From %1 x Cross Join (Select * From %1 Limit 1) y").arg(table(s.book))
+                         + where(w.sql) + QStringLiteral(" Order By x.CER"),
+                     w.values);
     }
     QStringList inlined(const LedgerSelection& s)
     {
@@ -358,6 +377,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         EXPECT_EQ(bound(s).join(u' ').toStdString(), want);
         EXPECT_EQ(inlined(s).join(u' ').toStdString(), want);
         EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
+        EXPECT_EQ(aliased(s).join(u' ').toStdString(), want);
     }
 }
 
@@ -637,6 +657,206 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
                   0)
             << db.GetLastError().toStdString();
         EXPECT_EQ(found[0].join(u' ').toStdString(), c.expected);
+    }
+}
+
+// A case of the tests below: the parts of a selection and the rows, or pairs of rows, it finds.
+struct SelectionCase {
+    const char* name;
+    std::function<void(LedgerSelection&)> set;
+    const char* expected;
+};
+
+// The parts of one stored row (a register tells a row it read by them) and of the numbers from
+// one on, over the fixture with three more rows: one without a number, one whose day, source
+// and mark are NULL, and one made from a bill without a direction.
+TEST_P(LedgerSelectionTest, TheStoredRowPartsFindTheSameRows)
+{
+    using S = LedgerSelection;
+    add(QoLedgerBook1, row("01", "20250701", "", "3001", 1, 1, {.ly = "0"}));
+    add(QoLedgerBook1, row("01", "", "J0011", "3001", 1, 0.004, {.dz = "", .ly = ""}));
+    add(QoLedgerBook1, row("01", "20250701", "J0012", "3001", 0, 0.006, {.ly = "1"}));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set T=NULL,LY=NULL,DZ=NULL Where CER='J0011'").arg(table(QoLedgerBook1))))
+        << db.GetLastError().toStdString();
+    const auto near = [](int column, double value) { return std::pair<int, double>(column, value); };
+    const SelectionCase cases[] = {
+        {"one day", [](S& s) { s.day = "20250315"; }, "J0001 J0002"},
+        {"an empty day is a NULL one too", [](S& s) { s.day = ""; }, "J0011"},
+        {"a day is no beginning", [](S& s) { s.day = "202503"; }, ""},
+        {"one direction", [](S& s) { s.direction = -1; }, "J0002 J0005 J0008"},
+        {"a direction of nought is one too", [](S& s) { s.direction = 0; }, "J0012"},
+        {"an amount within half a hundredth", [&](S& s) { s.amountsNear = {near(CCwBill::ColAmount, 250.496)}; }, "J0002"},
+        {"an amount beyond it", [&](S& s) { s.amountsNear = {near(CCwBill::ColAmount, 250.494)}; }, ""},
+        {"a small amount near zero", [&](S& s) { s.amountsNear = {near(CCwBill::ColAmount, 0)}; }, "J0011"},
+        {"amount and quantity",
+         [&](S& s) { s.amountsNear = {near(CCwBill::ColAmount, 40), near(CCwBill::ColQuantity, 2.004)}; }, "J0003"},
+        {"no foreign amount, a small one counting as none", [&](S& s) { s.amountsNear = {near(CCwBill::ColForeign, 0)}; },
+         " J0001 J0002 J0003 J0004 J0006 J0007 J0008 J0009 J0011 J0012"},
+        {"entered rather than made from a bill", [](S& s) { s.notFromBills = true; },
+         " J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0011"},
+        {"with a voucher number", [](S& s) { s.numbered = true; },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0011 J0012"},
+        {"numbers from one on", [](S& s) { s.numberFrom = "J0008"; }, "J0008 J0009 J0011 J0012"},
+        {"numbers from one on as it stands", [](S& s) { s.numberFrom = "J_"; }, ""},
+        {"a mark NULL is an empty one", [](S& s) { s.reconcileMark = ""; }, "J0011"},
+        {"a register's row as it was read",
+         [&](S& s) {
+             s.voucherClass = 0;
+             s.rows = S::EnteredMovements;
+             s.notFromBills = true;
+             s.IncludeExactly(S::KeyUnit, "0101");
+             s.IncludeExactly(S::KeyAccount, "1002");
+             s.day = "20250415";
+             s.reconcileMark = "3";
+             s.line = 2;
+             s.direction = 1;
+             s.amountsNear = {near(CCwBill::ColAmount, 40), near(CCwBill::ColQuantity, 2), near(CCwBill::ColForeign, 0)};
+         },
+         "J0003"},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        c.set(s);
+        const std::string want = c.expected;
+        EXPECT_EQ(bound(s).join(u' ').toStdString(), want);
+        EXPECT_EQ(inlined(s).join(u' ').toStdString(), want);
+        EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
+        EXPECT_EQ(aliased(s).join(u' ').toStdString(), want);
+    }
+}
+
+// A join or a correlated sub-select compares a table's rows with another table's columns: the
+// pairs of a book row and a row of keys the condition finds, against the same test in memory.
+// The key k2 has a NULL unit, which compares as an empty one.
+TEST_P(LedgerSelectionTest, ThePartsComparedWithAnotherTablesColumnsFindTheSamePairs)
+{
+    using S = LedgerSelection;
+    const QString keys = QStringLiteral("QoSelectionKeys");
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Temp Table %1 (NAME \aChar\b(4),TT \aChar\b(6),CER \aChar\b(60),"
+                                          "HDO \aChar\b(60),KNO \aChar\b(30))")
+                               .arg(keys)))
+        << db.GetLastError().toStdString();
+    const QStringList keyRows[] = {
+        {"k1", "202503", "J0002", "0101", "1001"}, {"k2", "202505", "J0005", "", "2001"},
+        {"k3", "202505", "J0005", "02", "20"},     {"k4", "202503", "J0001", "01", "10"},
+        {"k5", "202506", "J0007", "011", "10_"},
+    };
+    // In memory a key is a row of the book's columns, its name in the summary.
+    QList<CQords> others;
+    for (const QStringList& k : keyRows) {
+        CCwBill other;
+        other.GetStr(CCwBill::ColSummary) = k.at(0);
+        other.GetStr(CCwBill::ColMonth) = k.at(1);
+        other.GetStr(CCwBill::ColNumber) = k.at(2);
+        other.SetUnit(k.at(3));
+        other.GetStr(CCwBill::ColAccount) = k.at(4);
+        others << other;
+    }
+    ASSERT_EQ(db.RunCommandRows(QStringLiteral("Insert Into %1 Values(?,?,?,?,?)").arg(keys), int(std::size(keyRows)),
+                                [&](int i, QVariantList& values) {
+                                    for (const QString& v : keyRows[i])
+                                        values << v;
+                                }),
+              1)
+        << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set HDO=NULL Where NAME='k2'").arg(keys))) << db.GetLastError().toStdString();
+    const SelectionCase cases[] = {
+        {"the voucher of the key", [](S& s) { s.sameAs.month = "k.TT"; s.sameAs.number = "k.CER"; },
+         "J0001/k4 J0002/k1 J0005/k2 J0005/k3 J0007/k5"},
+        {"and its unit, a NULL as empty",
+         [](S& s) {
+             s.sameAs.month = "k.TT";
+             s.sameAs.number = "k.CER";
+             s.sameAs.unit = "k.HDO";
+         },
+         "J0001/k4 J0002/k1 J0005/k2 J0007/k5"},
+        {"the month and the unit, rows without a unit counting",
+         [](S& s) {
+             s.sameAs.month = "k.TT";
+             s.sameAs.unit = "k.HDO";
+             s.rowsWithoutUnit = true;
+         },
+         "J0001/k4 J0002/k1 J0005/k2 J0005/k3 J0007/k5 J0008/k4 J0009/k1"},
+        {"the month and a unit beginning with the key's",
+         [](S& s) {
+             s.sameAs.month = "k.TT";
+             s.sameAs.unitPrefix = "k.HDO";
+         },
+         "J0001/k4 J0002/k1 J0002/k4 J0005/k2 J0007/k5 J0008/k4 J0009/k1 J0009/k4"},
+        {"the key's account", [](S& s) { s.sameAs.account = "k.KNO"; }, "J0001/k1 J0004/k1 J0005/k2 J0006/k1 J0008/k1"},
+        {"an account beginning with the key's as it stands", [](S& s) { s.sameAs.accountPrefix = "k.KNO"; },
+         "J0001/k1 J0001/k4 J0002/k1 J0002/k4 J0003/k4 J0004/k1 J0004/k4 J0005/k2 J0005/k3 J0006/k1 J0006/k4 J0007/k4 "
+         "J0007/k5 J0008/k1 J0008/k4 J0009/k4"},
+        {"with the parts of values",
+         [](S& s) {
+             s.sameAs.month = "k.TT";
+             s.reviewedOnly = true;
+             s.unit = "01";
+         },
+         "J0001/k1 J0001/k4 J0008/k1 J0008/k4 J0009/k1 J0009/k4"},
+        {"a name that is none selects nothing", [](S& s) { s.sameAs.month = "k.TT Or 1=1"; }, ""},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        s.alias = QStringLiteral("b");
+        c.set(s);
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        const QStringList found =
+            query(QStringLiteral("Select b.CER,k.NAME From %1 b Cross Join %2 k Where %3 Order By b.CER,k.NAME")
+                      .arg(table(QoLedgerBook1), keys, w.sql),
+                  w.values, 2);
+        QStringList inMemory;
+        for (const CQords& r : std::as_const(rows[QoLedgerBook1]))
+            for (const CQords& other : std::as_const(others))
+                if (Matches(s, r, other))
+                    inMemory << r.GetStr(CCwBill::ColNumber) + u'/' + other.GetStr(CCwBill::ColSummary);
+        inMemory.sort();
+        const std::string want = c.expected;
+        EXPECT_EQ(found.join(u' ').toStdString(), want);
+        EXPECT_EQ(inMemory.join(u' ').toStdString(), want);
+    }
+}
+
+// A table that refers to vouchers by columns of its own names (a bill keeps its voucher's month
+// in KTT) is read by the month, number and unit parts in those columns.
+TEST_P(LedgerSelectionTest, AVouchersColumnsOfOtherNamesAreReadWhereTheTableKeepsThem)
+{
+    using S = LedgerSelection;
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Temp Table QoSelectionRefs As Select TT As KTT,CER As CNO,HDO As UNT From %1")
+                               .arg(table(QoLedgerBook1))))
+        << db.GetLastError().toStdString();
+    const SelectionCase cases[] = {
+        {"one month", [](S& s) { s.month = "202503"; }, "J0001 J0002 J0008 J0009"},
+        {"a year", [](S& s) { s.from = "2025"; s.to = "2025"; }, "J0001 J0002 J0003 J0004 J0005 J0007 J0008 J0009"},
+        {"one number", [](S& s) { s.number = "J0003"; }, "J0003"},
+        {"numbers of a class", [](S& s) { s.numberLetters = "J"; }, "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009"},
+        {"numbers from one on", [](S& s) { s.numberFrom = "J0008"; }, "J0008 J0009"},
+        {"vouchers after one", [](S& s) { s.beyond = 1; s.beyondMonth = "202503"; s.beyondNumber = "J0002"; },
+         "J0003 J0005 J0007 J0008 J0009"},
+        {"the unit alone", [](S& s) { s.unit = "01"; s.unitExact = true; }, "J0001 J0006 J0008"},
+        {"a unit with its sub-units, rows without a unit counting",
+         [](S& s) { s.unit = "0101"; s.rowsWithoutUnit = true; }, "J0002 J0003 J0005 J0009"},
+        {"no unit", [](S& s) { s.IncludeExactly(S::KeyUnit, ""); }, "J0005"},
+        {"the unit as a range", [](S& s) { s.unit = "0101"; s.codeRanges = true; }, "J0002 J0003 J0009"},
+        {"by an alias too", [](S& s) { s.alias = "r"; s.month = "202503"; s.unit = "0101"; }, "J0002 J0009"},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        s.monthColumn = QStringLiteral("KTT");
+        s.numberColumn = QStringLiteral("CNO");
+        s.unitColumn = QStringLiteral("UNT");
+        c.set(s);
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        const std::string want = c.expected;
+        EXPECT_EQ(query(QStringLiteral("Select CNO From QoSelectionRefs r") + where(w.sql) + QStringLiteral(" Order By CNO"),
+                        w.values)
+                      .join(u' ')
+                      .toStdString(),
+                  want);
+        EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
     }
 }
 

@@ -62,6 +62,17 @@ TEST_P(VoucherDirectoryTest, RebuildKeepsOrMergesTheUnits)
     EXPECT_EQ(directory(), (QStringList{"/202603/0001/150/3", "/202604/0002/7/0"}));
 }
 
+// A voucher whose lines carry no unit, stored as NULL, keeps its attachments when the directory
+// keeps the units: its lines' counts meet it with a NULL unit taken as an empty one.
+TEST_P(VoucherDirectoryTest, AVoucherWithoutAUnitKeepsItsAttachments)
+{
+    insert(line(QString(), "202605", "0005", "1001", 1, 8, 4));
+    insert(line(QString(), "202605", "0005", "4001", -1, 8, 4));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set HDO=NULL Where CER='0005'"))) << db.GetLastError().toStdString();
+    ASSERT_TRUE(RebuildVoucherDirectory(&db, 1)) << db.GetLastError().toStdString();
+    EXPECT_EQ(directory().filter(QStringLiteral("/0005/")).join(u' ').toStdString(), "/202605/0005/8/4");
+}
+
 // The parameter change runs the rebuild inside its own transaction.
 TEST_P(VoucherDirectoryTest, ParameterChangeRebuildsTheDirectory)
 {

@@ -73,6 +73,18 @@ TEST_P(VoucherRenumberTest, NumbersFollowTheDatesAndTheLinksFollow)
     EXPECT_EQ(logs(), QStringList{"2024年01月的所有“JZ”字凭证的凭证号重排。"});
 }
 
+// Where each voucher keeps one unit, the lines of a voucher without a unit follow its new
+// number also when their unit is stored as NULL, which is an empty one.
+TEST_P(VoucherRenumberTest, LinesWithoutAUnitFollowTheirVoucher)
+{
+    voucher("20240105", "J0003");
+    voucher("20240107", "J0001");
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set HDO=NULL"))) << error().toStdString();
+    ASSERT_TRUE(renumber("202401", "J")) << error().toStdString();
+    EXPECT_EQ(rows("CWBOOK1"),
+              (QStringList{"202401/J0001:J0003", "202401/J0001:J0003", "202401/J0002:J0001", "202401/J0002:J0001"}));
+}
+
 TEST_P(VoucherRenumberTest, AllClassesCountedApart)
 {
     voucher("20240105", "J0004");
