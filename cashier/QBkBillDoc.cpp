@@ -648,9 +648,9 @@ void CQBkBillListView::OnDelete()
         return;
     bool deleted = false;
     {
+        // The list tells its own words of a failure, not the statement's.
         CQoShowErrors quiet(Db(), false);
-        CQoTransaction trans(Db());
-        deleted = trans && b.DeleteBill(Db()) && trans.Commit();
+        deleted = b.DeleteBill(Db());
     }
     if (!deleted) {
         QoShowMessage(QStringLiteral("删除失败！"), QoMsgKind::Error);
