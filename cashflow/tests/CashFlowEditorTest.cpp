@@ -113,6 +113,35 @@ TEST_P(CashFlowEditorTest, TwoWayLinksAreTwoRowsShownAsOne)
     EXPECT_EQ(storedLinks(), QStringList({"0//0/1001/"}));
 }
 
+// The link changes of the editor's window, called without it: each row written or deleted with
+// its log line, all of a change or none of it at any failing statement, nothing shown.
+TEST_P(CashFlowEditorTest, LinkChangesWriteTheirLogLinesAllOrNothing)
+{
+    const auto notes = [this] { return rows(QStringLiteral("Select sNote From QoLog Order By sNote"), 1); };
+    const auto state = [&] { return storedLinks() + notes(); };
+    const CCashFlowPrg twoWay = Link(1, QStringLiteral("121"), 0, QStringLiteral("2302"));
+    failEachStatement([&] { return SaveCashFlowLinkChange(&db, twoWay, nullptr) == 1; }, state);
+    ASSERT_EQ(SaveCashFlowLinkChange(&db, twoWay, nullptr), 1) << error().toStdString();
+    EXPECT_EQ(notes().size(), 2);
+    EXPECT_EQ(notes().filter(QStringLiteral("增加现金流量项目科目：")).size(), 2) << notes().join(u'|').toStdString();
+
+    QList<CQords> links;
+    ASSERT_GE(BuildCashFlowLinkWhere(&db, links, 1, QStringLiteral("121")), 0);
+    MergeTwoWayLinks(links);
+    ASSERT_EQ(links.size(), 1);
+    const CCashFlowPrg debit = Link(1, QStringLiteral("121"), 1, QStringLiteral("2302"));
+    failEachStatement([&] { return SaveCashFlowLinkChange(&db, debit, &links.first()) == 1; }, state);
+    ASSERT_EQ(SaveCashFlowLinkChange(&db, debit, &links.first()), 1) << error().toStdString();
+    EXPECT_EQ(notes().filter(QStringLiteral("删除现金流量项目科目：")).size(), 2) << notes().join(u'|').toStdString();
+    EXPECT_EQ(notes().filter(QStringLiteral("增加现金流量项目科目：")).size(), 3) << notes().join(u'|').toStdString();
+
+    failEachStatement([&] { return DeleteCashFlowLinkRows(&db, debit) == 1; }, state);
+    ASSERT_EQ(DeleteCashFlowLinkRows(&db, debit), 1) << error().toStdString();
+    EXPECT_TRUE(storedLinks().isEmpty());
+    EXPECT_EQ(notes().filter(QStringLiteral("删除现金流量项目科目：")).size(), 3) << notes().join(u'|').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
 TEST_P(CashFlowEditorTest, ExportThenImportRestoresItemsAndLinks)
 {
     storeStandardLinks();
