@@ -20,6 +20,7 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
