@@ -42,7 +42,7 @@ int refuse(CQodbs* db, QString* report)
 }
 
 // Nothing for the operator to be told: the question waits, or the records were replaced.
-int quiet(QString* report, int result = 0)
+int nothingToTell(QString* report, int result = 0)
 {
     if (report)
         report->clear();
@@ -215,7 +215,7 @@ int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range, CQoQue
         question.Raise(words + QStringLiteral("重新生成时，将首先删除已有的指定范围内的差异调节记录，")
                            + QStringLiteral("然后再从指定范围内的凭证中逐张生成差异调节记录，继续吗？"),
                        kConsentReplace, QoMsgYesNoCancel);
-        return quiet(report);
+        return nothingToTell(report);
     }
     bool done = false;
     {
@@ -234,7 +234,7 @@ int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range, CQoQue
             && CQordsSql::CopyRecordsIn(book, db, QoLedgerDifference, records) == 1
             && QoListClassOf(CCashFlow()).WriteLog(db, QoDifferenceItems, u'W', words) && trans.Commit();
     }
-    return done ? quiet(report, 1) : refuse(db, report);
+    return done ? nothingToTell(report, 1) : refuse(db, report);
 }
 
 int DeleteAllDifferenceRecords(CQodbs* db, CQoQuestion& question, QString* report)
@@ -243,7 +243,7 @@ int DeleteAllDifferenceRecords(CQodbs* db, CQoQuestion& question, QString* repor
         return refuse(db, report);
     if (!question.IsGranted(kConsentReplace)) {
         question.Raise(kDeleteAll + QStringLiteral("，继续吗？"), kConsentReplace, QoMsgYesNoCancel);
-        return quiet(report);
+        return nothingToTell(report);
     }
     bool done = false;
     {
@@ -254,5 +254,5 @@ int DeleteAllDifferenceRecords(CQodbs* db, CQoQuestion& question, QString* repor
         done = trans && db->Execute(QStringLiteral("Delete From ") + CCwBill::GetBookTableName(false, 1, 2))
             && QoListClassOf(CCashFlow()).WriteLog(db, QoDifferenceItems, u'W', kDeleteAll) && trans.Commit();
     }
-    return done ? quiet(report, 1) : refuse(db, report);
+    return done ? nothingToTell(report, 1) : refuse(db, report);
 }
