@@ -11,6 +11,7 @@
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/CashFlowServices.h"
 #include "cashflow/DifferenceRegeneration.h"
+#include "cashflow/RegenerationCommands.h"
 #include "cashflow/VoucherRange.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"
@@ -118,7 +119,7 @@ void RegenerateUnitYear(benchmark::State& state)
     for (auto _ : state) {
         CQodbs::StatementCounter sent;
         const auto t0 = BenchClock::now();
-        const bool done = RegenerateCashFlowRecords(db, wholeYear()) == 1 && RegenerateDifferenceRecords(db, wholeYear()) == 1;
+        const bool done = RunCashFlowRegeneration(db, wholeYear()) == 1 && RunDifferenceRegeneration(db, wholeYear()) == 1;
         const auto t1 = BenchClock::now();
         statements += sent.Count();
         if (!done) {

@@ -10,7 +10,6 @@
 #include "documents/FormHeadNote.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
@@ -658,18 +657,12 @@ int CYsZbDoc::SaveData(int)
         r.GetValue(CCwBill::ColReconcile).SetFromText(QStringLiteral("3"));
         r.GetValue(CCwBill::ColLine).SetFromText(QString::number(i));
     }
-    int written = 0;
-    {
-        CQoTransaction trans(m_db);
-        if (!trans)
-            return 0;
-        written = header.SaveDocument(m_db, built, !IsStored(), savedHeader);
-        if (written < 0) {
-            trans.Rollback(true);
-            return 0;
-        }
-        if (!trans.Commit())
-            return 0;
+    // The save keeps its rows, its checks against the stored document and its log line in a
+    // transaction of its own; the window shows why it refused.
+    const int written = header.SaveDocument(m_db, built, !IsStored(), savedHeader);
+    if (written < 0) {
+        m_db->ShowLastError();
+        return 0;
     }
     if (!IsStored())
         newDocumentDefaults = header;

@@ -169,7 +169,7 @@ bool ClearCashFlowData(CQodbs* db)
 
 bool ReplaceCashFlowItems(CQodbs* db, int unitType)
 {
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    CQoTransaction trans(db);
     return trans && ClearCashFlowData(db)
            && (unitType < 0 || CCashFlow::InstallDefaultItems(QoCashFlowItems, unitType, db)) && trans.Commit();
 }
@@ -215,27 +215,29 @@ bool ExportCashFlowItems(CQodbs* db, const QString& path)
     return true;
 }
 
-int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm)
+int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm, QString* report)
 {
+    const auto tell = [report](int result, const QString& text) {
+        if (report)
+            *report = text;
+        return result;
+    };
     QList<CQords> items;
     QList<CQords> links;
     const int read = readExchangeFile(path, items, links);
-    if (read < 0) {
-        QoShowMessage(QStringLiteral("打开数据文件“%1”失败！").arg(path), QoMsgKind::Error);
-        return 0;
-    }
-    if (read == 0 || items.isEmpty()) {
-        QoShowMessage(QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(path), QoMsgKind::Error);
-        return 0;
-    }
+    if (read < 0)
+        return tell(0, QStringLiteral("打开数据文件“%1”失败！").arg(path));
+    if (read == 0 || items.isEmpty())
+        return tell(0, QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(path));
     if (confirm && !confirm())
-        return -1;
+        return tell(-1, QString());
     CCashFlow itemRecord;
     CCashFlowPrg linkRecord;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    CQoTransaction trans(db);
     if (!trans || !ClearCashFlowData(db) || CQordsSql::InsertRecords(itemRecord, db, QoCashFlowItems, items) != 1
-        || (!links.isEmpty() && CQordsSql::InsertRecords(linkRecord, db, 0, links) != 1) || !trans.Commit())
-        return 0;
-    QoShowMessage(QStringLiteral("已从“%1”中导入现金流量表项目！").arg(path), QoMsgKind::Info);
-    return 1;
+        || (!links.isEmpty() && CQordsSql::InsertRecords(linkRecord, db, 0, links) != 1) || !trans.Commit()) {
+        const QString reason = db->GetLastError();
+        return tell(0, reason.isEmpty() ? QStringLiteral("有错误") : reason);
+    }
+    return tell(1, QStringLiteral("已从“%1”中导入现金流量表项目！").arg(path));
 }

@@ -37,7 +37,7 @@ void MergeTwoWayLinks(QList<CQords>& links);
 bool ClearCashFlowData(CQodbs* db);
 // Clears the items, links and records (ClearCashFlowData) and, with a unit type of 0 or more,
 // installs the default items of that type; all or nothing, in a transaction of its own.
-// false with the reason in the connection (shown by the transaction's rollback).
+// Nothing is shown: false with the reason in the connection.
 bool ReplaceCashFlowItems(CQodbs* db, int unitType);
 // The question before the items are replaced, naming what would go; empty when the item table
 // is empty (nothing to ask). -1 when it cannot be read.
@@ -48,6 +48,8 @@ int BuildReplaceItemsQuestion(CQodbs* db, QString& question);
 bool ExportCashFlowItems(CQodbs* db, const QString& path);
 // Replaces the items, links and cash-flow records by the items and links of the exchange file
 // (the SQLite file of the export, or the earlier program's Access file "现金流量项目.MDB"),
-// their declared columns only, in one transaction, after confirm agrees. 1 imported, 0 refused
-// or failed (the old data kept, the reason shown), -1 when confirm declined.
-int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm);
+// their declared columns only, in one transaction, after confirm (the caller's question, asked
+// once the file has been read) agrees. Nothing is shown: report receives what the operator is
+// to be told, the import's summary or why it stopped (empty after a declined confirm). 1
+// imported, 0 refused or failed (the old data kept), -1 when confirm declined.
+int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm, QString* report);

@@ -4,11 +4,11 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "codetables/CQodw.h"
-#include "controls/dialogs/WaitWnd.h"
+#include "controls/app/BusyHook.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
 
 #include <QHash>
@@ -260,6 +260,9 @@ int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList
 
 namespace {
 
+// The operator's consent to replace the records of the range.
+constexpr int kConsentRegenerate = 1;
+
 QString regenerationWords(CQodbs* db, const CQoVoucherRange& range)
 {
     return QStringLiteral("为") + DescribeVoucherRange(db, range) + QStringLiteral("重新生成现金流量表。");
@@ -341,50 +344,59 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
 
 } // namespace
 
-int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range)
+int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range, CQoQuestion& question, QString* report)
 {
-    if (!CheckUnitAccess(range.unit, true))
-        return 0;
-    if (!CheckAllCashFlowLinks(db))
-        return 0;
+    QString told;
+    const auto tell = [&](int result) {
+        if (report)
+            *report = told;
+        return result;
+    };
+    const auto refuse = [&] {
+        told = db->GetLastError();
+        if (told.isEmpty())
+            told = QStringLiteral("有错误");
+        return tell(0);
+    };
+    if (!HasUnitAccess(db, QString(), range.unit, false))
+        return refuse();
     if (!range.unit.isEmpty() && GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0) {
         db->SetErrorText(QStringLiteral("应该选择所有单位"));
-        QoShowMessage(db->GetLastError(), QoMsgKind::Error);
-        return 0;
+        return refuse();
     }
-    const QString question = regenerationWords(db, range)
-        + QStringLiteral("重新生成时，将首先删除已有的指定范围内的现金流量表记录，")
-        + QStringLiteral("然后再从指定范围内的凭证中逐张生成现金流量表记录，继续吗？");
-    if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
-        return 0;
+    if (!question.IsGranted(kConsentRegenerate)) {
+        question.Raise(regenerationWords(db, range) + QStringLiteral("重新生成时，将首先删除已有的指定范围内的现金流量表记录，")
+                           + QStringLiteral("然后再从指定范围内的凭证中逐张生成现金流量表记录，继续吗？"),
+                       kConsentRegenerate, QoMsgYesNoCancel);
+        return tell(0);
+    }
     int vouchers = 0;
     QString failed;
     {
-        CQoWaitWnd wait;
+        CQoBusy busy;
         // From the deletion to the log line one unit: a failure keeps the old records.
         CQoShowErrors quiet(db, false);
         CQoTransaction trans(db);
-        if (!trans || !db->LockForTransaction(QStringLiteral("CWBOOKC"))
-            || !regenerate(db, range, vouchers, failed) || !trans.Commit()) {
+        if (!trans || !db->LockForTransaction(QStringLiteral("CWBOOKC")) || !regenerate(db, range, vouchers, failed)
+            || !trans.Commit()) {
             const QString reason = db->GetLastError();
             trans.Rollback(false);
-            QoShowMessage(reason.isEmpty() ? QStringLiteral("有错误") : reason, QoMsgKind::Error);
-            return 0;
+            db->SetErrorText(reason);
+            return refuse();
         }
     }
     if (!failed.isEmpty()) {
-        QoShowMessage(QStringLiteral("下列凭证无法生成现金流量表：%1").arg(failed), QoMsgKind::Error);
-        return 0;
+        told = QStringLiteral("下列凭证无法生成现金流量表：%1").arg(failed);
+        return tell(0);
     }
-    QoShowMessage(vouchers > 0 ? QStringLiteral("一共为%1张凭证生成了现金流量表！").arg(vouchers)
-                               : QStringLiteral("当前数据文件中没有记账凭证！"),
-                  QoMsgKind::Info);
-    return 1;
+    told = vouchers > 0 ? QStringLiteral("一共为%1张凭证生成了现金流量表！").arg(vouchers)
+                        : QStringLiteral("当前数据文件中没有记账凭证！");
+    return tell(1);
 }
 
 int CollectVoucherCashFlowRecords(CQodbs* db, const QList<CQords>& headers, QList<CQords>& out)
 {
-    CQoWaitWnd wait;
+    CQoBusy busy;
     CCwBill reader;
     for (const CQords& header : headers) {
         QList<CQords> rows;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CQodbs;
+class CQoQuestion;
 
 // One stored link as the generation matches it: the account pattern (KNO, K0-K14, F of a
 // ledger row), the item code and the direct treasury payment flag.
@@ -61,11 +62,14 @@ int BuildCashFlowByUnit(bool administrative, CQodbs* db, bool carryForward, cons
 int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList<CQords>& lines,
                          double* netCash = nullptr);
 
-// Rebuilds the records of every voucher of the range after the operator's consent, in one
-// transaction from the deletion of the old records to the log line. Vouchers that cannot be
-// generated are listed and keep no records; the others keep their new ones. 1 when every
-// voucher got its records.
-int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range);
+// Rebuilds the records of every voucher of the range, in one transaction from the deletion of
+// the old records to the log line. The operator's consent is a question left in question: the
+// first run raises it and returns 0, a run with it granted does the work. Vouchers that cannot
+// be generated keep no records; the others keep their new ones. Nothing is shown: report
+// receives what the operator is to be told (empty while the question waits): how many
+// vouchers got their records, the list of those that could not, or the refusal, which is also
+// the connection's error. 1 when every voucher got its records.
+int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range, CQoQuestion& question, QString* report);
 
 // The stored records of the vouchers of the headers (unit, month, number), in header order,
 // appended to out; 1, or 0 when a selection fails.

@@ -4,6 +4,7 @@
 #include "books/accountbook/BookPeriodRow.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowStatement.h"
+#include "cashflow/RegenerationCommands.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgButtons.h"
@@ -293,7 +294,7 @@ void CCashFlowSheetDoc::OnRegenerate()
 {
     if (!CheckYearOpen())
         return;
-    RegenerateCashFlowRecords(m_db, Range());
+    RunCashFlowRegeneration(m_db, Range());
     RefreshViews();
 }
 

@@ -438,7 +438,13 @@ void CCshfFormView::OnImportItems()
     if (!db || !checkRight(true))
         return;
     const QString path = chooseFile(true);
-    if (!path.isEmpty() && ImportCashFlowItems(db, path, [this] { return confirmReplace(); }) == 1)
+    if (path.isEmpty())
+        return;
+    QString report;
+    const int imported = ImportCashFlowItems(db, path, [this] { return confirmReplace(); }, &report);
+    if (!report.isEmpty())
+        QoShowMessage(report, imported == 1 ? QoMsgKind::Info : QoMsgKind::Error);
+    if (imported == 1)
         refillTree();
 }
 
@@ -447,8 +453,10 @@ void CCshfFormView::OnClearItems()
     CQodbs* db = GetDatabase();
     if (!db || !checkRight(true) || !confirmReplace())
         return;
-    if (!ReplaceCashFlowItems(db, -1))
+    if (!ReplaceCashFlowItems(db, -1)) {
+        db->ShowLastError();
         return;
+    }
     refillTree();
     QoShowMessage(QStringLiteral("清空完毕！"), QoMsgKind::Info);
 }
@@ -465,8 +473,10 @@ void CCshfFormView::OnChangeTemplate()
                                         kinds > 0 && (kinds & 2) ? 1 : 0);
     if (chosen < 0 || !confirmReplace())
         return;
-    if (!ReplaceCashFlowItems(db, chosen))
+    if (!ReplaceCashFlowItems(db, chosen)) {
+        db->ShowLastError();
         return;
+    }
     refillTree();
     QoShowMessage(QStringLiteral("截入完毕！"), QoMsgKind::Info);
 }

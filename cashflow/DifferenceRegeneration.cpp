@@ -6,11 +6,11 @@
 #include "cashflow/VoucherDifferences.h"
 #include "cashflow/VoucherRange.h"
 #include "codetables/CQodw.h"
-#include "controls/dialogs/WaitWnd.h"
+#include "controls/app/BusyHook.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
 
 #include <QHash>
@@ -27,12 +27,26 @@ bool oneUnitPerVoucher(CQodbs* db)
     return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
 }
 
-// Shows why the command stopped (or "有错误") and answers 0.
-int stop(CQodbs* db)
+// The operator's consent to replace the records.
+constexpr int kConsentReplace = 1;
+
+// Why the operation stopped (or "有错误") for the operator, and 0.
+int refuse(CQodbs* db, QString* report)
 {
-    const QString reason = db->GetLastError();
-    QoShowMessage(reason.isEmpty() ? QStringLiteral("有错误") : reason, QoMsgKind::Error);
+    if (report) {
+        *report = db->GetLastError();
+        if (report->isEmpty())
+            *report = QStringLiteral("有错误");
+    }
     return 0;
+}
+
+// Nothing for the operator to be told: the question waits, or the records were replaced.
+int nothingToTell(QString* report, int result = 0)
+{
+    if (report)
+        report->clear();
+    return result;
 }
 
 } // namespace
@@ -187,25 +201,25 @@ int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords
     return int(vouchers.size());
 }
 
-int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range)
+int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range, CQoQuestion& question, QString* report)
 {
-    if (!CheckUnitAccess(QString(), true))
-        return 0;
+    if (!HasUnitAccess(db, QString(), QString(), false))
+        return refuse(db, report);
     if (!range.unit.isEmpty() && !oneUnitPerVoucher(db)) {
         db->SetErrorText(QStringLiteral("应该选择所有单位"));
-        QoShowMessage(db->GetLastError(), QoMsgKind::Error);
-        return 0;
+        return refuse(db, report);
     }
     const QString words =
         QStringLiteral("为") + DescribeVoucherRange(db, range) + QStringLiteral("重新生成预算结余到当期盈余差异调节记录。");
-    if (QoAskQuestion(words + QStringLiteral("重新生成时，将首先删除已有的指定范围内的差异调节记录，")
-                          + QStringLiteral("然后再从指定范围内的凭证中逐张生成差异调节记录，继续吗？"),
-                      QoMsgYesNoCancel)
-        != QoAnswerYes)
-        return 0;
+    if (!question.IsGranted(kConsentReplace)) {
+        question.Raise(words + QStringLiteral("重新生成时，将首先删除已有的指定范围内的差异调节记录，")
+                           + QStringLiteral("然后再从指定范围内的凭证中逐张生成差异调节记录，继续吗？"),
+                       kConsentReplace, QoMsgYesNoCancel);
+        return nothingToTell(report);
+    }
     bool done = false;
     {
-        CQoWaitWnd busy;
+        CQoBusy busy;
         CQoShowErrors quiet(db, false);
         // From the reading of the vouchers to the log line one unit: a voucher that cannot be
         // paired, or any failing statement, keeps the old records.
@@ -220,24 +234,25 @@ int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range)
             && CQordsSql::CopyRecordsIn(book, db, QoLedgerDifference, records) == 1
             && QoListClassOf(CCashFlow()).WriteLog(db, QoDifferenceItems, u'W', words) && trans.Commit();
     }
-    // Shown once the transaction has ended: nothing waits on the operator's answer.
-    return done ? 1 : stop(db);
+    return done ? nothingToTell(report, 1) : refuse(db, report);
 }
 
-int DeleteAllDifferenceRecords(CQodbs* db)
+int DeleteAllDifferenceRecords(CQodbs* db, CQoQuestion& question, QString* report)
 {
-    if (!CheckUnitAccess(QString(), true))
-        return 0;
-    if (QoAskQuestion(kDeleteAll + QStringLiteral("，继续吗？"), QoMsgYesNoCancel) != QoAnswerYes)
-        return 0;
+    if (!HasUnitAccess(db, QString(), QString(), false))
+        return refuse(db, report);
+    if (!question.IsGranted(kConsentReplace)) {
+        question.Raise(kDeleteAll + QStringLiteral("，继续吗？"), kConsentReplace, QoMsgYesNoCancel);
+        return nothingToTell(report);
+    }
     bool done = false;
     {
-        CQoWaitWnd busy;
+        CQoBusy busy;
         CQoShowErrors quiet(db, false);
         CQoTransaction trans(db);
         // Every row of the book, on purpose: the record layer refuses a deletion without condition.
         done = trans && db->Execute(QStringLiteral("Delete From ") + CCwBill::GetBookTableName(false, 1, 2))
             && QoListClassOf(CCashFlow()).WriteLog(db, QoDifferenceItems, u'W', kDeleteAll) && trans.Commit();
     }
-    return done ? 1 : stop(db);
+    return done ? nothingToTell(report, 1) : refuse(db, report);
 }

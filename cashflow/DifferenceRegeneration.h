@@ -6,6 +6,7 @@
 #include <QString>
 
 class CQodbs;
+class CQoQuestion;
 struct CQoVoucherRange;
 
 // The signed amounts (F*MY) of the accounting book's rows the where text selects, summed per
@@ -26,9 +27,12 @@ int SelectDifferenceVouchers(CQodbs* db, QList<CQords>& out, const QString& wher
 // number of vouchers, or -1 with the reason in the connection (a voucher that cannot be paired
 // named by its month and number).
 int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords>& out);
-// Replaces the difference records of the range by new ones, after the operator agreed, in one
-// transaction from the deletion to the log line; a failure keeps the old records and is shown.
-// Nonzero when the records were replaced.
-int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range);
-// Deletes every difference record of the data file after the operator agreed; nonzero when done.
-int DeleteAllDifferenceRecords(CQodbs* db);
+// Replaces the difference records of the range by new ones, in one transaction from the
+// deletion to the log line; a failure keeps the old records. The operator's consent is a
+// question left in question: the first run raises it and returns 0, a run with it granted does
+// the work. Nothing is shown: report receives the refusal or failure the operator is to be
+// told (empty when done or while the question waits). Nonzero when the records were replaced.
+int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range, CQoQuestion& question, QString* report);
+// Deletes every difference record of the data file with its log line, once the question it
+// raises is granted, as above; nonzero when done.
+int DeleteAllDifferenceRecords(CQodbs* db, CQoQuestion& question, QString* report);

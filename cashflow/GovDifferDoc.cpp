@@ -1,7 +1,7 @@
 #include "cashflow/GovDifferDoc.h"
 
 #include "cashflow/CashFlowItems.h"
-#include "cashflow/DifferenceRegeneration.h"
+#include "cashflow/RegenerationCommands.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/lists/DataFileHooks.h"
@@ -245,13 +245,13 @@ bool CGovDifferDoc::IsCommandEnabled(int commandId)
 
 void CGovDifferDoc::OnRegenerate()
 {
-    if (CheckYearOpen() && RegenerateDifferenceRecords(m_db, Range()))
+    if (CheckYearOpen() && RunDifferenceRegeneration(m_db, Range()))
         RefreshViews();
 }
 
 void CGovDifferDoc::OnClear()
 {
-    if (CheckYearOpen() && DeleteAllDifferenceRecords(m_db))
+    if (CheckYearOpen() && RunDifferenceDeletion(m_db))
         RefreshViews();
 }
 

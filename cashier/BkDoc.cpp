@@ -14,6 +14,7 @@
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/DlgLayout.h"
 #include "documents/DocTemplate.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/NumberText.h"

@@ -416,6 +416,9 @@ bool CQBkBill::DeleteBill(CQodbs* db)
     const QString me = GetCurrentOperatorCode();
     if (me.isEmpty())
         return false;
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
     if (!db->Execute(QStringLiteral("Delete From QBkBill ") + GetBillWhere() + QStringLiteral(" And OPNO0=") + QuoteText(me)
                      + QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("OPNO1"), QString(), true)
                      + QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("BkDH"), QString(), true)))
@@ -424,7 +427,8 @@ bool CQBkBill::DeleteBill(CQodbs* db)
         return false;
     return WriteQoLog(db, 2, kLogTask,
                       QStringLiteral("删除%1年第%2号请拨单").arg(GetStr(ColMonth).left(4), GetStr(ColNumber)))
-        != 0;
+        != 0
+        && trans.Commit();
 }
 
 double CQBkBill::SumApprovedBefore(CQodbs* db) const

@@ -84,7 +84,8 @@ public:
     // account's allocation method as sub-kind), its cashier-book row and the log, and links the
     // request to it. Inside the caller's transaction; false leaves the caller to roll back.
     bool GenerateAllocationBill(CQodbs* db, CYsMoney& allocation);
-    // Deletes the bill when the current operator made it and no step has signed it.
+    // Deletes the bill when the current operator made it and no step has signed it, with its
+    // log line, in a transaction of its own (a level of the caller's). Nothing is shown.
     bool DeleteBill(CQodbs* db);
     // The approved amounts of the unit's earlier bills of the year whose project, fund type,
     // document number and fund level codes begin with this bill's.

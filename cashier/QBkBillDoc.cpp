@@ -20,6 +20,7 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
@@ -648,9 +649,9 @@ void CQBkBillListView::OnDelete()
         return;
     bool deleted = false;
     {
+        // The list tells its own words of a failure, not the statement's.
         CQoShowErrors quiet(Db(), false);
-        CQoTransaction trans(Db());
-        deleted = trans && b.DeleteBill(Db()) && trans.Commit();
+        deleted = b.DeleteBill(Db());
     }
     if (!deleted) {
         QoShowMessage(QStringLiteral("删除失败！"), QoMsgKind::Error);

@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "cashier/CwJzDoc.h"
+#include "cashier/MultiColumnSave.h"
 #include "cashier/XmMultDlg.h"
 #include "codetables/CQodw.h"
 #include "views/ViewDialogs.h"
@@ -912,17 +913,10 @@ int CXmMultDoc::SaveData(int mode)
             view->SetCurrentCell(cell.y(), cell.x(), 0, kText);
         return showError();
     }
+    // Quiet through the reload too: a failure is told once, by this window.
     CQoShowErrors quiet(m_db, false);
-    CQoTransaction trans(m_db);
-    if (!trans)
+    if (!SaveMultiColumnBook(m_db, m_fixed, m_loaded, rows, m_template.GetName()))
         return showError();
-    CCwBill saver(m_fixed);
-    if (!saver.ReplaceMultiColumnRows(m_db, m_loaded, rows)
-        || !GetQoListServices().WriteQoLog(m_db, 2, 10, QStringLiteral("多栏式记账：") + m_template.GetName())
-        || !trans.Commit()) {
-        trans.Rollback(false);
-        return showError();
-    }
     FillBody(1);
     AfterLoad();
     return 1;

@@ -4,6 +4,7 @@
 #include "cashier/BankAccountCombos.h"
 #include "cashier/BillBookSource.h"
 #include "cashier/BillKinds.h"
+#include "cashier/BillListChanges.h"
 #include "cashier/BillPrint.h"
 #include "codetables/UnitSelector.h"
 #include "views/CardPageSetupDlg.h"
@@ -67,14 +68,6 @@ void showError(const QString& text)
 bool askYes(const QString& text)
 {
     return QoAskQuestion(text, QoMsgYesNoCancel) == QoAnswerYes;
-}
-
-// Undoes the run and shows why, naming the bill it stopped at.
-void failRun(CQoTransaction& trans, CQodbs* db, const QString& text, const QString& message)
-{
-    const QString reason = message.isEmpty() ? db->GetLastError() : message;
-    trans.Rollback(false);
-    showError(text + reason);
 }
 
 } // namespace
@@ -269,31 +262,32 @@ bool CXmZpList::hasOperationRight(bool show)
 
 bool CXmZpList::loadSelected(int nth, CYsMoney& bill)
 {
-    const QTreeWidgetItem* item = nullptr;
-    for (int i = 0, seen = 0; i < topLevelItemCount() && !item; ++i) {
-        if (topLevelItem(i)->isSelected() && seen++ == nth)
-            item = topLevelItem(i);
+    const QList<QoListedBill> listed = listedBills();
+    return nth >= 0 && nth < listed.size() && LoadListedBill(Db(), listed.at(nth), bill);
+}
+
+QList<QoListedBill> CXmZpList::listedBills() const
+{
+    QList<QoListedBill> bills;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        QoListedBill listed;
+        listed.text = item->text(0);
+        QString number = listed.text;
+        CYsMoney parser;
+        const int subKind = parser.ParseBillNumberText(m_filters->kind, number);
+        const QStringList key = item->data(0, Qt::UserRole).toStringList();
+        listed.key.unit = key.value(0);
+        listed.key.period = key.value(1);
+        listed.key.exactUnit = true;
+        listed.key.kind = m_filters->kind;
+        listed.key.subKind = subKind;
+        listed.key.number = number;
+        bills << listed;
     }
-    if (!item)
-        return false;
-    QString number = item->text(0);
-    const int subKind = bill.ParseBillNumberText(m_filters->kind, number);
-    if (number.isEmpty())
-        return false;
-    const QStringList key = item->data(0, Qt::UserRole).toStringList();
-    QoBillFilter f;
-    f.unit = key.value(0);
-    f.period = key.value(1);
-    f.exactUnit = true;
-    f.kind = m_filters->kind;
-    f.subKind = subKind;
-    f.number = number;
-    QList<CQords> rows;
-    CYsMoney scratch;
-    if (CQordsSql::Select(scratch, Db(), 0, BuildBillFilter(f, 1) + QStringLiteral(" Order By RN"), &rows) <= 0)
-        return false;
-    bill.Copy(rows.first());
-    return true;
+    return bills;
 }
 
 void CXmZpList::reloadSelecting(const QStringList& texts)
@@ -356,60 +350,8 @@ void CXmZpList::OnDelete()
     if (!askYes(QStringLiteral("真的要删除所选择%1吗？").arg(caption)))
         return;
     const QStringList texts = selectedTexts(this);
-    CQodbs* db = Db();
-    CQoShowErrors quiet(db, false);
-    CQoTransaction trans(db);
-    if (!trans) {
-        showError(db->GetLastError());
-        return;
-    }
-    QList<CYsMoney> bills;
-    for (int i = 0; i < texts.size(); ++i) {
-        const QString& text = texts.at(i);
-        CYsMoney bill;
-        if (!loadSelected(i, bill))
-            return failRun(trans, db, text, QStringLiteral("不存在！"));
-        const QStringList made = bill.GetStr(CYsMoney::ColPassword).split(u'\n');
-        if (kind == 4 && made.value(4) == QLatin1String("1"))
-            return failRun(trans, db, text,
-                           QStringLiteral("是由%1号支票生成的进账单，不能单独删除它！").arg(made.value(3)));
-        if (!bill.GetStr(CYsMoney::ColReviewer).trimmed().isEmpty())
-            return failRun(trans, db, text, QStringLiteral("已审核！"));
-        if (bill.GetStr(CYsMoney::ColMaker).trimmed() != GetCurrentOperatorCode())
-            return failRun(trans, db, text, QStringLiteral("不是你开具的,不能由你来执行删除！"));
-        QString closed;
-        if (!CheckPeriodOpen(bill.GetStr(CYsMoney::ColMonth), &closed))
-            return failRun(trans, db, text, closed);
-        bills << bill;
-    }
-    // Each bill goes within exactly its own unit, with the cashier-book rows made from it and,
-    // for a transfer cheque, the deposit slip made with it.
-    const auto remove = [db](const CYsMoney& bill) {
-        CYsMoney scratch;
-        CCwBill rows;
-        return scratch.DeleteBill(db, false, bill.GetUnit(), bill.Kind(), bill.SubKind(), bill.GetStr(CYsMoney::ColMonth),
-                                  bill.GetStr(CYsMoney::ColNumber), false)
-            && rows.DeleteBillGeneratedRows(db, QoLedgerBook2, bill.GetUnit(), bill.GetStr(CYsMoney::ColMonth), bill.Kind(),
-                                            qMax(bill.SubKind(), 0), bill.GetStr(CYsMoney::ColNumber))
-            != 0;
-    };
-    for (qsizetype i = 0; i < bills.size(); ++i) {
-        CYsMoney& bill = bills[i];
-        const QString& text = texts.at(i);
-        CYsMoney slip(bill);
-        int found = 0;
-        if (bill.Kind() == 1 && bill.SubKind() == 1 && !bill.GetStr(CYsMoney::ColPartyAccount).trimmed().isEmpty()) {
-            found = slip.FindDepositSlipOfCheque(db, bill.GetUnit());
-            if (found < 0)
-                return failRun(trans, db, text, QString());
-        }
-        if (!remove(bill) || (found == 1 && !remove(slip)))
-            return failRun(trans, db, text, QString());
-        if (!WriteQoLog(db, 2, 2 * kind + 50, QStringLiteral("删除%1：%2").arg(caption, text)))
-            return failRun(trans, db, text, QString());
-    }
-    if (!trans.Commit()) {
-        showError(db->GetLastError());
+    if (!DeleteListedBills(Db(), kind, listedBills())) {
+        showError(Db()->GetLastError());
         return;
     }
     const int at = texts.isEmpty() ? -1 : SelectListItemText(this, texts.last(), false);
@@ -444,40 +386,8 @@ void CXmZpList::OnReview()
                        : QStringLiteral("真的要审核所选择%1吗？").arg(caption)))
         return;
     const QStringList texts = selectedTexts(this);
-    CQodbs* db = Db();
-    CQoShowErrors quiet(db, false);
-    CQoTransaction trans(db);
-    if (!trans) {
-        showError(db->GetLastError());
-        return;
-    }
-    for (int i = 0; i < texts.size(); ++i) {
-        const QString& text = texts.at(i);
-        CYsMoney bill;
-        if (!loadSelected(i, bill))
-            return failRun(trans, db, text, QStringLiteral("不存在！"));
-        const QString signedBy = bill.GetStr(CYsMoney::ColReviewer).trimmed();
-        if (!cancel && !signedBy.isEmpty())
-            return failRun(trans, db, text, QStringLiteral("已审核！"));
-        if (!bill.GetStr(CYsMoney::ColVoucher).trimmed().isEmpty())
-            return failRun(trans, db, text, QStringLiteral("已生成记账凭证！"));
-        if (cancel && signedBy.isEmpty())
-            return failRun(trans, db, text, QStringLiteral("还未审核！"));
-        if (cancel && signedBy != me)
-            return failRun(trans, db, text, QStringLiteral("不是你审核的,不能由你来取消审核！"));
-        // The change names the bill's own unit and holds only in the state checked above.
-        QoBillFilter key = bill.BillIdentity();
-        key.subKind = bill.SubKind();
-        CYsMoney scratch;
-        if (!(cancel ? scratch.CancelBillReview(key, db) : scratch.ReviewBill(key, db)))
-            return failRun(trans, db, text, QString());
-        const QString note = cancel ? QStringLiteral("取消%1审核：%2").arg(caption, text)
-                                    : QStringLiteral("审核%1：%2").arg(caption, text);
-        if (!WriteQoLog(db, 2, 2 * m_filters->kind + 50, note))
-            return failRun(trans, db, text, QString());
-    }
-    if (!trans.Commit()) {
-        showError(db->GetLastError());
+    if (!ReviewListedBills(Db(), m_filters->kind, cancel, listedBills())) {
+        showError(Db()->GetLastError());
         return;
     }
     reloadSelecting(texts);

@@ -4,6 +4,7 @@
 #include "documents/VrlDoc.h"
 #include "views/AppFormView.h"
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 
 class CQoDocTemplate;
 class CYsMoney;
+struct QoListedBill;
 class QComboBox;
 class QLabel;
 
@@ -77,6 +79,8 @@ private:
     // The bill of the nth selected row, of that row's own unit and year; false when the row
     // names no stored bill.
     bool loadSelected(int nth, CYsMoney& bill);
+    // The bills of the selected rows, each of its row's own unit and year.
+    QList<QoListedBill> listedBills() const;
     bool hasOperationRight(bool show);
     // The kind's operation right, which the overlay print and its preview need; false after
     // saying so.

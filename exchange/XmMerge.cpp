@@ -10,7 +10,7 @@
 #include "foundation/database/SysCsTab.h"
 #include "foundation/records/CQoTableClass.h"
 #include "foundation/util/DateRangeCaption.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/util/PathText.h"
 #include "ledger/CCwBill.h"
 #include "ledger/LedgerSelection.h"
@@ -150,6 +150,9 @@ int ModuleIdOfCaption(const QString& text, int fallback)
 // The merge
 
 namespace {
+
+// The operator's consent to replace the target's rows.
+constexpr int kConsentMerge = 1;
 
 // Every internal unit of a data file in code order; false when they cannot be read.
 bool xmMergeUnits(CQodbs* db, QStringList& codes, QStringList* names = nullptr)
@@ -331,16 +334,21 @@ bool CXmMerger::CollectMergeItems(QList<CXmMerge>& items, int* failedRow)
     return true;
 }
 
-CXmMerger::Result CXmMerger::MergeAccountRecords(int* focus, int* failedRow)
+CXmMerger::Result CXmMerger::MergeAccountRecords(CQoQuestion& question, QString* report, int* focus, int* failedRow)
 {
     int ignored = 0;
     int& focusOut = focus ? *focus : ignored;
     focusOut = 0;
+    if (report)
+        report->clear();
     m_deleted = m_inserted = 0;
+    // A run after the operator's Yes reads the data files the run before it opened.
+    if (!question.IsGranted(kConsentMerge))
+        m_sources.clear();
     CQoShowErrors quiet(m_db, false);
     const auto refuse = [&](int where) {
-        QoShowMessage(m_db->GetLastError().isEmpty() ? QStringLiteral("有错误") : m_db->GetLastError(),
-                      QoMsgKind::Error);
+        if (report)
+            *report = m_db->GetLastError().isEmpty() ? QStringLiteral("有错误") : m_db->GetLastError();
         focusOut = where;
         m_sources.clear();
         return Refused;
@@ -364,20 +372,20 @@ CXmMerger::Result CXmMerger::MergeAccountRecords(int* focus, int* failedRow)
         return refuse(3);
     }
     const QString name = QStringLiteral("%1(%2)").arg(target, m_target.GetName().trimmed());
-    QString question = QStringLiteral("真的要用");
-    if (period)
-        question += FormatDateRange(true, begin, end);
-    question += QStringLiteral("下列列表中账户记录更新%1账户的记录吗？").arg(name);
-    if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes) {
-        m_sources.clear();
+    if (!question.IsGranted(kConsentMerge)) {
+        QString text = QStringLiteral("真的要用");
+        if (period)
+            text += FormatDateRange(true, begin, end);
+        text += QStringLiteral("下列列表中账户记录更新%1账户的记录吗？").arg(name);
+        question.Raise(text, kConsentMerge, QoMsgYesNoCancel);
         return Cancelled;
     }
     const bool merged = runMerge(items);
     m_sources.clear();
     if (!merged)
         return refuse(1090);
-    QoShowMessage(QStringLiteral("在删除了%1账户%2条记录记录后，植入了%3条账户记录！").arg(name).arg(m_deleted).arg(m_inserted),
-                  QoMsgKind::Info);
+    if (report)
+        *report = QStringLiteral("在删除了%1账户%2条记录记录后，植入了%3条账户记录！").arg(name).arg(m_deleted).arg(m_inserted);
     return Merged;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CQodbs;
+class CQoQuestion;
 class QWidget;
 
 // The trail of the merges into cashier accounts ("并账轨迹", table XmMerge): one row per source
@@ -91,10 +92,16 @@ public:
     // connection's error and the failing row (0-based) in failedRow (-1 when none).
     bool CollectMergeItems(QList<CXmMerge>& items, int* failedRow = nullptr);
 
-    // The whole merge with its checks, question and messages. Where the dialog puts the focus
-    // after a refusal: 3 the target button, 1090 the grid, 0 nowhere.
+    // The whole merge with its checks, in a transaction of its own from the deletion of the
+    // target's rows to the trail and the log line. The operator's consent is a question left in
+    // question: a run that passes the checks raises it and returns Cancelled, a run with it
+    // granted checks again and merges. The data files opened for the checks stay open while the
+    // question waits, so the run after a Yes logs in to none of them again. Nothing is shown:
+    // report receives what the operator is to be told, the summary of the merge or the refusal
+    // (empty while the question waits). Where the dialog puts the focus after a refusal: 3 the
+    // target button, 1090 the grid, 0 nowhere.
     enum Result { Merged, Refused, Cancelled };
-    Result MergeAccountRecords(int* focus = nullptr, int* failedRow = nullptr);
+    Result MergeAccountRecords(CQoQuestion& question, QString* report, int* focus = nullptr, int* failedRow = nullptr);
     int Deleted() const { return m_deleted; }
     int Inserted() const { return m_inserted; }
 

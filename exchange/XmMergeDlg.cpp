@@ -11,6 +11,7 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/PathText.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/ModuleIds.h"
 
@@ -387,7 +388,15 @@ int CXmMergeDlg::CheckAndAccept()
     m_merger.rows = m_grid->RowsAsItems(m_targetCode);
     int focus = 0;
     int failedRow = -1;
-    const CXmMerger::Result result = m_merger.MergeAccountRecords(&focus, &failedRow);
+    CQoQuestion question;
+    QString report;
+    CXmMerger::Result result = CXmMerger::Cancelled;
+    AskAndRetry(question, [&] {
+        result = m_merger.MergeAccountRecords(question, &report, &focus, &failedRow);
+        return result == CXmMerger::Merged ? 1 : 0;
+    });
+    if (!report.isEmpty())
+        QoShowMessage(report, result == CXmMerger::Merged ? QoMsgKind::Info : QoMsgKind::Error);
     if (result == CXmMerger::Merged) {
         if (m_targetCombo->findText(m_targetCode) < 0)
             m_targetCombo->insertItem(0, m_targetCode);

@@ -4,6 +4,7 @@
 #include "controls/lists/QoVrlDlg.h"
 #include "ledger/CwLookups.h"
 #include "vouchers/VoucherConditions.h"
+#include "vouchers/VoucherPaste.h"
 
 #include <QList>
 #include <QString>
@@ -73,7 +74,6 @@ public:
     int GetCopyTexts(QStringList& texts) override;
     void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) override;
     void PasteRows(QStringList rows, bool sameDb, CQodbs* sourceDb);
-    bool CopyVoucherToPeriod(CQodbs* sourceDb, bool sameDb, const QString& sourceUnit, QString& row);
     // The month a moved voucher is pasted into; "" when it cannot be read.
     QString PasteMonth(const QString& targetUnit);
 
@@ -87,6 +87,8 @@ signals:
 private:
     // The selected rows; false after telling the operator when none is selected.
     QList<QoVoucherListRow> selectedRows() const;
+    // The list's book, unit, period, class and flag, where a paste puts its vouchers.
+    QoVoucherPasteTarget pasteTarget() const;
 
     int m_book;
     QList<QoVoucherListRow> m_rows;

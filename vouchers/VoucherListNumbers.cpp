@@ -5,7 +5,6 @@
 #include "codetables/PeriodChecks.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
@@ -17,13 +16,13 @@ namespace {
 
 constexpr int kRenumberRight = 38;
 
-// The commit of a bulk number change, or its rollback with the pending error shown.
+// A bulk number change, which keeps its own transaction and log line; its failure is shown.
 bool runNumberChange(CQodbs* db, const std::function<bool()>& change)
 {
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans)
-        return false;
-    return change() && trans.Commit();
+    if (change())
+        return true;
+    db->ShowLastError();
+    return false;
 }
 
 } // namespace

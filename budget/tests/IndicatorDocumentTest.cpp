@@ -286,6 +286,35 @@ TEST_P(IndicatorDocumentTest, AnAuditedDocumentIsNotSavedOver)
     EXPECT_EQ(book(), QStringList{"01 A0001 2301 120 "});
 }
 
+// Each write of a document keeps all its statements or none: a failure at any one leaves the
+// rows, the notice texts and the log as they were.
+TEST_P(IndicatorDocumentTest, EachWriteOfADocumentIsAllOrNothing)
+{
+    CYsZb source = zb("01", "202304", "A0001", "2301", 100);
+    ASSERT_EQ(saveNew(headerOf(source, QStringLiteral("正文")), {source, zb("01", "202304", "A0001", "2302", 5)}), 2)
+        << error().toStdString();
+    CYsZb distribution = zb("01", "202305", "A0002", "3301", 10);
+    distribution.GetStr(CYsZb::ColSourceDocument) = QStringLiteral("A0001");
+    store(distribution);
+    CYsZb spare = zb("01", "202306", "A0003", "3101", 7);
+    ASSERT_EQ(saveNew(headerOf(spare, QStringLiteral("附件")), {spare}), 1) << error().toStdString();
+    const auto state = [this] {
+        return book() + column(QStringLiteral("Select DH||'/'||length(TXT) From YsZbText Order By DH")) + logNotes();
+    };
+    ASSERT_EQ(column(QStringLiteral("Select DH||'/'||length(TXT) From YsZbText Order By DH")).size(), 2);
+    // Renumbered with a new text: the rows, the texts, its distribution and the log line.
+    failEachStatement([&] {
+        CYsZb renumbered = headerOf(source, QStringLiteral("新正文"), QStringLiteral("附注"));
+        renumbered.GetStr(CCwBill::ColDocument) = QStringLiteral("A0005");
+        QList<CQords> rows{renumbered};
+        return renumbered.SaveDocument(&db, rows, false, source) == 1;
+    }, state);
+    failEachStatement([&] { return CYsZb::DeleteDocument(&db, "01", "202306", "A0003") == 1; }, state);
+    failEachStatement([&] { return CYsZb::AuditDocument(&db, "01", "202304", "A0001") == 1; }, state);
+    ASSERT_EQ(CYsZb::AuditDocument(&db, "01", "202306", "A0003"), 1) << error().toStdString();
+    failEachStatement([&] { return CYsZb::CancelAuditDocument(&db, "01", "202306", "A0003") == 1; }, state);
+}
+
 // An upper-level document renumbered takes the distributions of its unit along; those of unit
 // 0101 name 0101's own A0001 and stay.
 TEST_P(IndicatorDocumentTest, ARenumberedSourceTakesItsDistributionsAlong)

@@ -113,6 +113,35 @@ TEST_P(CashFlowEditorTest, TwoWayLinksAreTwoRowsShownAsOne)
     EXPECT_EQ(storedLinks(), QStringList({"0//0/1001/"}));
 }
 
+// The link changes of the editor's window, called without it: each row written or deleted with
+// its log line, all of a change or none of it at any failing statement, nothing shown.
+TEST_P(CashFlowEditorTest, LinkChangesWriteTheirLogLinesAllOrNothing)
+{
+    const auto notes = [this] { return rows(QStringLiteral("Select sNote From QoLog Order By sNote"), 1); };
+    const auto state = [&] { return storedLinks() + notes(); };
+    const CCashFlowPrg twoWay = Link(1, QStringLiteral("121"), 0, QStringLiteral("2302"));
+    failEachStatement([&] { return SaveCashFlowLinkChange(&db, twoWay, nullptr) == 1; }, state);
+    ASSERT_EQ(SaveCashFlowLinkChange(&db, twoWay, nullptr), 1) << error().toStdString();
+    EXPECT_EQ(notes().size(), 2);
+    EXPECT_EQ(notes().filter(QStringLiteral("增加现金流量项目科目：")).size(), 2) << notes().join(u'|').toStdString();
+
+    QList<CQords> links;
+    ASSERT_GE(BuildCashFlowLinkWhere(&db, links, 1, QStringLiteral("121")), 0);
+    MergeTwoWayLinks(links);
+    ASSERT_EQ(links.size(), 1);
+    const CCashFlowPrg debit = Link(1, QStringLiteral("121"), 1, QStringLiteral("2302"));
+    failEachStatement([&] { return SaveCashFlowLinkChange(&db, debit, &links.first()) == 1; }, state);
+    ASSERT_EQ(SaveCashFlowLinkChange(&db, debit, &links.first()), 1) << error().toStdString();
+    EXPECT_EQ(notes().filter(QStringLiteral("删除现金流量项目科目：")).size(), 2) << notes().join(u'|').toStdString();
+    EXPECT_EQ(notes().filter(QStringLiteral("增加现金流量项目科目：")).size(), 3) << notes().join(u'|').toStdString();
+
+    failEachStatement([&] { return DeleteCashFlowLinkRows(&db, debit) == 1; }, state);
+    ASSERT_EQ(DeleteCashFlowLinkRows(&db, debit), 1) << error().toStdString();
+    EXPECT_TRUE(storedLinks().isEmpty());
+    EXPECT_EQ(notes().filter(QStringLiteral("删除现金流量项目科目：")).size(), 3) << notes().join(u'|').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
 TEST_P(CashFlowEditorTest, ExportThenImportRestoresItemsAndLinks)
 {
     storeStandardLinks();
@@ -134,14 +163,17 @@ TEST_P(CashFlowEditorTest, ExportThenImportRestoresItemsAndLinks)
     ASSERT_EQ(BuildReplaceItemsQuestion(&db, question), 1);
     EXPECT_EQ(question, QStringLiteral("当前数据文件中已经有现金流量表项目、流量项目与会计科目关联、现金流量账，")
                             + QStringLiteral("执行此操作时，会删除之，你愿意这么做吗？"));
-    EXPECT_EQ(ImportCashFlowItems(&db, path, [] { return false; }), -1);
+    QString report = QStringLiteral("stale");
+    EXPECT_EQ(ImportCashFlowItems(&db, path, [] { return false; }, &report), -1);
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
     EXPECT_EQ(count("CWBOOKC"), 1);
     told.clear();
-    ASSERT_EQ(ImportCashFlowItems(&db, path, [] { return true; }), 1) << told.join(u'\n').toStdString();
+    ASSERT_EQ(ImportCashFlowItems(&db, path, [] { return true; }, &report), 1) << report.toStdString();
     EXPECT_EQ(items(), itemsBefore);
     EXPECT_EQ(storedLinks(), linksBefore);
     EXPECT_EQ(count("CWBOOKC"), 0);
-    EXPECT_EQ(told, QStringList{QStringLiteral("已从“%1”中导入现金流量表项目！").arg(path)});
+    EXPECT_EQ(report, QStringLiteral("已从“%1”中导入现金流量表项目！").arg(path));
+    EXPECT_TRUE(told.isEmpty()) << "the import shows nothing itself";
 }
 
 TEST_P(CashFlowEditorTest, AFileWithoutItemsOrLinksIsRefusedAndAFailedImportKeepsTheOldData)
@@ -163,17 +195,21 @@ TEST_P(CashFlowEditorTest, AFileWithoutItemsOrLinksIsRefusedAndAFailedImportKeep
             ASSERT_TRUE(file.Open(copy, CQoConnInfo(QoDbLocal)));
             ASSERT_TRUE(file.Execute(QString::fromLatin1(f.change)));
         }
-        told.clear();
-        EXPECT_EQ(ImportCashFlowItems(&db, copy, [] { return true; }), 0);
-        EXPECT_EQ(told, QStringList{QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(copy)});
+        QString report;
+        EXPECT_EQ(ImportCashFlowItems(&db, copy, [] { return true; }, &report), 0);
+        EXPECT_EQ(report, QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(copy));
     }
     told.clear();
+    QString report;
     failAt(QStringLiteral("Insert Into CashFlowPrg"));
-    EXPECT_EQ(ImportCashFlowItems(&db, path, [] { return true; }), 0);
+    EXPECT_EQ(ImportCashFlowItems(&db, path, [] { return true; }, &report), 0);
     CQodbs::SetStatementFault(nullptr);
     EXPECT_EQ(items(), itemsBefore);
     EXPECT_EQ(storedLinks(), linksBefore);
-    EXPECT_FALSE(told.isEmpty());
+    EXPECT_FALSE(report.isEmpty());
+    EXPECT_EQ(report, error());
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 // The earlier program's exchange file is an Access file: it is read as such, whatever its
@@ -181,9 +217,9 @@ TEST_P(CashFlowEditorTest, AFileWithoutItemsOrLinksIsRefusedAndAFailedImportKeep
 TEST_P(CashFlowEditorTest, TheEarlierProgramsAccessFileIsImported)
 {
     const QString legacy = dir.filePath(QStringLiteral("现金流量项目.MDB"));
-    told.clear();
-    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 0);
-    EXPECT_EQ(told, QStringList{QStringLiteral("打开数据文件“%1”失败！").arg(legacy)});
+    QString report;
+    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }, &report), 0);
+    EXPECT_EQ(report, QStringLiteral("打开数据文件“%1”失败！").arg(legacy));
 
     JetTable items{QStringLiteral("CashFlow"),
                    {{QStringLiteral("CLS"), JetType::Long},
@@ -207,8 +243,7 @@ TEST_P(CashFlowEditorTest, TheEarlierProgramsAccessFileIsImported)
         links.rows[0] << QVariant(g == 1 ? QStringLiteral("01") : QString());
     QString failure;
     ASSERT_TRUE(WriteJetFile(legacy, {items, links}, 4, &failure)) << failure.toStdString();
-    told.clear();
-    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }, &report), 1) << report.toStdString();
     EXPECT_EQ(this->items(), (QStringList{QStringLiteral("1/旧项目/1"), QStringLiteral("12/旧流出/-1")}));
     EXPECT_EQ(storedLinks(), QStringList{QStringLiteral("1/12/-1/2302/01")});
 }
@@ -265,6 +300,7 @@ TEST_P(CashFlowEditorTest, ReplacingTheItemsIsAllOrNothing)
     }
     CQodbs::SetStatementFault(nullptr);
     EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_FALSE(error().isEmpty());
     EXPECT_EQ(count(QStringLiteral("CashFlow")), items);
     EXPECT_EQ(count(QStringLiteral("CashFlowPrg")), links);
     EXPECT_EQ(count(QStringLiteral("CWBOOKC")), records);
@@ -321,6 +357,39 @@ TEST_P(CashFlowEditorTest, TheWindowAddsATwoWayAccountShownAsOneRow)
     EXPECT_EQ(view.IsFlowItemSelected(), 0);
     EXPECT_EQ(view.LinkList()->columnCount(), 2);
     EXPECT_EQ(view.LinkList()->topLevelItemCount(), 2);
+}
+
+// The replacement of the items shows nothing of its own; the window's 清空 tells its failure
+// once and keeps the items, or clears them and says so.
+TEST_P(CashFlowEditorTest, TheWindowTellsWhatAReplacementLeavesUntold)
+{
+    storeStandardLinks();
+    const QStringList before = items();
+    told.clear();
+    failAt(QStringLiteral("Delete From CashFlowPrg"));
+    EXPECT_FALSE(ReplaceCashFlowItems(&db, 0));
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_FALSE(error().isEmpty());
+    EXPECT_EQ(items(), before);
+
+    CCshfDoc doc;
+    doc.SetDb(&db);
+    doc.SetModuleNumber(1);
+    doc.InitDefaults();
+    CCshfFormView view(&doc);
+    view.OnInitialUpdate();
+    answer = QoAnswerYes;
+    failAt(QStringLiteral("Delete From CashFlowPrg"));
+    view.OnClearItems();
+    CQodbs::SetStatementFault(nullptr);
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_NE(told.first(), QStringLiteral("清空完毕！"));
+    EXPECT_EQ(items(), before);
+    told.clear();
+    view.OnClearItems();
+    EXPECT_EQ(told, QStringList{QStringLiteral("清空完毕！")});
+    EXPECT_TRUE(items().isEmpty());
 }
 
 QOLT_ENGINE_SUITE(CashFlowEditorTest);

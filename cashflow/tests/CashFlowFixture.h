@@ -8,7 +8,11 @@
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/CashFlowServices.h"
 #include "cashflow/GovDifferPrg.h"
+#include "cashflow/RegenerationCommands.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
+
+#include <functional>
 
 // A link of the class (0 cash, 1 item) on the account text.
 inline CCashFlowPrg Link(int linkClass, const QString& item, int f, const QString& account, int hide = 0)
@@ -122,6 +126,17 @@ protected:
         for (const CQords& row : rows)
             texts << CZwPrjRuler(row).GetRuleText();
         return texts;
+    }
+
+    // Runs an operation that leaves its questions to the caller, answering each with Yes as an
+    // operator would, without the message hooks: its last result.
+    static int agreeing(const std::function<int(CQoQuestion&)>& operation)
+    {
+        CQoQuestion question;
+        int result = operation(question);
+        while (result == 0 && question.IsPending() && question.Answer(QoAnswerYes))
+            result = operation(question);
+        return result;
     }
 
     int answer = QoAnswerYes;

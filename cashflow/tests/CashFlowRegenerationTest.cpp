@@ -1,5 +1,10 @@
 #include "CashFlowFixture.h"
 
+#include "controls/app/BusyHook.h"
+
+#include <memory>
+#include <utility>
+
 namespace {
 
 CQoVoucherRange aprilRange(bool includeUnreviewed = true, const QString& unit = QString())
@@ -47,6 +52,25 @@ TEST_P(CashFlowTest, VoucherRangeSelectsItsRows)
     EXPECT_TRUE(one.endsWith(QStringLiteral("的所有凭证"))) << one.toStdString();
 }
 
+namespace {
+
+// Installs a busy hook for a scope and puts the previous one back.
+class BusyHookGuard {
+public:
+    explicit BusyHookGuard(QoBusyHook hook)
+        : m_previous(SetQoBusyHook(std::move(hook)))
+    {
+    }
+    ~BusyHookGuard() { SetQoBusyHook(m_previous); }
+    BusyHookGuard(const BusyHookGuard&) = delete;
+    BusyHookGuard& operator=(const BusyHookGuard&) = delete;
+
+private:
+    QoBusyHook m_previous;
+};
+
+} // namespace
+
 class CashFlowRegeneration : public CashFlowTest {
 protected:
     // Ten April vouchers, saved before the links were set up; the third and the seventh post
@@ -73,7 +97,7 @@ protected:
 
 TEST_P(CashFlowRegeneration, FailedVouchersAreListedTheOthersKeepTheirs)
 {
-    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 0);
+    EXPECT_EQ(RunCashFlowRegeneration(&db, aprilRange()), 0);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains(QStringLiteral("重新生成现金流量表。重新生成时，将首先删除已有的指定范围内的现金流量表记录，")))
         << asked.first().toStdString();
@@ -90,7 +114,7 @@ TEST_P(CashFlowRegeneration, FailedVouchersAreListedTheOthersKeepTheirs)
     // Once the two are explained every voucher gets its records.
     storeLink(Link(1, QStringLiteral("113"), -1, QStringLiteral("2001")));
     told.clear();
-    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 1) << error().toStdString();
+    EXPECT_EQ(RunCashFlowRegeneration(&db, aprilRange()), 1) << error().toStdString();
     EXPECT_EQ(told, QStringList{"一共为10张凭证生成了现金流量表！"});
     EXPECT_EQ(count("CWBOOKC"), 10);
 }
@@ -99,25 +123,80 @@ TEST_P(CashFlowRegeneration, RefusalsChangeNothing)
 {
     const QStringList before = records();
     answer = QoAnswerNo;
-    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 0);
+    EXPECT_EQ(RunCashFlowRegeneration(&db, aprilRange()), 0);
     EXPECT_EQ(records(), before);
     answer = QoAnswerYes;
 
     unit(QStringLiteral("01"), QStringLiteral("机关"));
     parameter(QoParamOneUnitPerVoucher, 0);
     told.clear();
-    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange(true, QStringLiteral("01"))), 0);
+    EXPECT_EQ(RunCashFlowRegeneration(&db, aprilRange(true, QStringLiteral("01"))), 0);
     EXPECT_EQ(error(), QStringLiteral("应该选择所有单位"));
     EXPECT_EQ(told, QStringList{"应该选择所有单位"});
     EXPECT_EQ(records(), before);
+}
+
+// Without a window: the operation leaves its question to the caller and changes nothing until
+// it is granted, returns its refusals and its outcome as text, and shows nothing; its rows and
+// log line are those the command writes.
+TEST_P(CashFlowRegeneration, TheOperationAsksThroughItsCallerAndShowsNothing)
+{
+    // The busy window is the program's, shown through the hook while the work runs.
+    int busy = 0;
+    const BusyHookGuard hook([&busy] {
+        ++busy;
+        return std::shared_ptr<void>();
+    });
+    const QStringList before = records();
+    CQoQuestion question;
+    QString report = QStringLiteral("stale");
+    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange(), question, &report), 0);
+    EXPECT_EQ(busy, 0) << "no busy window while the question waits";
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_TRUE(question.GetText().contains(QStringLiteral("重新生成现金流量表。重新生成时，将首先删除已有的指定范围内的现金流量表记录，")))
+        << question.GetText().toStdString();
+    EXPECT_EQ(question.GetButtons(), int(QoMsgYesNoCancel));
+    EXPECT_TRUE(report.isEmpty()) << "nothing to tell while the question waits";
+    EXPECT_EQ(records(), before);
+    EXPECT_FALSE(db.IsInTransaction());
+
+    // Granted, the same run does the work: the two vouchers without links are listed.
+    ASSERT_TRUE(question.Answer(QoAnswerYes));
+    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange(), question, &report), 0);
+    EXPECT_EQ(report, QStringLiteral("下列凭证无法生成现金流量表：\n202304_J0003\t202304_J0007"));
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(records().size(), 8);
+    EXPECT_EQ(count("QoLog", "Where sNote Like '为%重新生成现金流量表。'"), 1);
+
+    storeLink(Link(1, QStringLiteral("113"), -1, QStringLiteral("2001")));
+    EXPECT_EQ(agreeing([&](CQoQuestion& q) { return RegenerateCashFlowRecords(&db, aprilRange(), q, &report); }), 1)
+        << report.toStdString();
+    EXPECT_EQ(report, QStringLiteral("一共为10张凭证生成了现金流量表！"));
+    EXPECT_EQ(count("CWBOOKC"), 10);
+
+    // A refusal comes back before any question, in the report and the connection.
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    parameter(QoParamOneUnitPerVoucher, 0);
+    CQoQuestion refused;
+    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange(true, QStringLiteral("01")), refused, &report), 0);
+    EXPECT_EQ(report, QStringLiteral("应该选择所有单位"));
+    EXPECT_EQ(error(), QStringLiteral("应该选择所有单位"));
+    EXPECT_FALSE(refused.IsPending());
+
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 // A failure at any statement keeps the old records and writes no log line.
 TEST_P(CashFlowRegeneration, AFailureAnywhereKeepsTheOldRecords)
 {
     storeLink(Link(1, QStringLiteral("113"), -1, QStringLiteral("2001")));
-    failEachStatement([this] { return RegenerateCashFlowRecords(&db, aprilRange()) == 1; },
-                      [this] { return records() + rows("Select sNote From QoLog Order By sNote", 1); });
+    failEachStatement(
+        [this] {
+            return agreeing([this](CQoQuestion& q) { return RegenerateCashFlowRecords(&db, aprilRange(), q, nullptr); }) == 1;
+        },
+        [this] { return records() + rows("Select sNote From QoLog Order By sNote", 1); });
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 // A regeneration writes the records of all its vouchers together: a range of twice the
@@ -127,7 +206,7 @@ TEST_P(CashFlowRegeneration, StatementsDoNotGrowWithTheVouchers)
     storeLink(Link(1, QStringLiteral("113"), -1, QStringLiteral("2001")));
     const auto statements = [this] {
         CQodbs::StatementCounter sent;
-        EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 1) << error().toStdString();
+        EXPECT_EQ(RunCashFlowRegeneration(&db, aprilRange()), 1) << error().toStdString();
         return sent.Count();
     };
     // The first regeneration reads what the later ones find remembered.

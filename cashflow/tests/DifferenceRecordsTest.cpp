@@ -171,7 +171,7 @@ QOLT_ENGINE_SUITE(DifferenceRegeneration);
 TEST_P(DifferenceRegeneration, TheRangeIsRebuiltInOneTransaction)
 {
     answer = QoAnswerNo;
-    EXPECT_EQ(RegenerateDifferenceRecords(&db, april()), 0);
+    EXPECT_EQ(RunDifferenceRegeneration(&db, april()), 0);
     EXPECT_EQ(differences(), QStringList{"J0002/999/1/0"});
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().endsWith(QStringLiteral(
@@ -179,7 +179,7 @@ TEST_P(DifferenceRegeneration, TheRangeIsRebuiltInOneTransaction)
         << asked.first().toStdString();
 
     answer = QoAnswerYes;
-    ASSERT_EQ(RegenerateDifferenceRecords(&db, april()), 1) << error().toStdString();
+    ASSERT_EQ(RunDifferenceRegeneration(&db, april()), 1) << error().toStdString();
     // Numbered over the range; the mirrored income's stale record is gone and not rebuilt.
     EXPECT_EQ(differences(), (QStringList{"J0001/1123/1/1", "J0003/1222/-1/2"}));
     EXPECT_DOUBLE_EQ(differenceSum(), 450);
@@ -190,11 +190,11 @@ TEST_P(DifferenceRegeneration, TheRangeIsRebuiltInOneTransaction)
     parameter(QoParamOneUnitPerVoucher, 0);
     asked.clear();
     told.clear();
-    EXPECT_EQ(RegenerateDifferenceRecords(&db, april(QStringLiteral("01"))), 0);
+    EXPECT_EQ(RunDifferenceRegeneration(&db, april(QStringLiteral("01"))), 0);
     EXPECT_EQ(told, QStringList{"应该选择所有单位"});
     EXPECT_TRUE(asked.isEmpty());
 
-    ASSERT_EQ(DeleteAllDifferenceRecords(&db), 1) << error().toStdString();
+    ASSERT_EQ(RunDifferenceDeletion(&db), 1) << error().toStdString();
     EXPECT_EQ(asked.last(), QStringLiteral("删除所有差异调节记录，继续吗？"));
     EXPECT_TRUE(differences().isEmpty());
     EXPECT_EQ(count("QoLog", "Where sNote='删除所有差异调节记录'"), 1);
@@ -209,19 +209,75 @@ TEST_P(DifferenceRegeneration, AnUnpairableVoucherStopsItBeforeAnyDeletion)
     income.GetLong(CCwBill::ColLine) = 1;
     insert(cash);
     insert(income);
-    EXPECT_EQ(RegenerateDifferenceRecords(&db, april()), 0);
+    EXPECT_EQ(RunDifferenceRegeneration(&db, april()), 0);
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.last().endsWith(QStringLiteral("J0009：财务分录借贷不平"))) << told.last().toStdString();
     EXPECT_EQ(differences(), QStringList{"J0002/999/1/0"});
 }
 
+// Without a window: each operation leaves its question to the caller and changes nothing until
+// it is granted, returns its refusal as text, and shows nothing; its rows and log line are
+// those the command writes.
+TEST_P(DifferenceRegeneration, TheOperationsAskThroughTheirCallerAndShowNothing)
+{
+    CQoQuestion question;
+    QString report = QStringLiteral("stale");
+    EXPECT_EQ(RegenerateDifferenceRecords(&db, april(), question, &report), 0);
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_TRUE(question.GetText().endsWith(QStringLiteral(
+        "重新生成预算结余到当期盈余差异调节记录。重新生成时，将首先删除已有的指定范围内的差异调节记录，然后再从指定范围内的凭证中逐张生成差异调节记录，继续吗？")))
+        << question.GetText().toStdString();
+    EXPECT_TRUE(report.isEmpty());
+    EXPECT_EQ(differences(), QStringList{"J0002/999/1/0"});
+    ASSERT_TRUE(question.Answer(QoAnswerYes));
+    EXPECT_EQ(RegenerateDifferenceRecords(&db, april(), question, &report), 1) << report.toStdString();
+    EXPECT_TRUE(report.isEmpty());
+    EXPECT_EQ(differences(), (QStringList{"J0001/1123/1/1", "J0003/1222/-1/2"}));
+    EXPECT_EQ(count("QoLog", "Where sNote Like '%重新生成预算结余到当期盈余差异调节记录。'"), 1);
+
+    // A voucher that cannot be paired: the reason comes back and the records stay.
+    CCwBill cash = line(QString(), "202304", "J0009", "1001", 1, 100);
+    CCwBill income = line(QString(), "202304", "J0009", "8101", -1, 100);
+    income.GetLong(CCwBill::ColLine) = 1;
+    insert(cash);
+    insert(income);
+    EXPECT_EQ(agreeing([&](CQoQuestion& q) { return RegenerateDifferenceRecords(&db, april(), q, &report); }), 0);
+    EXPECT_TRUE(report.endsWith(QStringLiteral("J0009：财务分录借贷不平"))) << report.toStdString();
+    EXPECT_EQ(differences(), (QStringList{"J0001/1123/1/1", "J0003/1222/-1/2"}));
+
+    CQoQuestion deletion;
+    EXPECT_EQ(DeleteAllDifferenceRecords(&db, deletion, &report), 0);
+    EXPECT_EQ(deletion.GetText(), QStringLiteral("删除所有差异调节记录，继续吗？"));
+    EXPECT_EQ(differences().size(), 2);
+    ASSERT_TRUE(deletion.Answer(QoAnswerYes));
+    EXPECT_EQ(DeleteAllDifferenceRecords(&db, deletion, &report), 1) << report.toStdString();
+    EXPECT_TRUE(differences().isEmpty());
+    EXPECT_EQ(count("QoLog", "Where sNote='删除所有差异调节记录'"), 1);
+
+    // One unit only where vouchers may hold several: refused before anything is asked.
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    parameter(QoParamOneUnitPerVoucher, 0);
+    CQoQuestion refused;
+    EXPECT_EQ(RegenerateDifferenceRecords(&db, april(QStringLiteral("01")), refused, &report), 0);
+    EXPECT_EQ(report, QStringLiteral("应该选择所有单位"));
+    EXPECT_FALSE(refused.IsPending());
+
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
 // A failure at any statement keeps the old records and writes no log line.
 TEST_P(DifferenceRegeneration, AFailureAnywhereKeepsTheOldRecords)
 {
-    failEachStatement([this] { return RegenerateDifferenceRecords(&db, april()) == 1; },
-                      [this] { return differences() + rows("Select sNote From QoLog Order By sNote", 1); });
-    failEachStatement([this] { return DeleteAllDifferenceRecords(&db) == 1; },
-                      [this] { return differences() + rows("Select sNote From QoLog Order By sNote", 1); });
+    failEachStatement(
+        [this] {
+            return agreeing([this](CQoQuestion& q) { return RegenerateDifferenceRecords(&db, april(), q, nullptr); }) == 1;
+        },
+        [this] { return differences() + rows("Select sNote From QoLog Order By sNote", 1); });
+    failEachStatement(
+        [this] { return agreeing([this](CQoQuestion& q) { return DeleteAllDifferenceRecords(&db, q, nullptr); }) == 1; },
+        [this] { return differences() + rows("Select sNote From QoLog Order By sNote", 1); });
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 // The records of the range go in together: more vouchers take no more statements.
@@ -229,7 +285,7 @@ TEST_P(DifferenceRegeneration, StatementsDoNotGrowWithTheVouchers)
 {
     const auto statements = [this] {
         CQodbs::StatementCounter sent;
-        EXPECT_EQ(RegenerateDifferenceRecords(&db, april()), 1) << error().toStdString();
+        EXPECT_EQ(RunDifferenceRegeneration(&db, april()), 1) << error().toStdString();
         return sent.Count();
     };
     // The first regeneration reads what the later ones find remembered.

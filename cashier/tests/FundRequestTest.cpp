@@ -572,6 +572,32 @@ TEST_P(FundRequestTest, AFailedStatementLeavesNothingHalfDone)
     EXPECT_EQ(billRows(), QStringList{"01 0 1 0001 70"});
 }
 
+// Deleted without a transaction of the caller's, a bill goes with its log line, or stays when
+// the log line cannot be written.
+TEST_P(FundRequestTest, ADeletedBillGoesWithItsLogLineOrStays)
+{
+    store(request(QStringLiteral("0001"), 30));
+    as("001");
+    const auto notes = [this] { return column(QStringLiteral("Select sNote From QoLog Order By sNote")); };
+    CQBkBill bill = request(QStringLiteral("0001"), 30);
+    CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.startsWith(QLatin1String("Insert"), Qt::CaseInsensitive) && sql.contains(QLatin1String("QoLog"), Qt::CaseInsensitive);
+    });
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(bill.DeleteBill(&db));
+    }
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_NE(state(QStringLiteral("0001")), QStringLiteral("<gone>"));
+    EXPECT_TRUE(notes().isEmpty());
+
+    ASSERT_TRUE(bill.DeleteBill(&db)) << error().toStdString();
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(state(QStringLiteral("0001")), QStringLiteral("<gone>"));
+    EXPECT_EQ(notes(), QStringList{QStringLiteral("删除2023年第0001号请拨单")});
+}
+
 // Two operators at once, each on a connection of his own: one number saved twice keeps one bill;
 // one step approved twice changes the bill once.
 TEST_P(FundRequestTest, ConcurrentSavesAndApprovalsChangeTheBillOnce)

@@ -6,6 +6,7 @@
 #include "codetables/CQosetDlg.h"
 #include "controls/grid/GridEditors.h"
 #include "shell/DataFileNames.h"
+#include "foundation/util/QoQuestion.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
@@ -132,8 +133,31 @@ protected:
         return pathText;
     }
 
+    // The merge as the operator runs it when he says answer to its question: the question's
+    // text goes to asked, what the merge reports to report. Nothing goes through the message
+    // hooks.
+    CXmMerger::Result merge(CXmMerger& m, int* focus = nullptr, int* failedRow = nullptr, int answer = QoAnswerYes)
+    {
+        CQoQuestion question;
+        CXmMerger::Result result = m.MergeAccountRecords(question, &report, focus, failedRow);
+        if (result == CXmMerger::Cancelled && question.IsPending()) {
+            asked << question.GetText();
+            if (question.Answer(answer))
+                result = m.MergeAccountRecords(question, &report, focus, failedRow);
+        }
+        return result;
+    }
+    // Nothing was shown or asked through the message hooks.
+    void expectNothingShown()
+    {
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+        EXPECT_TRUE(rec.questions.isEmpty()) << rec.questions.join(u'|').toStdString();
+    }
+
     QoDataFileHooks previousLoginHooks;
     QStringList logins;
+    QStringList asked;
+    QString report;
 
     std::unique_ptr<PgTestLock> names;
     QString otherDatabase;
@@ -153,11 +177,9 @@ TEST_P(XmMergeTest, ReplacesTheWholeAccountAndARerunGivesTheSameRows)
     book(db, QoLedgerBook1, QStringLiteral("1002"), QStringLiteral("20230115"), 999);
     book(db, QoLedgerBook2, QStringLiteral("1122"), QStringLiteral("20230401"), 200, QStringLiteral("0"),
          QStringLiteral("001"));
-    rec.answers = {QoAnswerYes, QoAnswerYes};
-
     CXmMerger m = merger({CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001")),
                           CXmMerge(QString(), QString(), QoModuleCashier, QStringLiteral("1122"))});
-    ASSERT_EQ(m.MergeAccountRecords(), CXmMerger::Merged) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(merge(m), CXmMerger::Merged) << report.toStdString();
     const QStringList expected{
         QStringLiteral("20230210|1001||9|0|0"),   QStringLiteral("20230401|1001||200|0|1"),
         QStringLiteral("20230115|1001||101|0|2"), QStringLiteral("20230301|1001||100|0|3"),
@@ -165,19 +187,20 @@ TEST_P(XmMergeTest, ReplacesTheWholeAccountAndARerunGivesTheSameRows)
     EXPECT_EQ(cashierRows(db), expected);
     EXPECT_EQ(m.Deleted(), 3);
     EXPECT_EQ(m.Inserted(), 4);
-    ASSERT_EQ(rec.questions.size(), 1);
-    EXPECT_EQ(rec.questions.first(), QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？"));
-    EXPECT_EQ(rec.messages.last(), QStringLiteral("在删除了1001(出纳1001)账户3条记录记录后，植入了4条账户记录！"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？"));
+    EXPECT_EQ(report, QStringLiteral("在删除了1001(出纳1001)账户3条记录记录后，植入了4条账户记录！"));
     EXPECT_EQ(trail(), (QStringList{QStringLiteral("1001||1|1001"), QStringLiteral("1001||2|1122")}));
     EXPECT_EQ(count(QStringLiteral("QoLog"), QStringLiteral("Where sNote='并账：1001'")), 1);
     // The source rows stay where they were.
     EXPECT_EQ(cashierRows(db, QStringLiteral("1122")).size(), 2);
 
     CXmMerger again = merger(m.rows);
-    ASSERT_EQ(again.MergeAccountRecords(), CXmMerger::Merged);
+    ASSERT_EQ(merge(again), CXmMerger::Merged);
     EXPECT_EQ(cashierRows(db), expected);
     EXPECT_EQ(again.Deleted(), 4);
     EXPECT_EQ(trail().size(), 2);
+    expectNothingShown();
 }
 
 // A period of six digits compares the month of TT, one of eight the day of T; without "至"
@@ -204,13 +227,13 @@ TEST_P(XmMergeTest, APeriodReplacesOnlyItsMonthOrDay)
          {QStringLiteral("20230315|50"), QStringLiteral("20230320|60"), QStringLiteral("20230501|70")}},
     };
     for (const Case& c : cases) {
-        rec.answers = {QoAnswerYes};
         CXmMerger m = merger(rows, true, c.begin, c.end);
-        ASSERT_EQ(m.MergeAccountRecords(), CXmMerger::Merged) << c.begin.toStdString();
+        ASSERT_EQ(merge(m), CXmMerger::Merged) << c.begin.toStdString();
         EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select T,MY From CWBOOK2 Where KNO='1001' Order By T"), 2), c.days)
             << c.begin.toStdString() << "-" << c.end.toStdString();
-        EXPECT_TRUE(rec.questions.last().startsWith(QStringLiteral("真的要用"))) << rec.questions.last().toStdString();
-        EXPECT_NE(rec.questions.last(), QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？"))
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.last().startsWith(QStringLiteral("真的要用"))) << asked.last().toStdString();
+        EXPECT_NE(asked.last(), QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？"))
             << "the period is named in the question";
     }
 }
@@ -227,11 +250,10 @@ TEST_P(XmMergeTest, OtherDataFilesAreReadThroughALoginAndTheOwnFileOnlyOnce)
     book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230107"), 55);
     const QString ownPath = isPg() ? ServerBaseName() : QStringLiteral("../") + QFileInfo(dir.path()).fileName();
 
-    rec.answers = {QoAnswerYes};
     CXmMerger m = merger({CXmMerge(QString(), pathText, QoModuleAccounting, QStringLiteral("1002")),
                           CXmMerge(QString(), pathText, QoModuleCashier, QStringLiteral("1001")),
                           CXmMerge(QString(), isPg() ? QString() : ownPath, QoModuleAccounting, QStringLiteral("1001"))});
-    ASSERT_EQ(m.MergeAccountRecords(), CXmMerger::Merged) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(merge(m), CXmMerger::Merged) << report.toStdString();
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select T,MY From CWBOOK2 Where KNO='1001' Order By RN"), 2),
               (QStringList{QStringLiteral("20230107|55"), QStringLiteral("20230106|44"), QStringLiteral("20230105|33")}));
     EXPECT_EQ(logins.size(), 1) << logins.join(u'\n').toStdString();
@@ -242,27 +264,24 @@ TEST_P(XmMergeTest, OtherDataFilesAreReadThroughALoginAndTheOwnFileOnlyOnce)
     ASSERT_TRUE(other->Execute(QStringLiteral("Delete From SysCsTab Where Cs=9133")));
     ASSERT_TRUE(WriteDataFileVersion(other.get(), app->ProductKind(), kind, app->GetVersionNumber() - 1,
                                      app->GetBuildNumber(), QStringLiteral("旧版")));
-    rec.messages.clear();
-    rec.answers = {QoAnswerYes};
     CXmMerger old = merger({CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001")),
                             CXmMerge(QString(), pathText, QoModuleCashier, QStringLiteral("1001"))});
     int focus = 0;
     int failedRow = -1;
-    EXPECT_EQ(old.MergeAccountRecords(&focus, &failedRow), CXmMerger::Refused);
-    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("数据版本不匹配！")});
+    EXPECT_EQ(merge(old, &focus, &failedRow), CXmMerger::Refused);
+    EXPECT_EQ(report, QStringLiteral("数据版本不匹配！"));
     EXPECT_EQ(failedRow, 1);
     EXPECT_EQ(focus, 1090);
     EXPECT_EQ(cashierRows(db), before);
     EXPECT_EQ(trail(), trailBefore);
 
     // A source that does not exist.
-    rec.messages.clear();
     CXmMerger missing = merger({CXmMerge(QString(), QStringLiteral("nowhere"), QoModuleCashier, QStringLiteral("1001"))});
-    EXPECT_EQ(missing.MergeAccountRecords(), CXmMerger::Refused);
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("数据文件“"))) << rec.messages.first().toStdString();
-    EXPECT_TRUE(rec.messages.first().endsWith(QStringLiteral("”不存在！"))) << rec.messages.first().toStdString();
+    EXPECT_EQ(merge(missing), CXmMerger::Refused);
+    EXPECT_TRUE(report.startsWith(QStringLiteral("数据文件“"))) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("”不存在！"))) << report.toStdString();
     EXPECT_EQ(cashierRows(db), before);
+    expectNothingShown();
 }
 
 // Refusals before the question change nothing: rows the bills made, no valid source, a target
@@ -278,8 +297,8 @@ TEST_P(XmMergeTest, RefusalsBeforeTheQuestionChangeNothing)
     book(db, QoLedgerBook2, QStringLiteral("100101"), QStringLiteral("20221231"), 1, QStringLiteral("1"));
     CXmMerger billed = merger({fromBooks});
     int focus = 0;
-    EXPECT_EQ(billed.MergeAccountRecords(&focus), CXmMerger::Refused);
-    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("目标账户中有从票据生成的记录！")});
+    EXPECT_EQ(merge(billed, &focus), CXmMerger::Refused);
+    EXPECT_EQ(report, QStringLiteral("目标账户中有从票据生成的记录！"));
     EXPECT_EQ(focus, 3);
     ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK2 Where KNO='100101'")));
 
@@ -293,20 +312,29 @@ TEST_P(XmMergeTest, RefusalsBeforeTheQuestionChangeNothing)
         {QStringLiteral("1122"), fromBooks, QStringLiteral("辅助核算模式与目标账户不相容！")},
     };
     for (const Case& c : cases) {
-        rec.messages.clear();
         CXmMerger m = merger({c.source});
         m.target = c.target;
-        EXPECT_EQ(m.MergeAccountRecords(), CXmMerger::Refused) << c.message.toStdString();
-        EXPECT_EQ(rec.messages, QStringList{c.message});
+        EXPECT_EQ(merge(m), CXmMerger::Refused) << c.message.toStdString();
+        EXPECT_EQ(report, c.message);
     }
-    rec.messages.clear();
     CXmMerger noTarget = merger({fromBooks});
     noTarget.target = QStringLiteral("9999");
-    EXPECT_EQ(noTarget.MergeAccountRecords(), CXmMerger::Refused);
-    EXPECT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.questions.isEmpty());
+    report.clear();
+    EXPECT_EQ(merge(noTarget), CXmMerger::Refused);
+    EXPECT_FALSE(report.isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(cashierRows(db), before);
     EXPECT_TRUE(trail().isEmpty());
+    expectNothingShown();
+
+    // A No to the question changes nothing and has nothing to tell.
+    CXmMerger declined = merger({fromBooks});
+    EXPECT_EQ(merge(declined, nullptr, nullptr, QoAnswerNo), CXmMerger::Cancelled);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？")});
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+    EXPECT_EQ(cashierRows(db), before);
+    EXPECT_TRUE(trail().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("QoLog"), QStringLiteral("Where sNote Like '并账%'")), 0);
 }
 
 // A failure after the question (here the trail's insert) rolls everything back.
@@ -320,13 +348,66 @@ TEST_P(XmMergeTest, AFailureInTheMergeLeavesEverythingAsItWas)
     const QStringList trailBefore = trail();
     CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QStringLiteral("XmMerge"), Qt::CaseInsensitive)
                                                               && sql.startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive); });
-    rec.answers = {QoAnswerYes};
     CXmMerger m = merger({CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001"))});
-    EXPECT_EQ(m.MergeAccountRecords(), CXmMerger::Refused);
+    EXPECT_EQ(merge(m), CXmMerger::Refused);
     CQodbs::SetStatementFault(nullptr);
     EXPECT_EQ(cashierRows(db), before);
     EXPECT_EQ(trail(), trailBefore);
     EXPECT_EQ(count(QStringLiteral("QoLog"), QStringLiteral("Where sNote Like '并账%'")), 0);
+}
+
+// Every statement of the merge may fail: the rows, the trail and the log stay as they were.
+TEST_P(XmMergeTest, AFailureAtAnyStatementKeepsEverything)
+{
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230101"), 5);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230102"), 6);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230103"), 7);
+    CXmMerge earlier(QStringLiteral("1001"), QString(), 2, QStringLiteral("1122"));
+    ASSERT_EQ(CQordsSql::Insert(earlier, &db, 0), 1);
+    failEachStatement(
+        [this] {
+            CXmMerger m = merger({CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001"))});
+            return merge(m) == CXmMerger::Merged;
+        },
+        [this] {
+            return cashierRows(db) + trail()
+                + ExchangeRows(db, QStringLiteral("Select sNote From QoLog Where sNote Like '并账%'"), 1);
+        });
+    expectNothingShown();
+}
+
+// The dialog asks the merge's question and shows what the merge reports: nothing after a No, the
+// summary after a Yes, a refusal before any question.
+TEST_P(XmMergeTest, TheDialogAsksAndShowsWhatTheMergeReports)
+{
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230101"), 5);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230102"), 6);
+    CXmMerge saved(QStringLiteral("1001"), QString(), 1, QStringLiteral("1001"));
+    ASSERT_EQ(CQordsSql::Insert(saved, &db, 0), 1);
+    const QString question = QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？");
+    CXmMergeDlg dlg(&db);
+    dlg.show();
+
+    rec.answers = {QoAnswerNo};
+    dlg.OnOK();
+    EXPECT_EQ(rec.questions, QStringList{question});
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(cashierRows(db), QStringList{QStringLiteral("20230101|1001||5|0|0")});
+
+    rec.answers = {QoAnswerYes};
+    dlg.OnOK();
+    EXPECT_EQ(rec.questions, (QStringList{question, question}));
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("在删除了1001(出纳1001)账户1条记录记录后，植入了1条账户记录！")});
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select T,MY From CWBOOK2 Where KNO='1001'"), 2),
+              QStringList{QStringLiteral("20230102|6")});
+
+    book(db, QoLedgerBook2, QStringLiteral("100101"), QStringLiteral("20221231"), 1, QStringLiteral("1"));
+    rec.messages.clear();
+    dlg.OnOK();
+    EXPECT_EQ(rec.questions.size(), 2) << "refused before the question";
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("目标账户中有从票据生成的记录！")});
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.reject();
 }
 
 // The dialog shows the saved target and its trail, runs the merge on "&S.执行" and stays open;

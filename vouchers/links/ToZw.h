@@ -158,6 +158,9 @@ public:
     int SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCwBill>& rows) const;
     int SumKindAmounts(CQodbs* db, const QString& startMonth, const QString& unit, QList<CCwBill>& rows) const;
     int GenerateLinkOpeningBalances(CQodbs* db) const;
+    // The kind's openings of the unit from its sums, each row with its log line, all or none in
+    // a transaction of its own (a level of the caller's) that reads the sums too. Nothing is
+    // shown: 0 with the reason in the connection.
     int GenerateOpeningBalances(CQodbs* db, const QString& unit) const;
     // The sums of one account key, read alone or with the other keys of the kind.
     struct LinkSums;

@@ -14,7 +14,6 @@
 #include "controls/dialogs/WaitWnd.h"
 #include "controls/grid/QosetCob.h"
 #include "documents/DocTemplate.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
@@ -338,16 +337,12 @@ void CToZwView::GenerateOpeningBalances()
     if (!askYes(QStringLiteral("真的要由本模块生成会计连接“%1”所指定的复式账会计科目的年初余额吗？").arg(kind.name)))
         return;
     CQodbs* db = Db();
-    CQoTransaction trans(db);
-    if (!trans)
-        return;
     bool done = false;
     {
         CQoWaitWnd wait;
-        done = kind.GenerateOpeningBalances(db, QString()) && trans.Commit();
+        done = kind.GenerateOpeningBalances(db, QString()) != 0;
     }
     if (!done) {
-        trans.Rollback();
         db->ShowLastError();
         return;
     }

@@ -735,8 +735,12 @@ int CToZwKind::GenerateOpeningBalances(CQodbs* db, const QString& unit) const
 {
     if (!GeneratesOpenings())
         return 1;
-    QList<CCwBill> rows;
-    if (SumKindAmounts(db, startMonthText(), unit, rows) < 0)
+    // The sums are read in the transaction that writes the rows they make.
+    CQoTransaction trans(db);
+    if (!trans)
         return 0;
-    return writeOpeningRows(db, rows);
+    QList<CCwBill> rows;
+    if (SumKindAmounts(db, startMonthText(), unit, rows) < 0 || !writeOpeningRows(db, rows))
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }

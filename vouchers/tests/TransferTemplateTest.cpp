@@ -226,6 +226,45 @@ TEST_P(TransferTemplateTest, DeletedTemplateLinesGoAllOrNone)
     EXPECT_FALSE(db.IsInTransaction());
 }
 
+// The writes of the template windows, called without them: all of each or none at any failing
+// statement, nothing shown.
+TEST_P(TransferTemplateTest, TemplateLineWritesKeepTheirLogLinesAllOrNothing)
+{
+    const QString lines = QStringLiteral("Select DN||'-'||FN||'-'||KNO From AutCer Order By DN,FN");
+    const QString notes = QStringLiteral("Select sNote From QoLog Order By sNote");
+    const auto state = [&] { return column(lines) + column(notes); };
+    QList<CQords> voucher;
+    for (int i = 0; i < 3; ++i)
+        voucher << entry(QStringLiteral("1001"), i % 2 ? -1 : 1, 10);
+    failEachStatement([&] { return CAutCer().SaveVoucherAsTemplate(&db, QStringLiteral("002"), voucher); }, state);
+    ASSERT_TRUE(CAutCer().SaveVoucherAsTemplate(&db, QStringLiteral("002"), voucher)) << error().toStdString();
+
+    CAutCer added;
+    added.GetStr(CAutCer::ColLine) = QStringLiteral("004");
+    added.GetStr(CAutCer::ColAccount) = QStringLiteral("5002");
+    added.GetStr(CAutCer::ColSummary) = QStringLiteral("结转收入");
+    failEachStatement([&] { return CAutCer(added).SaveLine(&db, true, QStringLiteral("002")); }, state);
+    ASSERT_TRUE(CAutCer(added).SaveLine(&db, true, QStringLiteral("002"))) << error().toStdString();
+    CAutCer moved(added);
+    moved.GetStr(CAutCer::ColLine) = QStringLiteral("005");
+    failEachStatement(
+        [&] {
+            return CAutCer(moved).SaveLine(&db, false, QStringLiteral("002"), QStringLiteral("002"), QStringLiteral("004"));
+        },
+        state);
+    ASSERT_TRUE(CAutCer(moved).SaveLine(&db, false, QStringLiteral("002"), QStringLiteral("002"), QStringLiteral("004")))
+        << error().toStdString();
+
+    const QStringList numbers{QStringLiteral("001"), QStringLiteral("005")};
+    failEachStatement([&] { return CAutCer::DeleteLines(&db, QStringLiteral("002"), numbers); }, state);
+    ASSERT_TRUE(CAutCer::DeleteLines(&db, QStringLiteral("002"), numbers)) << error().toStdString();
+    EXPECT_EQ(column(lines), (QStringList{QStringLiteral("002-002-1001"), QStringLiteral("002-003-1001")}));
+    // The lines' table takes the list base's rights, which name no log task for a change: their
+    // log texts are passed to the log and stored by none of these writes, as from the windows.
+    EXPECT_TRUE(column(notes).isEmpty()) << column(notes).join(u'|').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
 // A template made from a voucher, stored without the window: the header and the voucher's
 // lines together, or, when a line cannot be written, neither.
 TEST_P(TransferTemplateTest, ATemplateFromAVoucherIsStoredWithItsLinesOrNotAtAll)

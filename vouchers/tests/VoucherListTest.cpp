@@ -446,6 +446,42 @@ TEST_P(VoucherListNumbersTest, PasteCopiesVouchersIntoTheListsPeriodAllOrNone)
     EXPECT_EQ(selected, (QStringList{"05_J0002", "05_J0003"}));
 }
 
+// Without a window: a paste copies every voucher, each with its save's log line, or none when
+// one of them cannot be copied; the refusal is returned, nothing is shown.
+TEST_P(VoucherListNumbersTest, APasteWithoutTheListCopiesEveryVoucherOrNone)
+{
+    parameter(QoParamOneUnitPerVoucher, 0);
+    stored(QStringLiteral("20230310"), QStringLiteral("J0001"));
+    stored(QStringLiteral("20230315"), QStringLiteral("J0002"));
+    stored(QStringLiteral("20230505"), QStringLiteral("J0001"));
+    QoVoucherPasteTarget may;
+    may.month = QStringLiteral("202305");
+    may.letters = QStringLiteral("J");
+    const auto logNotes = [this] { return column("Select sNote From QoLog Order By sNote"); };
+    const auto state = [&] { return numbers() + u'|' + logNotes().join(u','); };
+    const QString before = state();
+
+    QStringList rows{QStringLiteral("202303_J0001"), QStringLiteral("202303_J0009")};
+    EXPECT_FALSE(PasteVouchers(&db, may, &db, true, QString(), rows));
+    EXPECT_EQ(error(), QStringLiteral("凭证“202303_J0009”不存在！"));
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(db.IsInTransaction());
+
+    const QStringList copied{QStringLiteral("202303_J0001"), QStringLiteral("202303_J0002")};
+    failEachStatement([&] {
+        QStringList again = copied;
+        return PasteVouchers(&db, may, &db, true, QString(), again);
+    });
+    rows = copied;
+    ASSERT_TRUE(PasteVouchers(&db, may, &db, true, QString(), rows)) << error().toStdString();
+    EXPECT_EQ(rows, (QStringList{"05_J0002", "05_J0003"}));
+    EXPECT_EQ(column("Select rtrim(CER)||':'||T From CWDIR1 Where TT='202305' Order By CER"),
+              (QStringList{"J0001:20230505", "J0002:20230531", "J0003:20230531"}));
+    EXPECT_EQ(logNotes(), (QStringList{"新增凭证：202305_J0002", "新增凭证：202305_J0003"}));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+}
+
 QOLT_ENGINE_SUITE(VoucherListNumbersTest);
 
 // What the books read of the vouchers, to compare before and after a number change.

@@ -324,6 +324,40 @@ TEST_P(CollectorTest, SavedCollectorLinksReplaceTheOldOnes)
     EXPECT_EQ(count("0002"), 0);
 }
 
+// The collector dialog's save, called without it: the collector, its links and its log line; at
+// any failing statement of a new or a renamed collector, all of them stay as they were; nothing
+// is shown.
+TEST_P(CollectorTest, EachStatementOfACollectorsSaveMayFail)
+{
+    const auto state = [this] {
+        QStringList out[3];
+        db.QueryColumns(QStringLiteral("Select KNO From ZwDrv Order By KNO"), &out[0], 1);
+        db.QueryColumns(QStringLiteral("Select rtrim(KNO)||'/'||rtrim(PNO) From ZwsDrv Order By KNO,PNO"), &out[1], 1);
+        db.QueryColumns(QStringLiteral("Select sNote From QoLog Order By sNote"), &out[2], 1);
+        return out[0] + out[1] + out[2];
+    };
+    QStringList told;
+    const QoMessageHandler previous = SetQoMessageHandler([&told](QoMsgKind, const QString& text) { told << text; });
+    const CZwDrv made = collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
+    const QList<CQords> links{link(1, "1001", "21"), link(-1, "2001", "2")};
+    const auto save = [&](const CZwDrv& item, const CZwDrv* unchanged) {
+        CZwDrv record(item);
+        QList<CQords> rows = links;
+        CQoQuestion question;
+        return SaveCollector(&db, 0, record, unchanged, rows, question) > 0;
+    };
+    failEachStatement([&] { return save(made, nullptr); }, state);
+    ASSERT_TRUE(save(made, nullptr)) << error().toStdString();
+    CZwDrv renamed = made;
+    renamed.SetCode(QStringLiteral("0002"));
+    failEachStatement([&] { return save(renamed, &made); }, state);
+    ASSERT_TRUE(save(renamed, &made)) << error().toStdString();
+    EXPECT_EQ(state(), (QStringList{"0002", "0002/1001", "0002/2001", "修改凭证外部数据采集器：0001(采集器)->0002(采集器)",
+                                    "增加凭证外部数据采集器：0001(采集器)"}));
+    SetQoMessageHandler(previous);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
 // A collector stored without its window: its row and its links together, a renamed one
 // taking its links along, and a change whose links cannot be stored leaving the collector and
 // its links as they were.

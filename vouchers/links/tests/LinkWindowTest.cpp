@@ -137,6 +137,29 @@ TEST_P(LinkWindowTest, GenerationIsOfferedOnlyForAnOpeningKind)
     EXPECT_EQ(openings(), QStringList{QStringLiteral("01 1001  60")});
 }
 
+// A generation that fails keeps the old openings and shows why, once.
+TEST_P(LinkWindowTest, AFailedGenerationKeepsTheOpeningsAndShowsWhy)
+{
+    storeLink(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"));
+    biz(1, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202212"), 60);
+    selectKinds({0});
+    answer = QoAnswerYes;
+    upper->RunCommand(CToZwDoc::CmdGenerate);
+    ASSERT_EQ(openings(), QStringList{QStringLiteral("01 1001  60")});
+    biz(2, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202212"), 40);
+    told.clear();
+    CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.contains(QLatin1String("QoLog"), Qt::CaseInsensitive)
+            && !sql.trimmed().startsWith(QLatin1String("Select"), Qt::CaseInsensitive);
+    });
+    upper->RunCommand(CToZwDoc::CmdGenerate);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_NE(told.value(0), QStringLiteral("生成完毕！"));
+    EXPECT_EQ(openings(), QStringList{QStringLiteral("01 1001  60")});
+    EXPECT_FALSE(db.IsInTransaction());
+}
+
 // The dialog of an existing link shows its codes without letting them change; its OK saves
 // the new account through the link's checks, and a refused account keeps the dialog open.
 TEST_P(LinkWindowTest, TheDialogChangesOnlyTheAccountOfAnExistingLink)
