@@ -4,6 +4,7 @@
 #include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "cashier/BillKinds.h"
+#include "cashier/BkBill.h"
 #include "cashier/BkPrint.h"
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
@@ -504,4 +505,17 @@ bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addV
     print.outputTitle = title;
     addVariables(print);
     return loadPrintedFields(print, db) && print.PrintDirect();
+}
+
+QStringList PrintAllocationBills(CQodbs* db, const QString& unit, const QString& period, const QStringList& numbers)
+{
+    QStringList printed;
+    for (const QString& number : numbers) {
+        // A sheet that never left the printer is neither counted nor logged.
+        if (!PrintAllocationBill(unit, period, number, db))
+            continue;
+        printed << number;
+        LogAllocationBillPrint(db, number);
+    }
+    return printed;
 }

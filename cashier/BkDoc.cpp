@@ -2,6 +2,7 @@
 
 #include "accounts/AccountLookup.h"
 #include "accounts/CwDataType.h"
+#include "cashier/BillKindCombos.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BkBill.h"
 #include "cashier/BkFrmView.h"
@@ -14,6 +15,7 @@
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/DlgLayout.h"
 #include "documents/DocTemplate.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/NumberText.h"

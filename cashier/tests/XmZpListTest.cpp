@@ -1,6 +1,6 @@
 #include "CashierFixture.h"
 
-#include "cashier/BillBookSource.h"
+#include "cashier/BillVoucherMaker.h"
 #include "cashier/BillSave.h"
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
