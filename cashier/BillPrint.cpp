@@ -13,8 +13,6 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
 #include "foundation/database/CQoList.h"
-#include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/ChineseCapital.h"
@@ -236,19 +234,6 @@ void addOperatorVariables(CQoPrint& print, const CYsMoney& bill, CQodbs* db)
     print.AddVariable(QStringLiteral("#fhyna"), CCwpzDoc::LookupOperatorName(reviewer, db));
 }
 
-// Adds one to PR of the bill's rows and, with a note, writes the log row; all or nothing.
-bool countPrint(CQodbs* db, const QoBillFilter& bill, int logTask, const QString& note)
-{
-    CQoTransaction trans(db);
-    if (!trans)
-        return false;
-    if (!db->Execute(QStringLiteral("Update YsMoney Set PR=PR+1") + BuildBillFilter(bill, 1)))
-        return false;
-    if (!note.isEmpty() && !GetQoListServices().WriteQoLog(db, 2, logTask, note))
-        return false;
-    return trans.Commit();
-}
-
 } // namespace
 
 QoBillPrinterSetup SetBillPrinterSetup(QoBillPrinterSetup setup)
@@ -356,7 +341,7 @@ bool PrintBillByTemplate(const CYsMoney& given, CQodbs* db)
     if (!print || !print->PrintDirect())
         return false;
     const int kind = bill.Kind();
-    return countPrint(db, identity, 50 + 2 * kind,
+    return CountBillPrint(db, identity, 50 + 2 * kind,
                       QStringLiteral("套打") + GetBillKindCaption(kind, bill.SubKind()) + QStringLiteral("№")
                           + bill.GetStr(CYsMoney::ColNumber));
 }
@@ -426,7 +411,7 @@ bool PrintAllocationBill(const QString& unit, const QString& period, const QStri
     SetAllocationPrintVariables(print, bill, db);
     if (!loadPrintedFields(print, db) || !print.PrintDirect())
         return false;
-    return countPrint(db, identity, 0, QString());
+    return CountBillPrint(db, identity, 0, QString());
 }
 
 bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
@@ -486,7 +471,7 @@ bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
     }
     if (!print.PrintDirect())
         return false;
-    return countPrint(db, identity, 50 + 2 * kind, QStringLiteral("打印") + caption + QStringLiteral("№") + number);
+    return CountBillPrint(db, identity, 50 + 2 * kind, QStringLiteral("打印") + caption + QStringLiteral("№") + number);
 }
 
 void PrepareBillPlainCard(CQodbs* db, int kind, int subKind, const QString& titleText, CVrlCard& card,
