@@ -4,6 +4,7 @@
 #include "controls/dialogs/CheckListDlg.h"
 #include "foundation/util/DateText.h"
 #include "shell/AppAccessors.h"
+#include "shell/ModuleIds.h"
 #include "vouchers/AutCerDlg.h"
 #include "vouchers/AutGenerate.h"
 #include "vouchers/AutTemplates.h"
