@@ -19,7 +19,7 @@
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/GlDataType.h"
 #include "views/TableViews.h"
-#include "vouchers/AutGenerate.h"
+#include "vouchers/AutTemplateWindows.h"
 #include "vouchers/CwpzSumView.h"
 #include "vouchers/CwpzView.h"
 #include "vouchers/links/ToZwDoc.h"

@@ -10,6 +10,7 @@
 #include "foundation/database/RecordSql.h"
 #include "vouchers/AutCarryOver.h"
 #include "vouchers/AutGenerate.h"
+#include "vouchers/AutTemplateWindows.h"
 #include "vouchers/AutTemplates.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,8 @@
 #include "cashier/BillKinds.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsMoney.h"
-#include "documents/DocTemplate.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "vouchers/YsBkCerDlg.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -35,12 +33,6 @@ bool runBound(CQodbs* db, QSqlQuery& q, const QString& sql, const QVariantList& 
     for (const QVariant& v : values)
         q.addBindValue(v);
     return db->RunCommand(q);
-}
-
-QoBillMakerRunner& makerRunner()
-{
-    static QoBillMakerRunner runner;
-    return runner;
 }
 
 } // namespace
@@ -159,17 +151,6 @@ bool CQoBillBookSource::FindBookedTwin(CQodbs* db, const QString& unit, const Qo
     return true;
 }
 
-QoBillMakerRunner SetBillMakerRunner(QoBillMakerRunner runner)
-{
-    return std::exchange(makerRunner(), std::move(runner));
-}
-
-int MakeVouchersFromBills(CQodbs* db, QString* unit, int kind, const QList<QoBillKey>& bills, QWidget* parent)
-{
-    CYsBkCerDlg dlg(unit, db, kind, bills, parent);
-    return makerRunner() ? makerRunner()(dlg) : dlg.exec();
-}
-
 QString GetBillVoucherKey(CQodbs* db, const QString& unit, const QoBillKey& bill)
 {
     QSqlQuery q;
@@ -178,12 +159,4 @@ QString GetBillVoucherKey(CQodbs* db, const QString& unit, const QoBillKey& bill
         || !q.next())
         return QString();
     return QStringLiteral("%1_%2_%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), unit);
-}
-
-bool OpenBillVoucher(CQodbs* db, const QString& unit, const QoBillKey& bill)
-{
-    const QString key = GetBillVoucherKey(db, unit, bill);
-    if (key.isEmpty())
-        return false;
-    return OpenFormDocument(101, {key}) != nullptr;
 }

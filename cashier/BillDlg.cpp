@@ -3,6 +3,7 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
 #include "cashier/BankAccountCombos.h"
+#include "cashier/BillKindCombos.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BillPrint.h"
 #include "cashier/BillSave.h"

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
-
 // The vocabulary of the cashier's bills: kinds (column LB of YsMoney) and their sub-kinds (Fs),
 // the captions a bill shows for its party, its own account and its summary, and the short
 // lists of fund-account types and allocation methods.
@@ -31,10 +29,6 @@ QString GetShortListUseText(int type);
 QString GetShortListCaption(int type, int code);
 // Exact match; -1 when absent.
 int FindShortListCode(int type, const QString& caption);
-// Fills the combo with the list's captions (flag bit 1: an empty first item) and selects the
-// code's caption. With a code pointer whose code is negative or not in the list the first item
-// is selected and the code becomes -1 (with the empty item) or the first code. The count.
-int FillShortListCombo(int type, QComboBox* combo, int* code, int flags);
 
 // The captions of a bill's party, of the unit's own account and of the summary.
 QString GetBillPartyCaption(int kind, int subKind);

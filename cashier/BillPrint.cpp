@@ -4,6 +4,7 @@
 #include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "cashier/BillKinds.h"
+#include "cashier/BkBill.h"
 #include "cashier/BkPrint.h"
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
@@ -12,8 +13,6 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
 #include "foundation/database/CQoList.h"
-#include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/ChineseCapital.h"
@@ -235,19 +234,6 @@ void addOperatorVariables(CQoPrint& print, const CYsMoney& bill, CQodbs* db)
     print.AddVariable(QStringLiteral("#fhyna"), CCwpzDoc::LookupOperatorName(reviewer, db));
 }
 
-// Adds one to PR of the bill's rows and, with a note, writes the log row; all or nothing.
-bool countPrint(CQodbs* db, const QoBillFilter& bill, int logTask, const QString& note)
-{
-    CQoTransaction trans(db);
-    if (!trans)
-        return false;
-    if (!db->Execute(QStringLiteral("Update YsMoney Set PR=PR+1") + BuildBillFilter(bill, 1)))
-        return false;
-    if (!note.isEmpty() && !GetQoListServices().WriteQoLog(db, 2, logTask, note))
-        return false;
-    return trans.Commit();
-}
-
 } // namespace
 
 QoBillPrinterSetup SetBillPrinterSetup(QoBillPrinterSetup setup)
@@ -355,7 +341,7 @@ bool PrintBillByTemplate(const CYsMoney& given, CQodbs* db)
     if (!print || !print->PrintDirect())
         return false;
     const int kind = bill.Kind();
-    return countPrint(db, identity, 50 + 2 * kind,
+    return CountBillPrint(db, identity, 50 + 2 * kind,
                       QStringLiteral("套打") + GetBillKindCaption(kind, bill.SubKind()) + QStringLiteral("№")
                           + bill.GetStr(CYsMoney::ColNumber));
 }
@@ -425,7 +411,7 @@ bool PrintAllocationBill(const QString& unit, const QString& period, const QStri
     SetAllocationPrintVariables(print, bill, db);
     if (!loadPrintedFields(print, db) || !print.PrintDirect())
         return false;
-    return countPrint(db, identity, 0, QString());
+    return CountBillPrint(db, identity, 0, QString());
 }
 
 bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
@@ -485,7 +471,7 @@ bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
     }
     if (!print.PrintDirect())
         return false;
-    return countPrint(db, identity, 50 + 2 * kind, QStringLiteral("打印") + caption + QStringLiteral("№") + number);
+    return CountBillPrint(db, identity, 50 + 2 * kind, QStringLiteral("打印") + caption + QStringLiteral("№") + number);
 }
 
 void PrepareBillPlainCard(CQodbs* db, int kind, int subKind, const QString& titleText, CVrlCard& card,
@@ -504,4 +490,17 @@ bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addV
     print.outputTitle = title;
     addVariables(print);
     return loadPrintedFields(print, db) && print.PrintDirect();
+}
+
+QStringList PrintAllocationBills(CQodbs* db, const QString& unit, const QString& period, const QStringList& numbers)
+{
+    QStringList printed;
+    for (const QString& number : numbers) {
+        // A sheet that never left the printer is neither counted nor logged.
+        if (!PrintAllocationBill(unit, period, number, db))
+            continue;
+        printed << number;
+        LogAllocationBillPrint(db, number);
+    }
+    return printed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,10 @@ bool PreviewBillByTemplate(const CYsMoney& bill, CQodbs* db);
 // payee account's allocation method (9601 + Fs of MNO1). Nothing without the bill or for a
 // method of 4 or more.
 bool PrintAllocationBill(const QString& unit, const QString& period, const QString& number, CQodbs* db);
+// Prints each numbered bill onto its bank form. A bill the printer took counts in PR and gets
+// the log line "套打第%s号单据"; a refused or cancelled print leaves both untouched. The numbers
+// printed.
+QStringList PrintAllocationBills(CQodbs* db, const QString& unit, const QString& period, const QStringList& numbers);
 
 // Prints a receipt or payment document on plain paper as a ruled form; its page settings are
 // kept under the card key 18000 + 100 × kind + sub-kind.

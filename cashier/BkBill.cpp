@@ -2,7 +2,6 @@
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
-#include "cashier/BillPrint.h"
 #include "cashier/YsBank.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
@@ -228,17 +227,9 @@ QString CheckAllocationPrintReviewers(int common, const QString& reviewer)
     return QStringLiteral("所选择的拨款单还没有审核") + (common == 1 ? QString() : QStringLiteral("完"));
 }
 
-QStringList PrintAllocationBills(CQodbs* db, const QString& unit, const QString& period, const QStringList& numbers)
+bool LogAllocationBillPrint(CQodbs* db, const QString& number)
 {
-    QStringList printed;
-    for (const QString& number : numbers) {
-        // A sheet that never left the printer is neither counted nor logged.
-        if (!PrintAllocationBill(unit, period, number, db))
-            continue;
-        printed << number;
-        WriteQoLog(db, kBkLogType, kBkLogTask, QStringLiteral("套打第%1号单据").arg(number));
-    }
-    return printed;
+    return WriteQoLog(db, kBkLogType, kBkLogTask, QStringLiteral("套打第%1号单据").arg(number)) != 0;
 }
 
 bool DeleteAllocationBill(CQodbs* db, const QString& unit, const QString& period, const QString& number)

@@ -52,10 +52,8 @@ bool ReviewAllocationBills(CQodbs* db, const QString& unit, const QString& perio
 // one, else why nothing may be printed.
 QString CheckAllocationPrintReviewers(int common, const QString& reviewer);
 
-// Prints each numbered bill onto its bank form. A bill the printer took counts in PR and gets
-// the log line "套打第%s号单据"; a refused or cancelled print leaves both untouched. The numbers
-// printed.
-QStringList PrintAllocationBills(CQodbs* db, const QString& unit, const QString& period, const QStringList& numbers);
+// The log line "套打第%s号单据" of an allocation bill the printer took (PrintAllocationBills).
+bool LogAllocationBillPrint(CQodbs* db, const QString& number);
 
 // Deletes the bill made by the current operator, unreviewed and without voucher, with the
 // cashier-book rows made from it and its log line, and unlinks the fund request that made it.

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountLookup.h"
 #include "accounts/CwDataType.h"
+#include "cashier/BillKindCombos.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BkBill.h"
 #include "cashier/BkFrmView.h"

@@ -1,6 +1,7 @@
 #include "cashier/BkListView.h"
 
-#include "cashier/BillBookSource.h"
+#include "cashier/BillPrint.h"
+#include "cashier/BillVoucherMaker.h"
 #include "cashier/BkBill.h"
 #include "cashier/BkDoc.h"
 #include "cashier/BkFrmView.h"

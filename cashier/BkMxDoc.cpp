@@ -6,6 +6,7 @@
 #include "cashier/YsBank.h"
 #include "cashier/YsMoney.h"
 #include "codetables/CVrlMonth.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"

@@ -1,90 +1,24 @@
 #include "cashier/CashierModule.h"
 
 #include "accounts/CwDataType.h"
-#include "cashier/BillBookSource.h"
 #include "cashier/BillDlg.h"
-#include "cashier/BillKinds.h"
 #include "cashier/BkDoc.h"
 #include "cashier/BkMxDoc.h"
+#include "cashier/CashierServices.h"
 #include "cashier/CwJzDoc.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
-#include "cashier/QBkBill.h"
 #include "cashier/QBkBillDoc.h"
 #include "cashier/XmMultDoc.h"
-#include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
-#include "cashier/YsMoney.h"
 #include "cashier/XmZpDoc.h"
 #include "shell/ModuleIds.h"
 
 #include <QApplication>
 
-QString CQoCashierModuleHooks::GetBillKindCaption(int kind)
-{
-    return ::GetBillKindCaption(kind, -1);
-}
-
-QList<CQoBillKind> CQoCashierModuleHooks::GetBillKinds()
-{
-    QList<CQoBillKind> kinds;
-    for (const QoBillTemplate& t : GetBillTemplates())
-        kinds << CQoBillKind{t.kind, t.subKind, t.caption};
-    return kinds;
-}
-
-bool CQoCashierModuleHooks::ResizeCashierBillNumbers(CQodbs* db, int kind, int option)
-{
-    return CYsMoney::ResizeCashierBillNumbers(db, kind, option);
-}
-
-bool CQoCashierModuleHooks::ResizeBillNumbers(CQodbs* db, int option)
-{
-    return ::ResizeBillNumbers(db, option);
-}
-
-int CQoCashierModuleHooks::CountFundRequestBills(CQodbs* db)
-{
-    return ::CountFundRequestBills(db);
-}
-
-bool CQoCashierModuleHooks::CreateDefaultBanks(CQodbs* db)
-{
-    return ::CreateDefaultBanks(db) > 0;
-}
-
-namespace {
-
-CQoCashierModuleHooks& cashierModuleHooks()
-{
-    static CQoCashierModuleHooks hooks;
-    return hooks;
-}
-
-CQoBillBookSource& billBookSource()
-{
-    static CQoBillBookSource source;
-    return source;
-}
-
-} // namespace
-
 void InstallCashier()
 {
-    static bool tablesAdded = false;
-    if (!tablesAdded) {
-        tablesAdded = true;
-        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable, CQBkBillTable>();
-        AddAccountingTableSource(
-            [](QList<CQoTable>& out) {
-                out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}
-                    << CQoTable{0, CQBkBill()};
-            },
-            QoModuleCashier);
-    }
-    SetCashierHooks(&cashierModuleHooks());
-    // The voucher maker books bills from the bill book.
-    SetBillSource(&billBookSource());
+    InstallCashierServices();
     // 票据 › 支票 and the other kinds open the bill list; its new and modify open the bill form.
     InstallBillListWindow();
     SetBillDialogRunner([](CQodbs* db, const QoBillListFilters& filters, int subKind, const QString& number,
@@ -135,9 +69,7 @@ void InstallCashier()
 
 void UninstallCashier()
 {
-    SetCashierHooks(nullptr);
-    if (GetBillSource() == &billBookSource())
-        SetBillSource(nullptr);
+    UninstallCashierServices();
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});

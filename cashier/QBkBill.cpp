@@ -3,23 +3,17 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/FormulaTexts.h"
-#include "cashier/BillPrint.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsMoney.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/util/ChineseCapital.h"
 #include "foundation/util/CodeNumbers.h"
-#include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
 #include "ledger/RegisterLines.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoLog.h"
-#include "shell/SysTab.h"
-#include "views/QoPrint.h"
-#include "vouchers/CwpzDoc.h"
 
 #include <cmath>
 
@@ -45,39 +39,6 @@ QString stepColumn(int step)
     return step >= 4 ? QStringLiteral("BkDH") : operatorColumn(step);
 }
 
-// The auxiliary group of parameter 13 .. 16 (project, fund type, document number, fund level);
-// -1 when the parameter leaves it out.
-int requestGroup(CQodbs* db, int index)
-{
-    const int v = GetAccountingParameterInt(QoModuleCashier, index, db);
-    return v >= 1 && v + 3 < kQoAuxGroups ? v + 3 : -1;
-}
-
-// The fund account of the unit and code into account (reset when there is none): 1 found, 0
-// none, -1 when it could not be read.
-int findFundAccount(CQodbs* db, const QString& unit, const QString& code, CYsBank& account)
-{
-    const int n = code.isEmpty() ? 0 : account.FindByUnitCode(db, 0, unit, code, 0);
-    if (n != 1)
-        account = CYsBank();
-    return n < 0 ? -1 : (n == 1 ? 1 : 0);
-}
-
-CYsBank fundAccount(CQodbs* db, const QString& unit, const QString& code)
-{
-    CYsBank account;
-    findFundAccount(db, unit, code, account);
-    return account;
-}
-
-// The subject of the auxiliary group with the code, of the unit; a reset record without one.
-CQoPrj auxiliarySubject(CQodbs* db, int group, const QString& unit, const QString& code)
-{
-    CQoPrj subject;
-    if (group < 0 || code.isEmpty() || subject.FindByUnitCode(db, QoAccountSubjects + group, unit, code, 0) != 1)
-        subject = CQoPrj();
-    return subject;
-}
 
 } // namespace
 
@@ -379,7 +340,7 @@ bool CQBkBill::GenerateAllocationBill(CQodbs* db, CYsMoney& allocation)
     }
 
     CYsBank payer;
-    const int paying = findFundAccount(db, unit, GetStr(ColOwnAccount), payer);
+    const int paying = FindRequestFundAccount(db, unit, GetStr(ColOwnAccount), payer);
     if (paying < 0)
         return false;
     if (paying == 0) {
@@ -389,7 +350,7 @@ bool CQBkBill::GenerateAllocationBill(CQodbs* db, CYsMoney& allocation)
     // The payee account's allocation method chooses the allocation bill's bank form; an account
     // that cannot be read must not give the form of method 0.
     CYsBank payee;
-    const int paid = findFundAccount(db, unit, GetStr(ColPartyAccount), payee);
+    const int paid = FindRequestFundAccount(db, unit, GetStr(ColPartyAccount), payee);
     if (paid < 0)
         return false;
     allocation.SetInt(CYsMoney::ColSubKind, paid == 1 ? payee.GetInt(CYsBank::ColMethod) : 0);
@@ -435,7 +396,7 @@ double CQBkBill::SumApprovedBefore(CQodbs* db) const
 {
     QStringList conditions;
     for (int index = QoParamRequestItemGroup; index <= QoParamRequestFundLevelGroup; ++index) {
-        const int group = requestGroup(db, index);
+        const int group = GetRequestAuxiliaryGroup(db, index);
         if (group >= 0)
             conditions << MakeLikeCondition(QStringLiteral("K%1").arg(group), GetStr(ColAux0 + group));
     }
@@ -450,61 +411,25 @@ double CQBkBill::SumApprovedBefore(CQodbs* db) const
     return sum;
 }
 
-bool CQBkBill::OverlayPrint(CQodbs* db, const QString& unit, const QString& period, const QString& number)
+bool CQBkBill::CountOverlayPrint(CQodbs* db, const QString& unit, const QString& period, const QString& number)
 {
-    if (SelectBill(db, unit, period, number) != 1)
-        return false;
-    const double accumulated = GetDouble(ColApproved) + SumApprovedBefore(db);
-    if (!PrintFundRequestForm(
-            db, [&](CQoPrint& print) { SetRequestPrintVariables(print, *this, accumulated, db); },
-            QStringLiteral("请拨单№%1").arg(number)))
-        return false;
     CQoTransaction trans(db);
     return trans && db->Execute(QStringLiteral("Update QBkBill Set PR=PR+1 ") + GetBillWhere(unit, period, number))
         && WriteQoLog(db, 2, kLogTask, QStringLiteral("套打第%1号单据").arg(number)) && trans.Commit();
 }
 
-void SetRequestPrintVariables(CQoPrint& print, const CQBkBill& bill, double accumulated, CQodbs* db)
+int GetRequestAuxiliaryGroup(CQodbs* db, int index)
 {
-    const QString unit = bill.GetUnit();
-    const QString date = bill.GetStr(CQBkBill::ColDate);
-    print.AddVariable(QStringLiteral("#dh"), bill.GetStr(CQBkBill::ColNumber));
-    print.AddVariable(QStringLiteral("#yy"), date.left(4));
-    print.AddVariable(QStringLiteral("#mm"), date.mid(4, 2));
-    print.AddVariable(QStringLiteral("#dd"), date.mid(6, 2));
-    const CQords* dataFile = GetCurrentDataFile();
-    print.AddVariable(QStringLiteral("#zg"), dataFile ? dataFile->GetStr(CSysTab::ColMaster) : QString());
-    print.AddVariable(QStringLiteral("#kj"), dataFile ? dataFile->GetStr(CSysTab::ColManager) : QString());
-    const char* const signers[] = {"#kdna", "#ywshna", "#zfshna", "#spldna"};
-    for (int i = 0; i < 4; ++i)
-        print.AddVariable(QString::fromLatin1(signers[i]),
-                          CCwpzDoc::LookupOperatorName(bill.GetStr(CQBkBill::ColMaker + i), db));
-    const char* const groups[] = {"#xmna", "#zjlxna", "#whna", "#zjjcna"};
-    for (int i = 0; i < 4; ++i) {
-        const int group = requestGroup(db, QoParamRequestItemGroup + i);
-        const QString code = group >= 0 ? bill.GetStr(CQBkBill::ColAux0 + group) : QString();
-        print.AddVariable(QString::fromLatin1(groups[i]), auxiliarySubject(db, group, unit, code).GetName());
-    }
-    const CQoPrj applicant = auxiliarySubject(db, 2, unit, bill.GetStr(CQBkBill::ColAux0 + 2));
-    print.AddVariable(QStringLiteral("#sdwna"), applicant.GetName());
-    print.AddVariable(QStringLiteral("#sdwtel"), applicant.GetStr(CQoPrj::ColTel));
-    for (int side = 0; side < 2; ++side) {
-        const QString prefix = side == 0 ? QStringLiteral("#f") : QStringLiteral("#s");
-        const CYsBank account = fundAccount(db, unit, bill.GetStr(CQBkBill::ColOwnAccount + side));
-        print.AddVariable(prefix + QStringLiteral("hmna"), account.GetStr(CYsBank::ColHolder));
-        print.AddVariable(prefix + QStringLiteral("zhho"), account.GetStr(CYsBank::ColAccountNo));
-        print.AddVariable(prefix + QStringLiteral("khna"), account.GetStr(CYsBank::ColBranch));
-        print.AddVariable(prefix + QStringLiteral("hzna"), account.GetStr(CYsBank::ColAddress));
-    }
-    print.AddVariable(QStringLiteral("#zyao"), bill.GetStr(CQBkBill::ColSummary));
-    const double amounts[] = {bill.GetDouble(CQBkBill::ColRequested), bill.GetDouble(CQBkBill::ColApproved), accumulated};
-    for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i);
-        print.AddVariable(QStringLiteral("#je") + n, FormatNumberPrefixed(0, 2, 2, true, QStringLiteral("￥"), amounts[i]));
-        print.AddVariable(QStringLiteral("#JE") + n, AmountToChineseCapital(amounts[i]));
-        print.AddVariable(QStringLiteral("#nje") + n, AmountToDigitText(amounts[i], true, true));
-        print.AddVariable(QStringLiteral("#AJE") + n, AmountToCapitalColumns(amounts[i]));
-    }
+    const int v = GetAccountingParameterInt(QoModuleCashier, index, db);
+    return v >= 1 && v + 3 < kQoAuxGroups ? v + 3 : -1;
+}
+
+int FindRequestFundAccount(CQodbs* db, const QString& unit, const QString& code, CYsBank& account)
+{
+    const int n = code.isEmpty() ? 0 : account.FindByUnitCode(db, 0, unit, code, 0);
+    if (n != 1)
+        account = CYsBank();
+    return n < 0 ? -1 : (n == 1 ? 1 : 0);
 }
 
 void SetAccountFromKey(const QString& key, CQords& record)

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-class CQoPrint;
 class CQodbs;
+class CYsBank;
 class CYsMoney;
 
 // The fund request bills (table "QBkBill"): one row a bill of one unit, numbered per unit and
@@ -90,18 +90,21 @@ public:
     // The approved amounts of the unit's earlier bills of the year whose project, fund type,
     // document number and fund level codes begin with this bill's.
     double SumApprovedBefore(CQodbs* db) const;
-    // Prints the bill on its bank form without the printer dialog; only a print the printer
-    // accepted counts in PR and the log. True when printed.
-    bool OverlayPrint(CQodbs* db, const QString& unit, const QString& period, const QString& number);
+    // Counts a print of the bill that the printer accepted in PR and the log, all or none in a
+    // transaction of its own (OverlayPrintFundRequest prints).
+    static bool CountOverlayPrint(CQodbs* db, const QString& unit, const QString& period, const QString& number);
     // KNO with "\" + group letter + code for each auxiliary code: the inverse of SetAccountFromKey.
     QString AccountKey() const;
     // The allocation bill row the request becomes (kind 0, amount MY1).
     CYsMoney ToAllocationBill() const;
 };
 
-// The variables of the bill's bank form (template 9600); accumulated is the approved amount with
-// the earlier bills' of the same codes.
-void SetRequestPrintVariables(CQoPrint& print, const CQBkBill& bill, double accumulated, CQodbs* db);
+// The auxiliary group of parameter 13 .. 16 (project, fund type, document number, fund level);
+// -1 when the parameter leaves it out.
+int GetRequestAuxiliaryGroup(CQodbs* db, int index);
+// The fund account of the unit and code into account (reset when there is none): 1 found, 0
+// none, -1 when it could not be read.
+int FindRequestFundAccount(CQodbs* db, const QString& unit, const QString& code, CYsBank& account);
 
 // KNO and K0 .. K14 (columns 7 .. 22) of the record from a tagged account text ("1001\B001").
 void SetAccountFromKey(const QString& key, CQords& record);

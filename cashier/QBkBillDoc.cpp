@@ -670,10 +670,8 @@ void CQBkBillListView::OnOverlayPrint()
     if (!IsCmdAllowed(CQBkBillDoc::CmdOverlayPrint) || !m_doc)
         return;
     const QStringList texts = SelectedTexts();
-    for (const QString& number : texts) {
-        CQBkBill b;
-        b.OverlayPrint(Db(), m_doc->GetUnitCode(), m_doc->dateFilter, number);
-    }
+    for (const QString& number : texts)
+        OverlayPrintFundRequest(Db(), m_doc->GetUnitCode(), m_doc->dateFilter, number);
     LoadRows();
     {
         const QSignalBlocker quiet(this);

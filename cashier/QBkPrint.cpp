@@ -1,6 +1,33 @@
 #include "cashier/QBkPrint.h"
 
+#include "accounts/AccountingParameters.h"
+#include "accounts/CQoPrj.h"
+#include "cashier/BillPrint.h"
+#include "cashier/QBkBill.h"
+#include "cashier/YsBank.h"
+#include "foundation/util/ChineseCapital.h"
+#include "foundation/util/NumberText.h"
+#include "shell/SysTab.h"
+#include "vouchers/CwpzDoc.h"
+
 namespace {
+
+CYsBank fundAccount(CQodbs* db, const QString& unit, const QString& code)
+{
+    CYsBank account;
+    FindRequestFundAccount(db, unit, code, account);
+    return account;
+}
+
+// The subject of the auxiliary group with the code, of the unit; a reset record without one.
+CQoPrj auxiliarySubject(CQodbs* db, int group, const QString& unit, const QString& code)
+{
+    CQoPrj subject;
+    if (group < 0 || code.isEmpty() || subject.FindByUnitCode(db, QoAccountSubjects + group, unit, code, 0) != 1)
+        subject = CQoPrj();
+    return subject;
+}
+
 
 struct RequestField {
     const char16_t* name;
@@ -75,4 +102,60 @@ QString CQBkPrint::GetKindCode(QString& code)
 {
     code = QStringLiteral("50");
     return code;
+}
+
+bool OverlayPrintFundRequest(CQodbs* db, const QString& unit, const QString& period, const QString& number)
+{
+    CQBkBill bill;
+    if (bill.SelectBill(db, unit, period, number) != 1)
+        return false;
+    const double accumulated = bill.GetDouble(CQBkBill::ColApproved) + bill.SumApprovedBefore(db);
+    if (!PrintFundRequestForm(
+            db, [&](CQoPrint& print) { SetRequestPrintVariables(print, bill, accumulated, db); },
+            QStringLiteral("请拨单№%1").arg(number)))
+        return false;
+    return CQBkBill::CountOverlayPrint(db, unit, period, number);
+}
+
+void SetRequestPrintVariables(CQoPrint& print, const CQBkBill& bill, double accumulated, CQodbs* db)
+{
+    const QString unit = bill.GetUnit();
+    const QString date = bill.GetStr(CQBkBill::ColDate);
+    print.AddVariable(QStringLiteral("#dh"), bill.GetStr(CQBkBill::ColNumber));
+    print.AddVariable(QStringLiteral("#yy"), date.left(4));
+    print.AddVariable(QStringLiteral("#mm"), date.mid(4, 2));
+    print.AddVariable(QStringLiteral("#dd"), date.mid(6, 2));
+    const CQords* dataFile = GetCurrentDataFile();
+    print.AddVariable(QStringLiteral("#zg"), dataFile ? dataFile->GetStr(CSysTab::ColMaster) : QString());
+    print.AddVariable(QStringLiteral("#kj"), dataFile ? dataFile->GetStr(CSysTab::ColManager) : QString());
+    const char* const signers[] = {"#kdna", "#ywshna", "#zfshna", "#spldna"};
+    for (int i = 0; i < 4; ++i)
+        print.AddVariable(QString::fromLatin1(signers[i]),
+                          CCwpzDoc::LookupOperatorName(bill.GetStr(CQBkBill::ColMaker + i), db));
+    const char* const groups[] = {"#xmna", "#zjlxna", "#whna", "#zjjcna"};
+    for (int i = 0; i < 4; ++i) {
+        const int group = GetRequestAuxiliaryGroup(db, QoParamRequestItemGroup + i);
+        const QString code = group >= 0 ? bill.GetStr(CQBkBill::ColAux0 + group) : QString();
+        print.AddVariable(QString::fromLatin1(groups[i]), auxiliarySubject(db, group, unit, code).GetName());
+    }
+    const CQoPrj applicant = auxiliarySubject(db, 2, unit, bill.GetStr(CQBkBill::ColAux0 + 2));
+    print.AddVariable(QStringLiteral("#sdwna"), applicant.GetName());
+    print.AddVariable(QStringLiteral("#sdwtel"), applicant.GetStr(CQoPrj::ColTel));
+    for (int side = 0; side < 2; ++side) {
+        const QString prefix = side == 0 ? QStringLiteral("#f") : QStringLiteral("#s");
+        const CYsBank account = fundAccount(db, unit, bill.GetStr(CQBkBill::ColOwnAccount + side));
+        print.AddVariable(prefix + QStringLiteral("hmna"), account.GetStr(CYsBank::ColHolder));
+        print.AddVariable(prefix + QStringLiteral("zhho"), account.GetStr(CYsBank::ColAccountNo));
+        print.AddVariable(prefix + QStringLiteral("khna"), account.GetStr(CYsBank::ColBranch));
+        print.AddVariable(prefix + QStringLiteral("hzna"), account.GetStr(CYsBank::ColAddress));
+    }
+    print.AddVariable(QStringLiteral("#zyao"), bill.GetStr(CQBkBill::ColSummary));
+    const double amounts[] = {bill.GetDouble(CQBkBill::ColRequested), bill.GetDouble(CQBkBill::ColApproved), accumulated};
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i);
+        print.AddVariable(QStringLiteral("#je") + n, FormatNumberPrefixed(0, 2, 2, true, QStringLiteral("￥"), amounts[i]));
+        print.AddVariable(QStringLiteral("#JE") + n, AmountToChineseCapital(amounts[i]));
+        print.AddVariable(QStringLiteral("#nje") + n, AmountToDigitText(amounts[i], true, true));
+        print.AddVariable(QStringLiteral("#AJE") + n, AmountToCapitalColumns(amounts[i]));
+    }
 }

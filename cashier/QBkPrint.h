@@ -2,6 +2,8 @@
 
 #include "views/QoPrint.h"
 
+class CQBkBill;
+
 // The bank form of fund request bills (template 9600 拨款申请单): its paper and default fields.
 // Overlay prints fill its variables; the layout editor offers the unplaced fields for placing.
 class CQBkPrint : public CQoPrint {
@@ -19,3 +21,11 @@ public:
     QString GetKindCode(QString& code) override;
     int GetLogTask() override { return 25; }
 };
+
+// Prints the fund request bill on its bank form without the printer dialog; only a print the
+// printer accepted counts in PR and the log (CQBkBill::CountOverlayPrint). True when printed.
+bool OverlayPrintFundRequest(CQodbs* db, const QString& unit, const QString& period, const QString& number);
+
+// The variables of the bill's bank form (template 9600); accumulated is the approved amount with
+// the earlier bills' of the same codes.
+void SetRequestPrintVariables(CQoPrint& print, const CQBkBill& bill, double accumulated, CQodbs* db);

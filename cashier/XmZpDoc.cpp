@@ -2,7 +2,8 @@
 
 #include "accounts/CwDataType.h"
 #include "cashier/BankAccountCombos.h"
-#include "cashier/BillBookSource.h"
+#include "cashier/BillVoucherMaker.h"
+#include "cashier/BillKindCombos.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BillListChanges.h"
 #include "cashier/BillPrint.h"

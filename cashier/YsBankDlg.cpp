@@ -2,6 +2,7 @@
 
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
+#include "cashier/BillKindCombos.h"
 #include "cashier/BillKinds.h"
 #include "codetables/CodeCombos.h"
 #include "controls/app/CommandIds.h"

@@ -7,6 +7,7 @@
 #include "cashier/BillKinds.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -170,6 +171,18 @@ QString BuildBillFilter(const QoBillFilter& filter, int lead)
         return QStringLiteral(" ");
     static const char* const leads[] = {"", "Where ", " And ", "Having "};
     return u' ' + QString::fromLatin1(lead >= 0 && lead <= 3 ? leads[lead] : "") + conditions.join(QStringLiteral(" And "));
+}
+
+bool CountBillPrint(CQodbs* db, const QoBillFilter& bill, int logTask, const QString& note)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
+    if (!db->Execute(QStringLiteral("Update YsMoney Set PR=PR+1") + BuildBillFilter(bill, 1)))
+        return false;
+    if (!note.isEmpty() && !GetQoListServices().WriteQoLog(db, 2, logTask, note))
+        return false;
+    return trans.Commit();
 }
 
 CYsMoney::CYsMoney()

@@ -58,6 +58,9 @@ QString BillNumberingLockKey(int kind, const QString& year);
 // The where text of bill queries: a blank, then the conditions joined by " And " behind the
 // lead (0 none, 1 "Where ", 2 " And ", 3 "Having "). Every value is escaped.
 QString BuildBillFilter(const QoBillFilter& filter, int lead);
+// A print of the bills the printer took: adds one to PR of their rows and, with a note, writes
+// the log row of the task; all or nothing in a transaction of its own.
+bool CountBillPrint(CQodbs* db, const QoBillFilter& bill, int logTask, const QString& note);
 
 class CYsMoney : public CQords {
 public:

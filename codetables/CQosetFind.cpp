@@ -222,6 +222,24 @@ int CQoset::LoadDeepestOnPathAnyUnit(CQodbs* db, int nTab, const QString& code)
     return LoadDeepestOnPath(db, nTab, QString(), code);
 }
 
+int CQoset::LoadBranch(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>* out)
+{
+    QList<CQords> rows;
+    const int n = FindByUnitCode(db, nTab, unit, code, 1, &rows);
+    if (n < 0)
+        return n;
+    if (out)
+        *out = rows;
+    for (const CQords& row : std::as_const(rows)) {
+        if (row.GetCode() == code) {
+            Copy(row);
+            return 1;
+        }
+    }
+    InitSchema();
+    return 0;
+}
+
 int CQoset::CheckCode(CQodbs* db, int nTab, const QString& unit, const QString& code, const QString& oprCode, int)
 {
     int exists = 0;

@@ -30,24 +30,6 @@ bool isAsciiLetters(const QString& text)
 
 } // namespace
 
-int CQoset::LoadBranch(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>* out)
-{
-    QList<CQords> rows;
-    const int n = FindByUnitCode(db, nTab, unit, code, 1, &rows);
-    if (n < 0)
-        return n;
-    if (out)
-        *out = rows;
-    for (const CQords& row : std::as_const(rows)) {
-        if (row.GetCode() == code) {
-            Copy(row);
-            return 1;
-        }
-    }
-    InitSchema();
-    return 0;
-}
-
 int ListPickerRows(CQodbs* db, CQoset& table, int nTab, const QString& unit, const QString& typedText,
                    const QString& extraCondition, QStringList& items, bool* found)
 {

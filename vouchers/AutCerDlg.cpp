@@ -6,6 +6,7 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
+#include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "calculator/CusvalDlg.h"
 #include "calculator/FunctionCatalogue.h"
@@ -25,6 +26,7 @@
 #include "foundation/util/QoRegKey.h"
 #include "vouchers/AutGenerate.h"
 #include "vouchers/AutLineRules.h"
+#include "vouchers/AutTemplateWindows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,24 +8,21 @@
 #include "calculator/QoVar.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
-#include "controls/dialogs/CheckListDlg.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
-#include "shell/AppAccessors.h"
 #include "vouchers/AutCarryOver.h"
-#include "vouchers/AutCerDlg.h"
 #include "vouchers/AutTemplates.h"
 
 #include <QDate>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -118,26 +115,19 @@ bool loadTemplate(CQodbs* db, const QString& templateCode, CAutDir& tmpl, QList<
     return true;
 }
 
+QoVoucherMonthQuestion& voucherMonthQuestion()
+{
+    static QoVoucherMonthQuestion question;
+    return question;
+}
+
 } // namespace
 
-bool AskVoucherMonth(CQodbs* db, QString& date, QString& month)
+QoVoucherMonthQuestion SetVoucherMonthQuestion(QoVoucherMonthQuestion question)
 {
-    const int year = GetClosedYear();
-    QStringList months;
-    for (int m = GetClosedMonth() + 1; m <= 12; ++m)
-        months << QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
-    for (int m = 1; m <= 12; ++m)
-        months << QStringLiteral("%1%2").arg(year + 1, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
-    QStringList entries;
-    for (const QString& m : std::as_const(months))
-        entries << FormatDateText(m);
-    const int chosen = ShowCheckListDlg(QString(), QStringLiteral("即将生成的凭证所在的月份"), entries, 0);
-    if (chosen < 0 || chosen >= months.size())
-        return false;
-    month = months.at(chosen);
-    date = CVrlMonth(db, QoModuleAccounting, month.left(4)).GetPeriodDate(month, true);
-    return !date.isEmpty();
+    return std::exchange(voucherMonthQuestion(), std::move(question));
 }
+
 
 void GenerateFixedLines(const QString& unit, const QList<CQords>& lines, QList<CQords>& out)
 {
@@ -347,7 +337,8 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
     QString period = month;
     QString date;
     if (period.isEmpty()) {
-        if (!AskVoucherMonth(db, date, period))
+        const QoVoucherMonthQuestion& ask = voucherMonthQuestion();
+        if (!ask || !ask(db, date, period))
             return false;
     } else {
         date = CVrlMonth(db, QoModuleAccounting, period.left(4)).GetPeriodDate(period, true);
@@ -417,9 +408,8 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
     return true;
 }
 
-void InstallTransferTemplates()
+void InstallTransferTemplateServices()
 {
     InstallTransferTemplateTables();
-    InstallTemplateDialog();
     InstallTemplateSettlementCheck();
 }

@@ -5,16 +5,19 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class CAutDir;
 class CCwBill;
 class CPzCaculate;
 class CQodbs;
 class CQoPrj;
 
-// The month of the vouchers to write: the months after the last closed one up to the end of
-// the following year, offered in a check list. month receives "yyyymm", date the month's
-// last day. false when cancelled.
-bool AskVoucherMonth(CQodbs* db, QString& date, QString& month);
+// The question for the month of the vouchers to write, which the window layer installs
+// (InstallTransferTemplates): month receives "yyyymm", date the month's last day; false when
+// cancelled. Without one no month is chosen. Returns the question it replaces.
+using QoVoucherMonthQuestion = std::function<bool(CQodbs* db, QString& date, QString& month)>;
+QoVoucherMonthQuestion SetVoucherMonthQuestion(QoVoucherMonthQuestion question);
 
 // The lines of a fixed template for the unit: account, direction and summary of each
 // template line, amounts zero.
@@ -53,9 +56,10 @@ bool GenerateTemplateLines(CQodbs* db, const QString& templateCode, const QStrin
 // when each voucher keeps one unit), all in one transaction, numbered in the template's
 // voucher class. Messages are shown after the transaction. written (when given) receives the
 // number of vouchers. false when nothing could be written. An empty month is asked for
-// (AskVoucherMonth) once the template has passed its checks.
+// (the voucher month question) once the template has passed its checks.
 bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QString& month = QString(),
                               int* written = nullptr);
 
-// The templates' tables in the accounting module and their settlement check for the month end.
-void InstallTransferTemplates();
+// The templates' tables in the accounting module and their settlement check for the month end,
+// without the windows (InstallTransferTemplates adds them).
+void InstallTransferTemplateServices();

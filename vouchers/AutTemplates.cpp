@@ -2,7 +2,7 @@
 
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
-#include "accounts/CwDataType.h"
+#include "accounts/AccountingTables.h"
 #include "codetables/CodeItemSave.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoTransaction.h"
@@ -11,10 +11,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
 
-#include <QComboBox>
 #include <QHash>
-
-#include <functional>
 
 namespace {
 
@@ -24,19 +21,6 @@ const QString kAutCer = QStringLiteral("AutCer");
 QString textOf(const char* const* texts, int digit)
 {
     return digit >= 0 && digit < 3 ? QString::fromUtf8(texts[digit]) : QString();
-}
-
-void fillDigitCombo(QComboBox* combo, const std::function<QString(int)>& text)
-{
-    if (!combo)
-        return;
-    combo->clear();
-    for (int d = 0; d < 3; ++d) {
-        const QString t = text(d);
-        if (t.isEmpty())
-            break;
-        combo->addItem(QStringLiteral("%1 %2").arg(d).arg(t));
-    }
 }
 
 QString lineWhere(const QString& dn, const QString& fn)
@@ -169,21 +153,6 @@ QString GetBalanceModeText(int kind, int digit)
     static const char* const carry[] = {"一级科目余额方向", "科目余额方向", "实际余额方向"};
     static const char* const forced[] = {"不需要", "以借方数为准", "以贷方数为准"};
     return textOf(kind == QoTemplateCarryOver ? carry : forced, digit);
-}
-
-void FillTemplateKindCombo(QComboBox* combo)
-{
-    fillDigitCombo(combo, GetTemplateKindText);
-}
-
-void FillUseTimeCombo(QComboBox* combo)
-{
-    fillDigitCombo(combo, GetUseTimeText);
-}
-
-void FillBalanceModeCombo(QComboBox* combo, int kind)
-{
-    fillDigitCombo(combo, [kind](int d) { return GetBalanceModeText(kind, d); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@ class CQoQuestion;
 #include <QString>
 
 class CQodbs;
-class QComboBox;
 
 // The entry templates ("分录模板") from which the system writes transfer vouchers by itself:
 // a directory row per template (table AutDir) and its entry lines (table AutCer). Templates
@@ -51,10 +50,6 @@ public:
 QString GetTemplateKindText(int digit);
 QString GetUseTimeText(int digit);
 QString GetBalanceModeText(int kind, int digit);
-// "%d %s" items for the digits 0, 1, 2 while a text is not empty.
-void FillTemplateKindCombo(QComboBox* combo);
-void FillUseTimeCombo(QComboBox* combo);
-void FillBalanceModeCombo(QComboBox* combo, int kind);
 
 class CAutCerTable : public CQoList {
 public:

@@ -8,6 +8,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
+#include "ledger/LedgerSelection.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/util/ReplaceTrim.h"
 #include "foundation/util/TextPieces.h"
 #include "foundation/util/WildcardPatterns.h"
-#include "ledger/CwLookups.h"
+#include "ledger/LineSides.h"
 
 #include <algorithm>
 #include <cmath>

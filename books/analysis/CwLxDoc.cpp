@@ -10,6 +10,7 @@
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"

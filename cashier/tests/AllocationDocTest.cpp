@@ -1,6 +1,6 @@
 #include "AllocationFixture.h"
 
-#include "cashier/BillBookSource.h"
+#include "cashier/BillVoucherMaker.h"
 #include "cashier/BkDoc.h"
 #include "cashier/BkFrmView.h"
 #include "cashier/BkListView.h"

@@ -1,6 +1,7 @@
 #include "CashierFixture.h"
 
 #include "cashier/BillBookSource.h"
+#include "cashier/BillVoucherMaker.h"
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
 #include "vouchers/YsBkCerDlg.h"

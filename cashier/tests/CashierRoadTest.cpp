@@ -3,6 +3,7 @@
 
 #include "accounts/CwDataType.h"
 #include "cashier/BillBookSource.h"
+#include "cashier/BillVoucherMaker.h"
 #include "cashier/CwJzDlg.h"
 #include "cashier/CwYeTjDoc.h"
 #include "cashier/XmZpDoc.h"

@@ -1475,15 +1475,14 @@ TEST_P(FundRequestPrintTest, OnlyAnAcceptedPrintCounts)
     store(earlier);
 
     printer.present = false;
-    CQBkBill printing;
-    EXPECT_FALSE(printing.OverlayPrint(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0002")));
+    EXPECT_FALSE(OverlayPrintFundRequest(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0002")));
     EXPECT_EQ(scalar(QStringLiteral("Select PR From QBkBill Where DH='0002'")), "0");
     EXPECT_EQ(count(QStringLiteral("QoLog")), 0);
     EXPECT_FALSE(QFile::exists(pdf));
 
     printer.present = true;
     told.clear();
-    ASSERT_TRUE(printing.OverlayPrint(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0002")))
+    ASSERT_TRUE(OverlayPrintFundRequest(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0002")))
         << told.join(u'\n').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("Select PR From QBkBill Where DH='0002'")), "1");
     EXPECT_EQ(column(QStringLiteral("Select sNote From QoLog")), QStringList{"套打第0002号单据"});
@@ -1493,7 +1492,7 @@ TEST_P(FundRequestPrintTest, OnlyAnAcceptedPrintCounts)
         EXPECT_TRUE(text.contains(QString::fromUtf8(printedText))) << printedText << " in " << text.toStdString();
 
     // A number that names no bill prints nothing.
-    EXPECT_FALSE(printing.OverlayPrint(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0099")));
+    EXPECT_FALSE(OverlayPrintFundRequest(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0099")));
     EXPECT_EQ(count(QStringLiteral("QoLog")), 1);
 }
 

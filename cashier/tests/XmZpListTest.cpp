@@ -2,6 +2,7 @@
 
 #include "cashier/BillBookSource.h"
 #include "cashier/BillListChanges.h"
+#include "cashier/BillVoucherMaker.h"
 #include "cashier/BillSave.h"
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"

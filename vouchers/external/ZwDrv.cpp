@@ -1,7 +1,7 @@
 #include "vouchers/external/ZwDrv.h"
 
+#include "accounts/AccountingTables.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CwDataType.h"
 #include "codetables/CQodw.h"
 #include "codetables/CodeItemSave.h"
 #include "foundation/database/QoTransaction.h"

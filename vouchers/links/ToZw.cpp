@@ -1,14 +1,13 @@
 #include "vouchers/links/ToZw.h"
 
+#include "accounts/AccountingTables.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CwDataType.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
-#include "shell/QoApp.h"
-#include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/QoDataType.h"
 
 namespace {
@@ -57,8 +56,8 @@ int CToZwTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& rel
     for (int i = 0; i < kQoAuxGroups; ++i)
         relations << CFieldRalate(accounts.GetTableName(QoAccountSubjects + i), QStringLiteral("Z%1").arg(i),
                                   QStringLiteral("Z%1<>''").arg(i));
-    if (CQoApp* app = GetQoApp()) {
-        for (CQoDataType* type : app->DataTypes()) {
+    if (CQoSession* session = GetQoSession()) {
+        for (CQoDataType* type : session->DataTypes()) {
             QList<int> ids;
             type->GetLinkKinds(1, ids);
             for (int id : std::as_const(ids)) {

@@ -12,6 +12,7 @@
 #include "shell/SysTab.h"
 #include "vouchers/AutCerDlg.h"
 #include "vouchers/AutGenerate.h"
+#include "vouchers/AutTemplateWindows.h"
 #include "vouchers/CwpzView.h"
 
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "foundation/util/QoQuestion.h"
 #include "vouchers/AutCarryOver.h"
 #include "vouchers/AutGenerate.h"
+#include "vouchers/AutTemplateWindows.h"
 #include "vouchers/AutLineRules.h"
 #include "vouchers/AutTemplates.h"
 #include "vouchers/CwpzView.h"

@@ -6,6 +6,7 @@
 #include "foundation/util/MessageSink.h"
 #include "shell/QoDataType.h"
 #include "vouchers/AutGenerate.h"
+#include "vouchers/AutTemplateWindows.h"
 #include "vouchers/AutTemplates.h"
 
 #include <gtest/gtest.h>
