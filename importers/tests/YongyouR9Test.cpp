@@ -368,3 +368,41 @@ TEST_F(YongyouR9Test, AnOlderDatabaseTakesTheFirstUnitOfItsBooks)
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("2020010002")});
     EXPECT_EQ(column(QStringLiteral("Select Distinct MRY From CWBOOK1 Where ye=1")), QStringList{QStringLiteral("二")});
 }
+
+TEST_F(YongyouR9Test, WithoutAChartOfItsOwnTheCashierTakesTheLedgersChartAndTheGroupsOfItsEntries)
+{
+    // No cashier's chart: the cashier keeps the set's ledger chart, each account kept by the
+    // groups its entries name (the ledger's groups not), a unit column with no items giving a
+    // catch-all item of its own.
+    QStringList cashier;
+    cashier << "CREATE TABLE CM_SFPD (JE float, JFKM varchar(20), DFKM varchar(20), ndqj varchar(6), SFRQ varchar(8), "
+               "ZY varchar(40), ZDR varchar(20), SGPZ varchar(10), Zt varchar(2), BMDM varchar(10), KHDM varchar(10), "
+               "gsdm varchar(10))"
+            << "INSERT INTO CM_SFPD VALUES (80,'1001','','202204','20220401','存入','李四','','1','01','','001'),"
+               "(60,'','1002','202204','20220402','付款','张三','支1','1','','K1','001'),"
+               "(20,'1002','1001','202204','20220403','转账','','','1','','','001')"
+            << "CREATE TABLE cm_kmye (kjnd varchar(4), yeblx varchar(1), kmncj float, kmncd float, kmdm varchar(20), gsdm varchar(10))"
+            << "INSERT INTO cm_kmye VALUES ('2022','B',500,0,'1002','001'),('2022','B',50,0,'1001','001'),"
+               "('2022','B',10,0,'1403','001')"
+            << "CREATE TABLE CM_Fzye (kjnd varchar(4), ncj float, ncd float, fzdm1 varchar(10), kmdm varchar(20), gsdm varchar(10))"
+            << "INSERT INTO CM_Fzye VALUES ('2022',200,0,'K1','1002','001')";
+    const QString database = standIn.Make(QStringLiteral("ledgerchart"), r9Books() + cashier);
+    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rows(QStringLiteral("Select KNO||NA||'/'||F||'/'||CK From CWPRG20")),
+              (QStringList{QStringLiteral("1001库存现金/1/1"), QStringLiteral("1002银行存款/1/   1"),
+                           QStringLiteral("1403材料/1/"), QStringLiteral("4001实收资本/-1/"),
+                           QStringLiteral("5001收入/-1/")}));
+    // The accounts are the ledger's as written, the class the ledger found for 5001 too.
+    EXPECT_EQ(text(QStringLiteral("Select LB From CWPRG20 Where KNO='5001'")), QStringLiteral("05"));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO||NA From CWPRG_FZ3")), QStringList{QStringLiteral("001其他应收单位")});
+    // 1002's 500 is 200 on its unit and the rest on the catch-all; 1403 is kept by no group here.
+    EXPECT_EQ(rows(QStringLiteral("Select KNO||'/'||K0||'/'||K3||'/'||MY From CWBOOK2 Where ye=0")),
+              (QStringList{QStringLiteral("1001/03//50"), QStringLiteral("1002//001/300"), QStringLiteral("1002//K1/200"),
+                           QStringLiteral("1403///10")}));
+    // A side without a code of a group its account is kept by takes the catch-all item.
+    EXPECT_EQ(column(QStringLiteral("Select RN||' '||KNO||' '||F||' '||MY||' '||K0||' '||K3||' '||OPR0 From CWBOOK2 "
+                                    "Where ye=1 Order By RN")),
+              (QStringList{QStringLiteral("0 1001 1 80 01  101"), QStringLiteral("1 1002 -1 60  K1 102"),
+                           QStringLiteral("2 1002 1 20  001 101"), QStringLiteral("3 1001 -1 20 03  101")}));
+}
