@@ -241,7 +241,7 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
 
     const QString month = QStringLiteral("%1").arg(year) + ZeroPadInt(period, 2);
     CCwBill row;
-    row.GetStr(CCwBill::ColDate) = CVrlMonth(target, 1, QString::number(year)).GetPeriodDate(month, false);
+    row.GetStr(CCwBill::ColDate) = CVrlMonth(target, ModuleOfBook(book), QString::number(year)).GetPeriodDate(month, false);
     row.GetStr(CCwBill::ColMonth) = month;
     row.GetStr(CCwBill::ColAccount) = opening.account;
     if (named && !opening.item.isEmpty())

@@ -2,6 +2,7 @@
 #include "importers/tests/GuanjiapoStandIn.h"
 #include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/NongyouStandIn.h"
+#include "importers/tests/R9StandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/SudaStandIn.h"
@@ -53,6 +54,8 @@ protected:
             sets->Stop();
         if (xzd)
             xzd->Stop();
+        if (r9)
+            r9->Stop();
         AccessImporterTest::TearDown();
     }
 
@@ -316,6 +319,58 @@ protected:
             xzd->Stop();
             xzd.reset();
         }
+        if (r9) {
+            r9->Stop();
+            r9.reset();
+        }
+    }
+
+    static void yongyouR9(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        if (t.suda) {
+            t.suda->Stop();
+            t.suda.reset();
+        }
+        if (t.sets) {
+            t.sets->Stop();
+            t.sets.reset();
+        }
+        t.stopXzd();
+        const QString why = OdbcStandIn::Unavailable();
+        t.planted = why.isEmpty();
+        if (!t.planted) {
+            std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+            return;
+        }
+        t.r9 = std::make_unique<R9StandIn>();
+        t.r9->Start(t.dir.path());
+        // Set 01 of unit 001; its vouchers' days are text.
+        const QString month = v.day.toString(QStringLiteral("yyyyMM"));
+        const QString database = t.r9->Make(
+            QStringLiteral("contract"),
+            r9Catalogue(QStringLiteral("账套A"), QStringLiteral("账套B")) + r9Books()
+                << QStringLiteral("INSERT INTO GL_Pzml VALUES (1,1,0,'%1','%2','记0050','','1','001','01')")
+                       .arg(month + v.dd(), month)
+                << QStringLiteral("INSERT INTO GL_Pznr VALUES ('%1','记0050',1,0,0,%2,'1001','','','','','','借','%4','001','01'),"
+                                  "('%1','记0050',2,0,0,%3,'4001','','','','','','贷','%4','001','01')")
+                       .arg(month)
+                       .arg(v.debit)
+                       .arg(v.credit)
+                       .arg(v.summary));
+        CQodbs server;
+        server.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(server.Open(database, t.r9->info)) << server.GetLastError().toStdString();
+        CCwChg probe;
+        probe.ProbeSources(1, QString(), &server);
+        const CCwGrp* found = t.setNamed(probe, QStringLiteral("单位甲(账套A)"));
+        ASSERT_NE(found, nullptr);
+        CQodbs source;
+        source.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(source.Open(database, t.r9->info)) << source.GetLastError().toStdString();
+        CCwChg reader;
+        reader.Assign(*found);
+        t.convert(v.day.year(),
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertYongyouR9(&source, target, y, left); });
     }
 
     // A stand-in server of its own for a 新中大 or 农友 package (it opens the first database
@@ -434,6 +489,7 @@ protected:
     std::unique_ptr<ServerSetStandIn> sets;
     std::unique_ptr<SudaStandIn> suda;
     std::unique_ptr<XzdStandInServer> xzd;
+    std::unique_ptr<R9StandIn> r9;
     // Whether the package's conversion ran (a stand-in server may be missing).
     bool planted = true;
 
@@ -544,6 +600,7 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"新中大", QDate(2023, 3, 2), &ConversionContractTest::xinzhongda},
         {"银色快车", QDate(2023, 1, 9), &ConversionContractTest::yinse},
         {"农友", QDate(2023, 2, 3), &ConversionContractTest::nongyou},
+        {"用友R9", QDate(2022, 4, 6), &ConversionContractTest::yongyouR9},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
@@ -570,6 +627,7 @@ TEST_F(ConversionContractTest, AVoucherOfADayNoCalendarHasIsListedAndNotWrittenB
         {"同步远方", QDate(2021, 2, 1), &ConversionContractTest::tongbuyuanfang},
         {"A9", QDate(2023, 2, 1), &ConversionContractTest::a9},
         {"农友", QDate(2023, 2, 1), &ConversionContractTest::nongyou},
+        {"用友R9", QDate(2022, 2, 1), &ConversionContractTest::yongyouR9},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
