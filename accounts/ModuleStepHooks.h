@@ -9,15 +9,13 @@ class CQodbs;
 
 // What the accounting modules hand on to subsystems above them that are installed at start-up.
 
-// A table step of the standard-interface exports and imports (data exchange) or of the
-// conversion from other accounting programs, for the module id: the step's answer, out
-// receiving its text. Until a subsystem installs its handler the module answers such a step as
-// one it does not handle: 1 with out unchanged.
+// A table step of the standard-interface exports and imports (data exchange), for the module
+// id: the step's answer, out receiving its text. Until the subsystem installs its handler the
+// module answers such a step as one it does not handle: 1 with out unchanged.
 using QoModuleStepHandler = std::function<int(int moduleId, int step, const QString& text, const QVariant& value,
                                               const QString& text2, QString& out)>;
 // Each answers the handler it replaced.
 QoModuleStepHandler SetDataExchangeStepHandler(QoModuleStepHandler handler);
-QoModuleStepHandler SetConversionStepHandler(QoModuleStepHandler handler);
 
 // The accounting modules' part of the repair of an older data file (module id 1 or 2), which
 // the data exchange installs: 1 done, 0 failed with the reason in the connection. Until it is

@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
@@ -92,9 +91,7 @@ void CCwChg::ProbeA9(const QString& folder)
                            {QString::fromLatin1(key)}, rows);
             return rows.isEmpty() ? QString() : a9Text(rows.first().value(0));
         };
-        CCwGrp set;
-        set.SourceIndex = QoPackageA9;
-        set.SourceName = QStringLiteral("A9");
+        CCwGrp set = NewFoundSet();
         set.SetCode = prefix;
         set.UnitName = value("DWMC");
         if (set.UnitName.isEmpty())

@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -100,9 +99,7 @@ void CCwChg::ProbeChangjieTplus()
 {
     ForEachServerDatabase(*this, QStringLiteral("EAP_AccInformation;AA_Account"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
-        CCwGrp set;
-        set.SourceIndex = QoPackageChangjieTplus;
-        set.SourceName = QStringLiteral("用友畅捷T+");
+        CCwGrp set = NewFoundSet();
         set.UnitName = tplusInformation(src, "CompanyName");
         int first = tplusInt(src, QStringLiteral("Select min(accountingyear) From AA_Account"));
         int last = tplusInt(src, QStringLiteral("Select max(accountingyear) From AA_Account"));

@@ -21,6 +21,12 @@ void CCwGrp::Reset()
     Assign(CCwGrp());
 }
 
+void CCwGrp::AddYear(const QString& file, int year)
+{
+    Files << file;
+    Years << year;
+}
+
 QString UniqueSetName(const QList<CCwGrp>& sets, QString name)
 {
     for (const CCwGrp& set : sets) {

@@ -36,6 +36,9 @@ public:
     QString FilesText() const;
     QString YearsText() const;
 
+    // The year, read from file, joins the set's years.
+    void AddYear(const QString& file, int year);
+
     int SourceIndex = 0;
     QString SourceName;
     QString UnitCode;

@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -53,9 +52,7 @@ void CCwChg::ProbeGuanjiapo()
             const QString branch = row.value(0).toString().trimmed();
             if (branch.isEmpty() || branch == kGjpRootParent)
                 continue;
-            CCwGrp set;
-            set.SourceIndex = QoPackageGuanjiapo;
-            set.SourceName = QStringLiteral("管家婆");
+            CCwGrp set = NewFoundSet();
             set.SetCode = database;
             set.UnitCode = branch;
             set.Qualifier = row.value(2).toString().trimmed();

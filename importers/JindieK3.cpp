@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -76,9 +75,7 @@ void CCwChg::ProbeJindieK3()
 {
     ForEachServerDatabase(*this, QStringLiteral("t_SystemProfile;t_Account"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
-        CCwGrp set;
-        set.SourceIndex = QoPackageJindieK3;
-        set.SourceName = QStringLiteral("金蝶K3");
+        CCwGrp set = NewFoundSet();
         set.UnitName = k3Profile(src, "CompanyName");
         const int start = StrToInt(k3Profile(src, "StartYear"));
         const int current = StrToInt(k3Profile(src, "CurrentYear"));

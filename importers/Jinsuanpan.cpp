@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -22,9 +21,7 @@ void CCwChg::ProbeJinsuanpan(const QString& folder)
         if (src.TableOrColumnExists(QStringLiteral("Business;Voucher")) != 3 ||
             src.TableOrColumnExists(QStringLiteral("Business:strStartDate;Voucher:intYear")) != 3)
             return;
-        CCwGrp set;
-        set.SourceIndex = QoPackageJinsuanpan;
-        set.SourceName = QStringLiteral("金算盘");
+        CCwGrp set = NewFoundSet();
         set.UnitName = src.GetText(QStringLiteral("max(strUserName) From Business")).trimmed();
         if (set.UnitName.isEmpty())
             set.UnitName = QFileInfo(path).completeBaseName();

@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -79,23 +79,7 @@ void lcAddYear(CCwGrp& set, const QString& database, int year)
 
 void CCwChg::ProbeLsconf()
 {
-    CQodbs* server = Connection;
-    if (server == nullptr || !server->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(server, false);
-        if (server->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, server->GetConnInfo()))
-            continue;
+    ForEachServerDatabase(*this, CQoServerDatabases(), [this](CQodbs& src, const QString& database) {
         const QStringList logins = lcLogins(&src);
         QString owner;
         bool found = false;
@@ -107,15 +91,12 @@ void CCwChg::ProbeLsconf()
             }
         }
         // The owner's name goes in front of every table: only a plain name of a login will do.
-        if (!found || !lcUsableOwner(owner, logins) || !lcOwnsTable(&src, owner, "ZWKMJE")) {
-            src.Close();
-            continue;
-        }
+        if (!found || !lcUsableOwner(owner, logins) || !lcOwnsTable(&src, owner, "ZWKMJE"))
+            return;
         if (owner.compare(QStringLiteral("dbo"), Qt::CaseInsensitive) == 0)
             owner.clear();
         const QString p = owner.isEmpty() ? QString() : owner + u'.';
-        CCwGrp set;
-        set.SourceIndex = QoPackageLsconf;
+        CCwGrp set = NewFoundSet();
         set.Qualifier = owner;
         set.SourceName = owner.isEmpty() ? QStringLiteral("浪潮Sybase") : QStringLiteral("浪潮10.0");
         const QString parameter = QStringLiteral("Select max(F_VAL) From %1Lsconf Where F_VKEY=?").arg(p);
@@ -157,10 +138,9 @@ void CCwChg::ProbeLsconf()
                     lcAddYear(set, database, lcText(row.value(0)).toInt());
             }
         }
-        src.Close();
         if (usable && !set.Years.isEmpty())
             FoundSets.append(set);
-    }
+    });
 }
 
 bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -31,9 +30,7 @@ void CCwChg::ProbeNanjixing()
             const QString unit = row.value(0).toString().trimmed();
             if (unit.isEmpty())
                 continue;
-            CCwGrp set;
-            set.SourceIndex = QoPackageNanjixing;
-            set.SourceName = QStringLiteral("南极星");
+            CCwGrp set = NewFoundSet();
             set.SetCode = database;
             set.UnitCode = unit;
             set.UnitName = row.value(1).toString().trimmed();

@@ -2,7 +2,6 @@
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -35,9 +34,7 @@ void CCwChg::ProbePiaojutong()
 {
     ForEachServerDatabase(*this, QStringLiteral("CN_AcctInfo;CN_AcctBook"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
-        CCwGrp set;
-        set.SourceIndex = QoPackagePiaojutong;
-        set.SourceName = QStringLiteral("用友票据通");
+        CCwGrp set = NewFoundSet();
         set.SetCode = database;
         set.UnitName = database;
         QList<QVariantList> rows;

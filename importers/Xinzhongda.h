@@ -13,8 +13,8 @@ struct CQoConvertedBook;
 // table per month.
 
 // Finds the databases on the run's server that hold the tables (";"-joined) and merges them
-// by unit into found sets of the package.
-void XzdProbeYearDatabases(CCwChg& run, const QString& tables, int sourceIndex, const QString& sourceName);
+// by unit into found sets of the package whose probe runs.
+void XzdProbeYearDatabases(CCwChg& run, const QString& tables);
 
 // The year a database's name ends with; 0 when its last four characters are no year.
 int XzdYearOfDatabase(const QString& database);

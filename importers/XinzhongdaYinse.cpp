@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"
@@ -48,7 +47,7 @@ bool yinseUnitFromPubdata(CQodbs* source, const QString& unitCode, QStringList& 
 
 void CCwChg::ProbeXinzhongdaYinse()
 {
-    XzdProbeYearDatabases(*this, QStringLiteral("km;z_dwwl"), QoPackageXinzhongdaYinse, QStringLiteral("新中大银色快车"));
+    XzdProbeYearDatabases(*this, QStringLiteral("km;z_dwwl"));
 }
 
 bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -163,9 +162,7 @@ void CCwChg::ProbeYitihua()
                        {}, units) <= 0)
         return;
     for (const QVariantList& unit : std::as_const(units)) {
-        CCwGrp set;
-        set.SourceIndex = QoPackageYitihua;
-        set.SourceName = QStringLiteral("一体化");
+        CCwGrp set = NewFoundSet();
         set.SetCode = ythText(unit.value(0));
         set.UnitName = ythText(unit.value(1));
         set.UnitCode = ythText(unit.value(2));

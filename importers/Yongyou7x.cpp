@@ -1,6 +1,5 @@
 #include "importers/AccessImporters.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
@@ -13,7 +12,7 @@
 
 void CCwChg::ProbeYongyou7x(const QString& folder)
 {
-    ProbeYearFolderFiles(folder, QStringLiteral("zw"), QStringLiteral("g_code;g_pvouchs"), QoPackageYongyou7x, QStringLiteral("用友7x"));
+    ProbeYearFolderFiles(folder, QStringLiteral("zw"), QStringLiteral("g_code;g_pvouchs"));
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "importers/AccessImporters.h"
-#include "importers/ConversionPackages.h"
 #include "importers/CwChg.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
@@ -610,31 +610,15 @@ void r9ReadCashier(const R9Run& run, CQoConvertedBook& book)
 
 void CCwChg::ProbeYongyouR9()
 {
-    if (Connection == nullptr || !Connection->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(Connection, false);
-        if (Connection->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        CCwGrp set;
-        set.SourceIndex = QoPackageYongyouR9;
-        set.SourceName = QStringLiteral("用友R9");
+    ForEachServerDatabase(*this, CQoServerDatabases(), [this](CQodbs& source, const QString& database) {
+        CQodbs* src = &source;
+        const CCwGrp set = NewFoundSet();
         QList<QVariantList> rows;
         bool catalogue = false;
-        if (r9HasTable(&src, QStringLiteral("GL_Ztcs")) && r9HasColumn(&src, QStringLiteral("GL_Ztcs"), QStringLiteral("hsdwdm")) &&
-            r9HasColumn(&src, QStringLiteral("GL_Ztcs"), QStringLiteral("ztbh")) &&
-            r9HasColumn(&src, QStringLiteral("GL_Ztcs"), QStringLiteral("kjnd"))) {
-            ReadSourceRows(&src,
+        if (r9HasTable(src, QStringLiteral("GL_Ztcs")) && r9HasColumn(src, QStringLiteral("GL_Ztcs"), QStringLiteral("hsdwdm")) &&
+            r9HasColumn(src, QStringLiteral("GL_Ztcs"), QStringLiteral("ztbh")) &&
+            r9HasColumn(src, QStringLiteral("GL_Ztcs"), QStringLiteral("kjnd"))) {
+            ReadSourceRows(src,
                            QStringLiteral("Select rtrim(hsdwdm),max(hsdwmc),rtrim(ztbh),max(ztmc) From GL_Ztcs"
                                           " Group by hsdwdm,ztbh Order By hsdwdm,ztbh"),
                            {}, rows);
@@ -645,48 +629,42 @@ void CCwChg::ProbeYongyouR9()
                 CCwGrp found = set;
                 found.UnitCode = r9Text(row.value(0));
                 found.SetCode = r9Text(row.value(2));
-                found.UnitName = UniqueSetName(
-                    FoundSets, QStringLiteral("%1(%2)").arg(r9Text(row.value(1)).trimmed(), r9Text(row.value(3)).trimmed()));
+                found.UnitName = QStringLiteral("%1(%2)").arg(r9Text(row.value(1)).trimmed(), r9Text(row.value(3)).trimmed());
                 QList<QVariantList> years;
-                ReadSourceRows(&src,
+                ReadSourceRows(src,
                                QStringLiteral("Select rtrim(kjnd) From GL_Ztcs Where hsdwdm=? And ztbh=? Order By kjnd"),
                                {found.UnitCode, found.SetCode}, years);
-                for (const QVariantList& y : std::as_const(years)) {
-                    found.Files << database;
-                    found.Years << StrToInt(r9Text(y.value(0)).trimmed());
-                }
-                FoundSets.append(found);
+                for (const QVariantList& y : std::as_const(years))
+                    found.AddYear(database, StrToInt(r9Text(y.value(0)).trimmed()));
+                AddServerSet(found);
             }
-        } else if (r9HasTable(&src, QStringLiteral("PubHsdw"))) {
-            ReadSourceRows(&src, QStringLiteral("Select max(dwmc) From PubHsdw"), {}, rows);
-            set.UnitName = rows.isEmpty() ? QString() : r9Text(rows.first().value(0)).trimmed();
+        } else if (r9HasTable(src, QStringLiteral("PubHsdw"))) {
+            CCwGrp found = set;
+            ReadSourceRows(src, QStringLiteral("Select max(dwmc) From PubHsdw"), {}, rows);
+            found.UnitName = rows.isEmpty() ? QString() : r9Text(rows.first().value(0)).trimmed();
             QStringList years;
             const auto collect = [&](const QString& sql) {
-                QList<QVariantList> found;
-                ReadSourceRows(&src, sql, {}, found);
-                for (const QVariantList& y : std::as_const(found)) {
+                QList<QVariantList> read;
+                ReadSourceRows(src, sql, {}, read);
+                for (const QVariantList& y : std::as_const(read)) {
                     const QString year = r9Text(y.value(0)).trimmed();
                     if (!years.contains(year))
                         years << year;
                 }
             };
-            if (r9HasTable(&src, QStringLiteral("GL_YEB")))
+            if (r9HasTable(src, QStringLiteral("GL_YEB")))
                 collect(QStringLiteral("Select kjnd From GL_YEB Group By kjnd Order By kjnd"));
-            else if (r9HasTable(&src, QStringLiteral("GL_Pzml")))
+            else if (r9HasTable(src, QStringLiteral("GL_Pzml")))
                 collect(QStringLiteral("Select Left(kjqj,4) From GL_Pzml Group By Left(kjqj,4) Order By Left(kjqj,4)"));
             for (const QString& table : {QStringLiteral("cm_kmye"), QStringLiteral("kjqj")}) {
-                if (r9HasTable(&src, table))
+                if (r9HasTable(src, table))
                     collect(QStringLiteral("Select kjnd From %1 Group By kjnd Order By kjnd").arg(table));
             }
-            for (const QString& year : std::as_const(years)) {
-                set.Files << database;
-                set.Years << StrToInt(year);
-            }
-            set.UnitName = UniqueSetName(FoundSets, set.UnitName);
-            FoundSets.append(set);
+            for (const QString& year : std::as_const(years))
+                found.AddYear(database, StrToInt(year));
+            AddServerSet(found);
         }
-        src.Close();
-    }
+    });
 }
 
 bool CCwChg::ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

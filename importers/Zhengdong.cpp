@@ -5,7 +5,6 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -30,9 +29,7 @@ void CCwChg::ProbeZhengdong()
         const int last = int(SourceNumber(rows.first().value(1)));
         if (first < 1900 || last > 9999 || first > last)
             return;
-        CCwGrp set;
-        set.SourceIndex = QoPackageZhengdong;
-        set.SourceName = QStringLiteral("征东农合社");
+        CCwGrp set = NewFoundSet();
         set.SetCode = database;
         // The database's own name stands in when the set lists no name for it.
         if (ReadSourceRows(&source, QStringLiteral("Select rtrim(accInfoName) From zd_account Where dataTable=?"), {database},

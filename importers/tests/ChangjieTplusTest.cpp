@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/K3TplusStandIn.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(ChangjieTplusTest, ProbeTakesTheYearsOfAccountsAndCashier)
     ASSERT_EQ(probe.FoundSets.size(), 3);
     QHash<QString, CCwGrp> byFile;
     for (const CCwGrp& set : std::as_const(probe.FoundSets)) {
-        EXPECT_EQ(set.SourceIndex, 8);
+        EXPECT_EQ(SourcePackageOf(set), QStringLiteral("用友畅捷T+"));
         EXPECT_EQ(set.SourceName, QStringLiteral("用友畅捷T+"));
         byFile.insert(set.Files.value(0, empty), set);
     }

@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/GuanjiapoStandIn.h"
 #include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/NongyouStandIn.h"
@@ -528,7 +529,7 @@ protected:
         lines.append({v.day.year(), v.day.month(), 21, v.day, "张三", 0, v.credit, "4001", "", "", "", summary.constData()});
         const QString path = t.write(QStringLiteral("ZT001/2023/UFDATA.MDB"), u8Tables(lines, true));
         CCwChg run;
-        run.SourceIndex = 1;
+        run.SourceIndex = SourcePackageNumber(QStringLiteral("用友U8"));
         run.UnitName = QStringLiteral("单位甲");
         run.Files << path;
         run.Years << v.day.year();

@@ -4,7 +4,6 @@
 #include "importers/CwChgSettings.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -71,7 +70,6 @@ protected:
             app->SysTab().db = nullptr;
         app.reset();
         StopSources();
-        SetConversionStepHandler({});
         SetManagementDialog(22, {});
         for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
             SetDataTypeMaker(id, nullptr);

@@ -3,7 +3,6 @@
 #include "importers/tests/KisFixture.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/tests/DbTestFixture.h"

@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/GuanjiapoStandIn.h"
 
@@ -57,7 +58,7 @@ TEST_F(GuanjiapoTest, EachBranchIsASetAndAYearFileHoldsItsYear)
     const CCwGrp* branch = setNamed(run, QStringLiteral("分店"));
     ASSERT_NE(head, nullptr);
     ASSERT_NE(branch, nullptr);
-    EXPECT_EQ(head->SourceIndex, 13);
+    EXPECT_EQ(SourcePackageOf(*head), QStringLiteral("管家婆"));
     EXPECT_EQ(head->SourceName, QStringLiteral("管家婆"));
     EXPECT_EQ(head->UnitCode, QStringLiteral("00001"));
     EXPECT_EQ(branch->UnitCode, QStringLiteral("00002"));

@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/K3TplusStandIn.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(JindieK3Test, ProbeListsEachDatabaseWithItsYears)
     probe.ProbeSources(1, QString(), openServer(other));
     ASSERT_EQ(probe.FoundSets.size(), 2);
     const CCwGrp& a = probe.FoundSets.at(0);
-    EXPECT_EQ(a.SourceIndex, 3);
+    EXPECT_EQ(SourcePackageOf(a), QStringLiteral("金蝶K3"));
     EXPECT_EQ(a.SourceName, QStringLiteral("金蝶K3"));
     EXPECT_EQ(a.UnitName, QStringLiteral("公司甲"));
     EXPECT_EQ(a.Years, (QList<int>{2019, 2020, 2021, 2022}));

@@ -3,7 +3,6 @@
 #include "importers/tests/K3TplusStandIn.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"

@@ -1,11 +1,11 @@
 #include "importers/CwChg.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/ConvertedYearChecks.h"
 #include "importers/tests/KisFixture.h"
 #include "importers/tests/SampleSourceBooks.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -55,7 +55,6 @@ protected:
     {
         db.Close();
         app.reset();
-        SetConversionStepHandler({});
         SetManagementDialog(22, {});
         for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
             SetDataTypeMaker(id, nullptr);
@@ -335,7 +334,7 @@ TEST_F(KisConvertTest, ASourceThatIsNoKisFileFailsItsYearAndLeavesNoFile)
 {
     CCwChgState state;
     CCwGrp set;
-    set.SourceIndex = 2;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("金蝶KIS"));
     set.SourceName = QStringLiteral("金蝶KIS");
     set.UnitName = QStringLiteral("单位丙");
     QFile text(dir.filePath(QStringLiteral("text.mdb")));

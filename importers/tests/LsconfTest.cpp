@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/SudaStandIn.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(LsconfTest, ProbeTellsTheLayoutsByTheirOwners)
     ASSERT_NE(dbo, nullptr);
     EXPECT_EQ(dbo->SourceName, QStringLiteral("浪潮Sybase"));
     EXPECT_EQ(dbo->Qualifier, QString());
-    EXPECT_EQ(dbo->SourceIndex, 7);
+    EXPECT_EQ(SourcePackageOf(*dbo), QStringLiteral("浪潮"));
     QList<int> years = dbo->Years;
     std::sort(years.begin(), years.end());
     EXPECT_EQ(years, (QList<int>{2007, 2008}));

@@ -4,7 +4,6 @@
 #include "importers/tests/ServerSetStandIn.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "ledger/CCwBill.h"

@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/ServerSourceSteps.h"
@@ -95,7 +96,7 @@ TEST_F(NanjixingTest, EachUnitIsASetConvertedFromItsOwnTables)
     const CCwGrp* second = setNamed(run, QStringLiteral("单位乙"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->SourceIndex, 12);
+    EXPECT_EQ(SourcePackageOf(*first), QStringLiteral("南极星"));
     EXPECT_EQ(first->SourceName, QStringLiteral("南极星"));
     EXPECT_EQ(first->UnitCode, QStringLiteral("001"));
     EXPECT_EQ(first->Years, (QList<int>{2019, 2020}));

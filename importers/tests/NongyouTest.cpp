@@ -1,4 +1,5 @@
 #include "importers/tests/NongyouStandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/XzdStandIn.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(NongyouTest, EveryAccountSetIsASetWithItsOwnYears)
         EXPECT_EQ(set.UnitName, QString::fromUtf8(expected[k].name) + QString::number(number));
         EXPECT_EQ(set.Years, expected[k].years);
         EXPECT_EQ(set.UnitCode, ids[k]);
-        EXPECT_EQ(set.SourceIndex, 11);
+        EXPECT_EQ(SourcePackageOf(set), QStringLiteral("农友"));
         EXPECT_EQ(set.SourceName, QStringLiteral("农友"));
         EXPECT_EQ(set.Files, QStringList(set.Years.size(), main));
     }

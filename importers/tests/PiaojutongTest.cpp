@@ -1,4 +1,5 @@
 #include "importers/tests/R9StandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 
 #include "foundation/database/CQoList.h"
 
@@ -36,7 +37,7 @@ bool pjtConvert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringLi
 CCwGrp pjtSet(const QString& database)
 {
     CCwGrp set;
-    set.SourceIndex = 9;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("用友票据通"));
     set.UnitName = QStringLiteral("单位丙");
     set.Files << database;
     set.Years << 2022;
@@ -57,7 +58,7 @@ TEST_F(PiaojutongTest, TheDatabaseIsFoundWithItsUnitAndYears)
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
     const CCwGrp& set = probe.FoundSets.first();
-    EXPECT_EQ(set.SourceIndex, 9);
+    EXPECT_EQ(SourcePackageOf(set), QStringLiteral("用友票据通"));
     EXPECT_EQ(set.SourceName, QStringLiteral("用友票据通"));
     EXPECT_EQ(set.UnitName, QStringLiteral("单位丙"));
     EXPECT_EQ(set.SetCode, database);

@@ -3,7 +3,6 @@
 #include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/R9StandIn.h"
 
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"

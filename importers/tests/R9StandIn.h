@@ -1,6 +1,7 @@
 #pragma once
 
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 
 #include "importers/tests/OdbcStandIn.h"
 
@@ -191,7 +192,7 @@ inline QStringList r9CashierBooks()
 inline CCwGrp r9Set(const QString& database)
 {
     CCwGrp set;
-    set.SourceIndex = 0;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("用友R9"));
     set.SourceName = QStringLiteral("用友R9");
     set.UnitCode = QStringLiteral("001");
     set.SetCode = QStringLiteral("01");

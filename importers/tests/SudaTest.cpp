@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/SudaStandIn.h"
 
 #include "accounts/CWbt.h"
@@ -149,7 +150,7 @@ TEST_F(SudaTest, ProbeReadsTheYearOptionsAndKeepsUnitNamesApart)
         EXPECT_EQ(set->Files, QStringList(c.years.size(), database)) << c.tag;
         EXPECT_EQ(set->UnitName, QString::fromUtf8(c.unit)) << c.tag;
         EXPECT_EQ(set->SourceName, QStringLiteral("速达"));
-        EXPECT_EQ(set->SourceIndex, 5);
+        EXPECT_EQ(SourcePackageOf(*set), QStringLiteral("速达"));
     }
     EXPECT_EQ(run.FoundSets.size(), expected);
 }
@@ -238,7 +239,7 @@ TEST_F(SudaTest, Suda3xSplitsBalancesByItemAndConvertsItsClasses)
     const CCwGrp* found = setOf(run, database);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->SourceName, QStringLiteral("速达3x"));
-    EXPECT_EQ(found->SourceIndex, 6);
+    EXPECT_EQ(SourcePackageOf(*found), QStringLiteral("速达3x"));
     EXPECT_EQ(found->UnitName, QStringLiteral("单位丙"));
     const CCwGrp set = *found;
     convertSet(set, 2021);

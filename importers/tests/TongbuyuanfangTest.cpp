@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/TongbuyuanfangStandIn.h"
 
 #include "foundation/database/QoOdbcSource.h"
@@ -144,7 +145,7 @@ TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
     for (const CCwGrp& set : sets)
         (set.SetCode == named ? unit : bare) = set;
     EXPECT_EQ(unit.UnitName, QStringLiteral("同步单位"));
-    EXPECT_EQ(unit.SourceIndex, 18);
+    EXPECT_EQ(SourcePackageOf(unit), QStringLiteral("同步远方"));
     EXPECT_EQ(unit.SourceName, QStringLiteral("同步远方"));
     EXPECT_EQ(unit.Years, (QList<int>{2020, 2021}));
     EXPECT_EQ(unit.Files, (QStringList{named, named}));

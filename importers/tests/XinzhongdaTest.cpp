@@ -1,4 +1,5 @@
 #include "importers/tests/XinzhongdaStandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/XzdStandIn.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_F(XinzhongdaTest, YearlyDatabasesOfAUnitFormOneSet)
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
     const CCwGrp& set = probe.FoundSets.first();
-    EXPECT_EQ(set.SourceIndex, 10);
+    EXPECT_EQ(SourcePackageOf(set), QStringLiteral("新中大"));
     EXPECT_EQ(set.SourceName, QStringLiteral("新中大"));
     EXPECT_EQ(set.UnitName, unit);
     EXPECT_EQ(set.Years, (QList<int>{2022, 2023}));
@@ -121,7 +122,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
-    EXPECT_EQ(probe.FoundSets.first().SourceIndex, 20);
+    EXPECT_EQ(SourcePackageOf(probe.FoundSets.first()), QStringLiteral("新中大银色快车"));
     EXPECT_EQ(probe.FoundSets.first().SourceName, QStringLiteral("新中大银色快车"));
     EXPECT_EQ(probe.FoundSets.first().Years, QList<int>{2023});
 

@@ -1,8 +1,8 @@
 #include "importers/tests/ConversionDialogFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/CwChgDlg.h"
 #include "importers/tests/AccessImporterFixture.h"
 
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/QoOdbcSource.h"
 #include "foundation/database/RecordSql.h"
@@ -296,7 +296,7 @@ TEST_F(YitihuaTest, EveryLevelFourOrganisationIsASetWithItsYears)
     EXPECT_EQ(sets[0].SetCode, QStringLiteral("001"));
     EXPECT_EQ(sets[0].Years, (QList<int>{2019, 2020, 2021}));
     EXPECT_EQ(sets[0].Files, (QStringList{"YTHUSER", "YTHUSER", "YTHUSER"}));
-    EXPECT_EQ(sets[0].SourceIndex, 16);
+    EXPECT_EQ(SourcePackageOf(sets[0]), QStringLiteral("一体化"));
     EXPECT_EQ(sets[0].SourceName, QStringLiteral("一体化"));
     EXPECT_EQ(sets[1].UnitName, QStringLiteral("单位乙"));
     EXPECT_EQ(sets[1].Years, QList<int>{2021});

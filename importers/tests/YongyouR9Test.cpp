@@ -1,4 +1,5 @@
 #include "importers/tests/R9StandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 
 #include "codetables/CVrlMonth.h"
 #include "tests/support/MessageRecorder.h"
@@ -46,7 +47,7 @@ TEST_F(YongyouR9Test, SetsComeFromTheCatalogueOrOnePerOlderDatabase)
     probe.ProbeSources(1, QString(), &server);
     QStringList found;
     for (const CCwGrp& set : probe.FoundSets) {
-        if (set.SourceIndex != 0)
+        if (SourcePackageOf(set) != u"用友R9")
             continue;
         QStringList years;
         for (const int y : set.Years)
@@ -248,7 +249,7 @@ TEST_F(YongyouR9Test, AnOlderDatabaseTakesTheFirstUnitOfItsBooks)
                         "('202001','0002',1,0,0,6,'1001','','','','借','二','002'),"
                         "('202001','0002',2,0,0,6,'1001','','','','贷','二','002')")});
     CCwGrp set;
-    set.SourceIndex = 0;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("用友R9"));
     set.UnitName = QStringLiteral("单位乙");
     set.Files << database;
     set.Years << 2020;

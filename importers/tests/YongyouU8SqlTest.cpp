@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 
 #include "foundation/database/QoOdbcSource.h"
 #include "tests/support/PgTestServer.h"
@@ -172,7 +173,7 @@ TEST_F(YongyouU8Sql, DatabasesAreFoundNamedAndConvertedByYear)
     EXPECT_EQ(named->Years, (QList<int>{2022, 2023}));
     EXPECT_EQ(named->Files, (QStringList{withYear, withYear}));
     EXPECT_EQ(unnamed->Years, (QList<int>{2022, 2023}));
-    EXPECT_EQ(named->SourceIndex, 1);
+    EXPECT_EQ(SourcePackageOf(*named), QStringLiteral("用友U8"));
 
     // With iyear the 2023 file reads only 2023.
     const CCwGrp namedSet = *named;

@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/ZhengdongStandIn.h"
 
@@ -67,7 +68,7 @@ TEST_F(ZhengdongTest, ACooperativeConvertsWithItsItemsAndRenumberedDepartments)
     const CCwGrp* set = setNamed(run, QStringLiteral("合作社甲"));
     ASSERT_NE(set, nullptr);
     EXPECT_NE(setNamed(run, unnamed), nullptr);
-    EXPECT_EQ(set->SourceIndex, 17);
+    EXPECT_EQ(SourcePackageOf(*set), QStringLiteral("征东农合社"));
     EXPECT_EQ(set->SourceName, QStringLiteral("征东农合社"));
     EXPECT_EQ(set->Years, (QList<int>{2021, 2022}));
     EXPECT_EQ(set->Files, (QStringList{named, named}));
