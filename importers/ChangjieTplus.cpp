@@ -5,6 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -111,29 +112,21 @@ void CCwChg::ProbeChangjieTplus()
             last = first;
         // A first year that is no year lists none, rather than every year from 0 on.
         if (first >= 1900 && first <= 9999) {
-            for (const int year : SourceYearRange(first, last, first)) {
-                set.Files << database;
-                set.Years << year;
-            }
+            for (const int year : SourceYearRange(first, last, first))
+                set.AddYear(database, year);
         }
-        set.UnitName = UniqueSetName(FoundSets, set.UnitName);
-        FoundSets.append(set);
+        AddServerSet(set);
     });
 }
 
 bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-    CQoConvertedBook book;
-    book.year = year;
 
-    // 1: the unit's name.
-    const int at = int(Years.indexOf(year));
-    book.unitName = UnitName;
-    book.sourceFile = Files.value(at);
 
     // 2: the people named on the vouchers, makers first; a maker of the cashier's book who wrote
     // no voucher becomes an operator of his own.

@@ -177,7 +177,7 @@ CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceIn
     const CCwGrp set = state.FoundSets.at(state.ChosenSet);
     CQodbs* dialogSource = state.SourceDb;
     const QoYearConverter convert = [&](CQodbs* target, int year, QStringList& passedOver) {
-        const QString file = set.Files.value(int(set.Years.indexOf(year)));
+        const QString file = set.FileOfYear(year);
         CQodbs source;
         CQoShowErrors quiet(&source, false);
         if (!OpenConversionSource(source, state.DbKind, file, sourceInfo)) {

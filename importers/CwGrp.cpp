@@ -27,6 +27,11 @@ void CCwGrp::AddYear(const QString& file, int year)
     Years << year;
 }
 
+QString CCwGrp::FileOfYear(int year) const
+{
+    return Files.value(int(Years.indexOf(year)));
+}
+
 QString UniqueSetName(const QList<CCwGrp>& sets, QString name)
 {
     for (const CCwGrp& set : sets) {

@@ -5,6 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/QoTransaction.h"
@@ -71,8 +72,7 @@ void lcAddYear(CCwGrp& set, const QString& database, int year)
 {
     if (year < 1900 || year > 9999 || set.Years.contains(year))
         return;
-    set.Years << year;
-    set.Files << database;
+    set.AddYear(database, year);
 }
 
 } // namespace
@@ -145,10 +145,10 @@ void CCwChg::ProbeLsconf()
 
 bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     // The owner was read from the database by the probe; it is asked again before it stands
     // in front of a table name.
     if (!Qualifier.isEmpty() && !lcUsableOwner(Qualifier, lcLogins(source))) {
@@ -163,9 +163,6 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
     const QString s = listed(QStringLiteral("ZWKMJE") + yearText) ? yearText : QString();
     const auto tableOf = [&p, &s](const char* name) { return p + QString::fromLatin1(name) + s; };
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
     // The vouchers keep their numbers where this system takes them; lines of one account and
     // side are merged under their main line as the voucher window keeps them.
     book.vouchersRenumbered = true;

@@ -4,6 +4,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -83,19 +84,16 @@ void CCwChg::ProbeNongyou()
 
 bool CCwChg::ConvertNongyou(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     const QString setId = UnitCode;
     // The set's own database is named by its number; only a plain name the server lists is read.
     const QString db = QStringLiteral("cwdb") + setId;
     const bool haveSetDb = IsPlainSqlName(db) && source->DatabaseExists(db);
     if (!haveSetDb)
         passedOver << QStringLiteral("账套数据库%1不存在，只转换公共科目").arg(db);
-
-    CQoConvertedBook book;
-    book.year = year;
     book.sourceFile = source->GetDataFileName(true);
     // The forms of a set: its own voucher numbers kept where this system takes them, makers and
     // reviewers the user list lacks added after the users, lines as the voucher window stores

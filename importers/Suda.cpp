@@ -5,6 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -113,17 +114,12 @@ QString sudaVoucherDate(const QVariant& value)
     return date.left(8);
 }
 
-// The book of one year of either generation: the vouchers keep their numbers where this system
+// The forms of a year of either generation: the vouchers keep their numbers where this system
 // takes them, and the lines of one account, items and side merge under their main line.
-CQoConvertedBook sudaBook(int year, const QString& unitName, const QString& sourceFile)
+void sudaBookForms(CQoConvertedBook& book)
 {
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = unitName;
-    book.sourceFile = sourceFile;
     book.vouchersRenumbered = true;
     book.linesUnderMainLines = true;
-    return book;
 }
 
 // An account of the chart with its code: the source's id (the row's second column) in its note,
@@ -194,13 +190,13 @@ void CCwChg::ProbeSuda3x()
 
 bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
 
-    CQoConvertedBook book = sudaBook(year, UnitName, Files.value(int(Years.indexOf(year))));
+    sudaBookForms(book);
     // A maker or reviewer the operators lack becomes the next operator.
     book.operatorsAddedFromVouchers = true;
 
@@ -308,13 +304,13 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
 
 bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
 
-    CQoConvertedBook book = sudaBook(year, UnitName, Files.value(int(Years.indexOf(year))));
+    sudaBookForms(book);
     // Items keep their codes, their ids in the note.
     book.itemCodesKept = true;
 

@@ -5,6 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -93,16 +94,11 @@ void CCwChg::ProbeTongbuyuanfang()
 
 bool CCwChg::ConvertTongbuyuanfang(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     // The forms of the package: its own voucher numbers kept where this system takes them,
     // makers, reviewers and posters the user list lacks added after the users, item codes as
     // they are and the lines as read.

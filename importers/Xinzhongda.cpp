@@ -5,6 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -184,14 +185,11 @@ void CCwChg::ProbeXinzhongda()
 
 bool CCwChg::ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     const QString database = source->GetDataFileName(true);
-
-    CQoConvertedBook book;
-    book.year = year;
     // The forms of a 新中大 year: its own voucher numbers kept where this system takes them, the
     // lines as read, the standard accounts' sides found by their names.
     book.vouchersRenumbered = true;

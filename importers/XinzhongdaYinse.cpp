@@ -5,6 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"
@@ -52,14 +53,11 @@ void CCwChg::ProbeXinzhongdaYinse()
 
 bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     const QString database = source->GetDataFileName(true);
-
-    CQoConvertedBook book;
-    book.year = year;
     // The forms of a 银色快车 year: as 新中大's, with the five voucher types as classes.
     book.vouchersRenumbered = true;
     book.linesAsRead = true;

@@ -1,5 +1,6 @@
 #include "importers/AccessImporters.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "exchange/ConversionSteps.h"
@@ -669,10 +670,10 @@ void CCwChg::ProbeYongyouR9()
 
 bool CCwChg::ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     R9Run run;
     run.source = source;
     run.yearText = QString::number(year);
@@ -699,9 +700,6 @@ bool CCwChg::ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringL
     run.andUnit = R9Condition{QStringLiteral(" And ") + run.unit.sql, run.unit.values};
     if (!SetCode.isEmpty())
         run.setCond = R9Condition{QStringLiteral("ZTH=?"), {SetCode}};
-
-    CQoConvertedBook book;
-    book.year = year;
     // The forms of an R9 set: its own voucher numbers kept where this system takes them, item
     // lines under their main line, item codes as the set gives them, and a cashier's journal of
     // one row per side of an entry, signed by its maker.
@@ -710,9 +708,6 @@ bool CCwChg::ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringL
     book.itemCodesKept = true;
     book.cashierJournal = true;
     book.cashierJournalMakerOnly = true;
-    book.unitName = UnitName;
-    const int at = int(Years.indexOf(year));
-    book.sourceFile = at >= 0 ? Files.value(at) : SetCode;
 
     QHash<QString, QString> nameOfId;
     r9ReadPeriods(run, book);

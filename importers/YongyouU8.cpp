@@ -3,6 +3,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -510,10 +511,10 @@ void readU8Vouchers(CQodbs* source, CQoConvertedBook& book, const U8Reading& rea
 
 bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     const bool yearFlag =
         source->GetColumnInfo(QStringLiteral("gl_accvouch"), QStringLiteral("iyear"), nullptr, nullptr, nullptr);
     const bool assistFlag =
@@ -528,9 +529,6 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
     const QString andYear = yearFlag ? QStringLiteral(" And iyear=?") : QString();
     const QVariantList yearBound = yearFlag ? QVariantList{year} : QVariantList();
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
     // The forms of a U8 set: its own voucher numbers kept where this system takes them, item
     // lines under one main line, the account classes it names; the item codes are given as
     // written (the fixed groups' converted by the reader).
@@ -538,9 +536,6 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
     book.linesUnderMainLines = true;
     book.accountClassesKept = true;
     book.itemCodesKept = true;
-    book.unitName = UnitName;
-    const int at = int(Years.indexOf(year));
-    book.sourceFile = at >= 0 ? Files.value(at) : SetCode;
 
     // Operators: the reviewers first, then the makers who are not among them.
     for (const char* column : {"ccheck", "cbill"}) {

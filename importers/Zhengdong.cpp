@@ -5,6 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -37,10 +38,8 @@ void CCwChg::ProbeZhengdong()
             set.UnitName = rows.first().value(0).toString().trimmed();
         if (set.UnitName.isEmpty())
             set.UnitName = database;
-        for (const int year : SourceYearRange(first, last, first)) {
-            set.Years << year;
-            set.Files << database;
-        }
+        for (const int year : SourceYearRange(first, last, first))
+            set.AddYear(database, year);
         set.MergeIntoList(FoundSets);
     });
 }
@@ -124,16 +123,11 @@ bool zdRenumberItems(CQodbs* target, int group)
 
 bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     // The forms of a cooperative: its own voucher numbers kept where this system takes them,
     // makers, reviewers and cashiers the user list lacks added after the users, item codes as
     // they are and the lines as read.
