@@ -69,12 +69,10 @@ void CCwChg::ProbeGuanjiapo()
 
 bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    CQoYearReading sourceYear(source, target, year);
+    CQoYearReading sourceYear(*this, source, target, year);
     if (!sourceYear.IsReady())
         return false;
     CQoConvertedBook& book = sourceYear.book;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     QList<QVariantList> rows;
     ReadSourceRows(source, QStringLiteral("Select rtrim(TypeId),rtrim(parid) From sType"), {}, rows, &passedOver);
     const QString branch = UnitCode;

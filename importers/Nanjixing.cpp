@@ -48,12 +48,10 @@ void CCwChg::ProbeNanjixing()
 
 bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    CQoYearReading sourceYear(source, target, year);
+    CQoYearReading sourceYear(*this, source, target, year);
     if (!sourceYear.IsReady())
         return false;
     CQoConvertedBook& book = sourceYear.book;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     QList<QVariantList> rows;
     ReadSourceRows(source, QStringLiteral("Select rtrim(UnitID),rtrim(UnitName) From UnitInfo"), {}, rows, &passedOver);
     // A set joined from another database of the same unit name finds its unit there by name.

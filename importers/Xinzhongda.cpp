@@ -63,6 +63,14 @@ void XzdProbeYearDatabases(CCwChg& run, const QString& tables)
     });
 }
 
+QString XzdYearBookForms(CQodbs* source, CQoConvertedBook& book)
+{
+    book.vouchersRenumbered = true;
+    book.linesAsRead = true;
+    book.sourceFile = source->GetDataFileName(true);
+    return book.sourceFile;
+}
+
 void XzdReadOperators(CQodbs* source, CQoConvertedBook& book, QStringList& passedOver)
 {
     QStringList names = ReadSourceOperators(source, QStringLiteral("select XM from b_qx"), passedOver);
@@ -189,14 +197,9 @@ bool CCwChg::ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QString
     if (!sourceYear.IsReady())
         return false;
     CQoConvertedBook& book = sourceYear.book;
-    const QString database = source->GetDataFileName(true);
-    // The forms of a 新中大 year: its own voucher numbers kept where this system takes them, the
-    // lines as read, the standard accounts' sides found by their names.
-    book.vouchersRenumbered = true;
-    book.linesAsRead = true;
+    const QString database = XzdYearBookForms(source, book);
     // Unit name: the database's name without the year.
     book.unitName = database.left(qMax(0, int(database.size()) - 4));
-    book.sourceFile = database;
 
     XzdReadOperators(source, book, passedOver);
     XzdReadAuxiliaryClasses(source, book, QString(), QString(), passedOver);

@@ -57,11 +57,8 @@ bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QS
     if (!sourceYear.IsReady())
         return false;
     CQoConvertedBook& book = sourceYear.book;
-    const QString database = source->GetDataFileName(true);
     // The forms of a 银色快车 year: as 新中大's, with the five voucher types as classes.
-    book.vouchersRenumbered = true;
-    book.linesAsRead = true;
-    book.sourceFile = database;
+    const QString database = XzdYearBookForms(source, book);
 
     // Unit: the code stands between a four-character prefix and the year.
     const QString unitCode = database.size() > 8 ? database.mid(4, database.size() - 8) : QString();

@@ -28,11 +28,6 @@ QStringList pjtBooks(bool withCashiers)
     return s;
 }
 
-bool pjtConvert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringList& left)
-{
-    return run.ConvertPiaojutong(source, target, year, left);
-}
-
 // The database's set of 2022 as the dialog gives it, without a probe.
 CCwGrp pjtSet(const QString& database)
 {
@@ -73,7 +68,7 @@ TEST_F(PiaojutongTest, AYearBringsTheAccountsOpeningsAndJournal)
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
-    ConvertYear(probe.FoundSets.first(), database, 2022, pjtConvert);
+    ConvertSet(probe.FoundSets.first(), 2022, &CCwChg::ConvertPiaojutong);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("单位丙"));
 
@@ -113,7 +108,7 @@ TEST_F(PiaojutongTest, AYearBringsTheAccountsOpeningsAndJournal)
 TEST_F(PiaojutongTest, CashiersBecomeOperatorsAndMakers)
 {
     const QString database = standIn.Make(QStringLiteral("pjt"), pjtBooks(true));
-    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
+    ConvertSet(pjtSet(database), 2022, &CCwChg::ConvertPiaojutong);
     ASSERT_FALSE(HasFatalFailure());
     QStringList operators = column(QStringLiteral("Select NA From Opr"));
     operators.sort();
@@ -134,7 +129,7 @@ TEST_F(PiaojutongTest, ARowOnAnAccountTheSourceDoesNotListIsListedAndNotWritten)
     const QString database = standIn.Make(QStringLiteral("pjt"),
                                           pjtBooks(false) << QStringLiteral("INSERT INTO CN_AcctBook VALUES "
                                                                             "(30,99,5,8,0,'无户','2022-05-02',NULL)"));
-    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
+    ConvertSet(pjtSet(database), 2022, &CCwChg::ConvertPiaojutong);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(column(QStringLiteral("Select RN From CWBOOK2 Where ye=1 Order By RN")), (QStringList {"7", "8", "21"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("科目“99”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();

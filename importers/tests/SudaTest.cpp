@@ -1,5 +1,5 @@
-#include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/SourcePackageOf.h"
+#include "importers/tests/StandInServerTest.h"
 #include "importers/tests/SudaStandIn.h"
 
 #include "accounts/CWbt.h"
@@ -8,50 +8,12 @@
 
 namespace {
 
-class SudaTest : public AccessImporterTest {
+class SudaTest : public StandInServerTest<SudaStandIn> {
 protected:
-    void SetUp() override
-    {
-        AccessImporterTest::SetUp();
-        const QString why = SudaStandIn::Unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        standIn.Start();
-    }
-
-    void TearDown() override
-    {
-        server.Close();
-        standIn.Stop();
-        AccessImporterTest::TearDown();
-    }
-
-    void probe(CCwChg& run)
-    {
-        ASSERT_TRUE(standIn.Open(server, standIn.databases.value(0))) << server.GetLastError().toStdString();
-        run.ProbeSources(1, QString(), &server);
-    }
+    void probe(CCwChg& run) { run.ProbeSources(1, QString(), OpenServer()); }
 
     // Converts the year of the set found in the database through the dispatch.
-    void convertSet(const CCwGrp& set, int year)
-    {
-        CQodbs source;
-        ASSERT_TRUE(standIn.Open(source, set.Files.value(int(set.Years.indexOf(year)))))
-            << source.GetLastError().toStdString();
-        CCwChgState state;
-        state.DbKind = 1;
-        state.FoundSets << set;
-        state.ChosenSet = 0;
-        convert(year, [&](CQodbs* target, int y, QStringList& left) {
-            state.SourceDb = &source;
-            state.TargetDb = target;
-            state.Year = y;
-            CCwChg run;
-            const bool ok = run.ConvertChosen(state);
-            left = state.PassedOver;
-            return ok;
-        });
-    }
+    void convertSet(const CCwGrp& set, int year) { ConvertChosenSet(set, year); }
 
     // The rows of a query, columns joined by ":", the listed columns read as numbers.
     QStringList rowsOf(const QString& sql, int columns, const QList<int>& numeric = {})
@@ -93,8 +55,6 @@ protected:
         return nullptr;
     }
 
-    SudaStandIn standIn;
-    CQodbs server;
 };
 
 } // namespace

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool r9Convert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringList& left)
-{
-    return run.ConvertYongyouR9(source, target, year, left);
-}
-
 class YongyouR9Test : public R9StandInTest {
 protected:
     CQoPrj account(int type, const QString& code)
@@ -66,7 +61,7 @@ TEST_F(YongyouR9Test, AYearOfASetConvertsWithItsChartItemsOpeningsAndVouchers)
 {
     const QString database = standIn.Make(QStringLiteral("books"), r9Months() + r9Books() + r9CashierBooks());
     MessageRecorder recorder;
-    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     // No question about group accounting: this product has none.
     EXPECT_TRUE(recorder.questions.isEmpty());
@@ -154,7 +149,7 @@ TEST_F(YongyouR9Test, AYearOfASetConvertsWithItsChartItemsOpeningsAndVouchers)
 TEST_F(YongyouR9Test, TheCashierBooksComeWithTheirGroupsOpeningsAndJournal)
 {
     const QString database = standIn.Make(QStringLiteral("cashier"), r9Months() + r9Books() + r9CashierBooks());
-    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     // The cashier's own chart; 1002 takes the department group from an entry that names one.
     EXPECT_EQ(rows(QStringLiteral("Select KNO||NA From CWPRG20")),
@@ -209,7 +204,7 @@ TEST_F(YongyouR9Test, DepartmentsOnEveryRowStayItemsWithoutAQuestion)
          QStringLiteral("INSERT INTO GL_Pznr VALUES ('202201','记0001',1,0,0,5,'1001','01','','','借','a','001','01'),"
                         "('202201','记0001',2,0,0,5,'4001','01','','','贷','a','001','01')")});
     MessageRecorder recorder;
-    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(recorder.questions.isEmpty()) << recorder.questions.join(u'\n').toStdString();
     EXPECT_EQ(account(QoAccountLedger, QStringLiteral("1001")).GetAuxiliaryModeAt(0), 1);
@@ -253,7 +248,7 @@ TEST_F(YongyouR9Test, AnOlderDatabaseTakesTheFirstUnitOfItsBooks)
     set.UnitName = QStringLiteral("单位乙");
     set.Files << database;
     set.Years << 2020;
-    ConvertYear(set, database, 2020, r9Convert);
+    ConvertSet(set, 2020, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     // A chart without a unit column is read whole rather than lost to a failed condition.
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10")), QStringList{QStringLiteral("1001")});
@@ -281,7 +276,7 @@ TEST_F(YongyouR9Test, WithoutAChartOfItsOwnTheCashierTakesTheLedgersChartAndTheG
             << "CREATE TABLE CM_Fzye (kjnd varchar(4), ncj float, ncd float, fzdm1 varchar(10), kmdm varchar(20), gsdm varchar(10))"
             << "INSERT INTO CM_Fzye VALUES ('2022',200,0,'K1','1002','001')";
     const QString database = standIn.Make(QStringLiteral("ledgerchart"), r9Months() + r9Books() + cashier);
-    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(rows(QStringLiteral("Select KNO||NA||'/'||F||'/'||CK From CWPRG20")),
               (QStringList{QStringLiteral("1001库存现金/1/1"), QStringLiteral("1002银行存款/1/   1"),
