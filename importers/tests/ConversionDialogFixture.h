@@ -1,6 +1,7 @@
 #pragma once
 
 #include "importers/CwChgDlg.h"
+#include "importers/tests/ConversionModules.h"
 #include "importers/CwChgSettings.h"
 
 #include "accounts/CwDataType.h"
@@ -52,14 +53,9 @@ protected:
 
     void StartApplication()
     {
-        ResetShellSettings();
         ASSERT_TRUE(files.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
         InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = StartConversionModules();
         app->SysTab().dbKind = kind;
         app->SysTab().db = &db;
         app->SysTab().SetInt(CSysTab::ColYear, 2024);
@@ -90,11 +86,9 @@ protected:
         dialog.reset();
         if (app)
             app->SysTab().db = nullptr;
-        app.reset();
+        StopConversionModules(app);
         StopSources();
         SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
         EngineTest::TearDown();
     }
 

@@ -1,4 +1,5 @@
 #include "importers/ConversionRun.h"
+#include "importers/tests/ConversionModules.h"
 #include "exchange/ConversionSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -79,14 +80,9 @@ class ConversionStepsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellSettings();
         ASSERT_TRUE(dir.isValid());
         // The new files get the real modules' tables and first rows.
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = StartConversionModules();
         unitFolder = dir.filePath(QStringLiteral("单位甲"));
     }
 
@@ -101,9 +97,7 @@ protected:
     void TearDown() override
     {
         db.Close();
-        app.reset();
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
+        StopConversionModules(app);
     }
 
     QStringList operators()

@@ -38,14 +38,9 @@ class KisConvertTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellSettings();
         ASSERT_TRUE(dir.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
         InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = StartConversionModules();
         source = dir.filePath(QStringLiteral("kis/单位甲.AIS"));
         QDir().mkpath(dir.filePath(QStringLiteral("kis")));
         target = dir.filePath(QStringLiteral("out"));
@@ -54,10 +49,8 @@ protected:
     void TearDown() override
     {
         db.Close();
-        app.reset();
         SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
+        StopConversionModules(app);
     }
 
     // Finds the sets of the folder, converts the first set's years and opens the first file made.
