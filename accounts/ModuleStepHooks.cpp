@@ -24,20 +24,12 @@ enum {
     kStepXmlExportVariant = 22,
     kStepXmlImport = 23,
     kStepXmlImportVariant = 24,
-    kStepProbeSources = 30,
-    kStepConvertSource = 31,
     kStepStatusColumns = 32,
     kStepStatusValue = 33,
     kStepXml2004Export = 34,
 };
 
 QoModuleStepHandler& exchangeHandler()
-{
-    static QoModuleStepHandler handler;
-    return handler;
-}
-
-QoModuleStepHandler& conversionHandler()
 {
     static QoModuleStepHandler handler;
     return handler;
@@ -86,11 +78,6 @@ QoModuleStepHandler SetDataExchangeStepHandler(QoModuleStepHandler handler)
     return std::exchange(exchangeHandler(), std::move(handler));
 }
 
-QoModuleStepHandler SetConversionStepHandler(QoModuleStepHandler handler)
-{
-    return std::exchange(conversionHandler(), std::move(handler));
-}
-
 QoModuleUpgradeHandler SetAccountingUpgradeHandler(QoModuleUpgradeHandler handler)
 {
     return std::exchange(upgradeHandler(), std::move(handler));
@@ -124,8 +111,8 @@ const QoSettledAccountsCheck& GetSettledAccountsCheck()
 int AnswerAccountingTableStep(int moduleId, bool enabled, int step, const QString& text, const QVariant& value,
                               const QString& text2, QString& out)
 {
-    // The exports, imports and conversions belong to subsystems above the module; without
-    // them the step is one the module does not handle.
+    // The exports and imports belong to the data exchange above the module; without it the
+    // step is one the module does not handle.
     const auto forward = [&](const QoModuleStepHandler& handler) {
         return handler ? handler(moduleId, step, text, value, text2, out) : 1;
     };
@@ -142,9 +129,6 @@ int AnswerAccountingTableStep(int moduleId, bool enabled, int step, const QStrin
     case kStepXmlImport:
     case kStepXmlImportVariant:
         return forward(exchangeHandler());
-    case kStepProbeSources:
-    case kStepConvertSource:
-        return moduleId == QoModuleAccounting ? forward(conversionHandler()) : 1;
     case kStepTableRoles:
         // Only the module's book exists yet among the tables that keep account codes.
         out += bookTable(moduleId) + QStringLiteral("\tK\n");

@@ -239,7 +239,7 @@ struct CQoOpeningWriter::State {
         }
     };
     QHash<int, Chart> charts;         // by account type, read when first needed
-    std::optional<QString> date;      // the first day of the month
+    QHash<int, QString> dates;        // by book: the first day of the month in its module's calendar
     QHash<int, QHash<QString, QString>> itemsByNote; // by group: an item's note and its code
 
     // The chart of that account type; nullptr when it cannot be read.
@@ -316,10 +316,11 @@ int CQoOpeningWriter::Write(int book, const CCwChgOpening& opening, QString* rea
         return passOver("nothing");
 
     const QString month = QStringLiteral("%1").arg(s.year) + ZeroPadInt(s.period, 2);
-    if (!s.date)
-        s.date = CVrlMonth(s.target, 1, QString::number(s.year)).GetPeriodDate(month, false);
+    auto date = s.dates.find(book);
+    if (date == s.dates.end())
+        date = s.dates.insert(book, CVrlMonth(s.target, ModuleOfBook(book), QString::number(s.year)).GetPeriodDate(month, false));
     CCwBill row;
-    row.GetStr(CCwBill::ColDate) = *s.date;
+    row.GetStr(CCwBill::ColDate) = *date;
     row.GetStr(CCwBill::ColMonth) = month;
     row.GetStr(CCwBill::ColAccount) = opening.account;
     if (named && !opening.item.isEmpty())

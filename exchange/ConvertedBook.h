@@ -30,6 +30,13 @@ struct CQoBookAccount {
     int book = 1;
     // TEL: the ledger account a cashier's account stands for, as the source writes it.
     QString linkedAccount;
+    // Kept in foreign amounts (attribute 7) as the source marks it apart from its currency: 1
+    // kept so whether it names a currency or not, 0 not (a currency it names is only noted), -1
+    // kept so where it names a currency.
+    int foreignAmounts = -1;
+    // A cashier's account that copies the ledger's of its code takes the class the ledger's
+    // account was written with (the class the writer found for it too).
+    bool ledgerClass = false;
 };
 
 // The items of one auxiliary group (0 to 14). The fixed groups 0 to 3 have their rows in every
@@ -49,6 +56,12 @@ struct CQoBookItemClass {
     // The source keeps every item on its first level: none is the parent of another, whatever
     // its code begins with.
     bool flat = false;
+    // An item of its own for the rows that name no item of the class though their account is
+    // kept by it: written once the classes' items are, under the next code the data file
+    // proposes after them, and named by lines and openings as catchAllItem (a code none of
+    // the source's items has). None where catchAllItem is empty.
+    QString catchAllItem;
+    QString catchAllName;
 };
 
 // A business month whose bounds the source sets apart from the calendar's.
@@ -173,6 +186,9 @@ struct CQoConvertedBook {
     // number (numbers are neither checked nor unique there), its rows are numbered from 1 in
     // the order read, and its maker (the administrator where none) is in every operator column.
     bool cashierJournal = false;
+    // The journal's maker (the administrator where none) stands in its maker's column only; the
+    // reviewer's and the cashier's columns hold the administrator.
+    bool cashierJournalMakerOnly = false;
     // The source keeps balances on parent accounts, and on accounts kept by items beside their
     // items' balances: such openings repeat others and are left out without a word. One on an
     // account the chart lacks is listed as the source's ("年初余额 科目… 金额：科目不存在") when it

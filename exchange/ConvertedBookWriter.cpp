@@ -52,6 +52,9 @@ CQoPrj accountRow(const CQoBookAccount& source)
         account.SetAttribute(1, source.accountClass);
     if (!source.currency.isEmpty()) {
         account.GetStr(CQoPrj::ColCurrency) = source.currency;
+        if (source.foreignAmounts != 0)
+            account.SetAttribute(7, 1);
+    } else if (source.foreignAmounts == 1) {
         account.SetAttribute(7, 1);
     }
     FitToColumns(account);
@@ -74,12 +77,23 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
            && (classesKept || FindStandardAccounts(target, directionsFound) != 0);
 }
 
-// The cashier's chart of its own, where the book gives one.
+// The cashier's chart of its own, where the book gives one; an account that copies the
+// ledger's takes the class its ledger account was written with.
 bool writeCashierChart(CQodbs* target, const QList<CQoBookAccount>& chart)
 {
     QList<CQords> rows;
-    for (const CQoBookAccount& source : chart)
-        rows << accountRow(source);
+    for (const CQoBookAccount& source : chart) {
+        CQoPrj account = accountRow(source);
+        if (source.ledgerClass) {
+            CQoPrj ledger;
+            const int found = ledger.FindByTypeCode(target, QoAccountLedger, source.code, 0);
+            if (found < 0)
+                return false;
+            if (found > 0)
+                account.SetAttribute(1, ledger.GetAttribute(1));
+        }
+        rows << account;
+    }
     CQoPrj table;
     return rows.isEmpty()
            || (CQordsSql::InsertRecords(table, target, QoAccountCashier, rows) == 1
@@ -190,6 +204,31 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bo
     return classes.isEmpty() || CQoPrj().RebuildParentCodes(target, QoAccountGroups) != 0;
 }
 
+// The catch-all item of each class that has one, under the next code the file proposes after
+// the class's items; one the file proposes none for is listed, and its rows name no item.
+bool writeCatchAllItems(CQodbs* target, const QList<CQoBookItemClass>& classes,
+                        QHash<int, QHash<QString, QString>>& codes, QStringList& passedOver)
+{
+    for (const CQoBookItemClass& itemClass : classes) {
+        if (itemClass.catchAllItem.isEmpty())
+            continue;
+        CQoPrj item;
+        QString code;
+        const int table = QoAccountSubjects + itemClass.group;
+        item.ProposeNextCode(target, table, QString(), QString(), code);
+        item.SetCode(code);
+        item.SetName(itemClass.catchAllName);
+        item.SetInt(CQoPrj::ColDirection, 1);
+        if (code.isEmpty()) {
+            passedOver << QStringLiteral("辅助项目“%1”：没有可用的编码，未转换").arg(itemClass.catchAllName);
+        } else if (CQordsSql::Insert(item, target, table) != 1) {
+            return false;
+        }
+        codes[itemClass.group].insert(itemClass.catchAllItem, code);
+    }
+    return true;
+}
+
 // The items by group as the codes they became in the file.
 QStringList writtenItems(const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
 {
@@ -282,7 +321,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         || !writePeriods(target, book.periods)
         || !writeCurrencies(target, book.currencies) || !writeChart(target, ledgerChart, book.accountClassesKept, book.accountDirectionsFound)
         || !writeCashierChart(target, cashierChart)
-        || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, book.itemCodesKept, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
+        || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, book.itemCodesKept, itemCodes)
+        || !writeCatchAllItems(target, book.itemClasses, itemCodes, passedOver) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
     bool cashier = false;
@@ -345,7 +385,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                 row.SetVoucherNumber(classLetters, QString::number(voucher.number));
             const QString handler = row.GetStr(CCwBill::ColMaker).isEmpty() ? QString(kOprAdministrator)
                                                                                : row.GetStr(CCwBill::ColMaker);
-            SetRecordOperators(handler, row);
+            SetRecordOperators(book.cashierJournalMakerOnly ? QString(kOprAdministrator) : handler, row);
+            row.GetStr(CCwBill::ColMaker) = handler;
             if (voucher.bareRow) {
                 SetRecordOperators(QString(), row);
                 row.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);

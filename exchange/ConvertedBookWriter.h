@@ -15,7 +15,7 @@ struct CQoConvertedBook;
 // operators (WriteConvertedOperators; none where the vouchers give the data file's operators by
 // code), the business months, the foreign currencies, the chart
 // with its auxiliary modes (the accounts' classes guessed unless the book keeps them), the item
-// classes, the voucher classes, the openings, the vouchers with their directory rows and the
+// classes with their catch-all items, the voucher classes, the openings, the vouchers with their directory rows and the
 // cashier book with the cashier's chart it uses. The accounts the book marks kept (a chart kept
 // whole is not touched at all), and items and currencies the file holds already, stay as they are,
 // but where the book's item classes replace the file's groups and their items. The chart is read

@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
@@ -92,9 +92,7 @@ void CCwChg::ProbeA9(const QString& folder)
                            {QString::fromLatin1(key)}, rows);
             return rows.isEmpty() ? QString() : a9Text(rows.first().value(0));
         };
-        CCwGrp set;
-        set.SourceIndex = QoPackageA9;
-        set.SourceName = QStringLiteral("A9");
+        CCwGrp set = NewFoundSet();
         set.SetCode = prefix;
         set.UnitName = value("DWMC");
         if (set.UnitName.isEmpty())
@@ -104,27 +102,24 @@ void CCwChg::ProbeA9(const QString& folder)
         src.Close();
         if (first < 1900 || first > 9999 || last < first || last > 9999)
             return;
-        for (const int year : SourceYearRange(first, last, first)) {
-            set.Years << year;
-            set.Files << path;
-        }
+        for (const int year : SourceYearRange(first, last, first))
+            set.AddYear(path, year);
         set.MergeIntoList(FoundSets);
     });
 }
 
 bool CCwChg::ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
+    CQoConvertedBook& book = sourceYear.book;
     const QString p = SetCode;
     if (!isA9SetOf(source, p)) {
         target->SetErrorText(QStringLiteral("“%1”不是这个文件中的账套！").arg(p));
         return false;
     }
     QList<QVariantList> rows;
-    CQoConvertedBook book;
-    book.year = year;
 
     // The data file's identity from the set information.
     ReadSourceRows(source, QStringLiteral("Select XXZ,XXDM From %1ZTSDXX").arg(p), {}, rows, &passedOver);

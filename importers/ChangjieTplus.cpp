@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -100,9 +100,7 @@ void CCwChg::ProbeChangjieTplus()
 {
     ForEachServerDatabase(*this, QStringLiteral("EAP_AccInformation;AA_Account"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
-        CCwGrp set;
-        set.SourceIndex = QoPackageChangjieTplus;
-        set.SourceName = QStringLiteral("用友畅捷T+");
+        CCwGrp set = NewFoundSet();
         set.UnitName = tplusInformation(src, "CompanyName");
         int first = tplusInt(src, QStringLiteral("Select min(accountingyear) From AA_Account"));
         int last = tplusInt(src, QStringLiteral("Select max(accountingyear) From AA_Account"));
@@ -114,29 +112,21 @@ void CCwChg::ProbeChangjieTplus()
             last = first;
         // A first year that is no year lists none, rather than every year from 0 on.
         if (first >= 1900 && first <= 9999) {
-            for (const int year : SourceYearRange(first, last, first)) {
-                set.Files << database;
-                set.Years << year;
-            }
+            for (const int year : SourceYearRange(first, last, first))
+                set.AddYear(database, year);
         }
-        set.UnitName = UniqueSetName(FoundSets, set.UnitName);
-        FoundSets.append(set);
+        AddServerSet(set);
     });
 }
 
 bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-    CQoConvertedBook book;
-    book.year = year;
 
-    // 1: the unit's name.
-    const int at = int(Years.indexOf(year));
-    book.unitName = UnitName;
-    book.sourceFile = Files.value(at);
 
     // 2: the people named on the vouchers, makers first; a maker of the cashier's book who wrote
     // no voucher becomes an operator of his own.

@@ -4,6 +4,31 @@
 
 namespace {
 
+// The packages whose books the conversion reads, by the number a found set keeps in
+// SourceIndex. Number 19 belongs to no package.
+enum QoSourcePackage {
+    QoPackageYongyouR9 = 0,
+    QoPackageYongyouU8 = 1,
+    QoPackageJindieKis = 2,
+    QoPackageJindieK3 = 3,
+    QoPackageYongyou7x = 4,
+    QoPackageSuda = 5,
+    QoPackageSuda3x = 6,
+    QoPackageLsconf = 7,
+    QoPackageChangjieTplus = 8,
+    QoPackagePiaojutong = 9,
+    QoPackageXinzhongda = 10,
+    QoPackageNongyou = 11,
+    QoPackageNanjixing = 12,
+    QoPackageGuanjiapo = 13,
+    QoPackageJinsuanpan = 14,
+    QoPackageA9 = 15,
+    QoPackageYitihua = 16,
+    QoPackageZhengdong = 17,
+    QoPackageTongbuyuanfang = 18,
+    QoPackageXinzhongdaYinse = 20,
+};
+
 using Probe = std::function<void(CCwChg&, const QString&)>;
 
 // The probes that read the run's connection, not a folder.
@@ -83,6 +108,15 @@ const CQoSourcePackageEntry* FindSourcePackage(int id)
 {
     for (const CQoSourcePackageEntry& entry : SourcePackages()) {
         if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const CQoSourcePackageEntry* FindSourcePackageNamed(const QString& name)
+{
+    for (const CQoSourcePackageEntry& entry : SourcePackages()) {
+        if (entry.name == name)
             return &entry;
     }
     return nullptr;

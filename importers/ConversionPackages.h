@@ -9,34 +9,12 @@
 class CCwChg;
 class CQodbs;
 
-// The packages whose books the conversion reads, by the number a found set keeps in
-// SourceIndex. Number 19 belongs to no package.
-enum QoSourcePackage {
-    QoPackageYongyouR9 = 0,
-    QoPackageYongyouU8 = 1,
-    QoPackageJindieKis = 2,
-    QoPackageJindieK3 = 3,
-    QoPackageYongyou7x = 4,
-    QoPackageSuda = 5,
-    QoPackageSuda3x = 6,
-    QoPackageLsconf = 7,
-    QoPackageChangjieTplus = 8,
-    QoPackagePiaojutong = 9,
-    QoPackageXinzhongda = 10,
-    QoPackageNongyou = 11,
-    QoPackageNanjixing = 12,
-    QoPackageGuanjiapo = 13,
-    QoPackageJinsuanpan = 14,
-    QoPackageA9 = 15,
-    QoPackageYitihua = 16,
-    QoPackageZhengdong = 17,
-    QoPackageTongbuyuanfang = 18,
-    QoPackageXinzhongdaYinse = 20,
-};
-
-// One way of finding one package's sets: the kind of database it looks in (0 Access files under
-// a folder, 1 SQL Server, 6 Oracle), its probe (given the folder of kind 0; the others read the
-// run's connection) and the reader of one year of a set it found into the new data file.
+// One way of finding one package's sets: the package's number (the one a found set keeps in
+// SourceIndex; this table is the only place that numbers the packages), its name, the kind of
+// database it looks in (0 Access files under a folder, 1 SQL Server, 6 Oracle), its probe (given
+// the folder of kind 0; the others read the run's connection) and the reader of one year of a
+// set it found into the new data file. The sets a probe finds are of its package
+// (CCwChg::NewFoundSet).
 struct CQoSourcePackageEntry {
     int id;
     QString name;
@@ -51,3 +29,6 @@ const QList<CQoSourcePackageEntry>& SourcePackages();
 
 // The entry of the package with the number; null for a number no package has.
 const CQoSourcePackageEntry* FindSourcePackage(int id);
+
+// The entry of the package of the name; null for a name no package has.
+const CQoSourcePackageEntry* FindSourcePackageNamed(const QString& name);

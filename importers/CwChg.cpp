@@ -20,9 +20,28 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
     if (kind == QoDbLocal ? dataSource.isEmpty() : (connection == nullptr || !connection->IsOpen()))
         return;
     for (const CQoSourcePackageEntry& package : SourcePackages()) {
-        if (package.sourceKind == kind)
-            package.probe(*this, dataSource);
+        if (package.sourceKind != kind)
+            continue;
+        m_probing = &package;
+        package.probe(*this, dataSource);
     }
+    m_probing = nullptr;
+}
+
+CCwGrp CCwChg::NewFoundSet() const
+{
+    CCwGrp set;
+    if (m_probing) {
+        set.SourceIndex = m_probing->id;
+        set.SourceName = m_probing->name;
+    }
+    return set;
+}
+
+void CCwChg::AddServerSet(CCwGrp set)
+{
+    set.UnitName = UniqueSetName(FoundSets, set.UnitName);
+    FoundSets.append(set);
 }
 
 bool CCwChg::IsKnownSourceFile(const QString& path) const
@@ -74,9 +93,7 @@ void CCwChg::ProbeJindieKisFile(const QString& path)
         src.Close();
         return;
     }
-    CCwGrp set;
-    set.SourceIndex = QoPackageJindieKis;
-    set.SourceName = QStringLiteral("金蝶KIS");
+    CCwGrp set = NewFoundSet();
     set.UnitName = src.GetText(QStringLiteral("max(FCompany) From GLPref")).trimmed();
     if (set.UnitName.isEmpty())
         set.UnitName = GetFileNameOfPath(path, false);
@@ -101,10 +118,8 @@ void CCwChg::ProbeJindieKisFile(const QString& path)
             lastPeriod = qMax(lastPeriod, period);
     }
     src.Close();
-    for (const int year : SourceYearRange(firstYear, firstYear + (lastPeriod - 1) / 12, firstYear)) {
-        set.Years << year;
-        set.Files << path;
-    }
+    for (const int year : SourceYearRange(firstYear, firstYear + (lastPeriod - 1) / 12, firstYear))
+        set.AddYear(path, year);
     set.MergeIntoList(FoundSets);
 }
 
@@ -162,7 +177,7 @@ CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceIn
     const CCwGrp set = state.FoundSets.at(state.ChosenSet);
     CQodbs* dialogSource = state.SourceDb;
     const QoYearConverter convert = [&](CQodbs* target, int year, QStringList& passedOver) {
-        const QString file = set.Files.value(int(set.Years.indexOf(year)));
+        const QString file = set.FileOfYear(year);
         CQodbs source;
         CQoShowErrors quiet(&source, false);
         if (!OpenConversionSource(source, state.DbKind, file, sourceInfo)) {

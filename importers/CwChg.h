@@ -10,8 +10,9 @@
 #include <functional>
 
 class CQodbs;
+struct CQoSourcePackageEntry;
 
-// What the conversion dialog hands to the request that finds sets (30) and to a run:
+// What the conversion dialog hands to the search for sets (CCwChg::ProbeSources) and to a run:
 // the kind of database and its data source, the sets found, and during a run the set chosen,
 // the year, the year's source and its new data file. The rows a converter leaves out gather in
 // PassedOver for the conversion list.
@@ -40,6 +41,11 @@ public:
     // The path is a file of a set found already in this run.
     bool IsKnownSourceFile(const QString& path) const;
 
+    // A set of the package whose probe runs, its number and name those of the package table.
+    CCwGrp NewFoundSet() const;
+    // A set found on a server joins FoundSets under a name no set found has yet (UniqueSetName).
+    void AddServerSet(CCwGrp set);
+
     // The Access-file packages and 用友U8 on SQL Server. A converter reads one year of the set
     // from source into the new data file target: true when the year went through (rows left
     // out and statements that failed are listed in passedOver), false when the file cannot be
@@ -62,8 +68,7 @@ public:
     void PlaceYearFolderSet(CCwGrp set);
     // The packages that keep one Access file per year folder (<set>/<year>/<baseName>.mdb):
     // a file that holds the tables named (";"-joined) joins the set of its folder's name.
-    void ProbeYearFolderFiles(const QString& folder, const QString& baseName, const QString& tables,
-                              int sourceIndex, const QString& sourceName);
+    void ProbeYearFolderFiles(const QString& folder, const QString& baseName, const QString& tables);
 
     // Visits the files under the folder, sub-folders first where the walk meets them, and
     // gives each to probeFile. A folder's walk ends at a file found already, so a folder that
@@ -143,6 +148,10 @@ public:
     // 用友票据通 on SQL Server: one set per database; a year of its cashier's books only.
     void ProbePiaojutong();
     bool ConvertPiaojutong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
+private:
+    // The package whose probe ProbeSources runs, none between probes.
+    const CQoSourcePackageEntry* m_probing = nullptr;
 };
 
 // Opens a source of a conversion read-only: kind 0 an Access file, kinds 1 and 5 a database
@@ -157,8 +166,7 @@ bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const C
 CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceInfo, const QString& unitFolder,
                                  const QString& password);
 
-// Installs what the conversion brings: the answer to the request 30 of the accounting module
-// and the management module's item "其他软件数据转换".
+// Installs what the conversion brings: the management module's item "其他软件数据转换".
 void InstallConversion();
 
 // The list of auxiliary id columns of a 一体化 account's ASSISTANT_ELEMENT for the set with the

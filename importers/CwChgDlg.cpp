@@ -3,7 +3,6 @@
 #include "controls/app/ListControlHelpers.h"
 #include "importers/ConversionRun.h"
 
-#include "accounts/ModuleStepHooks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
@@ -33,7 +32,6 @@
 
 namespace {
 
-constexpr int kConversionStepProbe = 30;
 // The management module and its right "18" (数据转换), the right of the item that opens the dialog.
 constexpr int kManagementModule = 0;
 constexpr int kConversionRight = 18;
@@ -121,11 +119,7 @@ void CCwChgList::FillItems()
     CQoWaitWnd wait;
     clear();
     State.FoundSets.clear();
-    if (CQoApp* app = GetQoApp()) {
-        QString out;
-        app->CallModulesTableStep(kConversionStepProbe, QString(), QVariant::fromValue(static_cast<void*>(&State)),
-                                  QString(), out, QString());
-    }
+    CCwChg().ProbeSources(State);
     for (CCwGrp& set : State.FoundSets) {
         set.UnitName = CleanUnitName(set.UnitName);
         AddRow({set.FilesText(), set.UnitName, set.YearsText(), set.SourceName}, 0);
@@ -390,18 +384,6 @@ int CCwChgDlg::CheckAndAccept()
 
 void InstallConversion()
 {
-    SetConversionStepHandler([](int moduleId, int step, const QString&, const QVariant& value, const QString&,
-                                QString&) {
-        auto* state = static_cast<CCwChgState*>(value.value<void*>());
-        if (!state)
-            return 0;
-        CCwChg run;
-        if (step == kConversionStepProbe) {
-            run.ProbeSources(*state);
-            return 1;
-        }
-        return 1;
-    });
     SetManagementDialog(22, [](CQodbs* db, QWidget* parent) {
         CCwChgDlg dialog(db, parent);
         dialog.exec();

@@ -21,6 +21,17 @@ void CCwGrp::Reset()
     Assign(CCwGrp());
 }
 
+void CCwGrp::AddYear(const QString& file, int year)
+{
+    Files << file;
+    Years << year;
+}
+
+QString CCwGrp::FileOfYear(int year) const
+{
+    return Files.value(int(Years.indexOf(year)));
+}
+
 QString UniqueSetName(const QList<CCwGrp>& sets, QString name)
 {
     for (const CCwGrp& set : sets) {

@@ -36,6 +36,11 @@ public:
     QString FilesText() const;
     QString YearsText() const;
 
+    // The year, read from file, joins the set's years.
+    void AddYear(const QString& file, int year);
+    // The file (or database) the year is read from; "" for a year the set does not hold.
+    QString FileOfYear(int year) const;
+
     int SourceIndex = 0;
     QString SourceName;
     QString UnitCode;

@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -53,19 +53,15 @@ void CCwChg::ProbeGuanjiapo()
             const QString branch = row.value(0).toString().trimmed();
             if (branch.isEmpty() || branch == kGjpRootParent)
                 continue;
-            CCwGrp set;
-            set.SourceIndex = QoPackageGuanjiapo;
-            set.SourceName = QStringLiteral("管家婆");
+            CCwGrp set = NewFoundSet();
             set.SetCode = database;
             set.UnitCode = branch;
             set.Qualifier = row.value(2).toString().trimmed();
             set.UnitName = row.value(1).toString().trimmed();
             if (set.UnitName.isEmpty())
                 set.UnitName = database + u'_' + branch;
-            for (const int year : SourceYearRange(first, last, first)) {
-                set.Years << year;
-                set.Files << database;
-            }
+            for (const int year : SourceYearRange(first, last, first))
+                set.AddYear(database, year);
             set.MergeIntoList(FoundSets);
         }
     });
@@ -73,10 +69,10 @@ void CCwChg::ProbeGuanjiapo()
 
 bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
     ReadSourceRows(source, QStringLiteral("Select rtrim(TypeId),rtrim(parid) From sType"), {}, rows, &passedOver);
     const QString branch = UnitCode;
@@ -92,11 +88,6 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
         target->SetErrorText(QStringLiteral("数据库“%1”中没有分支机构“%2”！").arg(SetCode, branch));
         return false;
     }
-
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     // The vouchers keep their numbers where this system takes them and their lines as read.
     book.vouchersRenumbered = true;
     book.linesAsRead = true;

@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -76,9 +76,7 @@ void CCwChg::ProbeJindieK3()
 {
     ForEachServerDatabase(*this, QStringLiteral("t_SystemProfile;t_Account"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
-        CCwGrp set;
-        set.SourceIndex = QoPackageJindieK3;
-        set.SourceName = QStringLiteral("金蝶K3");
+        CCwGrp set = NewFoundSet();
         set.UnitName = k3Profile(src, "CompanyName");
         const int start = StrToInt(k3Profile(src, "StartYear"));
         const int current = StrToInt(k3Profile(src, "CurrentYear"));
@@ -95,28 +93,20 @@ void CCwChg::ProbeJindieK3()
             if (year > last && year <= 9999)
                 last = year;
         }
-        for (const int year : SourceYearRange(first, last, first)) {
-            set.Files << database;
-            set.Years << year;
-        }
-        set.UnitName = UniqueSetName(FoundSets, set.UnitName);
-        FoundSets.append(set);
+        for (const int year : SourceYearRange(first, last, first))
+            set.AddYear(database, year);
+        AddServerSet(set);
     });
 }
 
 bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-    CQoConvertedBook book;
-    book.year = year;
 
-    // 1: the unit's name.
-    const int at = int(Years.indexOf(year));
-    book.unitName = UnitName;
-    book.sourceFile = Files.value(at);
 
     // 2: the users, in the order read; a user is found again by his number.
     ReadSourceRows(source, QStringLiteral("Select FUserID,Fname From t_User Where FUserID>0"), {}, rows, &passedOver);

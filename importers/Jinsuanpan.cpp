@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -22,9 +22,7 @@ void CCwChg::ProbeJinsuanpan(const QString& folder)
         if (src.TableOrColumnExists(QStringLiteral("Business;Voucher")) != 3 ||
             src.TableOrColumnExists(QStringLiteral("Business:strStartDate;Voucher:intYear")) != 3)
             return;
-        CCwGrp set;
-        set.SourceIndex = QoPackageJinsuanpan;
-        set.SourceName = QStringLiteral("金算盘");
+        CCwGrp set = NewFoundSet();
         set.UnitName = src.GetText(QStringLiteral("max(strUserName) From Business")).trimmed();
         if (set.UnitName.isEmpty())
             set.UnitName = QFileInfo(path).completeBaseName();
@@ -45,10 +43,8 @@ void CCwChg::ProbeJinsuanpan(const QString& folder)
         }
         if (!years.contains(start))
             years.prepend(start);
-        for (int year : std::as_const(years)) {
-            set.Years << year;
-            set.Files << path;
-        }
+        for (int year : std::as_const(years))
+            set.AddYear(path, year);
         src.Close();
         set.MergeIntoList(FoundSets);
     });
@@ -114,14 +110,11 @@ QString jspItemKeyColumns()
 
 bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
     book.sourceFile = source->GetDataFileName(true);
     // The forms of a set: its own voucher numbers kept where this system takes them, item codes
     // as they are and the lines as read.

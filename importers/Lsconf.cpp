@@ -5,7 +5,8 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -71,31 +72,14 @@ void lcAddYear(CCwGrp& set, const QString& database, int year)
 {
     if (year < 1900 || year > 9999 || set.Years.contains(year))
         return;
-    set.Years << year;
-    set.Files << database;
+    set.AddYear(database, year);
 }
 
 } // namespace
 
 void CCwChg::ProbeLsconf()
 {
-    CQodbs* server = Connection;
-    if (server == nullptr || !server->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(server, false);
-        if (server->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, server->GetConnInfo()))
-            continue;
+    ForEachServerDatabase(*this, CQoServerDatabases(), [this](CQodbs& src, const QString& database) {
         const QStringList logins = lcLogins(&src);
         QString owner;
         bool found = false;
@@ -107,15 +91,12 @@ void CCwChg::ProbeLsconf()
             }
         }
         // The owner's name goes in front of every table: only a plain name of a login will do.
-        if (!found || !lcUsableOwner(owner, logins) || !lcOwnsTable(&src, owner, "ZWKMJE")) {
-            src.Close();
-            continue;
-        }
+        if (!found || !lcUsableOwner(owner, logins) || !lcOwnsTable(&src, owner, "ZWKMJE"))
+            return;
         if (owner.compare(QStringLiteral("dbo"), Qt::CaseInsensitive) == 0)
             owner.clear();
         const QString p = owner.isEmpty() ? QString() : owner + u'.';
-        CCwGrp set;
-        set.SourceIndex = QoPackageLsconf;
+        CCwGrp set = NewFoundSet();
         set.Qualifier = owner;
         set.SourceName = owner.isEmpty() ? QStringLiteral("浪潮Sybase") : QStringLiteral("浪潮10.0");
         const QString parameter = QStringLiteral("Select max(F_VAL) From %1Lsconf Where F_VKEY=?").arg(p);
@@ -157,18 +138,17 @@ void CCwChg::ProbeLsconf()
                     lcAddYear(set, database, lcText(row.value(0)).toInt());
             }
         }
-        src.Close();
         if (usable && !set.Years.isEmpty())
             FoundSets.append(set);
-    }
+    });
 }
 
 bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     // The owner was read from the database by the probe; it is asked again before it stands
     // in front of a table name.
     if (!Qualifier.isEmpty() && !lcUsableOwner(Qualifier, lcLogins(source))) {
@@ -183,9 +163,6 @@ bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList
     const QString s = listed(QStringLiteral("ZWKMJE") + yearText) ? yearText : QString();
     const auto tableOf = [&p, &s](const char* name) { return p + QString::fromLatin1(name) + s; };
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
     // The vouchers keep their numbers where this system takes them; lines of one account and
     // side are merged under their main line as the voucher window keeps them.
     book.vouchersRenumbered = true;

@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -31,9 +31,7 @@ void CCwChg::ProbeNanjixing()
             const QString unit = row.value(0).toString().trimmed();
             if (unit.isEmpty())
                 continue;
-            CCwGrp set;
-            set.SourceIndex = QoPackageNanjixing;
-            set.SourceName = QStringLiteral("南极星");
+            CCwGrp set = NewFoundSet();
             set.SetCode = database;
             set.UnitCode = unit;
             set.UnitName = row.value(1).toString().trimmed();
@@ -41,10 +39,8 @@ void CCwChg::ProbeNanjixing()
                 set.UnitName = database + u'_' + unit;
             // From the year the unit's books were set up, as far as a source's years may reach.
             const int setup = qMax(first, SourceDateYear(row.value(2)));
-            for (const int year : SourceYearRange(setup, last, setup)) {
-                set.Years << year;
-                set.Files << database;
-            }
+            for (const int year : SourceYearRange(setup, last, setup))
+                set.AddYear(database, year);
             set.MergeIntoList(FoundSets);
         }
     });
@@ -52,10 +48,10 @@ void CCwChg::ProbeNanjixing()
 
 bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
     ReadSourceRows(source, QStringLiteral("Select rtrim(UnitID),rtrim(UnitName) From UnitInfo"), {}, rows, &passedOver);
     // A set joined from another database of the same unit name finds its unit there by name.
@@ -72,11 +68,6 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
     const QString y = QString::number(year);
     QStringList tables;
     source->GetTableNames(tables);
-
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     // The forms of a unit: its own voucher numbers kept where this system takes them, makers and
     // reviewers the user list lacks added after the users, lines as they were read, and
     // accounts without sides of their own.

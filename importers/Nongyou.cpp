@@ -4,7 +4,8 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
@@ -46,34 +47,18 @@ int nongyouYear(const QVariant& v)
 
 void CCwChg::ProbeNongyou()
 {
-    if (Connection == nullptr || !Connection->IsOpen())
-        return;
-    QStringList databases;
-    if (Connection->GetDatabaseNames(databases) < 0)
-        return;
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(Connection->GetShowErrors());
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        src.SetShowErrors(false);
-        if (src.TableOrColumnExists(QStringLiteral("cw_account;cw_users")) != 3) {
-            src.Close();
-            continue;
-        }
+    CQoServerDatabases which;
+    which.tables = QStringLiteral("cw_account;cw_users");
+    which.listingErrorsShown = true;
+    which.openingErrorsShown = true;
+    ForEachServerDatabase(*this, which, [this](CQodbs& src, const QString& database) {
         // Each account set is a book of its own: one found set per set, with its own years.
         QList<QVariantList> rows;
         ReadSourceRows(&src,
                        QStringLiteral("Select ID,AccountName,StartAccountDate,LastCarryDate From cw_account Order By ID"),
                        {}, rows);
-        src.Close();
         for (const QVariantList& row : std::as_const(rows)) {
-            CCwGrp set;
-            set.SourceIndex = QoPackageNongyou;
-            set.SourceName = QStringLiteral("农友");
+            CCwGrp set = NewFoundSet();
             set.SetCode = database;
             set.UnitCode = nongyouText(row.value(0));
             set.UnitName = nongyouText(row.value(1));
@@ -90,30 +75,25 @@ void CCwChg::ProbeNongyou()
             const int last = nongyouYear(row.value(3));
             if (first == 0 || last == 0 || set.UnitCode.isEmpty())
                 continue;
-            for (const int y : SourceYearRange(first, last, first)) {
-                set.Years << y;
-                set.Files << database;
-            }
+            for (const int y : SourceYearRange(first, last, first))
+                set.AddYear(database, y);
             set.MergeIntoList(FoundSets);
         }
-    }
+    });
 }
 
 bool CCwChg::ConvertNongyou(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     const QString setId = UnitCode;
     // The set's own database is named by its number; only a plain name the server lists is read.
     const QString db = QStringLiteral("cwdb") + setId;
     const bool haveSetDb = IsPlainSqlName(db) && source->DatabaseExists(db);
     if (!haveSetDb)
         passedOver << QStringLiteral("账套数据库%1不存在，只转换公共科目").arg(db);
-
-    CQoConvertedBook book;
-    book.year = year;
     book.sourceFile = source->GetDataFileName(true);
     // The forms of a set: its own voucher numbers kept where this system takes them, makers and
     // reviewers the user list lacks added after the users, lines as the voucher window stores

@@ -2,7 +2,7 @@
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -35,9 +35,7 @@ void CCwChg::ProbePiaojutong()
 {
     ForEachServerDatabase(*this, QStringLiteral("CN_AcctInfo;CN_AcctBook"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
-        CCwGrp set;
-        set.SourceIndex = QoPackagePiaojutong;
-        set.SourceName = QStringLiteral("用友票据通");
+        CCwGrp set = NewFoundSet();
         set.SetCode = database;
         set.UnitName = database;
         QList<QVariantList> rows;
@@ -48,27 +46,20 @@ void CCwChg::ProbePiaojutong()
         }
         const QString year = QStringLiteral("CAST(YEAR(AcctDate) As \aChar\b(4))");
         ReadSourceRows(src, QStringLiteral("Select Distinct %1 from CN_AcctBook Order By %1").arg(year), {}, rows);
-        for (const QVariantList& row : std::as_const(rows)) {
-            set.Years << StrToInt(pjtText(row.value(0)));
-            set.Files << database;
-        }
+        for (const QVariantList& row : std::as_const(rows))
+            set.AddYear(database, StrToInt(pjtText(row.value(0))));
         set.MergeIntoList(FoundSets);
     });
 }
 
 bool CCwChg::ConvertPiaojutong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-    CQoConvertedBook book;
-    book.year = year;
 
-    // 1: the unit's name.
-    const int at = int(Years.indexOf(year));
-    book.unitName = UnitName;
-    book.sourceFile = at >= 0 ? Files.value(at) : SetCode;
 
     // 2: the cashiers named in the journal; with none the new file keeps only its administrator.
     ReadSourceRows(source, QStringLiteral("select Distinct Cashier from  CN_AcctBook"), {}, rows, &passedOver);

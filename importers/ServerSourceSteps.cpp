@@ -9,7 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 
-void ForEachServerDatabase(CCwChg& run, const QString& tables,
+void ForEachServerDatabase(CCwChg& run, const CQoServerDatabases& which,
                            const std::function<void(CQodbs& source, const QString& database)>& found)
 {
     CQodbs* server = run.Connection;
@@ -17,22 +17,32 @@ void ForEachServerDatabase(CCwChg& run, const QString& tables,
         return;
     QStringList databases;
     {
-        CQoShowErrors quiet(server, false);
+        CQoShowErrors quiet(server, which.listingErrorsShown && server->GetShowErrors());
         if (server->GetDatabaseNames(databases) < 0)
             return;
     }
+    const int allTables = which.tables.isEmpty() ? 0 : (1 << which.tables.split(u';').size()) - 1;
     for (const QString& database : std::as_const(databases)) {
-        if (run.IsKnownSourceFile(database))
+        if (run.IsKnownSourceFile(database) || (which.named && !which.named(database)))
             continue;
         CQodbs source;
         source.SetEngine(QoSqlEngine::SqlServer);
-        source.SetShowErrors(false);
+        source.SetShowErrors(which.openingErrorsShown && server->GetShowErrors());
         if (!source.Open(database, server->GetConnInfo()))
             continue;
-        if (source.TableOrColumnExists(tables) == (1 << tables.split(u';').size()) - 1)
+        source.SetShowErrors(false);
+        if (allTables == 0 || source.TableOrColumnExists(which.tables) == allTables)
             found(source, database);
         source.Close();
     }
+}
+
+void ForEachServerDatabase(CCwChg& run, const QString& tables,
+                           const std::function<void(CQodbs& source, const QString& database)>& found)
+{
+    CQoServerDatabases which;
+    which.tables = tables;
+    ForEachServerDatabase(run, which, found);
 }
 
 QString SourceDateDigits(const QVariant& value)

@@ -13,9 +13,24 @@ class CQodbs;
 // the walk over the server's databases, dates and table names of the source, and operators
 // that first appear on vouchers.
 
-// Opens every database of the server the run's connection is on, read-only and quietly, and
-// hands those holding all the tables named (";"-joined) to found, open. Databases listed by a
-// set found already are passed over.
+// Which databases of the server a probe reads, and what it says on the way.
+struct CQoServerDatabases {
+    // The tables (";"-joined) a database must hold every one of; "" for any database.
+    QString tables;
+    // A database whose name it refuses is not opened; none for every name.
+    std::function<bool(const QString& database)> named;
+    // The list of databases, and a database that does not open, say why as the connection
+    // shows its errors; otherwise they fail quietly.
+    bool listingErrorsShown = false;
+    bool openingErrorsShown = false;
+};
+
+// Opens every database of the server the run's connection is on that the choice takes, and
+// hands it to found, open and quiet; it is closed after. Databases listed by a set found
+// already are passed over.
+void ForEachServerDatabase(CCwChg& run, const CQoServerDatabases& which,
+                           const std::function<void(CQodbs& source, const QString& database)>& found);
+// Every database holding all the tables named (";"-joined), read quietly.
 void ForEachServerDatabase(CCwChg& run, const QString& tables,
                            const std::function<void(CQodbs& source, const QString& database)>& found);
 

@@ -5,7 +5,8 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -25,16 +26,14 @@ namespace {
 // Where a 速达 database keeps its options and chart: the package's two generations differ only
 // in names here.
 struct SudaLayout {
-    int sourceIndex;
-    const char* sourceName;
     const char* options;
     const char* optionId;
     const char* optionValue;
     const char* subjects;
 };
 
-const SudaLayout kSudaLayout{QoPackageSuda, "速达", "Accoptions", "optionid", "optionvalue", "Subject"};
-const SudaLayout kSuda3xLayout{QoPackageSuda3x, "速达3x", "am_sysparam", "paramid", "datavalue", "al_subject"};
+const SudaLayout kSudaLayout{"Accoptions", "optionid", "optionvalue", "Subject"};
+const SudaLayout kSuda3xLayout{"am_sysparam", "paramid", "datavalue", "al_subject"};
 
 QString sudaText(const QVariant& value)
 {
@@ -75,47 +74,21 @@ QString sudaOption(CQodbs* source, const SudaLayout& layout, int id)
 
 void sudaProbeDatabases(CCwChg& run, const SudaLayout& layout)
 {
-    CQodbs* server = run.Connection;
-    if (server == nullptr || !server->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(server, false);
-        if (server->GetDatabaseNames(databases) < 0)
-            return;
-    }
     const QString tables =
         QString::fromLatin1(layout.options) + u';' + QString::fromLatin1(layout.subjects);
-    for (const QString& database : std::as_const(databases)) {
-        if (run.IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, server->GetConnInfo()))
-            continue;
-        if (src.TableOrColumnExists(tables) != 3) {
-            src.Close();
-            continue;
-        }
-        CCwGrp set;
-        set.SourceIndex = layout.sourceIndex;
-        set.SourceName = QString::fromUtf8(layout.sourceName);
-        set.UnitName = sudaOption(&src, layout, 202);
-        int first = sudaOption(&src, layout, 301).toInt();
-        int last = sudaOption(&src, layout, 303).toInt();
-        src.Close();
+    ForEachServerDatabase(run, tables, [&run, &layout](CQodbs& source, const QString& database) {
+        CCwGrp set = run.NewFoundSet();
+        set.UnitName = sudaOption(&source, layout, 202);
+        int first = sudaOption(&source, layout, 301).toInt();
+        int last = sudaOption(&source, layout, 303).toInt();
         if (first < 1900 || first > 9999 || last < 1900 || last > 9999 || std::abs(first - last) > 100)
-            continue;
+            return;
         if (first > last)
             std::swap(first, last);
-        for (const int year : SourceYearRange(first, last, first)) {
-            set.Files << database;
-            set.Years << year;
-        }
-        set.UnitName = UniqueSetName(run.FoundSets, set.UnitName);
-        run.FoundSets.append(set);
-    }
+        for (const int year : SourceYearRange(first, last, first))
+            set.AddYear(database, year);
+        run.AddServerSet(set);
+    });
 }
 
 // The first business month of the converted year: the books' starting month in the year they
@@ -141,17 +114,12 @@ QString sudaVoucherDate(const QVariant& value)
     return date.left(8);
 }
 
-// The book of one year of either generation: the vouchers keep their numbers where this system
+// The forms of a year of either generation: the vouchers keep their numbers where this system
 // takes them, and the lines of one account, items and side merge under their main line.
-CQoConvertedBook sudaBook(int year, const QString& unitName, const QString& sourceFile)
+void sudaBookForms(CQoConvertedBook& book)
 {
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = unitName;
-    book.sourceFile = sourceFile;
     book.vouchersRenumbered = true;
     book.linesUnderMainLines = true;
-    return book;
 }
 
 // An account of the chart with its code: the source's id (the row's second column) in its note,
@@ -222,13 +190,13 @@ void CCwChg::ProbeSuda3x()
 
 bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
 
-    CQoConvertedBook book = sudaBook(year, UnitName, Files.value(int(Years.indexOf(year))));
+    sudaBookForms(book);
     // A maker or reviewer the operators lack becomes the next operator.
     book.operatorsAddedFromVouchers = true;
 
@@ -336,13 +304,13 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
 
 bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
 
-    CQoConvertedBook book = sudaBook(year, UnitName, Files.value(int(Years.indexOf(year))));
+    sudaBookForms(book);
     // Items keep their codes, their ids in the note.
     book.itemCodesKept = true;
 

@@ -5,7 +5,8 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -62,29 +63,12 @@ QString tbyfDate(const QVariant& term, const QVariant& day)
 
 void CCwChg::ProbeTongbuyuanfang()
 {
-    if (Connection == nullptr || !Connection->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(Connection, false);
-        if (Connection->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        // A database that does not open says why before it is passed over.
-        src.SetShowErrors(Connection->GetShowErrors());
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        src.SetShowErrors(false);
-        if (src.TableOrColumnExists(QStringLiteral("glvch;glacnt")) != 3)
-            continue;
-        CCwGrp set;
-        set.SourceIndex = QoPackageTongbuyuanfang;
-        set.SourceName = QStringLiteral("同步远方");
+    CQoServerDatabases which;
+    which.tables = QStringLiteral("glvch;glacnt");
+    // A database that does not open says why before it is passed over.
+    which.openingErrorsShown = true;
+    ForEachServerDatabase(*this, which, [this](CQodbs& src, const QString& database) {
+        CCwGrp set = NewFoundSet();
         set.SetCode = database;
         QList<QVariantList> rows;
         // A database without its unit's row goes by its own name.
@@ -97,32 +81,24 @@ void CCwChg::ProbeTongbuyuanfang()
                                           "glsys where FCode = 'TERMCUR' Or FCode = 'TERMINI'"),
                            {}, rows) <= 0 ||
             SourceNumber(rows.first().value(0)) == 0)
-            continue;
+            return;
         const int first = int(SourceNumber(rows.first().value(1)));
         const int last = int(SourceNumber(rows.first().value(2)));
         if (first < 1900 || last > 9999 || first > last)
-            continue;
-        for (const int y : SourceYearRange(first, last, first)) {
-            set.Years << y;
-            set.Files << database;
-        }
-        src.Close();
+            return;
+        for (const int y : SourceYearRange(first, last, first))
+            set.AddYear(database, y);
         set.MergeIntoList(FoundSets);
-    }
+    });
 }
 
 bool CCwChg::ConvertTongbuyuanfang(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     // The forms of the package: its own voucher numbers kept where this system takes them,
     // makers, reviewers and posters the user list lacks added after the users, item codes as
     // they are and the lines as read.

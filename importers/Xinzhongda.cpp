@@ -5,7 +5,8 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"
@@ -44,41 +45,30 @@ int XzdYearOfDatabase(const QString& database)
     return YearOfFolderName(database.right(4));
 }
 
-void XzdProbeYearDatabases(CCwChg& run, const QString& tables, int sourceIndex, const QString& sourceName)
+void XzdProbeYearDatabases(CCwChg& run, const QString& tables)
 {
-    CQodbs* server = run.Connection;
-    if (server == nullptr || !server->IsOpen())
-        return;
-    QStringList databases;
-    if (server->GetDatabaseNames(databases) < 0)
-        return;
-    for (const QString& database : std::as_const(databases)) {
-        if (run.IsKnownSourceFile(database))
-            continue;
-        // The year's four digits end the name; a database named otherwise is no yearly book, and
-        // a year of 0 would make a data file no one can use.
-        const int year = XzdYearOfDatabase(database);
-        if (year == 0 || database.size() <= 4)
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(server->GetShowErrors());
-        if (!src.Open(database, server->GetConnInfo()))
-            continue;
-        src.SetShowErrors(false);
-        const bool known = src.TableOrColumnExists(tables) == 3;
-        src.Close();
-        if (!known)
-            continue;
-        CCwGrp set;
-        set.SourceIndex = sourceIndex;
-        set.SourceName = sourceName;
+    CQoServerDatabases which;
+    which.tables = tables;
+    // The year's four digits end the name; a database named otherwise is no yearly book, and
+    // a year of 0 would make a data file no one can use.
+    which.named = [](const QString& database) { return XzdYearOfDatabase(database) != 0 && database.size() > 4; };
+    which.listingErrorsShown = true;
+    which.openingErrorsShown = true;
+    ForEachServerDatabase(run, which, [&run](CQodbs&, const QString& database) {
+        CCwGrp set = run.NewFoundSet();
         set.SetCode = database;
         set.UnitName = database.left(database.size() - 4);
-        set.Years << year;
-        set.Files << database;
+        set.AddYear(database, XzdYearOfDatabase(database));
         set.MergeIntoList(run.FoundSets);
-    }
+    });
+}
+
+QString XzdYearBookForms(CQodbs* source, CQoConvertedBook& book)
+{
+    book.vouchersRenumbered = true;
+    book.linesAsRead = true;
+    book.sourceFile = source->GetDataFileName(true);
+    return book.sourceFile;
 }
 
 void XzdReadOperators(CQodbs* source, CQoConvertedBook& book, QStringList& passedOver)
@@ -198,26 +188,18 @@ void XzdReadVouchers(CQodbs* source, CQoConvertedBook& book, const QString& line
 
 void CCwChg::ProbeXinzhongda()
 {
-    XzdProbeYearDatabases(*this, QStringLiteral("km;z_pz00"), QoPackageXinzhongda, QStringLiteral("新中大"));
+    XzdProbeYearDatabases(*this, QStringLiteral("km;z_pz00"));
 }
 
 bool CCwChg::ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
-    const QString database = source->GetDataFileName(true);
-
-    CQoConvertedBook book;
-    book.year = year;
-    // The forms of a 新中大 year: its own voucher numbers kept where this system takes them, the
-    // lines as read, the standard accounts' sides found by their names.
-    book.vouchersRenumbered = true;
-    book.linesAsRead = true;
+    CQoConvertedBook& book = sourceYear.book;
+    const QString database = XzdYearBookForms(source, book);
     // Unit name: the database's name without the year.
     book.unitName = database.left(qMax(0, int(database.size()) - 4));
-    book.sourceFile = database;
 
     XzdReadOperators(source, book, passedOver);
     XzdReadAuxiliaryClasses(source, book, QString(), QString(), passedOver);

@@ -13,11 +13,16 @@ struct CQoConvertedBook;
 // table per month.
 
 // Finds the databases on the run's server that hold the tables (";"-joined) and merges them
-// by unit into found sets of the package.
-void XzdProbeYearDatabases(CCwChg& run, const QString& tables, int sourceIndex, const QString& sourceName);
+// by unit into found sets of the package whose probe runs.
+void XzdProbeYearDatabases(CCwChg& run, const QString& tables);
 
 // The year a database's name ends with; 0 when its last four characters are no year.
 int XzdYearOfDatabase(const QString& database);
+
+// The forms of a year's book of either package: its own voucher numbers kept where this system
+// takes them and the lines as read; the book names the year's database as its source. The
+// database's name.
+QString XzdYearBookForms(CQodbs* source, CQoConvertedBook& book);
 
 // The users of "b_qx" as the book's operators, "系统主管" first.
 void XzdReadOperators(CQodbs* source, CQoConvertedBook& book, QStringList& passedOver);

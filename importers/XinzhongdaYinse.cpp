@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"
@@ -48,23 +48,17 @@ bool yinseUnitFromPubdata(CQodbs* source, const QString& unitCode, QStringList& 
 
 void CCwChg::ProbeXinzhongdaYinse()
 {
-    XzdProbeYearDatabases(*this, QStringLiteral("km;z_dwwl"), QoPackageXinzhongdaYinse, QStringLiteral("新中大银色快车"));
+    XzdProbeYearDatabases(*this, QStringLiteral("km;z_dwwl"));
 }
 
 bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
-    const QString database = source->GetDataFileName(true);
-
-    CQoConvertedBook book;
-    book.year = year;
+    CQoConvertedBook& book = sourceYear.book;
     // The forms of a 银色快车 year: as 新中大's, with the five voucher types as classes.
-    book.vouchersRenumbered = true;
-    book.linesAsRead = true;
-    book.sourceFile = database;
+    const QString database = XzdYearBookForms(source, book);
 
     // Unit: the code stands between a four-character prefix and the year.
     const QString unitCode = database.size() > 8 ? database.mid(4, database.size() - 8) : QString();

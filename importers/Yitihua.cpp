@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -163,9 +163,7 @@ void CCwChg::ProbeYitihua()
                        {}, units) <= 0)
         return;
     for (const QVariantList& unit : std::as_const(units)) {
-        CCwGrp set;
-        set.SourceIndex = QoPackageYitihua;
-        set.SourceName = QStringLiteral("一体化");
+        CCwGrp set = NewFoundSet();
         set.SetCode = ythText(unit.value(0));
         set.UnitName = ythText(unit.value(1));
         set.UnitCode = ythText(unit.value(2));
@@ -179,25 +177,22 @@ void CCwChg::ProbeYitihua()
         const int last = int(SourceNumber(rows.first().value(1)));
         if (first < 1900 || last > 9999 || first > last)
             continue;
-        for (const int y : SourceYearRange(first, last, first)) {
-            set.Years << y;
-            set.Files << schema;
-        }
+        for (const int y : SourceYearRange(first, last, first))
+            set.AddYear(schema, y);
         FoundSets.append(set);
     }
 }
 
 bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
+    CQoConvertedBook& book = sourceYear.book;
     const QString unit = UnitCode;
     const QString setCode = SetCode;
     const QString organisation = unit.left(qMax(0, int(unit.size()) - 5));
     QList<QVariantList> rows;
-    CQoConvertedBook book;
-    book.year = year;
 
     // Unit name.
     book.unitName = UnitName;

@@ -1,6 +1,6 @@
 #include "importers/AccessImporters.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
@@ -13,7 +13,7 @@
 
 void CCwChg::ProbeYongyou7x(const QString& folder)
 {
-    ProbeYearFolderFiles(folder, QStringLiteral("zw"), QStringLiteral("g_code;g_pvouchs"), QoPackageYongyou7x, QStringLiteral("用友7x"));
+    ProbeYearFolderFiles(folder, QStringLiteral("zw"), QStringLiteral("g_code;g_pvouchs"));
 }
 
 namespace {
@@ -236,14 +236,11 @@ void readYy7xVouchers(CQodbs* source, CQoConvertedBook& book, const QHash<QStrin
 
 bool CCwChg::ConvertYongyou7x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
     // The forms of a 7x set: its own voucher numbers kept where this system takes them, item
     // lines under their main line, item codes and account classes as the set gives them.
     book.vouchersRenumbered = true;

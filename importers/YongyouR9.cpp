@@ -1,24 +1,23 @@
 #include "importers/AccessImporters.h"
-#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
+#include "importers/ServerSourceSteps.h"
 
-#include "accounts/CCwPrj.h"
+#include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+
 #include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
-#include "codetables/CVrlMonth.h"
-#include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordSql.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
-#include "ledger/CCwBill.h"
-#include "shell/Opr.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,7 +57,6 @@ bool r9HasColumn(CQodbs* source, const QString& table, const QString& column)
     return source->GetColumnInfo(table, column, nullptr, nullptr, nullptr);
 }
 
-
 // The class letters and the number of a source voucher number: the digits at its end are the
 // number, what stands before them the letters ("记0012" gives 记 and 12, "12" none and 12).
 void r9SplitVoucherNumber(const QString& raw, QString& letters, qint64& number)
@@ -76,25 +74,14 @@ void r9SplitVoucherNumber(const QString& raw, QString& letters, qint64& number)
         number = 0;
 }
 
-struct R9CashierColumn {
-    QString column;
-    int group = 0;
-    QString defaultItem;
-};
-
 // What the steps of one converted year share.
 struct R9Run {
     CQodbs* source = nullptr;
-    CQodbs* target = nullptr;
-    int year = 0;
     QString yearText;
     bool setHasUnit = false;
     R9Condition unit;     // rows of the unit, and rows of no unit
     R9Condition andUnit;  // " And " and the unit condition
     R9Condition setCond;  // the account set, empty when the set names none
-    QStringList userIds;
-    QStringList operatorCodes;
-    QStringList operatorNames;
     QStringList* passedOver = nullptr;
 
     int read(const QString& sql, const QVariantList& values, QList<QVariantList>& rows) const
@@ -105,7 +92,6 @@ struct R9Run {
     {
         return read(head + where.sql, where.values, rows);
     }
-    void failed(const QString& what) const { NoteFailedStatement(target, what, *passedOver); }
 
     // The unit condition for a table; a table without a unit column holds the one unit's rows
     // only, and a condition on the missing column would lose them all.
@@ -155,23 +141,49 @@ R9Condition r9YearPart(const R9Run& run, const QString& table, bool accounts, bo
     return {run.hasUnitColumn(table) ? QStringLiteral("gsdm=") : QStringLiteral("1=1 And ''="), {}};
 }
 
-bool r9InsertItem(const R9Run& run, int group, const QString& code, const QString& name)
+// The group of this system an item column or class number of the source lands on: departments
+// 0, projects 14 (named 项目), persons 1, partner units 3, the further classes their own number.
+int r9Group(int sourceGroup)
 {
-    CQoPrj item;
-    item.SetCode(code);
-    item.SetName(name);
-    item.SetInt(CQoPrj::ColDirection, 1);
-    if (CQordsSql::Insert(item, run.target, QoAccountSubjects + group) == 1)
-        return true;
-    run.failed(QStringLiteral("辅助项目%1“%2”").arg(code, name));
-    return false;
+    switch (sourceGroup) {
+    case 1: return 14;
+    case 2: return 1;
+    default: return sourceGroup;
+    }
 }
 
-void r9ConvertOperators(R9Run& run)
+// The item class of the group, made when the book has none yet.
+CQoBookItemClass& r9Class(CQoConvertedBook& book, int group)
 {
-    const QString table = COpr().GetTableName(0);
-    if (!run.target->Execute(QStringLiteral("Delete From ") + table))
-        run.failed(QStringLiteral("操作员"));
+    for (CQoBookItemClass& itemClass : book.itemClasses) {
+        if (itemClass.group == group)
+            return itemClass;
+    }
+    CQoBookItemClass itemClass;
+    itemClass.group = group;
+    if (group == 14)
+        itemClass.name = QStringLiteral("项目");
+    book.itemClasses << itemClass;
+    return book.itemClasses.last();
+}
+
+// The source's item columns of a row, from column first on, by the groups they land on.
+QStringList r9Items(const QVariantList& row, int first, int count)
+{
+    QStringList items(kQoAuxGroups);
+    for (int k = 0; k < count; ++k)
+        items[r9Group(k)] = r9Text(row.value(first + k)).trimmed();
+    return items;
+}
+
+bool r9NamesNoItem(const QStringList& items)
+{
+    return std::all_of(items.cbegin(), items.cend(), [](const QString& item) { return item.isEmpty(); });
+}
+
+// The users in the order of their IDs, numbered from 101; by ID, the name of each.
+void r9ReadOperators(const R9Run& run, CQoConvertedBook& book, QHash<QString, QString>& nameOfId)
+{
     QList<QVariantList> rows;
     QString sql = QStringLiteral("Select Cast(ID As \aChar\b(10)),'',Name From GL_Czy");
     QVariantList values;
@@ -182,54 +194,68 @@ void r9ConvertOperators(R9Run& run)
     }
     run.read(sql + QStringLiteral(" Order By ID"), values, rows);
     for (const QVariantList& row : std::as_const(rows)) {
-        run.userIds << r9Text(row.value(0)).trimmed();
-        run.operatorCodes << QString::number(101 + run.operatorCodes.size());
-        run.operatorNames << r9Text(row.value(2));
+        const QString id = r9Text(row.value(0)).trimmed();
+        const QString name = r9Text(row.value(2));
+        if (!nameOfId.contains(id))
+            nameOfId.insert(id, name);
+        if (!name.trimmed().isEmpty())
+            book.operators << name;
     }
-    if (run.operatorCodes.isEmpty())
-        return;
-    if (run.target->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(table),
-                                   int(run.operatorCodes.size()), [&run](int n, QVariantList& row) {
-                                       row << run.operatorCodes.at(n) << run.operatorNames.at(n) << kOprNoPasswordYet;
-                                   }) != 1)
-        run.failed(QStringLiteral("操作员"));
+    // A set without users keeps the administrator alone.
+    if (book.operators.isEmpty())
+        book.operators << QStringLiteral("管理员");
 }
 
-void r9ConvertAccounts(const R9Run& run, bool kmxxHasYear)
+void r9ReadPeriods(const R9Run& run, CQoConvertedBook& book)
+{
+    if (!r9HasTable(run.source, QStringLiteral("kjqj")))
+        return;
+    for (int m = 1; m <= 12; ++m) {
+        QList<QVariantList> rows;
+        run.read(QStringLiteral("Select rtrim(qsrq),rtrim(zzrq) From kjqj Where kjnd=? And kjqj=?"), {run.yearText, m},
+                 rows);
+        if (rows.isEmpty())
+            continue;
+        QString first = r9Text(rows.first().value(0)).trimmed();
+        QString last = r9Text(rows.first().value(1)).trimmed();
+        if (first.size() != 8 || ValidateDateText(first) != 0)
+            first.clear();
+        if (last.size() != 8 || ValidateDateText(last) != 0)
+            last.clear();
+        book.periods << CQoBookPeriod{run.yearText, m, first, last};
+    }
+}
+
+void r9ReadChart(const R9Run& run, CQoConvertedBook& book, bool kmxxHasYear)
 {
     QList<QVariantList> rows;
     r9ReadForYear(run, QStringLiteral("Select kmdm,kmmc,kmxz,yefx,fzsm,fzhs,kmdw,kmbz From GL_Kmxx Where "),
                   r9YearPart(run, QStringLiteral("GL_Kmxx"), true, kmxxHasYear), rows);
     for (const QVariantList& row : std::as_const(rows)) {
-        CQoPrj account;
-        const QString code = r9Text(row.value(0));
-        account.SetCode(code);
-        account.SetName(r9Text(row.value(1)));
-        account.SetAttribute(1, StrToInt(r9Text(row.value(2))));
-        account.SetInt(CQoPrj::ColDirection,
-                       r9Text(row.value(3)).compare(QStringLiteral("D"), Qt::CaseInsensitive) == 0 ? -1 : 1);
+        CQoBookAccount account;
+        account.code = r9Text(row.value(0));
+        account.name = r9Text(row.value(1));
+        account.accountClass = StrToInt(r9Text(row.value(2)));
+        account.direction = r9Text(row.value(3)).compare(QStringLiteral("D"), Qt::CaseInsensitive) == 0 ? -1 : 1;
         const QString flags = r9Text(row.value(5));
-        if (flags.contains(u'S'))
-            account.SetAttribute(6, 1);
-        if (flags.contains(u'W'))
-            account.SetAttribute(7, 1);
-        account.GetStr(CQoPrj::ColQuantityUnit) = r9Text(row.value(6));
-        account.GetStr(CQoPrj::ColCurrency) = r9Text(row.value(7));
+        account.quantities = flags.contains(u'S');
+        account.foreignAmounts = flags.contains(u'W') ? 1 : 0;
+        account.quantityUnit = r9Text(row.value(6));
+        account.currency = r9Text(row.value(7));
         for (QString field : flags.split(u',')) {
             field.remove(u' ').remove(u'\n').remove(u'\t').remove(u'\r');
-            if (field.size() == 1 && IsAllDigits(field))
-                account.SetAuxiliaryMode(field.toInt(), 1);
+            const int group = field.size() == 1 && IsAllDigits(field) ? r9Group(field.toInt()) : -1;
+            if (group >= 0 && !account.groups.contains(group))
+                account.groups << group;
         }
-        if (CQordsSql::Insert(account, run.target, QoAccountLedger) != 1)
-            run.failed(QStringLiteral("科目%1").arg(code));
+        book.chart << account;
     }
-    CQoPrj().RebuildParentCodes(run.target, QoAccountLedger);
-    FindStandardAccounts(run.target, false);
 }
 
-// The fixed classes (departments, projects, persons, partner units) as groups 0 to 3, then
-// the further classes as the groups their one-digit numbers name.
-void r9ConvertAuxiliaries(const R9Run& run, bool kmxxHasYear)
+// The fixed classes (departments, projects, persons, partner units), then the further classes
+// the source numbers with one digit, each on the group it lands on; the projects' class where
+// it has items or an account is kept by it.
+void r9ReadItemClasses(const R9Run& run, CQoConvertedBook& book, bool kmxxHasYear)
 {
     struct Fixed {
         const char* prefix;
@@ -238,6 +264,11 @@ void r9ConvertAuxiliaries(const R9Run& run, bool kmxxHasYear)
     };
     static const Fixed kR9Fixed[4] = {
         {"bm", "bmmc", "PubBmxx"}, {"xm", "xmmc", "GL_Xmzl"}, {"zy", "zyxm", "Pubzyxx"}, {"dw", "dwmc", "PubKszl"}};
+    const auto add = [&book](int group, const QString& code, const QString& name) {
+        CQoBookItemClass& itemClass = r9Class(book, group);
+        itemClass.codes << code;
+        itemClass.names << name;
+    };
     QList<QVariantList> rows;
     for (int g = 0; g < 4; ++g) {
         const Fixed& f = kR9Fixed[g];
@@ -247,52 +278,41 @@ void r9ConvertAuxiliaries(const R9Run& run, bool kmxxHasYear)
                           .arg(QString::fromLatin1(f.prefix), QString::fromLatin1(f.name), table),
                       r9YearPart(run, table, false, kmxxHasYear), rows);
         for (const QVariantList& row : std::as_const(rows))
-            r9InsertItem(run, g, r9Text(row.value(0)), r9Text(row.value(2)));
+            add(r9Group(g), r9Text(row.value(0)), r9Text(row.value(2)));
     }
     const auto digitOf = [](const QString& text) { return text.size() == 1 && IsAllDigits(text) ? text.toInt() : -1; };
+    // The fixed groups keep their own names.
     r9ReadForYear(run,
                   QStringLiteral("Select lbdm,' ',lbmc From GL_Fzxlb Where lbdm In "
                                  "(Select lbdm From GL_Fzxzl Where gsdm=GL_Fzxlb.gsdm) And "),
                   r9YearPart(run, QStringLiteral("GL_Fzxlb"), false, kmxxHasYear), rows);
     for (const QVariantList& row : std::as_const(rows)) {
         const int n = digitOf(r9Text(row.value(0)));
-        if (n < 0)
-            continue;
-        CQoPrj group;
-        group.SetCode(ZeroPadInt(n, 2));
-        group.SetName(r9Text(row.value(2)));
-        group.SetInt(CQoPrj::ColDirection, 1);
-        if (CQordsSql::Insert(group, run.target, QoAccountGroups) != 1)
-            run.failed(QStringLiteral("辅助项目组“%1”").arg(group.GetName()));
+        if (n >= 4)
+            r9Class(book, n).name = r9Text(row.value(2));
     }
     r9ReadForYear(run, QStringLiteral("Select lbdm,fzdm,fzmc From GL_Fzxzl Where "),
                   r9YearPart(run, QStringLiteral("GL_Fzxzl"), false, kmxxHasYear), rows);
     for (const QVariantList& row : std::as_const(rows)) {
         const int n = digitOf(r9Text(row.value(0)));
         if (n >= 0)
-            r9InsertItem(run, n, r9Text(row.value(1)), r9Text(row.value(2)));
+            add(r9Group(n), r9Text(row.value(1)), r9Text(row.value(2)));
     }
-    CQoPrj table;
-    table.RebuildParentCodes(run.target, QoAccountGroups);
-    for (int g = 0; g <= 9; ++g)
-        table.RebuildParentCodes(run.target, QoAccountSubjects + g);
+    if (std::any_of(book.chart.cbegin(), book.chart.cend(),
+                    [](const CQoBookAccount& account) { return account.groups.contains(14); }))
+        r9Class(book, 14);
 }
 
-void r9ConvertCurrencies(const R9Run& run)
+void r9ReadCurrencies(const R9Run& run, CQoConvertedBook& book)
 {
     QList<QVariantList> rows;
     run.readWhere(QStringLiteral("Select wbdm,wbmc,wbdw From PubBizh Where "), run.unitOf(QStringLiteral("PubBizh")), rows);
-    for (const QVariantList& row : std::as_const(rows)) {
-        CWbt currency;
-        currency.GetStr(CWbt::ColCode) = r9Text(row.value(0));
-        currency.GetStr(CWbt::ColName) = r9Text(row.value(1));
-        currency.GetStr(CWbt::ColUnit) = r9Text(row.value(2));
-        if (CQordsSql::Insert(currency, run.target, 0) != 1)
-            run.failed(QStringLiteral("币种%1").arg(r9Text(row.value(0))));
-    }
+    for (const QVariantList& row : std::as_const(rows))
+        book.currencies << CQoBookCurrency{r9Text(row.value(0)), r9Text(row.value(1)), r9Text(row.value(2))};
 }
 
-void r9ConvertOpenings(const R9Run& run)
+// The year's balances by account and items; one that names no item stays on its account.
+void r9ReadOpenings(const R9Run& run, CQoConvertedBook& book)
 {
     const bool yeb = r9HasTable(run.source, QStringLiteral("GL_YEB"));
     QString list = QStringLiteral("kmdm");
@@ -309,53 +329,40 @@ void r9ConvertOpenings(const R9Run& run)
         where = r9Join(where, QStringLiteral(" And "), run.setCond);
     QList<QVariantList> rows;
     run.read(sql + where.sql + QStringLiteral(" Group By ") + (yeb ? list : QStringLiteral("kmdm")), where.values, rows);
-    CQoPrj chart;
     for (const QVariantList& row : std::as_const(rows)) {
-        const double quantity = SourceNumber(row.value(0));
-        const double foreign = SourceNumber(row.value(1));
-        const double amount = SourceNumber(row.value(2));
-        const QString account = r9Text(row.value(3));
-        if (!IsOpeningWorthWriting(amount, quantity, foreign))
+        CQoBookOpening opening;
+        opening.quantity = SourceNumber(row.value(0));
+        opening.foreign = SourceNumber(row.value(1));
+        opening.amount = SourceNumber(row.value(2));
+        opening.account = r9Text(row.value(3));
+        if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
             continue;
-        const int check = chart.CheckCode(run.target, QoAccountLedger, QString(), account);
-        if (check != 1) {
-            *run.passedOver << QStringLiteral("年初余额：科目%1%2，未转换")
-                                   .arg(account, check == 2 ? QStringLiteral("不是末级科目") : QStringLiteral("不存在"));
-            continue;
-        }
-        QStringList items;
-        for (int k = 0; k <= 9; ++k)
-            items << r9Text(row.value(4 + k)).trimmed();
-        if (InsertOpeningRow(run.target, 1, run.year, account, 1, items, amount, quantity, foreign) < 0)
-            run.failed(QStringLiteral("科目%1的年初余额").arg(account));
+        opening.items = r9Items(row, 4, 10);
+        opening.withoutItems = r9NamesNoItem(opening.items);
+        book.openings << opening;
     }
 }
 
-void r9ConvertVoucherClasses(const R9Run& run)
+void r9ReadVoucherClasses(const R9Run& run, CQoConvertedBook& book)
 {
     R9Condition where = run.unitOf(QStringLiteral("GL_Pzlx"));
     if (run.setHasUnit)
         where = r9Join(where, QStringLiteral(" And "), run.setCond);
     QList<QVariantList> rows;
     run.readWhere(QStringLiteral("Select distinct pzlxdm,pzlxmc,pzlxjc From GL_Pzlx Where "), where, rows);
-    QStringList letters;
-    QStringList names;
     for (const QVariantList& row : std::as_const(rows)) {
-        letters << r9Text(row.value(0));
-        names << r9Text(row.value(1));
+        book.classLetters << r9Text(row.value(0));
+        book.classNames << r9Text(row.value(1));
     }
-    if (!WriteVoucherClasses(run.target, letters, names))
-        run.failed(QStringLiteral("凭证类别"));
 }
 
-QString r9OperatorOfId(const R9Run& run, const QVariant& id)
+QString r9NameOfId(const QHash<QString, QString>& nameOfId, const QVariant& id)
 {
-    const QString text = QString::number(qint64(std::llround(SourceNumber(id))));
-    const int at = int(run.userIds.indexOf(text));
-    return at < 0 ? QString() : run.operatorCodes.at(at);
+    return nameOfId.value(QString::number(qint64(std::llround(SourceNumber(id)))));
 }
 
-void r9ConvertVouchers(const R9Run& run)
+// The vouchers of the year that are not void, found again by month and number.
+void r9ReadVouchers(const R9Run& run, CQoConvertedBook& book, const QHash<QString, QString>& nameOfId)
 {
     QString extra;
     for (int k = 4; k <= 9; ++k) {
@@ -374,96 +381,81 @@ void r9ConvertVouchers(const R9Run& run)
     tail = run.andUnitOf(QStringLiteral("GL_Pznr"));
     if (run.setHasUnit)
         tail = r9Join(tail, QStringLiteral(" And "), run.setCond);
-    // Every number is claimed before any is given, so that a renumbered voucher takes a
-    // number no other voucher of its month and class holds.
-    CCwChgVoucherNumbers numbers;
-    for (const QVariantList& h : std::as_const(headers)) {
-        QString letters;
-        qint64 number = 0;
-        r9SplitVoucherNumber(r9Text(h.value(5)), letters, number);
-        numbers.Claim(r9Text(h.value(4)).trimmed(), letters, number);
-    }
     const QString linesSql = QStringLiteral("Select flh,sl,wbje,je,kmdm,bmdm,xmdm,") + person + QStringLiteral(",wldm,") +
                              extra + QStringLiteral("jdbz,zy From GL_Pznr Where kjqj=? And pzh=?") + tail.sql +
                              QStringLiteral(" Order by flh");
-    QSet<QString> converted;
+    QSet<QString> read;
     for (const QVariantList& h : std::as_const(headers)) {
         const QString month = r9Text(h.value(4)).trimmed();
         const QString sourceNumber = r9Text(h.value(5));
-        QString letters;
-        qint64 number = 0;
-        r9SplitVoucherNumber(sourceNumber, letters, number);
         // The lines are found by month and number only: a second header of the same pair
         // would take the first one's lines again.
-        if (converted.contains(month + u'|' + sourceNumber)) {
+        if (read.contains(month + u'|' + sourceNumber)) {
             *run.passedOver << QStringLiteral("凭证 %1 %2：凭证重复，未转换").arg(month, sourceNumber);
             continue;
         }
-        converted.insert(month + u'|' + sourceNumber);
+        read.insert(month + u'|' + sourceNumber);
         QList<QVariantList> lineRows;
         run.read(linesSql, QVariantList{month, sourceNumber} + tail.values, lineRows);
         if (lineRows.isEmpty()) {
             *run.passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, sourceNumber);
             continue;
         }
-        const QString sequence = numbers.Take(month, letters, number, *run.passedOver);
-        if (sequence.isEmpty())
-            continue;
-        CCwBill header;
-        header.GetStr(CCwBill::ColDate) = r9Text(h.value(3)).trimmed();
-        header.GetStr(CCwBill::ColMonth) = month;
-        header.SetVoucherNumber(letters, sequence);
-        header.GetStr(CCwBill::ColMaker) = r9OperatorOfId(run, h.value(0));
-        header.GetStr(CCwBill::ColReviewer) = r9OperatorOfId(run, h.value(1));
-        header.SetInt(CCwBill::ColAttachments, int(SourceNumber(h.value(2))));
-        QList<CQords> lines;
+        CQoBookVoucher voucher;
+        r9SplitVoucherNumber(sourceNumber, voucher.letters, voucher.number);
+        voucher.period = month.mid(4).toInt();
+        voucher.date = r9Text(h.value(3)).trimmed();
+        voucher.maker = r9NameOfId(nameOfId, h.value(0));
+        voucher.reviewer = r9NameOfId(nameOfId, h.value(1));
+        // The set keeps no cashier's signature: the column stays empty.
+        voucher.cashierKept = true;
+        voucher.attachments = int(SourceNumber(h.value(2)));
         for (const QVariantList& l : std::as_const(lineRows)) {
-            CCwBill line(header);
-            line.GetStr(CCwBill::ColSummary) = r9Text(l.value(16));
-            line.SetInt(CCwBill::ColDirection, r9Text(l.value(15)) == u"借" ? 1 : -1);
-            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(1));
-            line.GetDouble(CCwBill::ColForeign) = SourceNumber(l.value(2));
-            line.GetDouble(CCwBill::ColAmount) = SourceNumber(l.value(3));
-            line.GetStr(CCwBill::ColAccount) = r9Text(l.value(4));
-            // bmdm, xmdm, the person, wldm, then fzdm4 to fzdm9: K0 to K9.
-            for (int k = 0; k <= 9; ++k)
-                line.GetStr(CCwBill::ColAux0 + k) = r9Text(l.value(5 + k)).trimmed();
-            lines << line;
+            CQoBookLine line;
+            line.summary = r9Text(l.value(16));
+            const double amount = SourceNumber(l.value(3));
+            (r9Text(l.value(15)) == u"借" ? line.debit : line.credit) = amount;
+            line.quantity = SourceNumber(l.value(1));
+            line.foreign = SourceNumber(l.value(2));
+            line.account = r9Text(l.value(4));
+            // bmdm, xmdm, the person, wldm, then fzdm4 to fzdm9.
+            line.items = r9Items(l, 5, 10);
+            voucher.lines << line;
         }
-        WriteConvertedVoucher(run.target, header, lines, true, *run.passedOver);
+        book.vouchers << voucher;
     }
-}
-
-// Projects go to group 14 and persons take group 1, as this system numbers its groups; the
-// fixed groups get their own names back.
-void r9RenumberGroups(const R9Run& run)
-{
-    const int projects =
-        run.target->GetInt(QStringLiteral("Count(*) From %1").arg(CQoPrj().GetTableName(QoAccountSubjects + 1)));
-    if (projects > 0 && !MoveAuxiliaryGroup(run.target, 1, 14, QStringLiteral("项目")))
-        run.failed(QStringLiteral("辅助核算类别1改为14"));
-    if (!MoveAuxiliaryGroup(run.target, 2, 1, QString()))
-        run.failed(QStringLiteral("辅助核算类别2改为1"));
-    if (!CQoPrj().InstallFixedGroups(run.target, true))
-        run.failed(QStringLiteral("固定辅助核算类别"));
 }
 
 // ---- The cashier's books ----
 
-bool r9FindCashierAccount(const R9Run& run, const QString& code, CQoPrj& account)
+// A column of the cashier's entries that names items of a group.
+struct R9CashierColumn {
+    QString column;
+    int group = 0;
+};
+
+// The catch-all item of a group as the book's rows name it: no code of the source begins with
+// a control character.
+const QString kR9CatchAll = QStringLiteral("\x01其他");
+
+CQoBookAccount* r9CashierAccount(CQoConvertedBook& book, const QString& code)
 {
-    return !code.isEmpty() && account.FindByTypeCode(run.target, QoAccountCashier, code, 0) == 1;
+    if (code.isEmpty())
+        return nullptr;
+    for (CQoBookAccount& account : book.chart) {
+        if (account.book == 2 && account.code == code)
+            return &account;
+    }
+    return nullptr;
 }
 
-void r9ConvertCashier(const R9Run& run)
+void r9ReadCashier(const R9Run& run, CQoConvertedBook& book)
 {
     CQodbs* source = run.source;
-    CQodbs* target = run.target;
-    const QString cashierTable = CQoPrj().GetTableName(QoAccountCashier);
     QList<R9CashierColumn> columns;
     const auto offer = [&](const QString& column, int group) {
         if (r9HasColumn(source, QStringLiteral("CM_SFPD"), column))
-            columns << R9CashierColumn{column, group, QString()};
+            columns << R9CashierColumn{column, group};
     };
     offer(QStringLiteral("BMDM"), 0);
     offer(QStringLiteral("KHDM"), 3);
@@ -471,28 +463,32 @@ void r9ConvertCashier(const R9Run& run)
     for (int k = 4; k <= 9; ++k)
         offer(QStringLiteral("FZDM%1").arg(k), k);
 
-    // Step 10: the cashier's chart, its own in older databases, else the converted chart.
+    // The cashier's chart: its own in older databases, else the ledger's as written, in
+    // either case kept by the groups the cashier's entries name, not the ledger's.
     QString leafTable;
     QList<QVariantList> rows;
     if (r9HasTable(source, QStringLiteral("kmk"))) {
         run.read(QStringLiteral("Select kmdm,kmmc,'' From kmk Order By Kmdm"), {}, rows);
         for (const QVariantList& row : std::as_const(rows)) {
-            CQoPrj account;
-            account.SetCode(r9Text(row.value(0)));
-            account.SetName(r9Text(row.value(1)));
-            account.SetInt(CQoPrj::ColDirection, 1);
-            if (CQordsSql::Insert(account, target, QoAccountCashier) != 1)
-                run.failed(QStringLiteral("出纳科目%1").arg(account.GetCode()));
+            CQoBookAccount account;
+            account.book = 2;
+            account.code = r9Text(row.value(0));
+            account.name = r9Text(row.value(1));
+            book.chart << account;
         }
         leafTable = QStringLiteral("kmk");
     } else if (source->TableOrColumnExists(QStringLiteral("cm_kmye;CM_SFPD")) == 3) {
-        if (!CopyAccountsToCashier(target) || !target->Execute(QStringLiteral("Update %1 Set CK=''").arg(cashierTable)))
-            run.failed(QStringLiteral("出纳科目"));
+        const QList<CQoBookAccount> ledger = book.chart;
+        for (CQoBookAccount account : ledger) {
+            account.book = 2;
+            account.groups.clear();
+            account.ledgerClass = true;
+            book.chart << account;
+        }
         leafTable = QStringLiteral("GL_Kmxx");
     } else {
         return;
     }
-    CQoPrj().RebuildParentCodes(target, QoAccountCashier);
 
     const bool entriesHaveUnit = r9HasColumn(source, QStringLiteral("CM_SFPD"), QStringLiteral("gsdm"));
     R9Condition within{QStringLiteral(" Where Left(ndqj,4)=?"), {run.yearText}};
@@ -501,37 +497,31 @@ void r9ConvertCashier(const R9Run& run)
 
     // The groups of the cashier's accounts, from the codes their entries carry, and one
     // catch-all item per group for the amounts without a code.
-    for (R9CashierColumn& c : columns) {
+    for (const R9CashierColumn& c : std::as_const(columns)) {
         run.readWhere(QStringLiteral("select Distinct case when JFKM = '' then DFKM else JFKM end From CM_SFPD"),
-                 r9Join(within, QString(), R9Condition{QStringLiteral(" And %1<>''").arg(c.column), {}}), rows);
+                      r9Join(within, QString(), R9Condition{QStringLiteral(" And %1<>''").arg(c.column), {}}), rows);
         if (rows.isEmpty())
             continue;
         for (const QVariantList& row : std::as_const(rows)) {
-            CQoPrj account;
-            const QString code = r9Text(row.value(0));
-            if (!r9FindCashierAccount(run, code, account))
-                continue;
-            account.SetAuxiliaryMode(c.group, 1);
-            const QString modes = account.GetStr(CQoPrj::ColAuxModes);
-            if (target->RunCommandRows(QStringLiteral("Update %1 Set CK=? Where KNO=?").arg(cashierTable), 1,
-                                       [&](int, QVariantList& values) { values << modes << code; }) != 1)
-                run.failed(QStringLiteral("出纳科目%1的辅助核算").arg(code));
+            CQoBookAccount* account = r9CashierAccount(book, r9Text(row.value(0)));
+            if (account && !account->groups.contains(c.group))
+                account->groups << c.group;
         }
-        CQoPrj item;
-        QString code;
-        item.ProposeNextCode(target, QoAccountSubjects + c.group, QString(), QString(), code);
-        item.SetCode(code);
-        item.SetName(QStringLiteral("其他") + item.GetCaption(QoAccountSubjects + c.group));
-        item.SetInt(CQoPrj::ColDirection, 1);
-        if (code.isEmpty() || CQordsSql::Insert(item, target, QoAccountSubjects + c.group) != 1) {
-            run.failed(QStringLiteral("辅助项目“%1”").arg(item.GetName()));
-            continue;
-        }
-        c.defaultItem = code;
+        CQoBookItemClass& itemClass = r9Class(book, c.group);
+        itemClass.catchAllItem = kR9CatchAll;
+        itemClass.catchAllName = QStringLiteral("其他") + CQoPrj().GetCaption(QoAccountSubjects + c.group);
     }
+    // The first column whose group the account is kept by, -1 for none.
+    const auto columnOf = [&columns](const CQoBookAccount* account) {
+        for (int i = 0; account && i < columns.size(); ++i) {
+            if (account->groups.contains(columns.at(i).group))
+                return i;
+        }
+        return -1;
+    };
 
-    // Step 11a: the openings of the leaf cashier accounts, split by item where the account
-    // carries one group.
+    // The openings of the leaf cashier accounts, split by item where the account is kept by
+    // one group, the rest on its catch-all item.
     QStringList chartCodes;
     run.read(QStringLiteral("Select kmdm From ") + leafTable, {}, rows);
     for (const QVariantList& row : std::as_const(rows))
@@ -546,87 +536,74 @@ void r9ConvertCashier(const R9Run& run)
         const QString code = r9Text(row.value(1));
         if (!IsLeafCode(code, chartCodes))
             continue;
-        double amount = SourceNumber(row.value(0));
-        QStringList items(kQoAuxGroups);
-        CQoPrj account;
-        int at = -1;
-        if (r9FindCashierAccount(run, code, account)) {
-            for (int i = 0; i < columns.size() && at < 0; ++i) {
-                if (account.GetAuxiliaryModeAt(columns.at(i).group) != 0)
-                    at = i;
-            }
-        }
-        if (at >= 0 && account.CountAuxiliaryGroups() == 1) {
+        CQoBookOpening opening;
+        opening.book = 2;
+        opening.account = code;
+        opening.amount = SourceNumber(row.value(0));
+        opening.items = QStringList(kQoAuxGroups);
+        const CQoBookAccount* account = r9CashierAccount(book, code);
+        const int at = columnOf(account);
+        if (at >= 0 && account->groups.size() == 1) {
             const int group = columns.at(at).group;
             QList<QVariantList> split;
             run.readWhere(QStringLiteral("select ncj-ncd,fzdm1 from CM_Fzye"),
-                     r9Join(splitWhere, QString(), R9Condition{QStringLiteral(" And kmdm=?"), {code}}), split);
+                          r9Join(splitWhere, QString(), R9Condition{QStringLiteral(" And kmdm=?"), {code}}), split);
             for (const QVariantList& part : std::as_const(split)) {
-                const double share = SourceNumber(part.value(0));
-                if (std::fabs(share) < .001)
+                CQoBookOpening share = opening;
+                share.amount = SourceNumber(part.value(0));
+                if (std::fabs(share.amount) < .001)
                     continue;
-                QStringList partItems(kQoAuxGroups);
-                partItems[group] = r9Text(part.value(1)).trimmed();
-                if (InsertOpeningRow(target, 2, run.year, code, 1, partItems, share, 0, 0) < 0) {
-                    run.failed(QStringLiteral("出纳科目%1的年初余额").arg(code));
-                    continue;
-                }
-                amount -= share;
+                share.items[group] = r9Text(part.value(1)).trimmed();
+                if (IsOpeningWorthWriting(share.amount, 0, 0))
+                    book.openings << share;
+                opening.amount -= share.amount;
             }
-            items[group] = columns.at(at).defaultItem;
+            opening.items[group] = kR9CatchAll;
         }
-        if (std::fabs(amount) > .001 && InsertOpeningRow(target, 2, run.year, code, 1, items, amount, 0, 0) < 0)
-            run.failed(QStringLiteral("出纳科目%1的年初余额").arg(code));
+        opening.withoutItems = r9NamesNoItem(opening.items);
+        if (std::fabs(opening.amount) > .001)
+            book.openings << opening;
     }
 
-    // Step 11b: the journal, a row for each side of an entry that names an account.
+    // The journal: a row for each side of an entry that names an account, numbered from 0
+    // through the book.
     QString sql = QStringLiteral("Select JE,JFKM,DFKM,ndqj,SFRQ,ZY,ZDR,SGPZ");
     for (const R9CashierColumn& c : std::as_const(columns))
         sql += u',' + c.column;
     run.readWhere(sql + QStringLiteral(" From CM_SFPD "),
-             r9Join(within, QString(), R9Condition{QStringLiteral(" And Zt<>'0'"), {}}), rows);
+                  r9Join(within, QString(), R9Condition{QStringLiteral(" And Zt<>'0'"), {}}), rows);
     int sequence = 0;
-    QHash<QString, CQoPrj> accounts;
     for (const QVariantList& row : std::as_const(rows)) {
+        CQoBookVoucher voucher;
+        voucher.book = 2;
+        voucher.period = r9Text(row.value(3)).trimmed().mid(4).toInt();
+        voucher.date = r9Text(row.value(4)).trimmed();
+        voucher.maker = r9Text(row.value(6));
+        voucher.quotedKept = true;
+        const double amount = SourceNumber(row.value(0));
         for (int side = 0; side < 2; ++side) {
             const QString code = r9Text(row.value(1 + side));
-            if (code.isEmpty())
+            if (code.isEmpty() || std::fabs(amount) <= .001)
                 continue;
-            CCwBill line;
-            line.GetStr(CCwBill::ColMonth) = r9Text(row.value(3)).trimmed();
-            line.GetStr(CCwBill::ColDate) = r9Text(row.value(4)).trimmed();
-            line.GetStr(CCwBill::ColSummary) = r9Text(row.value(5));
-            SetRecordOperators(kOprAdministrator, line);
-            const int maker = int(run.operatorNames.indexOf(r9Text(row.value(6))));
-            if (maker >= 0)
-                line.GetStr(CCwBill::ColMaker) = run.operatorCodes.at(maker);
-            line.GetDouble(CCwBill::ColAmount) = SourceNumber(row.value(0));
-            line.SetInt(CCwBill::ColReconcile, 3);
-            line.GetStr(CCwBill::ColDocument) = r9Text(row.value(7));
-            line.GetStr(CCwBill::ColAccount) = code;
-            line.SetInt(CCwBill::ColDirection, side == 0 ? 1 : -1);
-            auto found = accounts.find(code);
-            if (found == accounts.end()) {
-                CQoPrj account;
-                if (!r9FindCashierAccount(run, code, account))
-                    account = CQoPrj();
-                found = accounts.insert(code, account);
-            }
+            CQoBookLine line;
+            line.account = code;
+            line.summary = r9Text(row.value(5));
+            line.document = r9Text(row.value(7));
+            (side == 0 ? line.debit : line.credit) = amount;
+            line.items = QStringList(kQoAuxGroups);
+            const CQoBookAccount* account = r9CashierAccount(book, code);
             for (int i = 0; i < columns.size(); ++i) {
                 const int group = columns.at(i).group;
                 QString value = r9Text(row.value(8 + i)).trimmed();
-                if (value.isEmpty() && found->GetAuxiliaryModeAt(group) != 0)
-                    value = columns.at(i).defaultItem;
-                line.GetStr(CCwBill::ColAux0 + group) = value;
+                if (value.isEmpty() && account && account->groups.contains(group))
+                    value = kR9CatchAll;
+                line.items[group] = value;
             }
-            if (std::fabs(line.GetDouble(CCwBill::ColAmount)) <= .001)
-                continue;
-            line.SetInt(CCwBill::ColLine, sequence++);
-            line.SetInt(CCwBill::ColBalance, 1);
-            line.SetInt(CCwBill::ColInternal, 0);
-            if (CQordsSql::Insert(line, target, 2) != 1)
-                run.failed(QStringLiteral("出纳日记账 %1 %2").arg(line.GetStr(CCwBill::ColMonth), code));
+            line.number = sequence++;
+            voucher.lines << line;
         }
+        if (!voucher.lines.isEmpty())
+            book.vouchers << voucher;
     }
 }
 
@@ -634,31 +611,15 @@ void r9ConvertCashier(const R9Run& run)
 
 void CCwChg::ProbeYongyouR9()
 {
-    if (Connection == nullptr || !Connection->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(Connection, false);
-        if (Connection->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        CCwGrp set;
-        set.SourceIndex = QoPackageYongyouR9;
-        set.SourceName = QStringLiteral("用友R9");
+    ForEachServerDatabase(*this, CQoServerDatabases(), [this](CQodbs& source, const QString& database) {
+        CQodbs* src = &source;
+        const CCwGrp set = NewFoundSet();
         QList<QVariantList> rows;
         bool catalogue = false;
-        if (r9HasTable(&src, QStringLiteral("GL_Ztcs")) && r9HasColumn(&src, QStringLiteral("GL_Ztcs"), QStringLiteral("hsdwdm")) &&
-            r9HasColumn(&src, QStringLiteral("GL_Ztcs"), QStringLiteral("ztbh")) &&
-            r9HasColumn(&src, QStringLiteral("GL_Ztcs"), QStringLiteral("kjnd"))) {
-            ReadSourceRows(&src,
+        if (r9HasTable(src, QStringLiteral("GL_Ztcs")) && r9HasColumn(src, QStringLiteral("GL_Ztcs"), QStringLiteral("hsdwdm")) &&
+            r9HasColumn(src, QStringLiteral("GL_Ztcs"), QStringLiteral("ztbh")) &&
+            r9HasColumn(src, QStringLiteral("GL_Ztcs"), QStringLiteral("kjnd"))) {
+            ReadSourceRows(src,
                            QStringLiteral("Select rtrim(hsdwdm),max(hsdwmc),rtrim(ztbh),max(ztmc) From GL_Ztcs"
                                           " Group by hsdwdm,ztbh Order By hsdwdm,ztbh"),
                            {}, rows);
@@ -669,59 +630,52 @@ void CCwChg::ProbeYongyouR9()
                 CCwGrp found = set;
                 found.UnitCode = r9Text(row.value(0));
                 found.SetCode = r9Text(row.value(2));
-                found.UnitName = UniqueSetName(
-                    FoundSets, QStringLiteral("%1(%2)").arg(r9Text(row.value(1)).trimmed(), r9Text(row.value(3)).trimmed()));
+                found.UnitName = QStringLiteral("%1(%2)").arg(r9Text(row.value(1)).trimmed(), r9Text(row.value(3)).trimmed());
                 QList<QVariantList> years;
-                ReadSourceRows(&src,
+                ReadSourceRows(src,
                                QStringLiteral("Select rtrim(kjnd) From GL_Ztcs Where hsdwdm=? And ztbh=? Order By kjnd"),
                                {found.UnitCode, found.SetCode}, years);
-                for (const QVariantList& y : std::as_const(years)) {
-                    found.Files << database;
-                    found.Years << StrToInt(r9Text(y.value(0)).trimmed());
-                }
-                FoundSets.append(found);
+                for (const QVariantList& y : std::as_const(years))
+                    found.AddYear(database, StrToInt(r9Text(y.value(0)).trimmed()));
+                AddServerSet(found);
             }
-        } else if (r9HasTable(&src, QStringLiteral("PubHsdw"))) {
-            ReadSourceRows(&src, QStringLiteral("Select max(dwmc) From PubHsdw"), {}, rows);
-            set.UnitName = rows.isEmpty() ? QString() : r9Text(rows.first().value(0)).trimmed();
+        } else if (r9HasTable(src, QStringLiteral("PubHsdw"))) {
+            CCwGrp found = set;
+            ReadSourceRows(src, QStringLiteral("Select max(dwmc) From PubHsdw"), {}, rows);
+            found.UnitName = rows.isEmpty() ? QString() : r9Text(rows.first().value(0)).trimmed();
             QStringList years;
             const auto collect = [&](const QString& sql) {
-                QList<QVariantList> found;
-                ReadSourceRows(&src, sql, {}, found);
-                for (const QVariantList& y : std::as_const(found)) {
+                QList<QVariantList> read;
+                ReadSourceRows(src, sql, {}, read);
+                for (const QVariantList& y : std::as_const(read)) {
                     const QString year = r9Text(y.value(0)).trimmed();
                     if (!years.contains(year))
                         years << year;
                 }
             };
-            if (r9HasTable(&src, QStringLiteral("GL_YEB")))
+            if (r9HasTable(src, QStringLiteral("GL_YEB")))
                 collect(QStringLiteral("Select kjnd From GL_YEB Group By kjnd Order By kjnd"));
-            else if (r9HasTable(&src, QStringLiteral("GL_Pzml")))
+            else if (r9HasTable(src, QStringLiteral("GL_Pzml")))
                 collect(QStringLiteral("Select Left(kjqj,4) From GL_Pzml Group By Left(kjqj,4) Order By Left(kjqj,4)"));
             for (const QString& table : {QStringLiteral("cm_kmye"), QStringLiteral("kjqj")}) {
-                if (r9HasTable(&src, table))
+                if (r9HasTable(src, table))
                     collect(QStringLiteral("Select kjnd From %1 Group By kjnd Order By kjnd").arg(table));
             }
-            for (const QString& year : std::as_const(years)) {
-                set.Files << database;
-                set.Years << StrToInt(year);
-            }
-            set.UnitName = UniqueSetName(FoundSets, set.UnitName);
-            FoundSets.append(set);
+            for (const QString& year : std::as_const(years))
+                found.AddYear(database, StrToInt(year));
+            AddServerSet(found);
         }
-        src.Close();
-    }
+    });
 }
 
 bool CCwChg::ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
+    CQoConvertedBook& book = sourceYear.book;
     R9Run run;
     run.source = source;
-    run.target = target;
-    run.year = year;
     run.yearText = QString::number(year);
     run.passedOver = &passedOver;
     run.setHasUnit = !UnitCode.isEmpty();
@@ -746,51 +700,27 @@ bool CCwChg::ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringL
     run.andUnit = R9Condition{QStringLiteral(" And ") + run.unit.sql, run.unit.values};
     if (!SetCode.isEmpty())
         run.setCond = R9Condition{QStringLiteral("ZTH=?"), {SetCode}};
+    // The forms of an R9 set: its own voucher numbers kept where this system takes them, item
+    // lines under their main line, item codes as the set gives them, and a cashier's journal of
+    // one row per side of an entry, signed by its maker.
+    book.vouchersRenumbered = true;
+    book.linesUnderMainLines = true;
+    book.itemCodesKept = true;
+    book.cashierJournal = true;
+    book.cashierJournalMakerOnly = true;
 
-    // 1: the unit's name.
-    const int at = int(Years.indexOf(year));
-    if (!WriteConvertedUnitName(target, UnitName, at >= 0 ? Files.value(at) : SetCode))
-        run.failed(QStringLiteral("单位名称"));
-
-    // 5: the business months the source keeps for the year.
-    if (r9HasTable(source, QStringLiteral("kjqj"))) {
-        CVrlMonth months(target, 1);
-        for (int m = 1; m <= 12; ++m) {
-            QList<QVariantList> rows;
-            run.read(QStringLiteral("Select rtrim(qsrq),rtrim(zzrq) From kjqj Where kjnd=? And kjqj=?"),
-                     {run.yearText, m}, rows);
-            if (rows.isEmpty())
-                continue;
-            QString first = r9Text(rows.first().value(0)).trimmed();
-            QString last = r9Text(rows.first().value(1)).trimmed();
-            if (first.size() != 8 || ValidateDateText(first) != 0)
-                first.clear();
-            if (last.size() != 8 || ValidateDateText(last) != 0)
-                last.clear();
-            if (!months.AddMonth(run.yearText, ZeroPadInt(m, 2), first, last))
-                run.failed(QStringLiteral("会计期间%1").arg(ZeroPadInt(m, 2)));
-        }
-    }
-
-    // 2: the users, numbered from 101 in the order of their IDs.
-    r9ConvertOperators(run);
-
+    QHash<QString, QString> nameOfId;
+    r9ReadPeriods(run, book);
+    r9ReadOperators(run, book, nameOfId);
     // This product keeps no group accounting, so departments stay items of group 0 and the
     // question whether to turn them into units is never asked.
-
-    // 4 and 3: the chart, then the auxiliary classes and their items.
     const bool kmxxHasYear = r9HasColumn(source, QStringLiteral("GL_Kmxx"), QStringLiteral("kjnd"));
-    r9ConvertAccounts(run, kmxxHasYear);
-    r9ConvertAuxiliaries(run, kmxxHasYear);
-    r9ConvertCurrencies(run);
-
-    // 6 to 8: openings, voucher classes, vouchers.
-    r9ConvertOpenings(run);
-    r9ConvertVoucherClasses(run);
-    r9ConvertVouchers(run);
-
-    // 9, then 10 and 11: the cashier's chart, openings and journal.
-    r9RenumberGroups(run);
-    r9ConvertCashier(run);
-    return true;
+    r9ReadChart(run, book, kmxxHasYear);
+    r9ReadItemClasses(run, book, kmxxHasYear);
+    r9ReadCurrencies(run, book);
+    r9ReadOpenings(run, book);
+    r9ReadVoucherClasses(run, book);
+    r9ReadVouchers(run, book, nameOfId);
+    r9ReadCashier(run, book);
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

@@ -3,7 +3,8 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"
@@ -29,8 +30,7 @@ void CCwChg::PlaceYearFolderSet(CCwGrp set)
     FoundSets.append(set);
 }
 
-void CCwChg::ProbeYearFolderFiles(const QString& folder, const QString& baseName, const QString& tables,
-                                  int sourceIndex, const QString& sourceName)
+void CCwChg::ProbeYearFolderFiles(const QString& folder, const QString& baseName, const QString& tables)
 {
     WalkFolder(folder, [&](const QString& path) {
         const QFileInfo file(path);
@@ -49,31 +49,22 @@ void CCwChg::ProbeYearFolderFiles(const QString& folder, const QString& baseName
         src.Close();
         if (!known)
             return;
-        CCwGrp set;
-        set.SourceIndex = sourceIndex;
-        set.SourceName = sourceName;
+        CCwGrp set = NewFoundSet();
         set.UnitName = setName;
-        set.Files << path;
-        set.Years << year;
+        set.AddYear(path, year);
         PlaceYearFolderSet(set);
     });
 }
 
 void CCwChg::ProbeYongyouU8File(const QString& folder)
 {
-    ProbeYearFolderFiles(folder, QStringLiteral("ufdata"), QStringLiteral("Code;gl_accvouch"), QoPackageYongyouU8, QStringLiteral("用友U8"));
+    ProbeYearFolderFiles(folder, QStringLiteral("ufdata"), QStringLiteral("Code;gl_accvouch"));
 }
 
 void CCwChg::ProbeYongyouU8Sql()
 {
     if (Connection == nullptr || !Connection->IsOpen())
         return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(Connection, false);
-        if (Connection->GetDatabaseNames(databases) < 0)
-            return;
-    }
     // The names of the account sets are kept in "UFSystem"; it is opened once for the search.
     CQodbs system;
     bool haveSystem = false;
@@ -87,19 +78,8 @@ void CCwChg::ProbeYongyouU8Sql()
             system.SetShowErrors(false);
         }
     }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        if (src.TableOrColumnExists(QStringLiteral("Code;gl_accvouch")) != 3)
-            continue;
-        CCwGrp set;
-        set.SourceIndex = QoPackageYongyouU8;
-        set.SourceName = QStringLiteral("用友U8");
+    ForEachServerDatabase(*this, QStringLiteral("Code;gl_accvouch"), [&](CQodbs& src, const QString& database) {
+        CCwGrp set = NewFoundSet();
         const int cut = int(database.lastIndexOf(u'_'));
         set.UnitName = cut < 0 ? QString() : database.left(cut);
         set.SetCode = database;
@@ -123,14 +103,11 @@ void CCwChg::ProbeYongyouU8Sql()
                        {}, rows);
         for (const QVariantList& row : std::as_const(rows)) {
             const int value = row.value(0).toString().trimmed().toInt();
-            if (value < 1900 || value > 9999)
-                continue;
-            set.Years << value;
-            set.Files << database;
+            if (value >= 1900 && value <= 9999)
+                set.AddYear(database, value);
         }
-        src.Close();
         set.MergeIntoList(FoundSets);
-    }
+    });
 }
 
 namespace {
@@ -534,10 +511,10 @@ void readU8Vouchers(CQodbs* source, CQoConvertedBook& book, const U8Reading& rea
 
 bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     const bool yearFlag =
         source->GetColumnInfo(QStringLiteral("gl_accvouch"), QStringLiteral("iyear"), nullptr, nullptr, nullptr);
     const bool assistFlag =
@@ -552,9 +529,6 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
     const QString andYear = yearFlag ? QStringLiteral(" And iyear=?") : QString();
     const QVariantList yearBound = yearFlag ? QVariantList{year} : QVariantList();
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
     // The forms of a U8 set: its own voucher numbers kept where this system takes them, item
     // lines under one main line, the account classes it names; the item codes are given as
     // written (the fixed groups' converted by the reader).
@@ -562,9 +536,6 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
     book.linesUnderMainLines = true;
     book.accountClassesKept = true;
     book.itemCodesKept = true;
-    book.unitName = UnitName;
-    const int at = int(Years.indexOf(year));
-    book.sourceFile = at >= 0 ? Files.value(at) : SetCode;
 
     // Operators: the reviewers first, then the makers who are not among them.
     for (const char* column : {"ccheck", "cbill"}) {

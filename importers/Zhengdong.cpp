@@ -5,7 +5,7 @@
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/ConversionPackages.h"
+#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -30,9 +30,7 @@ void CCwChg::ProbeZhengdong()
         const int last = int(SourceNumber(rows.first().value(1)));
         if (first < 1900 || last > 9999 || first > last)
             return;
-        CCwGrp set;
-        set.SourceIndex = QoPackageZhengdong;
-        set.SourceName = QStringLiteral("征东农合社");
+        CCwGrp set = NewFoundSet();
         set.SetCode = database;
         // The database's own name stands in when the set lists no name for it.
         if (ReadSourceRows(&source, QStringLiteral("Select rtrim(accInfoName) From zd_account Where dataTable=?"), {database},
@@ -40,10 +38,8 @@ void CCwChg::ProbeZhengdong()
             set.UnitName = rows.first().value(0).toString().trimmed();
         if (set.UnitName.isEmpty())
             set.UnitName = database;
-        for (const int year : SourceYearRange(first, last, first)) {
-            set.Years << year;
-            set.Files << database;
-        }
+        for (const int year : SourceYearRange(first, last, first))
+            set.AddYear(database, year);
         set.MergeIntoList(FoundSets);
     });
 }
@@ -127,16 +123,11 @@ bool zdRenumberItems(CQodbs* target, int group)
 
 bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
 {
-    if (source == nullptr || target == nullptr || !source->IsOpen())
+    CQoYearReading sourceYear(*this, source, target, year);
+    if (!sourceYear.IsReady())
         return false;
-    CQoShowErrors quietSource(source, false);
-    CQoShowErrors quietTarget(target, false);
+    CQoConvertedBook& book = sourceYear.book;
     QList<QVariantList> rows;
-
-    CQoConvertedBook book;
-    book.year = year;
-    book.unitName = UnitName;
-    book.sourceFile = SetCode;
     // The forms of a cooperative: its own voucher numbers kept where this system takes them,
     // makers, reviewers and cashiers the user list lacks added after the users, item codes as
     // they are and the lines as read.

@@ -238,9 +238,9 @@ TEST_P(AccountingInfoTest, SettledAccountsCheckJoinsOnceInstalled)
     EXPECT_EQ(asked, (QStringList{"01/202603", "/202603", "01/202603"}));
 }
 
-// The exports, imports and conversions go to the subsystems that install their handlers; the
-// accounting books' own steps are not asked of the cashier; without a handler the step is one
-// the module does not handle.
+// The exports and imports go to the data exchange that installs its handler; the accounting
+// books' own steps are not asked of the cashier; without a handler, and for the steps that once
+// found and converted other programs' sets (30, 31), the step is one the module does not handle.
 TEST_P(AccountingInfoTest, ExchangeStepsGoToTheirSubsystems)
 {
     QStringList forwarded;
@@ -260,7 +260,7 @@ TEST_P(AccountingInfoTest, ExchangeStepsGoToTheirSubsystems)
     const Case cases[] = {{3, "exchange", true},    {4, "exchange", false},  {5, "exchange", true},
                           {10, "exchange", true},   {11, "exchange", true},  {20, "exchange", true},
                           {21, "", true},           {22, "exchange", true},  {23, "exchange", true},
-                          {24, "exchange", true},   {30, "conversion", false}, {31, "conversion", false},
+                          {24, "exchange", true},   {30, "", true},         {31, "", true},
                           {34, "exchange", false},  {99, "", true}};
     for (const Case& c : cases) {
         for (CCwDataType* module : {books, cashier}) {
@@ -270,7 +270,6 @@ TEST_P(AccountingInfoTest, ExchangeStepsGoToTheirSubsystems)
         }
     }
     const QoModuleStepHandler oldExchange = SetDataExchangeStepHandler(handler(QStringLiteral("exchange"), 0));
-    const QoModuleStepHandler oldConversion = SetConversionStepHandler(handler(QStringLiteral("conversion"), 0));
     for (const Case& c : cases) {
         for (CCwDataType* module : {books, cashier}) {
             const bool forwards = *c.handledBy && (module == books || c.cashierToo);
@@ -287,7 +286,6 @@ TEST_P(AccountingInfoTest, ExchangeStepsGoToTheirSubsystems)
         }
     }
     SetDataExchangeStepHandler(oldExchange);
-    SetConversionStepHandler(oldConversion);
 }
 
 // The formula wizard's picker with a scripted operator in the chart dialog.

@@ -618,6 +618,106 @@ TEST_P(ConvertedBookTest, ARefusedBatchWritesNothingAndSaysWhy)
     }
 }
 
+// A class may give its rows without an item of their own a catch-all item: it takes the next
+// code the data file proposes after the class's items (a class without items the first code),
+// and every line and opening that names it stands on that code.
+TEST_P(ConvertedBookTest, ACatchAllItemTakesTheNextCodeAfterItsClassesItems)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    const QString catchAll = QStringLiteral("\x01其他");
+    source.itemClasses[1].catchAllItem = catchAll;
+    source.itemClasses[1].catchAllName = QStringLiteral("其他项目");
+    CQoBookItemClass units {3, QString(), {}, {}};
+    units.catchAllItem = catchAll;
+    units.catchAllName = QStringLiteral("其他应收单位");
+    source.itemClasses << units;
+    source.chart[2].groups = {3, 5};
+    QStringList items(kQoAuxGroups);
+    items[3] = catchAll;
+    items[5] = QStringLiteral("10");
+    source.vouchers[0].lines[0].items = items;
+    source.openings << CQoBookOpening {1, QStringLiteral("100201"), -1, QString(), 30, 0, 0, 1, items};
+    source.openings.last().items[5] = catchAll;
+    source.openings << CQoBookOpening {1, QStringLiteral("2001"), 5, catchAll, -30, 0, 0};
+    QStringList left;
+    const CQoBookRefusals refused = write(source, &left);
+    EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From %1 Order By KNO").arg(CQoPrj().GetTableName(QoAccountSubjects + 5)), 2),
+              (QStringList {QStringLiteral("10|工程甲"), QStringLiteral("20|工程乙"), QStringLiteral("21|其他项目")}));
+    const QStringList unitsItems =
+        rows(QStringLiteral("Select KNO,NA From %1").arg(CQoPrj().GetTableName(QoAccountSubjects + 3)), 2);
+    ASSERT_EQ(unitsItems.size(), 1);
+    EXPECT_TRUE(unitsItems.first().endsWith(QStringLiteral("|其他应收单位"))) << unitsItems.first().toStdString();
+    const QString unit = unitsItems.first().section(u'|', 0, 0);
+    EXPECT_FALSE(unit.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("Select ye,KNO,K3,K5,MY From %1 Where KNO In ('100201','2001') And (ye='0' Or F=1) "
+                                  "Order By ye,KNO,MY")
+                       .arg(book(false)),
+                   5),
+              (QStringList {QStringLiteral("0|100201|%1|21|30").arg(unit), QStringLiteral("0|2001|||-1500"),
+                            QStringLiteral("0|2001||21|-30"),
+                            QStringLiteral("1|100201|%1|10|200").arg(unit)}));
+}
+
+// A journal may keep its maker in the maker's column alone, the administrator in the
+// reviewer's and the cashier's.
+TEST_P(ConvertedBookTest, AJournalSignedByItsMakerAloneHasTheAdministratorInTheOtherColumns)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchers.removeIf([](const CQoBookVoucher& v) { return v.book == 2; });
+    source.cashierJournal = true;
+    source.cashierJournalMakerOnly = true;
+    for (const char* maker : {"李四", "", "外人"}) {
+        CQoBookVoucher row = voucher(2, QStringLiteral("20230210"), 0, {bookLine(QStringLiteral("1001"), 5, 0)});
+        row.book = 2;
+        row.letters.clear();
+        row.maker = QString::fromUtf8(maker);
+        row.lines.first().number = int(source.vouchers.size());
+        source.vouchers << row;
+    }
+    const CQoBookRefusals refused = write(source);
+    EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select RN,OPR0,OPR1,OPR2 From %1 Order By RN").arg(book(false, 2)), 4),
+              (QStringList {QStringLiteral("2|102|101|101"), QStringLiteral("3|101|101|101"), QStringLiteral("4|101|101|101")}));
+}
+
+// An account's foreign amounts may be marked apart from its currency; a cashier's account that
+// copies the ledger's takes the class its ledger account was written with.
+TEST_P(ConvertedBookTest, ForeignMarksAndLedgerClassesAreWrittenAsTheBookGivesThem)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.accountClassesKept = true;
+    source.chart[0].currency = QStringLiteral("USD");
+    source.chart[0].foreignAmounts = 0;
+    source.chart[2].foreignAmounts = 1;
+    source.chart[4].currency = QStringLiteral("HKD");
+    source.chart[4].accountClass = 1;
+    source.vouchers.removeIf([](const CQoBookVoucher& v) { return v.book == 2; });
+    for (const CQoBookAccount& ledger : QList<CQoBookAccount>(source.chart)) {
+        CQoBookAccount copy = ledger;
+        copy.book = 2;
+        copy.accountClass = 0;
+        copy.ledgerClass = true;
+        source.chart << copy;
+    }
+    const CQoBookRefusals refused = write(source);
+    EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+    const QStringList expected {QStringLiteral("1001|USD|0|0"), QStringLiteral("100201||1|0"), QStringLiteral("2001|HKD|1|1")};
+    for (const int chart : {int(QoAccountLedger), int(QoAccountCashier)}) {
+        QStringList read;
+        for (const char* code : {"1001", "100201", "2001"}) {
+            CQoPrj account;
+            EXPECT_EQ(account.FindByTypeCode(&db, chart, QString::fromLatin1(code), 0), 1) << code;
+            read << QStringLiteral("%1|%2|%3|%4")
+                        .arg(QString::fromLatin1(code), account.GetStr(CQoPrj::ColCurrency).trimmed())
+                        .arg(account.GetAttribute(7))
+                        .arg(account.GetAttribute(1));
+        }
+        EXPECT_EQ(read, expected) << chart;
+    }
+}
+
 QOLT_ENGINE_SUITE(ConvertedBookTest);
 
 // The new-file runner on data files of the disk: a book refused whole or a failed fill leaves

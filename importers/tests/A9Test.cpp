@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/SampleSourceBooks.h"
 
 namespace {
@@ -15,7 +16,7 @@ protected:
         CQodbs src;
         EXPECT_TRUE(OpenAccessSource(src, path, nullptr));
         CCwChg run;
-        run.SourceIndex = 15;
+        run.SourceIndex = SourcePackageNumber(QStringLiteral("A9"));
         run.SetCode = prefix;
         run.UnitName = QStringLiteral("A9单位");
         db.Close();
@@ -45,7 +46,7 @@ TEST_F(A9, TheSetsPrefixIsFoundAndItsYearsListed)
     run.ProbeSources(0, dir.path(), nullptr);
     ASSERT_EQ(run.FoundSets.size(), 1);
     const CCwGrp& set = run.FoundSets.first();
-    EXPECT_EQ(set.SourceIndex, 15);
+    EXPECT_EQ(SourcePackageOf(set), QStringLiteral("A9"));
     EXPECT_EQ(set.SourceName, QStringLiteral("A9"));
     EXPECT_EQ(set.SetCode, QStringLiteral("ZT001_"));
     EXPECT_EQ(set.UnitName, QStringLiteral("A9单位"));

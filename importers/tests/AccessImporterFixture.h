@@ -3,6 +3,7 @@
 #include "importers/AccessImporters.h"
 #include "importers/ConversionRun.h"
 #include "importers/CwChg.h"
+#include "importers/tests/ConversionModules.h"
 #include "importers/tests/ConvertedYearChecks.h"
 
 #include "accounts/CQoPrj.h"
@@ -31,22 +32,15 @@ class AccessImporterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellSettings();
         ASSERT_TRUE(dir.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = StartConversionModules();
         unitFolder = dir.filePath(QStringLiteral("转换结果"));
     }
 
     void TearDown() override
     {
         db.Close();
-        app.reset();
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
+        StopConversionModules(app);
     }
 
     QString write(const QString& relative, const QList<JetTable>& tables, int jet = 4)

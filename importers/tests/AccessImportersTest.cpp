@@ -2,51 +2,6 @@
 
 #include <gtest/gtest.h>
 
-// A voucher keeps its number while it is free and fits four digits; a taken or too large one
-// gets the number after the highest its month and class claim, past 9999 the lowest gap, and
-// every change is listed. Months and classes number apart.
-TEST(AccessImportersTest, VoucherNumbersStayUniqueAndChangesAreListed)
-{
-    CCwChgVoucherNumbers numbers;
-    for (qint64 n : {1, 12, 12, 10001})
-        numbers.Claim(QStringLiteral("202303"), QStringLiteral("记"), n);
-    numbers.Claim(QStringLiteral("202304"), QStringLiteral("记"), 12);
-    QStringList listed;
-    const struct {
-        const char* month;
-        const char* letters;
-        qint64 number;
-        const char* sequence;
-    } takes[] = {
-        {"202303", "记", 12, "0012"},    {"202303", "记", 10001, "0013"}, {"202303", "记", 12, "0014"},
-        {"202303", "记", 1, "0001"},     {"202304", "记", 12, "0012"},    {"202303", "收", 12, "0012"},
-        {"202303", "记", 0, "0015"},     {"202303", "记", -3, "0016"},
-    };
-    for (const auto& t : takes)
-        EXPECT_EQ(numbers.Take(QString::fromLatin1(t.month), QString::fromUtf8(t.letters), t.number, listed),
-                  QString::fromLatin1(t.sequence))
-            << t.month << ' ' << t.number;
-    EXPECT_EQ(listed.size(), 4) << listed.join(u'\n').toStdString();
-    EXPECT_TRUE(listed.at(0).contains(QStringLiteral("记10001")) && listed.at(0).contains(QStringLiteral("记0013")))
-        << listed.at(0).toStdString();
-    EXPECT_TRUE(listed.at(1).contains(QStringLiteral("记12")) && listed.at(1).contains(QStringLiteral("记0014")));
-}
-
-TEST(AccessImportersTest, PastTheLastNumberTheGapsAreUsedThenNothing)
-{
-    CCwChgVoucherNumbers numbers;
-    QStringList listed;
-    numbers.Claim(QStringLiteral("202301"), QString(), 9999);
-    EXPECT_EQ(numbers.Take(QStringLiteral("202301"), QString(), 9999, listed), QStringLiteral("9999"));
-    EXPECT_EQ(numbers.Take(QStringLiteral("202301"), QString(), 9999, listed), QStringLiteral("0001"));
-    for (int n = 2; n < 9999; ++n)
-        ASSERT_EQ(numbers.Take(QStringLiteral("202301"), QString(), n, listed), QString::number(n).rightJustified(4, u'0'));
-    listed.clear();
-    EXPECT_EQ(numbers.Take(QStringLiteral("202301"), QString(), 5, listed), QString());
-    ASSERT_EQ(listed.size(), 1);
-    EXPECT_TRUE(listed.first().contains(QStringLiteral("未转换")));
-}
-
 TEST(AccessImportersTest, NamesYearsAndDates)
 {
     const struct {

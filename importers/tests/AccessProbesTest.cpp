@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 
 #include <QFile>
 
@@ -39,10 +40,10 @@ TEST_F(AccessProbes, OneRowPerSetOfEveryPackage)
     run.ProbeSources(0, dir.path(), nullptr);
     QStringList rows;
     for (const CCwGrp& set : run.FoundSets)
-        rows << QStringLiteral("%1 %2 %3 %4").arg(set.SourceIndex).arg(set.SourceName, set.UnitName, set.YearsText());
+        rows << QStringLiteral("%1 %2 %3 %4").arg(SourcePackageOf(set), set.SourceName, set.UnitName, set.YearsText());
     rows.sort();
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("1 用友U8 单位U8 2022"), QStringLiteral("14 金算盘 单位金 2020、2021"),
-                                 QStringLiteral("15 A9 单位A9 2023"), QStringLiteral("4 用友7x 单位7x 2006")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("A9 A9 单位A9 2023"), QStringLiteral("用友7x 用友7x 单位7x 2006"),
+                                 QStringLiteral("用友U8 用友U8 单位U8 2022"), QStringLiteral("金算盘 金算盘 单位金 2020、2021")}));
     EXPECT_EQ(run.FoundSets.size(), 4);
 }
 
@@ -54,7 +55,7 @@ TEST_F(AccessProbes, TheConverterFollowsThePackage)
     CQodbs src;
     ASSERT_TRUE(OpenAccessSource(src, path, nullptr));
     CCwGrp set;
-    set.SourceIndex = 15;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("A9"));
     set.SetCode = QStringLiteral("ZT7_");
     CCwChgState state;
     state.FoundSets << set;

@@ -1,4 +1,5 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/StandInServerTest.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/K3TplusStandIn.h"
 
 namespace {
@@ -31,46 +32,20 @@ const char* const kTplusTables[] = {
     "CREATE TABLE CS_CashAccountPeriodBeginning_b (idbankaccount int, amount float)",
 };
 
-class ChangjieTplusTest : public AccessImporterTest {
+class ChangjieTplusTest : public StandInServerTest<K3TplusStandIn> {
 protected:
-    void SetUp() override
-    {
-        AccessImporterTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const QString why = server.Start(dir.path());
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-    }
-
-    void TearDown() override
-    {
-        connection.Close();
-        server.Stop();
-        AccessImporterTest::TearDown();
-    }
-
     QString makeSet(const QString& company, const QString& enableYear)
     {
-        const QString name = server.Make(QStringLiteral("tplus"));
+        const QString name = standIn.Make(QStringLiteral("tplus"));
         QStringList statements;
         for (const char* table : kTplusTables)
             statements << QString::fromUtf8(table);
         statements << QStringLiteral("INSERT INTO EAP_AccInformation VALUES ('CompanyName', '%1'), ('EnableYear', '%2')")
                           .arg(company, enableYear);
-        server.Run(name, statements);
+        standIn.Run(name, statements);
         return name;
     }
 
-    CQodbs* openServer(const QString& database)
-    {
-        connection.SetEngine(QoSqlEngine::SqlServer);
-        EXPECT_TRUE(connection.Open(database, server.info)) << connection.GetLastError().toStdString();
-        return &connection;
-    }
-
-    K3TplusStandIn server;
-    CQodbs connection;
 };
 
 } // namespace
@@ -79,21 +54,21 @@ TEST_F(ChangjieTplusTest, ProbeTakesTheYearsOfAccountsAndCashier)
 {
     // Accounts of 2021 and 2022, cashier rows of 2020: 2020 to 2022.
     const QString full = makeSet(QStringLiteral("公司乙"), QStringLiteral("2018"));
-    server.Run(full, {QStringLiteral("INSERT INTO AA_Account (id, accountingyear, code) VALUES (1, 2021, '1001'), "
+    standIn.Run(full, {QStringLiteral("INSERT INTO AA_Account (id, accountingyear, code) VALUES (1, 2021, '1001'), "
                                      "(2, 2022, '1001')"),
                       QStringLiteral("INSERT INTO CS_CashAccountDaily (year, idbankaccount) VALUES (2020, 1)")});
     // No cashier rows: the first year is the enable year.
     const QString noCash = makeSet(QStringLiteral("公司乙"), QStringLiteral("2021"));
-    server.Run(noCash, {QStringLiteral("INSERT INTO AA_Account (id, accountingyear, code) VALUES (1, 2023, '1001')")});
+    standIn.Run(noCash, {QStringLiteral("INSERT INTO AA_Account (id, accountingyear, code) VALUES (1, 2023, '1001')")});
     // Nothing anywhere and no year to fall back on: a set without years.
     const QString empty = makeSet(QStringLiteral("公司乙"), QStringLiteral("none"));
 
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(full));
+    probe.ProbeSources(1, QString(), OpenServer(full));
     ASSERT_EQ(probe.FoundSets.size(), 3);
     QHash<QString, CCwGrp> byFile;
     for (const CCwGrp& set : std::as_const(probe.FoundSets)) {
-        EXPECT_EQ(set.SourceIndex, 8);
+        EXPECT_EQ(SourcePackageOf(set), QStringLiteral("用友畅捷T+"));
         EXPECT_EQ(set.SourceName, QStringLiteral("用友畅捷T+"));
         byFile.insert(set.Files.value(0, empty), set);
     }
@@ -111,7 +86,7 @@ TEST_F(ChangjieTplusTest, ProbeTakesTheYearsOfAccountsAndCashier)
 TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
 {
     const QString sourceDb = makeSet(QStringLiteral("公司乙"), QStringLiteral("2021"));
-    server.Run(sourceDb, {
+    standIn.Run(sourceDb, {
         QStringLiteral("INSERT INTO AA_Account VALUES "
                        "(1, 2022, '1001', '库存现金', 0, 0, 652, 0, 0, 0, 0, 0, 0, 0), "
                        "(2, 2022, '1122', '应收账款', 0, 0, 652, 0, 1, 0, 0, 1, 0, 0), "
@@ -157,13 +132,12 @@ TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
     });
 
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(sourceDb));
+    probe.ProbeSources(1, QString(), OpenServer(sourceDb));
     ASSERT_EQ(probe.FoundSets.size(), 1);
     const CCwGrp set = probe.FoundSets.at(0);
     ASSERT_EQ(set.Years, (QList<int>{2021, 2022}));
     CQodbs src;
-    src.SetEngine(QoSqlEngine::SqlServer);
-    ASSERT_TRUE(src.Open(sourceDb, server.info)) << src.GetLastError().toStdString();
+    ASSERT_TRUE(standIn.Open(src, sourceDb)) << src.GetLastError().toStdString();
     CCwChg run;
     run.Assign(set);
     convert(2022, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertChangjieTplus(&src, target, y, left); });
@@ -234,7 +208,7 @@ TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
 TEST_F(ChangjieTplusTest, VouchersAndCashierRowsTheBooksCannotHoldAreListedAndNotWritten)
 {
     const QString sourceDb = makeSet(QStringLiteral("公司丙"), QStringLiteral("2022"));
-    server.Run(sourceDb, {
+    standIn.Run(sourceDb, {
         QStringLiteral("INSERT INTO AA_Account VALUES (1, 2022, '1001', '库存现金', 0, 0, 652, 0, 0, 0, 0, 0, 0, 0), "
                        "(4, 2022, '4001', '实收资本', 0, 0, 653, 0, 0, 0, 0, 0, 0, 0)"),
         QStringLiteral("INSERT INTO GL_Journal (rowno, year, idaccount, currentperiod, idDocType, docno, amountDr, amountCr, "
@@ -251,11 +225,10 @@ TEST_F(ChangjieTplusTest, VouchersAndCashierRowsTheBooksCannotHoldAreListedAndNo
                        "(2022, 8, '他户', 'J-0002', 20, 0, '王会计', '2022-01-06')"),
     });
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(sourceDb));
+    probe.ProbeSources(1, QString(), OpenServer(sourceDb));
     ASSERT_EQ(probe.FoundSets.size(), 1);
     CQodbs src;
-    src.SetEngine(QoSqlEngine::SqlServer);
-    ASSERT_TRUE(src.Open(sourceDb, server.info)) << src.GetLastError().toStdString();
+    ASSERT_TRUE(standIn.Open(src, sourceDb)) << src.GetLastError().toStdString();
     CCwChg run;
     run.Assign(probe.FoundSets.at(0));
     convert(2022, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertChangjieTplus(&src, target, y, left); });

@@ -1,7 +1,9 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/GuanjiapoStandIn.h"
 #include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/NongyouStandIn.h"
+#include "importers/tests/R9StandIn.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/SudaStandIn.h"
@@ -47,13 +49,33 @@ class ConversionContractTest : public AccessImporterTest {
 protected:
     void TearDown() override
     {
-        if (suda)
-            suda->Stop();
-        if (sets)
-            sets->Stop();
-        if (xzd)
-            xzd->Stop();
+        running.reset();
         AccessImporterTest::TearDown();
+    }
+
+    // The stand-in server of the kind asked, started in the test's folder with any other
+    // stopped first, for the stand-ins share the process's ODBC settings; one of the kind that
+    // runs already goes on unless a fresh one is asked for. Null, and the package passed by,
+    // where the stand-in cannot run here.
+    template <typename StandIn>
+    StandIn* standIn(bool fresh = false)
+    {
+        if (auto* kept = dynamic_cast<StandIn*>(running.get()); kept && !fresh)
+            return kept;
+        running.reset();
+        const QString why = OdbcStandIn::Unavailable();
+        if (!why.isEmpty()) {
+            std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
+            return nullptr;
+        }
+        auto made = std::make_unique<StandIn>();
+        const QString failed = made->Start(dir.path());
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+        if (!failed.isEmpty())
+            return nullptr;
+        StandIn* started = made.get();
+        running = std::move(made);
+        return started;
     }
 
     // Writes the package's stand-in with the voucher planted into the test's folder and converts
@@ -73,21 +95,9 @@ protected:
     // and false returned.
     bool convertServerDatabase(const QString& tag, const QStringList& statements, int year)
     {
-        // The stand-ins share the ODBC settings of the process: one runs at a time.
-        if (sets) {
-            sets->Stop();
-            sets.reset();
-        }
-        stopXzd();
-        if (!suda) {
-            const QString why = SudaStandIn::Unavailable();
-            if (!why.isEmpty()) {
-                std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
-                return false;
-            }
-            suda = std::make_unique<SudaStandIn>();
-            suda->Start();
-        }
+        SudaStandIn* suda = standIn<SudaStandIn>();
+        if (!suda)
+            return false;
         const QString database = suda->Make(tag, statements);
         CQodbs server;
         EXPECT_TRUE(suda->Open(server, suda->databases.value(0))) << server.GetLastError().toStdString();
@@ -164,30 +174,6 @@ protected:
         t.planted = t.convertServerDatabase(QStringLiteral("contractlc"), sql, v.day.year());
     }
 
-    // The stand-in server of the packages that keep a set per database, started when one comes;
-    // null when it cannot run here.
-    ServerSetStandIn* serverSets()
-    {
-        if (suda) {
-            suda->Stop();
-            suda.reset();
-        }
-        stopXzd();
-        if (!sets) {
-            const QString why = OdbcStandIn::Unavailable();
-            if (!why.isEmpty()) {
-                std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
-                return nullptr;
-            }
-            sets = std::make_unique<ServerSetStandIn>();
-            const QString failed = sets->Start(dir.path());
-            EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
-            if (!failed.isEmpty())
-                return nullptr;
-        }
-        return sets.get();
-    }
-
     using SetConverter = bool (CCwChg::*)(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 
     // A database of the packages that keep a set per database, made by the statements and then
@@ -196,26 +182,22 @@ protected:
                           const std::function<QStringList(const QString& database)>& naming, const QString& setName,
                           int year, SetConverter converter)
     {
-        ServerSetStandIn* standIn = serverSets();
-        planted = standIn != nullptr;
-        if (!standIn)
+        ServerSetStandIn* sets = standIn<ServerSetStandIn>();
+        planted = sets != nullptr;
+        if (!sets)
             return;
-        QString why;
-        const QString database = standIn->Make(tag, statements, &why);
-        ASSERT_FALSE(database.isEmpty()) << why.toStdString();
-        ASSERT_TRUE(standIn->Run(database, naming(database), &why)) << why.toStdString();
+        const QString database = sets->Make(tag, statements);
+        ASSERT_FALSE(database.isEmpty());
+        sets->Run(database, naming(database));
         CQodbs server;
-        server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.Open(database, standIn->info)) << server.GetLastError().toStdString();
+        ASSERT_TRUE(sets->Open(server, database)) << server.GetLastError().toStdString();
         CCwChg run;
         run.ProbeSources(1, QString(), &server);
         const CCwGrp* found = setNamed(run, setName);
         ASSERT_NE(found, nullptr);
         const CCwGrp set = *found;
         CQodbs source;
-        source.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(source.Open(set.Files.value(int(set.Years.indexOf(year))), standIn->info))
-            << source.GetLastError().toStdString();
+        ASSERT_TRUE(sets->Open(source, set.FileOfYear(year))) << source.GetLastError().toStdString();
         CCwChg reader;
         reader.Assign(set);
         convert(year, [&](CQodbs* target, int y, QStringList& left) { return (reader.*converter)(&source, target, y, left); });
@@ -310,43 +292,45 @@ protected:
                       });
     }
 
-    void stopXzd()
+    static void yongyouR9(ConversionContractTest& t, const PlantedVoucher& v)
     {
-        if (xzd) {
-            xzd->Stop();
-            xzd.reset();
-        }
-    }
-
-    // A stand-in server of its own for a 新中大 or 农友 package (it opens the first database
-    // made), the others stopped; null when it cannot run here.
-    XzdStandInServer* xzdServer()
-    {
-        if (suda) {
-            suda->Stop();
-            suda.reset();
-        }
-        if (sets) {
-            sets->Stop();
-            sets.reset();
-        }
-        stopXzd();
-        const QString why = OdbcStandIn::Unavailable();
-        if (!why.isEmpty()) {
-            std::cout << "stand-in server unavailable: " << why.toStdString() << std::endl;
-            return nullptr;
-        }
-        xzd = std::make_unique<XzdStandInServer>();
-        return xzd.get();
+        R9StandIn* r9 = t.standIn<R9StandIn>();
+        t.planted = r9 != nullptr;
+        if (!r9)
+            return;
+        // Set 01 of unit 001; its vouchers' days are text.
+        const QString month = v.day.toString(QStringLiteral("yyyyMM"));
+        const QString database = r9->Make(
+            QStringLiteral("contract"),
+            r9Catalogue(QStringLiteral("账套A"), QStringLiteral("账套B")) + r9Books()
+                << QStringLiteral("INSERT INTO GL_Pzml VALUES (1,1,0,'%1','%2','记0050','','1','001','01')")
+                       .arg(month + v.dd(), month)
+                << QStringLiteral("INSERT INTO GL_Pznr VALUES ('%1','记0050',1,0,0,%2,'1001','','','','','','借','%4','001','01'),"
+                                  "('%1','记0050',2,0,0,%3,'4001','','','','','','贷','%4','001','01')")
+                       .arg(month)
+                       .arg(v.debit)
+                       .arg(v.credit)
+                       .arg(v.summary));
+        CQodbs server;
+        ASSERT_TRUE(r9->Open(server, database)) << server.GetLastError().toStdString();
+        CCwChg probe;
+        probe.ProbeSources(1, QString(), &server);
+        const CCwGrp* found = t.setNamed(probe, QStringLiteral("单位甲(账套A)"));
+        ASSERT_NE(found, nullptr);
+        CQodbs source;
+        ASSERT_TRUE(r9->Open(source, database)) << source.GetLastError().toStdString();
+        CCwChg reader;
+        reader.Assign(*found);
+        t.convert(v.day.year(),
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertYongyouR9(&source, target, y, left); });
     }
 
     // The year of the database converted by the package's converter, on the started stand-in.
-    void convertXzd(const QString& database, int year, bool (*converter)(CQodbs*, CQodbs*, int, QStringList&))
+    void convertXzd(XzdStandInServer& xzd, const QString& database, int year,
+                    bool (*converter)(CQodbs*, CQodbs*, int, QStringList&))
     {
-        xzd->Start(dir.path());
         CQodbs source;
-        source.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(source.Open(database, xzd->info)) << source.GetLastError().toStdString();
+        ASSERT_TRUE(xzd.Open(source, database)) << source.GetLastError().toStdString();
         convert(year, [&](CQodbs* target, int y, QStringList& left) { return converter(&source, target, y, left); });
     }
 
@@ -365,35 +349,35 @@ protected:
 
     static void xinzhongda(ConversionContractTest& t, const PlantedVoucher& v)
     {
-        XzdStandInServer* server = t.xzdServer();
+        XzdStandInServer* server = t.standIn<XzdStandInServer>(true);
         t.planted = server != nullptr;
         if (!server)
             return;
         const QString database = QStringLiteral("xzd%1k%2").arg(PgTestServer::shared().nextNumber()).arg(v.day.year());
-        server->Make(database);
+        server->MakeNamed(database);
         const QString table = QStringLiteral("z_pz") + v.mm();
         server->Run(database, xinzhongdaYear({v.day.month()}) << xzdVoucher(table, QString(), v));
-        t.convertXzd(database, v.day.year(), &CCwChg::ConvertXinzhongda);
+        t.convertXzd(*server, database, v.day.year(), &CCwChg::ConvertXinzhongda);
     }
 
     static void yinse(ConversionContractTest& t, const PlantedVoucher& v)
     {
-        XzdStandInServer* server = t.xzdServer();
+        XzdStandInServer* server = t.standIn<XzdStandInServer>(true);
         t.planted = server != nullptr;
         if (!server)
             return;
         // Unit 001 of "PUBDATA"; its year's vouchers of January are in z_pz01.
         const QString database = QStringLiteral("ysyx001%1").arg(v.day.year());
-        server->Make(QStringLiteral("PUBDATA"));
-        server->Make(database);
+        server->MakeNamed(QStringLiteral("PUBDATA"));
+        server->MakeNamed(database);
         server->Run(QStringLiteral("PUBDATA"), yinseUnits());
         server->Run(database, yinseYear() << xzdVoucher(QStringLiteral("z_pz01"), QStringLiteral("9,"), v));
-        t.convertXzd(database, v.day.year(), &CCwChg::ConvertXinzhongdaYinse);
+        t.convertXzd(*server, database, v.day.year(), &CCwChg::ConvertXinzhongdaYinse);
     }
 
     static void nongyou(ConversionContractTest& t, const PlantedVoucher& v)
     {
-        XzdStandInServer* server = t.xzdServer();
+        XzdStandInServer* server = t.standIn<XzdStandInServer>(true);
         t.planted = server != nullptr;
         if (!server)
             return;
@@ -402,9 +386,9 @@ protected:
         const QStringList ids {QString::number(number * 10 + 1), QString::number(number * 10 + 2),
                                QString::number(number * 10 + 3)};
         const QString main = QStringLiteral("nongyou%1").arg(number);
-        server->Make(main);
-        server->Make(QStringLiteral("cwdb") + ids[0]);
-        server->Make(QStringLiteral("cwdb") + ids[1]);
+        server->MakeNamed(main);
+        server->MakeNamed(QStringLiteral("cwdb") + ids[0]);
+        server->MakeNamed(QStringLiteral("cwdb") + ids[1]);
         const QString a = QStringLiteral("cwdb") + ids[0];
         server->Run(main, nongyouMain(ids, number)
                               << QStringLiteral("INSERT INTO %1.cw_voucher VALUES (50,'%2%30050','%2-%3-%4','张三','','0')")
@@ -413,27 +397,24 @@ protected:
                                      .arg(a, v.summary)
                                      .arg(v.debit)
                                      .arg(-v.credit));
-        server->Start(t.dir.path());
+        CQodbs onMain;
+        ASSERT_TRUE(server->Open(onMain, main)) << onMain.GetLastError().toStdString();
         CCwChg probe;
-        probe.ProbeSources(1, QString(), &server->server);
+        probe.ProbeSources(1, QString(), &onMain);
         CCwGrp set;
         for (const CCwGrp& found : std::as_const(probe.FoundSets)) {
             if (found.UnitCode == ids[0])
                 set = found;
         }
         ASSERT_EQ(set.UnitCode, ids[0]);
-        CQodbs source;
-        source.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(source.Open(main, server->info)) << source.GetLastError().toStdString();
         CCwChg reader;
         reader.Assign(set);
         t.convert(v.day.year(),
-                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertNongyou(&source, target, y, left); });
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertNongyou(&onMain, target, y, left); });
     }
 
-    std::unique_ptr<ServerSetStandIn> sets;
-    std::unique_ptr<SudaStandIn> suda;
-    std::unique_ptr<XzdStandInServer> xzd;
+    // The stand-in server that runs, none between the server packages.
+    std::unique_ptr<OdbcStandIn> running;
     // Whether the package's conversion ran (a stand-in server may be missing).
     bool planted = true;
 
@@ -472,7 +453,7 @@ protected:
         lines.append({v.day.year(), v.day.month(), 21, v.day, "张三", 0, v.credit, "4001", "", "", "", summary.constData()});
         const QString path = t.write(QStringLiteral("ZT001/2023/UFDATA.MDB"), u8Tables(lines, true));
         CCwChg run;
-        run.SourceIndex = 1;
+        run.SourceIndex = SourcePackageNumber(QStringLiteral("用友U8"));
         run.UnitName = QStringLiteral("单位甲");
         run.Files << path;
         run.Years << v.day.year();
@@ -544,6 +525,7 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"新中大", QDate(2023, 3, 2), &ConversionContractTest::xinzhongda},
         {"银色快车", QDate(2023, 1, 9), &ConversionContractTest::yinse},
         {"农友", QDate(2023, 2, 3), &ConversionContractTest::nongyou},
+        {"用友R9", QDate(2022, 4, 6), &ConversionContractTest::yongyouR9},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
@@ -570,6 +552,7 @@ TEST_F(ConversionContractTest, AVoucherOfADayNoCalendarHasIsListedAndNotWrittenB
         {"同步远方", QDate(2021, 2, 1), &ConversionContractTest::tongbuyuanfang},
         {"A9", QDate(2023, 2, 1), &ConversionContractTest::a9},
         {"农友", QDate(2023, 2, 1), &ConversionContractTest::nongyou},
+        {"用友R9", QDate(2022, 2, 1), &ConversionContractTest::yongyouR9},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);

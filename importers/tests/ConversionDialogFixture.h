@@ -1,10 +1,10 @@
 #pragma once
 
 #include "importers/CwChgDlg.h"
+#include "importers/tests/ConversionModules.h"
 #include "importers/CwChgSettings.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -25,20 +25,37 @@
 
 // The conversion dialog over an open data file of either engine: the product's modules behind
 // the requests, the administrator "101" logged in to its year 2024, and the folder "目标" of
-// files for the new data files. A test's SetUp starts its sources, then StartApplication; its
-// sources stop in StopSources, once the dialog and the application are gone.
+// files for the new data files. A test starts its sources in StartSources (the test is skipped
+// where they cannot run), makes what they hold and remembers them for the dialog in
+// MakeSources once the application runs, and stops them in StopSources, once the dialog and
+// the application are gone.
 class ConversionDialogTest : public EngineTest {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(files.isValid());
+        const QString skip = StartSources();
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        if (HasFatalFailure())
+            return;
+        StartApplication();
+        if (!HasFatalFailure())
+            MakeSources();
+    }
+
+    // "" when the sources run, else why the test is skipped.
+    virtual QString StartSources() { return QString(); }
+    virtual void MakeSources() {}
+
     void StartApplication()
     {
-        ResetShellSettings();
         ASSERT_TRUE(files.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
         InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = StartConversionModules();
         app->SysTab().dbKind = kind;
         app->SysTab().db = &db;
         app->SysTab().SetInt(CSysTab::ColYear, 2024);
@@ -69,12 +86,9 @@ protected:
         dialog.reset();
         if (app)
             app->SysTab().db = nullptr;
-        app.reset();
+        StopConversionModules(app);
         StopSources();
-        SetConversionStepHandler({});
         SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
         EngineTest::TearDown();
     }
 
@@ -105,4 +119,22 @@ protected:
     std::unique_ptr<CQolt> app;
     std::unique_ptr<CCwChgDlg> dialog;
     QString targetFolder;
+};
+
+// The conversion dialog with "SQL Server" chosen, its source the package's stand-in server:
+// MakeDatabases makes the test's databases and names the one the remembered source is on.
+template <typename StandIn>
+class ServerDialogTest : public ConversionDialogTest {
+protected:
+    QString StartSources() override { return standIn.Start(files.path()); }
+    void MakeSources() override
+    {
+        const QString catalog = MakeDatabases();
+        if (!HasFatalFailure())
+            UseServerSource(standIn.info, catalog);
+    }
+    virtual QString MakeDatabases() = 0;
+    void StopSources() override { standIn.Stop(); }
+
+    StandIn standIn;
 };

@@ -1,8 +1,10 @@
 #include "importers/ConversionRun.h"
+#include "importers/tests/ConversionModules.h"
 #include "exchange/ConversionSteps.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
+#include "codetables/CVrlMonth.h"
 #include "foundation/database/CQoList.h"
 #include "ledger/CCwBill.h"
 #include "foundation/database/Qodbs.h"
@@ -78,14 +80,9 @@ class ConversionStepsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellSettings();
         ASSERT_TRUE(dir.isValid());
         // The new files get the real modules' tables and first rows.
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = StartConversionModules();
         unitFolder = dir.filePath(QStringLiteral("单位甲"));
     }
 
@@ -100,9 +97,7 @@ protected:
     void TearDown() override
     {
         db.Close();
-        app.reset();
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
+        StopConversionModules(app);
     }
 
     QStringList operators()
@@ -332,4 +327,33 @@ TEST_F(ConversionStepsFileTest, OpeningBalancesGoOnLeafAccountsWithTheirItems)
         EXPECT_EQ(rows[8][n].trimmed(), QStringLiteral("101"));
         EXPECT_EQ(rows[9][n].toInt(), 0);
     }
+}
+
+// Each book's opening is dated by its own module's first month: the ledger's business month may
+// start in the December before, while the cashier's keeps the calendar's.
+TEST_F(ConversionStepsFileTest, AnOpeningIsDatedByTheFirstMonthOfItsOwnBook)
+{
+    QList<int> results;
+    convert([&results](CQodbs* target, int year, QStringList&) {
+        CVrlMonth months(target, 1);
+        if (!months.AddMonth(QString::number(year), QStringLiteral("01"), QStringLiteral("20211226"),
+                             QStringLiteral("20220125")))
+            return false;
+        for (const int chart : {int(QoAccountLedger), int(QoAccountCashier)}) {
+            CQoPrj account;
+            account.SetCode(QStringLiteral("1001"));
+            account.SetName(QStringLiteral("现金"));
+            account.SetInt(CQoPrj::ColDirection, 1);
+            if (CQordsSql::Insert(account, target, chart) != 1)
+                return false;
+        }
+        CCwChgOpening opening;
+        opening.account = QStringLiteral("1001");
+        opening.amount = 50;
+        results << WriteOpeningBalance(target, 1, year, opening) << WriteOpeningBalance(target, 2, year, opening, nullptr, 1, true);
+        return true;
+    });
+    EXPECT_EQ(results, (QList<int>{1, 1}));
+    EXPECT_EQ(db.GetText(QStringLiteral("T From CWBOOK1 Where ye=0")).trimmed(), QStringLiteral("20211226"));
+    EXPECT_EQ(db.GetText(QStringLiteral("T From CWBOOK2 Where ye=0")).trimmed(), QStringLiteral("20220101"));
 }

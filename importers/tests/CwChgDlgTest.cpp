@@ -3,7 +3,6 @@
 #include "importers/tests/KisFixture.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -52,12 +51,8 @@ KisBook unitBook(const QString& company, int firstYear, int lastPeriod)
 // file logged in and the product's modules behind the requests.
 class CwChgDlgTest : public ConversionDialogTest {
 protected:
-    void SetUp() override
+    void MakeSources() override
     {
-        ConversionDialogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StartApplication();
         sourceFolder = files.filePath(QStringLiteral("源"));
         QDir().mkpath(sourceFolder);
         CCwChgSettings settings = CCwChgSettings::Load();

@@ -1,48 +1,26 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/ServerSetStandIn.h"
+#include "importers/tests/StandInServerTest.h"
 #include "importers/tests/GuanjiapoStandIn.h"
 
 namespace {
 
 // A 管家婆 database on the stand-in server: branches of sType, every year's vouchers in one
 // table.
-class GuanjiapoTest : public AccessImporterTest {
+class GuanjiapoTest : public StandInServerTest<ServerSetStandIn> {
 protected:
     void SetUp() override
     {
-        AccessImporterTest::SetUp();
-        if (HasFatalFailure())
+        StandInServerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        QOLT_REQUIRE_PG();
-        const QString skip = standIn.Start(dir.path());
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-        QString why;
-        database = standIn.Make(QStringLiteral("njx_guanjiapo"), guanjiapoTables(), &why);
-        ASSERT_FALSE(database.isEmpty()) << why.toStdString();
-        server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.Open(database, standIn.info)) << server.GetLastError().toStdString();
+        database = standIn.Make(QStringLiteral("njx_guanjiapo"), guanjiapoTables());
+        ASSERT_FALSE(database.isEmpty());
+        OpenServer(database);
     }
 
-    void TearDown() override
-    {
-        server.Close();
-        AccessImporterTest::TearDown();
-    }
+    void convertSet(const CCwGrp& set, int year) { ConvertSet(set, year, &CCwChg::ConvertGuanjiapo); }
 
-    void convertSet(const CCwGrp& set, int year)
-    {
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(src.Open(set.Files.value(int(set.Years.indexOf(year))), standIn.info))
-            << src.GetLastError().toStdString();
-        CCwChg run;
-        run.Assign(set);
-        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertGuanjiapo(&src, target, y, left); });
-    }
-
-    ServerSetStandIn standIn;
-    CQodbs server;
     QString database;
 };
 
@@ -57,7 +35,7 @@ TEST_F(GuanjiapoTest, EachBranchIsASetAndAYearFileHoldsItsYear)
     const CCwGrp* branch = setNamed(run, QStringLiteral("分店"));
     ASSERT_NE(head, nullptr);
     ASSERT_NE(branch, nullptr);
-    EXPECT_EQ(head->SourceIndex, 13);
+    EXPECT_EQ(SourcePackageOf(*head), QStringLiteral("管家婆"));
     EXPECT_EQ(head->SourceName, QStringLiteral("管家婆"));
     EXPECT_EQ(head->UnitCode, QStringLiteral("00001"));
     EXPECT_EQ(branch->UnitCode, QStringLiteral("00002"));

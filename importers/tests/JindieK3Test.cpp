@@ -1,4 +1,5 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/StandInServerTest.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/K3TplusStandIn.h"
 
 namespace {
@@ -36,30 +37,12 @@ QStringList k3Statements(std::initializer_list<const char*> list)
     return out;
 }
 
-class JindieK3Test : public AccessImporterTest {
+class JindieK3Test : public StandInServerTest<K3TplusStandIn> {
 protected:
-    void SetUp() override
-    {
-        AccessImporterTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const QString why = server.Start(dir.path());
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        started = true;
-    }
-
-    void TearDown() override
-    {
-        connection.Close();
-        server.Stop();
-        AccessImporterTest::TearDown();
-    }
-
     // A K3 database with its settings: company, start year and current year.
     QString makeSet(const char* company, const char* start, const char* current)
     {
-        const QString name = server.Make(QStringLiteral("k3"));
+        const QString name = standIn.Make(QStringLiteral("k3"));
         QStringList statements;
         for (const char* table : kK3Tables)
             statements << QString::fromUtf8(table);
@@ -69,30 +52,12 @@ protected:
         if (current)
             statements << QStringLiteral("INSERT INTO t_SystemProfile VALUES ('GL', 'CurrentYear', '%1')")
                               .arg(QString::fromUtf8(current));
-        server.Run(name, statements);
+        standIn.Run(name, statements);
         return name;
     }
 
-    CQodbs* openServer(const QString& database)
-    {
-        connection.SetEngine(QoSqlEngine::SqlServer);
-        EXPECT_TRUE(connection.Open(database, server.info)) << connection.GetLastError().toStdString();
-        return &connection;
-    }
+    void convertSet(const CCwGrp& set, int year) { ConvertSet(set, year, &CCwChg::ConvertJindieK3); }
 
-    void convertSet(const CCwGrp& set, int year)
-    {
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(src.Open(set.Files.value(set.Years.indexOf(year)), server.info)) << src.GetLastError().toStdString();
-        CCwChg run;
-        run.Assign(set);
-        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertJindieK3(&src, target, y, left); });
-    }
-
-    K3TplusStandIn server;
-    CQodbs connection;
-    bool started = false;
 };
 
 } // namespace
@@ -100,21 +65,21 @@ protected:
 TEST_F(JindieK3Test, ProbeListsEachDatabaseWithItsYears)
 {
     const QString first = makeSet("公司甲", "2021", "2019");
-    server.Run(first, k3Statements({"INSERT INTO t_Voucher (FVoucherID, FYear, FPeriod) VALUES (1, 2022, 1)",
+    standIn.Run(first, k3Statements({"INSERT INTO t_Voucher (FVoucherID, FYear, FPeriod) VALUES (1, 2022, 1)",
                                     "INSERT INTO cn_xjrjz (FKmID, FYear) VALUES (1, 2020)"}));
     const QString second = makeSet("公司甲", "2020", "2020");
     makeSet("公司丙", "1899", "2019");
     makeSet("公司丁", "2019", nullptr);
     makeSet("公司戊", "1900", "2010");
     // A database of another package is no K3 set.
-    const QString other = server.Make(QStringLiteral("other"));
-    server.Run(other, k3Statements({"CREATE TABLE t_Account (FAccountID int)"}));
+    const QString other = standIn.Make(QStringLiteral("other"));
+    standIn.Run(other, k3Statements({"CREATE TABLE t_Account (FAccountID int)"}));
 
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(other));
+    probe.ProbeSources(1, QString(), OpenServer(other));
     ASSERT_EQ(probe.FoundSets.size(), 2);
     const CCwGrp& a = probe.FoundSets.at(0);
-    EXPECT_EQ(a.SourceIndex, 3);
+    EXPECT_EQ(SourcePackageOf(a), QStringLiteral("金蝶K3"));
     EXPECT_EQ(a.SourceName, QStringLiteral("金蝶K3"));
     EXPECT_EQ(a.UnitName, QStringLiteral("公司甲"));
     EXPECT_EQ(a.Years, (QList<int>{2019, 2020, 2021, 2022}));
@@ -174,10 +139,10 @@ TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
                         "(1, 2021, 2, 0, 0, 20, 0, '2021-01-31', '错期', '李四'), "
                         "(1, 2021, 2, 0, 0, 20, 0, '2021-02-03', '付', '王五')")
       << QStringLiteral("INSERT INTO cn_yhrjz VALUES (2, 2021, 3, 0, 0, 70, 0, '2021-03-05', '转账', '李四')");
-    server.Run(sourceDb, s);
+    standIn.Run(sourceDb, s);
 
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(sourceDb));
+    probe.ProbeSources(1, QString(), OpenServer(sourceDb));
     ASSERT_EQ(probe.FoundSets.size(), 1);
     convertSet(probe.FoundSets.at(0), 2021);
 
@@ -250,7 +215,7 @@ TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
 TEST_F(JindieK3Test, VouchersTheBooksCannotHoldAreListedAndNotWritten)
 {
     const QString sourceDb = makeSet("公司乙", "2021", "2021");
-    server.Run(sourceDb,
+    standIn.Run(sourceDb,
                k3Statements({"INSERT INTO t_User VALUES (1, '张三')",
                              "INSERT INTO t_Account VALUES (1, '1001', '库存现金', 1, 0), (4, '4001', '实收资本', -1, 0)",
                              "INSERT INTO t_VoucherGroup VALUES (1, '记')",
@@ -262,7 +227,7 @@ TEST_F(JindieK3Test, VouchersTheBooksCannotHoldAreListedAndNotWritten)
                              "(2, 1, 4, 0, 1, 0, 0, 0, 60, ''), (3, 0, 1, 0, 0, 0, 0, 0, 30, ''), "
                              "(3, 1, 9, 0, 1, 0, 0, 0, 30, '')"}));
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(sourceDb));
+    probe.ProbeSources(1, QString(), OpenServer(sourceDb));
     ASSERT_EQ(probe.FoundSets.size(), 1);
     convertSet(probe.FoundSets.at(0), 2021);
 

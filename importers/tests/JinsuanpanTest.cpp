@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/SampleSourceBooks.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ TEST_F(Jinsuanpan, OneFileHoldsTheStartYearAndTheVouchersYears)
     run.ProbeSources(0, dir.path(), nullptr);
     ASSERT_EQ(run.FoundSets.size(), 1);
     const CCwGrp& set = run.FoundSets.first();
-    EXPECT_EQ(set.SourceIndex, 14);
+    EXPECT_EQ(SourcePackageOf(set), QStringLiteral("金算盘"));
     EXPECT_EQ(set.SourceName, QStringLiteral("金算盘"));
     EXPECT_EQ(set.UnitName, QStringLiteral("金算盘单位"));
     EXPECT_EQ(set.Years, (QList<int>{2021, 2022, 2023}));

@@ -3,7 +3,6 @@
 #include "importers/tests/K3TplusStandIn.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -28,21 +27,12 @@ namespace {
 
 // The conversion dialog with "SQL Server" chosen, over an open data file of either engine: the
 // stand-in server holds one 金蝶K3 and one 用友畅捷T+ account set.
-class K3TplusDlgTest : public ConversionDialogTest {
+class K3TplusDlgTest : public ServerDialogTest<K3TplusStandIn> {
 protected:
-    void SetUp() override
+    QString MakeDatabases() override
     {
-        ConversionDialogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(files.isValid());
-        const QString why = server.Start(files.path());
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        StartApplication();
-
-        k3 = server.Make(QStringLiteral("k3dlg"));
-        server.Run(k3, {
+        k3 = standIn.Make(QStringLiteral("k3dlg"));
+        standIn.Run(k3, {
             QStringLiteral("CREATE TABLE t_SystemProfile (FKey varchar(40), FValue varchar(255))"),
             QStringLiteral("INSERT INTO t_SystemProfile VALUES ('CompanyName', '公司甲'), ('StartYear', '2021'), "
                            "('CurrentYear', '2022')"),
@@ -65,8 +55,8 @@ protected:
                            "(1, 1, 2, 0, 1, 0, 0, 0, 10, '投资'), (2, 0, 1, 0, 0, 0, 0, 0, 20, '投资'), "
                            "(2, 1, 2, 0, 1, 0, 0, 0, 20, '投资')"),
         });
-        tplus = server.Make(QStringLiteral("tplusdlg"));
-        server.Run(tplus, {
+        tplus = standIn.Make(QStringLiteral("tplusdlg"));
+        standIn.Run(tplus, {
             QStringLiteral("CREATE TABLE EAP_AccInformation (Name varchar(40), Value varchar(255))"),
             QStringLiteral("INSERT INTO EAP_AccInformation VALUES ('CompanyName', '公司乙'), ('EnableYear', '2023')"),
             QStringLiteral("CREATE TABLE AA_Account (id int, accountingyear int, code varchar(40), name varchar(80), "
@@ -78,10 +68,8 @@ protected:
                            "code varchar(30), amountDr float, amountCr float, maker varchar(40), voucherdate timestamp)"),
         });
 
-        UseServerSource(server.info, k3);
+        return k3;
     }
-
-    void StopSources() override { server.Stop(); }
 
     // Selects the row of the unit and presses "&S.转换", typing the password when asked.
     void convertUnit(const QString& unit, MessageRecorder& recorder)
@@ -104,7 +92,6 @@ protected:
         EXPECT_TRUE(VerifyPassword(QStringLiteral("ABC123"), stored[0]));
     }
 
-    K3TplusStandIn server;
     QString k3;
     QString tplus;
 };

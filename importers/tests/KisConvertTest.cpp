@@ -1,11 +1,11 @@
 #include "importers/CwChg.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/ConvertedYearChecks.h"
 #include "importers/tests/KisFixture.h"
 #include "importers/tests/SampleSourceBooks.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -38,14 +38,9 @@ class KisConvertTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShellSettings();
         ASSERT_TRUE(dir.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
         InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = StartConversionModules();
         source = dir.filePath(QStringLiteral("kis/单位甲.AIS"));
         QDir().mkpath(dir.filePath(QStringLiteral("kis")));
         target = dir.filePath(QStringLiteral("out"));
@@ -54,11 +49,8 @@ protected:
     void TearDown() override
     {
         db.Close();
-        app.reset();
-        SetConversionStepHandler({});
         SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
+        StopConversionModules(app);
     }
 
     // Finds the sets of the folder, converts the first set's years and opens the first file made.
@@ -335,7 +327,7 @@ TEST_F(KisConvertTest, ASourceThatIsNoKisFileFailsItsYearAndLeavesNoFile)
 {
     CCwChgState state;
     CCwGrp set;
-    set.SourceIndex = 2;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("金蝶KIS"));
     set.SourceName = QStringLiteral("金蝶KIS");
     set.UnitName = QStringLiteral("单位丙");
     QFile text(dir.filePath(QStringLiteral("text.mdb")));

@@ -1,4 +1,5 @@
 #include "importers/CwChg.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "tests/support/JetWriter.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(KisProbe, YearsRunFromTheFirstYearToTheGreatestPeriod)
         const CCwGrp* set = setNamed(run, QString::fromUtf8(c.company));
         ASSERT_NE(set, nullptr) << c.company;
         EXPECT_EQ(set->Years, c.years) << c.company;
-        EXPECT_EQ(set->SourceIndex, 2);
+        EXPECT_EQ(SourcePackageOf(*set), QStringLiteral("金蝶KIS"));
         EXPECT_EQ(set->SourceName, QStringLiteral("金蝶KIS"));
         EXPECT_EQ(set->Files.size(), c.years.size());
     }

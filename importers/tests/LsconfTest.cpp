@@ -1,17 +1,16 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
+#include "importers/tests/StandInServerTest.h"
 #include "importers/tests/SudaStandIn.h"
 
 namespace {
 
-class LsconfTest : public AccessImporterTest {
+class LsconfTest : public StandInServerTest<SudaStandIn> {
 protected:
     void SetUp() override
     {
-        AccessImporterTest::SetUp();
-        const QString why = SudaStandIn::Unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        standIn.Start();
+        StandInServerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         // A named owner's database; a dbo database holding 2007's tables beside the current
         // year's; a database whose tables belong to a user who is no login.
         QStringList named{QStringLiteral("CREATE SCHEMA lcuser")};
@@ -26,16 +25,10 @@ protected:
         ghost << lsconfCatalogue(QStringLiteral("ghost"), 6, false)
               << lsconfYear(QStringLiteral("ghost"), QString(), 2008, QStringLiteral("现金"));
         ghostDb = standIn.Make(QStringLiteral("ghost"), ghost);
-        ASSERT_TRUE(standIn.Open(server, ownerDb)) << server.GetLastError().toStdString();
-        run.ProbeSources(1, QString(), &server);
+        run.ProbeSources(1, QString(), OpenServer(ownerDb));
     }
 
-    void TearDown() override
-    {
-        server.Close();
-        standIn.Stop();
-        AccessImporterTest::TearDown();
-    }
+    void convertSet(const CCwGrp& set, int year) { ConvertChosenSet(set, year); }
 
     const CCwGrp* setOf(const QString& database) const
     {
@@ -46,29 +39,8 @@ protected:
         return nullptr;
     }
 
-    void convertSet(const CCwGrp& set, int year)
-    {
-        CQodbs source;
-        ASSERT_TRUE(standIn.Open(source, set.Files.value(int(set.Years.indexOf(year)))));
-        CCwChgState state;
-        state.DbKind = 1;
-        state.FoundSets << set;
-        state.ChosenSet = 0;
-        convert(year, [&](CQodbs* target, int y, QStringList& left) {
-            state.SourceDb = &source;
-            state.TargetDb = target;
-            state.Year = y;
-            CCwChg converter;
-            const bool ok = converter.ConvertChosen(state);
-            left = state.PassedOver;
-            return ok;
-        });
-    }
-
     QString number(const QString& sql) { return QString::number(text(sql).toDouble()); }
 
-    SudaStandIn standIn;
-    CQodbs server;
     CCwChg run;
     QString ownerDb;
     QString dboDb;
@@ -94,7 +66,7 @@ TEST_F(LsconfTest, ProbeTellsTheLayoutsByTheirOwners)
     ASSERT_NE(dbo, nullptr);
     EXPECT_EQ(dbo->SourceName, QStringLiteral("浪潮Sybase"));
     EXPECT_EQ(dbo->Qualifier, QString());
-    EXPECT_EQ(dbo->SourceIndex, 7);
+    EXPECT_EQ(SourcePackageOf(*dbo), QStringLiteral("浪潮"));
     QList<int> years = dbo->Years;
     std::sort(years.begin(), years.end());
     EXPECT_EQ(years, (QList<int>{2007, 2008}));

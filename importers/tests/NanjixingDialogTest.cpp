@@ -4,7 +4,6 @@
 #include "importers/tests/ServerSetStandIn.h"
 
 #include "accounts/CwDataType.h"
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "ledger/CCwBill.h"
@@ -29,19 +28,10 @@ namespace {
 
 // The conversion dialog over an open data file of either engine, its source a SQL Server data
 // source (the stand-in) holding a 南极星 database and a 管家婆 one.
-class ServerSetsDialogTest : public ConversionDialogTest {
+class ServerSetsDialogTest : public ServerDialogTest<ServerSetStandIn> {
 protected:
-    void SetUp() override
+    QString MakeDatabases() override
     {
-        ConversionDialogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        QOLT_REQUIRE_PG();
-        ASSERT_TRUE(files.isValid());
-        const QString skip = standIn.Start(files.path());
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-        QString why;
         nanjixing = standIn.Make(
             QStringLiteral("njx_dialog"),
             {"CREATE TABLE UnitInfo (UnitID varchar(10), UnitName varchar(60), UnitPrincipal varchar(20), "
@@ -59,9 +49,8 @@ protected:
              "INSERT INTO AccCredenceAdditionalInfo00120206 VALUES (2, '2020-06-10', '张三', '', 1)",
              "CREATE TABLE AccountCredence00120206 (ID int, CredenceNo int, Summary varchar(60), accsubjectid varchar(20), "
              "DebitSum float, CreditSum float)",
-             "INSERT INTO AccountCredence00120206 VALUES (1, 2, '收款', '1001', 60, 0), (2, 2, '收款', '4001', 0, 60)"},
-            &why);
-        ASSERT_FALSE(nanjixing.isEmpty()) << why.toStdString();
+             "INSERT INTO AccountCredence00120206 VALUES (1, 2, '收款', '1001', 60, 0), (2, 2, '收款', '4001', 0, 60)"});
+        EXPECT_FALSE(nanjixing.isEmpty());
         guanjiapo = standIn.Make(
             QStringLiteral("njx_dialog"),
             {"CREATE TABLE Ac_Table (CreateDateTime timestamp)", "INSERT INTO Ac_Table VALUES ('2021-01-01')",
@@ -69,12 +58,10 @@ protected:
              "FCreditTotal float, stypeId varchar(30))",
              "CREATE TABLE Ac_Period (Fyear varchar(10))", "INSERT INTO Ac_Period VALUES ('2021')",
              "CREATE TABLE sType (TypeId varchar(30), FullName varchar(60), parid varchar(30))",
-             "INSERT INTO sType VALUES ('00001', '总店', 'root')"},
-            &why);
-        ASSERT_FALSE(guanjiapo.isEmpty()) << why.toStdString();
+             "INSERT INTO sType VALUES ('00001', '总店', 'root')"});
+        EXPECT_FALSE(guanjiapo.isEmpty());
 
-        StartApplication();
-        UseServerSource(standIn.info, nanjixing);
+        return nanjixing;
     }
 
     int rowOf(const QString& unit) const
@@ -95,7 +82,6 @@ protected:
         return out;
     }
 
-    ServerSetStandIn standIn;
     QString nanjixing;
     QString guanjiapo;
 };

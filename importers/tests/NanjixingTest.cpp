@@ -1,6 +1,7 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/ServerSetStandIn.h"
+#include "importers/tests/StandInServerTest.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "shell/Opr.h"
@@ -9,53 +10,14 @@ namespace {
 
 // 南极星 databases on the stand-in server: one database, several units with tables of their
 // own by year and month.
-class NanjixingTest : public AccessImporterTest {
+class NanjixingTest : public StandInServerTest<ServerSetStandIn> {
 protected:
-    void SetUp() override
-    {
-        AccessImporterTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QOLT_REQUIRE_PG();
-        const QString skip = standIn.Start(dir.path());
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-    }
+    QString create(const QStringList& sql) { return standIn.Make(QStringLiteral("njx_nanjixing"), sql); }
 
-    void TearDown() override
-    {
-        server.Close();
-        AccessImporterTest::TearDown();
-    }
+    void probe(CCwChg& run) { run.ProbeSources(1, QString(), OpenServer(firstDatabase)); }
 
-    QString create(const QStringList& sql)
-    {
-        QString why;
-        const QString name = standIn.Make(QStringLiteral("njx_nanjixing"), sql, &why);
-        EXPECT_FALSE(name.isEmpty()) << why.toStdString();
-        return name;
-    }
+    void convertSet(const CCwGrp& set, int year) { ConvertSet(set, year, &CCwChg::ConvertNanjixing); }
 
-    void probe(CCwChg& run)
-    {
-        server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.IsOpen() || server.Open(firstDatabase, standIn.info)) << server.GetLastError().toStdString();
-        run.ProbeSources(1, QString(), &server);
-    }
-
-    void convertSet(const CCwGrp& set, int year)
-    {
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(src.Open(set.Files.value(int(set.Years.indexOf(year))), standIn.info))
-            << src.GetLastError().toStdString();
-        CCwChg run;
-        run.Assign(set);
-        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertNanjixing(&src, target, y, left); });
-    }
-
-    ServerSetStandIn standIn;
-    CQodbs server;
     QString firstDatabase;
 };
 
@@ -95,7 +57,7 @@ TEST_F(NanjixingTest, EachUnitIsASetConvertedFromItsOwnTables)
     const CCwGrp* second = setNamed(run, QStringLiteral("单位乙"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->SourceIndex, 12);
+    EXPECT_EQ(SourcePackageOf(*first), QStringLiteral("南极星"));
     EXPECT_EQ(first->SourceName, QStringLiteral("南极星"));
     EXPECT_EQ(first->UnitCode, QStringLiteral("001"));
     EXPECT_EQ(first->Years, (QList<int>{2019, 2020}));

@@ -1,4 +1,5 @@
 #include "importers/tests/NongyouStandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/XzdStandIn.h"
 
 namespace {
@@ -16,11 +17,11 @@ protected:
         main = QStringLiteral("nongyou%1").arg(number);
         for (int k = 1; k <= 3; ++k)
             ids << QString::number(number * 10 + k);
-        Make(main);
-        Make(QStringLiteral("cwdb") + ids[0]);
-        Make(QStringLiteral("cwdb") + ids[1]);
-        Run(main, nongyouMain(ids, number));
-        Start();
+        standIn.MakeNamed(main);
+        standIn.MakeNamed(QStringLiteral("cwdb") + ids[0]);
+        standIn.MakeNamed(QStringLiteral("cwdb") + ids[1]);
+        standIn.Run(main, nongyouMain(ids, number));
+        OpenServer();
     }
 
     CCwGrp setOf(int k)
@@ -64,7 +65,7 @@ TEST_F(NongyouTest, EveryAccountSetIsASetWithItsOwnYears)
         EXPECT_EQ(set.UnitName, QString::fromUtf8(expected[k].name) + QString::number(number));
         EXPECT_EQ(set.Years, expected[k].years);
         EXPECT_EQ(set.UnitCode, ids[k]);
-        EXPECT_EQ(set.SourceIndex, 11);
+        EXPECT_EQ(SourcePackageOf(set), QStringLiteral("农友"));
         EXPECT_EQ(set.SourceName, QStringLiteral("农友"));
         EXPECT_EQ(set.Files, QStringList(set.Years.size(), main));
     }
@@ -126,10 +127,10 @@ TEST_F(NongyouTest, AVoucherThatDoesNotBalanceOrStandsOnAParentIsListedAndNotWri
 {
     const QString a = QStringLiteral("cwdb") + ids[0];
     // March: one voucher off balance by its maker no user list names, one on the parent 1002.
-    Run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (4,'2023030001','2023-03-02','赵六','','0'),"
+    standIn.Run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (4,'2023030001','2023-03-02','赵六','','0'),"
                              "(5,'2023030002','2023-03-03','张三','','0')")
                   .arg(a));
-    Run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (7,4,'差额','1001',300),(8,4,'差额','4001',-200),"
+    standIn.Run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (7,4,'差额','1001',300),(8,4,'差额','4001',-200),"
                              "(9,5,'上级','1002',50),(10,5,'上级','4001',-50)")
                   .arg(a));
     convertSet(setOf(0), 2023);

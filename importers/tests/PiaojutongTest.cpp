@@ -1,4 +1,5 @@
 #include "importers/tests/R9StandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 
 #include "foundation/database/CQoList.h"
 
@@ -27,16 +28,11 @@ QStringList pjtBooks(bool withCashiers)
     return s;
 }
 
-bool pjtConvert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringList& left)
-{
-    return run.ConvertPiaojutong(source, target, year, left);
-}
-
 // The database's set of 2022 as the dialog gives it, without a probe.
 CCwGrp pjtSet(const QString& database)
 {
     CCwGrp set;
-    set.SourceIndex = 9;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("用友票据通"));
     set.UnitName = QStringLiteral("单位丙");
     set.Files << database;
     set.Years << 2022;
@@ -57,7 +53,7 @@ TEST_F(PiaojutongTest, TheDatabaseIsFoundWithItsUnitAndYears)
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
     const CCwGrp& set = probe.FoundSets.first();
-    EXPECT_EQ(set.SourceIndex, 9);
+    EXPECT_EQ(SourcePackageOf(set), QStringLiteral("用友票据通"));
     EXPECT_EQ(set.SourceName, QStringLiteral("用友票据通"));
     EXPECT_EQ(set.UnitName, QStringLiteral("单位丙"));
     EXPECT_EQ(set.SetCode, database);
@@ -72,7 +68,7 @@ TEST_F(PiaojutongTest, AYearBringsTheAccountsOpeningsAndJournal)
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
-    ConvertYear(probe.FoundSets.first(), database, 2022, pjtConvert);
+    ConvertSet(probe.FoundSets.first(), 2022, &CCwChg::ConvertPiaojutong);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("单位丙"));
 
@@ -112,7 +108,7 @@ TEST_F(PiaojutongTest, AYearBringsTheAccountsOpeningsAndJournal)
 TEST_F(PiaojutongTest, CashiersBecomeOperatorsAndMakers)
 {
     const QString database = standIn.Make(QStringLiteral("pjt"), pjtBooks(true));
-    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
+    ConvertSet(pjtSet(database), 2022, &CCwChg::ConvertPiaojutong);
     ASSERT_FALSE(HasFatalFailure());
     QStringList operators = column(QStringLiteral("Select NA From Opr"));
     operators.sort();
@@ -133,7 +129,7 @@ TEST_F(PiaojutongTest, ARowOnAnAccountTheSourceDoesNotListIsListedAndNotWritten)
     const QString database = standIn.Make(QStringLiteral("pjt"),
                                           pjtBooks(false) << QStringLiteral("INSERT INTO CN_AcctBook VALUES "
                                                                             "(30,99,5,8,0,'无户','2022-05-02',NULL)"));
-    ConvertYear(pjtSet(database), database, 2022, pjtConvert);
+    ConvertSet(pjtSet(database), 2022, &CCwChg::ConvertPiaojutong);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(column(QStringLiteral("Select RN From CWBOOK2 Where ye=1 Order By RN")), (QStringList {"7", "8", "21"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("科目“99”不是末级科目")), 1) << passedOver.join(u'\n').toStdString();

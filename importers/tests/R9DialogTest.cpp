@@ -3,7 +3,6 @@
 #include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/R9StandIn.h"
 
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -20,18 +19,10 @@ namespace {
 
 // The conversion dialog over an open data file of either engine, its source the stand-in SQL
 // Server holding an 用友R9 database of two account sets and a 用友票据通 database.
-class R9DialogTest : public ConversionDialogTest {
+class R9DialogTest : public ServerDialogTest<R9StandIn> {
 protected:
-    void SetUp() override
+    QString MakeDatabases() override
     {
-        ConversionDialogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!R9StandIn::Available())
-            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
-        QOLT_REQUIRE_PG();
-        StartApplication();
-        standIn.Start(files.path());
 
         r9 = standIn.Make(
             QStringLiteral("dlg_r9"),
@@ -75,10 +66,8 @@ protected:
              QStringLiteral("CREATE TABLE CN_Unit (UnitName varchar(40), IsCancel int)"),
              QStringLiteral("INSERT INTO CN_Unit VALUES ('单位丙',0)")});
 
-        UseServerSource(standIn.info, r9);
+        return r9;
     }
-
-    void StopSources() override { standIn.Stop(); }
 
     int rowOf(const QString& unit)
     {
@@ -105,7 +94,6 @@ protected:
         EXPECT_TRUE(VerifyPassword(QStringLiteral("ABC123"), year.GetText(QStringLiteral("PSD From Opr Where OPNO='101'"))));
     }
 
-    R9StandIn standIn;
     QString r9;
     QString pjt;
 };

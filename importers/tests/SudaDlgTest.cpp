@@ -26,29 +26,18 @@ namespace {
 
 // The conversion dialog, over an open data file of either engine, searching the stand-in
 // server for the sets of 速达, 速达3x and 浪潮.
-class SudaDlgTest : public ConversionDialogTest {
+class SudaDlgTest : public ServerDialogTest<SudaStandIn> {
 protected:
-    void SetUp() override
+    QString MakeDatabases() override
     {
-        ConversionDialogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        const QString why = SudaStandIn::Unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        StartApplication();
-        standIn.Start();
         sudaDb = standIn.Make(QStringLiteral("dlg_suda"), sudaBooks());
         suda3xDb = standIn.Make(QStringLiteral("dlg_x3"), suda3xBooks());
         QStringList dbo = lsconfCatalogue(QStringLiteral("dbo"), 1, true);
         dbo << lsconfYear(QString(), QString(), 2008, QStringLiteral("现金"));
         lsconfDb = standIn.Make(QStringLiteral("dlg_lc"), dbo);
-        UseServerSource(standIn.info, sudaDb);
+        return sudaDb;
     }
 
-    void StopSources() override { standIn.Stop(); }
-
-    SudaStandIn standIn;
     QString sudaDb;
     QString suda3xDb;
     QString lsconfDb;

@@ -2,45 +2,15 @@
 
 #include "importers/tests/OdbcStandIn.h"
 
-#include "foundation/database/Qodbs.h"
-
-#include <QTemporaryDir>
-
 #include <utility>
 
 // A stand-in SQL Server for the 速达, 速达3x and 浪潮 importers under the data source
-// "suda_source", its odbc.ini in a folder of its own.
+// "suda_source".
 class SudaStandIn : public OdbcStandIn {
 public:
-    void Start()
+    SudaStandIn() : OdbcStandIn(QStringLiteral("suda_source"), [](const QString& sql) { return NCharAsVarchar(DateDigits(sql)); })
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_number = PgTestServer::shared().nextNumber();
-        const QString why = StartSource(m_dir.path(), QStringLiteral("suda_source"),
-                                        [](const QString& sql) { return NCharAsVarchar(DateDigits(sql)); });
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
-
-    // A new database of the stand-in, filled by the statements; its name.
-    QString Make(const QString& tag, const QStringList& statements)
-    {
-        const QString name = QStringLiteral("sd%1_%2").arg(m_number).arg(tag);
-        QString error;
-        EXPECT_TRUE(CreateDatabase(name, &error)) << error.toStdString();
-        Run(name, statements);
-        return name;
-    }
-
-    // A connection to one of the stand-in's databases, as the dialog or a run opens it.
-    bool Open(CQodbs& db, const QString& database) const
-    {
-        db.SetEngine(QoSqlEngine::SqlServer);
-        return db.Open(database, info);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    int m_number = 0;
 };
 
 // The tables of a 速达 database: options, chart, balances, operators, voucher types, vouchers

@@ -1,4 +1,5 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
+#include "importers/tests/StandInServerTest.h"
 #include "importers/tests/SudaStandIn.h"
 
 #include "accounts/CWbt.h"
@@ -7,50 +8,12 @@
 
 namespace {
 
-class SudaTest : public AccessImporterTest {
+class SudaTest : public StandInServerTest<SudaStandIn> {
 protected:
-    void SetUp() override
-    {
-        AccessImporterTest::SetUp();
-        const QString why = SudaStandIn::Unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        standIn.Start();
-    }
-
-    void TearDown() override
-    {
-        server.Close();
-        standIn.Stop();
-        AccessImporterTest::TearDown();
-    }
-
-    void probe(CCwChg& run)
-    {
-        ASSERT_TRUE(standIn.Open(server, standIn.databases.value(0))) << server.GetLastError().toStdString();
-        run.ProbeSources(1, QString(), &server);
-    }
+    void probe(CCwChg& run) { run.ProbeSources(1, QString(), OpenServer()); }
 
     // Converts the year of the set found in the database through the dispatch.
-    void convertSet(const CCwGrp& set, int year)
-    {
-        CQodbs source;
-        ASSERT_TRUE(standIn.Open(source, set.Files.value(int(set.Years.indexOf(year)))))
-            << source.GetLastError().toStdString();
-        CCwChgState state;
-        state.DbKind = 1;
-        state.FoundSets << set;
-        state.ChosenSet = 0;
-        convert(year, [&](CQodbs* target, int y, QStringList& left) {
-            state.SourceDb = &source;
-            state.TargetDb = target;
-            state.Year = y;
-            CCwChg run;
-            const bool ok = run.ConvertChosen(state);
-            left = state.PassedOver;
-            return ok;
-        });
-    }
+    void convertSet(const CCwGrp& set, int year) { ConvertChosenSet(set, year); }
 
     // The rows of a query, columns joined by ":", the listed columns read as numbers.
     QStringList rowsOf(const QString& sql, int columns, const QList<int>& numeric = {})
@@ -92,8 +55,6 @@ protected:
         return nullptr;
     }
 
-    SudaStandIn standIn;
-    CQodbs server;
 };
 
 } // namespace
@@ -149,7 +110,7 @@ TEST_F(SudaTest, ProbeReadsTheYearOptionsAndKeepsUnitNamesApart)
         EXPECT_EQ(set->Files, QStringList(c.years.size(), database)) << c.tag;
         EXPECT_EQ(set->UnitName, QString::fromUtf8(c.unit)) << c.tag;
         EXPECT_EQ(set->SourceName, QStringLiteral("速达"));
-        EXPECT_EQ(set->SourceIndex, 5);
+        EXPECT_EQ(SourcePackageOf(*set), QStringLiteral("速达"));
     }
     EXPECT_EQ(run.FoundSets.size(), expected);
 }
@@ -238,7 +199,7 @@ TEST_F(SudaTest, Suda3xSplitsBalancesByItemAndConvertsItsClasses)
     const CCwGrp* found = setOf(run, database);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->SourceName, QStringLiteral("速达3x"));
-    EXPECT_EQ(found->SourceIndex, 6);
+    EXPECT_EQ(SourcePackageOf(*found), QStringLiteral("速达3x"));
     EXPECT_EQ(found->UnitName, QStringLiteral("单位丙"));
     const CCwGrp set = *found;
     convertSet(set, 2021);

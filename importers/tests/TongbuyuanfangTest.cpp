@@ -1,105 +1,32 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
+#include "importers/tests/ServerSetStandIn.h"
+#include "importers/tests/StandInServerTest.h"
 #include "importers/tests/TongbuyuanfangStandIn.h"
-
-#include "foundation/database/QoOdbcSource.h"
-#include "tests/support/PgTestServer.h"
-
-#include <QFile>
-#include <QSqlDatabase>
 
 namespace {
 
-const char* const kTbyfPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
-
-// 同步远方 databases on a stand-in SQL Server: PostgreSQL databases reached through its ODBC
-// driver under the data source "tbyf_source", the server's list of databases answered from
-// PostgreSQL's own, restricted to the test's databases.
-class TongbuyuanfangTest : public AccessImporterTest {
+// 同步远方 databases on the stand-in server: one with its unit's books, one without its unit's
+// row, and one that holds a voucher table only.
+class TongbuyuanfangTest : public StandInServerTest<ServerSetStandIn> {
 protected:
     void SetUp() override
     {
-        AccessImporterTest::SetUp();
-        if (!QFile::exists(QString::fromUtf8(kTbyfPsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
-        QOLT_REQUIRE_PG();
-        PgTestServer& pg = PgTestServer::shared();
-        const int n = pg.nextNumber();
-        named = QStringLiteral("tbyf_%1_a").arg(n);
-        unnamed = QStringLiteral("tbyf_%1_b").arg(n);
-        other = QStringLiteral("tbyf_%1_c").arg(n);
-        for (const QString& name : {named, unnamed, other}) {
-            QString error;
-            ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name), &error))
-                << error.toStdString();
-            made << name;
-        }
-        for (const QString& database : {named, unnamed}) {
-            for (const QString& sql : tongbuyuanfangTables())
-                run(database, sql);
-        }
-        run(unnamed, "INSERT INTO glsys VALUES ('TERMINI', '2021.01'), ('TERMCUR', '2021.06')");
-        run(unnamed, "INSERT INTO auxdefine VALUES ('01', '往来单位'), ('02', '部门')");
-        run(unnamed, "INSERT INTO glacnt VALUES ('1122', '应收账款', '往来单位,部门', 'D'), ('4001', '实收资本', '', 'C')");
-        run(unnamed, "INSERT INTO glacntr VALUES ('1122', 50, 0, 'C9', '03', 'I1', '0007', 'R1', 'J1', '00'), "
-                     "('4001', 0, 50, '', '', '', '', '', '', '00')");
-        run(other, "CREATE TABLE glvch (FNo varchar(10))");
-        for (const QString& sql : tongbuyuanfangUnitBooks())
-            run(named, sql);
-
-        const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[tbyf_source]\nDriver=%1\nServername=%2\nPort=%3\n")
-                    .arg(QString::fromUtf8(kTbyfPsqlOdbc), pg.host())
-                    .arg(pg.port())
-                    .toUtf8());
-        f.close();
-        oldIni = qgetenv("ODBCINI");
-        qputenv("ODBCINI", QFile::encodeName(ini));
-        info.server = QStringLiteral("tbyf_source");
-        info.user = pg.user();
-        const QStringList listed = made;
-        CQoOdbcDriver::SetStatementFilter([listed](const QString& sql) {
-            QString text = sql;
-            text.replace(QStringLiteral("Select name From master..sysdatabases Order By name"),
-                         QStringLiteral("Select datname From pg_database Where datname In ('%1') Order By datname")
-                             .arg(listed.join(QStringLiteral("','"))));
-            return text;
-        });
-        filtered = true;
-        server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.Open(named, info)) << server.GetLastError().toStdString();
+        StandInServerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        named = standIn.Make(QStringLiteral("tbyf_a"), tongbuyuanfangTables() + tongbuyuanfangUnitBooks());
+        unnamed = standIn.Make(QStringLiteral("tbyf_b"), tongbuyuanfangTables());
+        other = standIn.Make(QStringLiteral("tbyf_c"), {QStringLiteral("CREATE TABLE glvch (FNo varchar(10))")});
+        standIn.Run(unnamed, {QStringLiteral("INSERT INTO glsys VALUES ('TERMINI', '2021.01'), ('TERMCUR', '2021.06')"),
+                              QStringLiteral("INSERT INTO auxdefine VALUES ('01', '往来单位'), ('02', '部门')"),
+                              QStringLiteral("INSERT INTO glacnt VALUES ('1122', '应收账款', '往来单位,部门', 'D'), "
+                                             "('4001', '实收资本', '', 'C')"),
+                              QStringLiteral("INSERT INTO glacntr VALUES ('1122', 50, 0, 'C9', '03', 'I1', '0007', 'R1', "
+                                             "'J1', '00'), ('4001', 0, 50, '', '', '', '', '', '', '00')")});
+        OpenServer(named);
     }
 
-    void TearDown() override
-    {
-        server.Close();
-        if (filtered) {
-            CQoOdbcDriver::SetStatementFilter(nullptr);
-            if (!oldIni.isNull())
-                qputenv("ODBCINI", oldIni);
-            else
-                qunsetenv("ODBCINI");
-        }
-        for (const QString& name : std::as_const(made))
-            PgTestServer::shared().exec(QStringLiteral("postgres"),
-                                        QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
-        AccessImporterTest::TearDown();
-    }
-
-    void run(const QString& database, const QString& sql)
-    {
-        QString why;
-        EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
-    }
-    void run(const QString& database, const char* sql) { run(database, QString::fromUtf8(sql)); }
-
-    QList<CCwGrp> probe()
-    {
-        CCwChg run;
-        run.ProbeSources(QoDbServer, QString(), &server);
-        return run.FoundSets;
-    }
+    QList<CCwGrp> probe() { return Probe(); }
 
     // Converts the year of the database without its unit's row, as the probe finds it.
     void convertBareYear(int year)
@@ -113,24 +40,11 @@ protected:
         convertYear(bare, year);
     }
 
-    void convertYear(const CCwGrp& set, int year)
-    {
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(src.Open(set.SetCode, info)) << src.GetLastError().toStdString();
-        CCwChg run;
-        run.Assign(set);
-        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertTongbuyuanfang(&src, target, y, left); });
-    }
+    void convertYear(const CCwGrp& set, int year) { ConvertSet(set, year, &CCwChg::ConvertTongbuyuanfang); }
 
     QString named;
     QString unnamed;
     QString other;
-    QStringList made;
-    QByteArray oldIni;
-    bool filtered = false;
-    CQoConnInfo info;
-    CQodbs server;
 };
 
 } // namespace
@@ -144,7 +58,7 @@ TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
     for (const CCwGrp& set : sets)
         (set.SetCode == named ? unit : bare) = set;
     EXPECT_EQ(unit.UnitName, QStringLiteral("同步单位"));
-    EXPECT_EQ(unit.SourceIndex, 18);
+    EXPECT_EQ(SourcePackageOf(unit), QStringLiteral("同步远方"));
     EXPECT_EQ(unit.SourceName, QStringLiteral("同步远方"));
     EXPECT_EQ(unit.Years, (QList<int>{2020, 2021}));
     EXPECT_EQ(unit.Files, (QStringList{named, named}));
@@ -222,7 +136,7 @@ TEST_F(TongbuyuanfangTest, OnlyThePositionsOfTheDefinedKindsAreFilled)
 // row has the summary of its last line.
 TEST_F(TongbuyuanfangTest, AVoucherThatDoesNotBalanceIsListedAndItsPeopleAreNoOperators)
 {
-    run(unnamed, "INSERT INTO glvch VALUES "
+    standIn.Run(unnamed, "INSERT INTO glvch VALUES "
                  "('2021.05', '01', '1', 0, '1122', '差额', 30, 0, 'C9', '03', '', '', '', '', '钱七', '', '孙八', 1), "
                  "('2021.05', '01', '1', 0, '4001', '差额', 0, 20, '', '', '', '', '', '', '钱七', '', '孙八', 2), "
                  "('2021.05', '02', '2', 0, '1122', '收款', 40, 0, 'C9', '03', '', '', '', '', '周九', '', '吴十', 1), "

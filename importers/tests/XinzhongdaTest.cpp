@@ -1,4 +1,5 @@
 #include "importers/tests/XinzhongdaStandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/XzdStandIn.h"
 
 namespace {
@@ -10,8 +11,8 @@ protected:
     // named (a month left out has no table).
     void buildXinzhongda(const QString& database, const QList<int>& months)
     {
-        Make(database);
-        Run(database, xinzhongdaYear(months));
+        standIn.MakeNamed(database);
+        standIn.Run(database, xinzhongdaYear(months));
     }
 
     // The account's auxiliary groups as digits "0" to "4" carried.
@@ -34,17 +35,17 @@ TEST_F(XinzhongdaTest, YearlyDatabasesOfAUnitFormOneSet)
     buildXinzhongda(unit + QStringLiteral("2022"), {1});
     buildXinzhongda(unit + QStringLiteral("2023"), {1});
     // A database without the voucher table of openings is no 新中大 book.
-    Make(QStringLiteral("xzd%1b2023").arg(number));
-    Run(QStringLiteral("xzd%1b2023").arg(number), {"CREATE TABLE km (kmdm varchar(20))"});
+    standIn.MakeNamed(QStringLiteral("xzd%1b2023").arg(number));
+    standIn.Run(QStringLiteral("xzd%1b2023").arg(number), {"CREATE TABLE km (kmdm varchar(20))"});
     // Nor is one whose name ends without a year: a year 0 would make a file no one can use.
-    Make(QStringLiteral("xzd%1cabcd").arg(number));
-    Run(QStringLiteral("xzd%1cabcd").arg(number), {"CREATE TABLE km (kmdm varchar(20))", "CREATE TABLE z_pz00 (j float)"});
-    Start();
+    standIn.MakeNamed(QStringLiteral("xzd%1cabcd").arg(number));
+    standIn.Run(QStringLiteral("xzd%1cabcd").arg(number), {"CREATE TABLE km (kmdm varchar(20))", "CREATE TABLE z_pz00 (j float)"});
+    OpenServer();
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
     const CCwGrp& set = probe.FoundSets.first();
-    EXPECT_EQ(set.SourceIndex, 10);
+    EXPECT_EQ(SourcePackageOf(set), QStringLiteral("新中大"));
     EXPECT_EQ(set.SourceName, QStringLiteral("新中大"));
     EXPECT_EQ(set.UnitName, unit);
     EXPECT_EQ(set.Years, (QList<int>{2022, 2023}));
@@ -60,7 +61,7 @@ TEST_F(XinzhongdaTest, AYearConvertsWithItsItemsOpeningsAndVouchers)
             months << m;
     }
     buildXinzhongda(database, months);
-    Start();
+    OpenServer();
     convertWith(2023, database, &CCwChg::ConvertXinzhongda);
 
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("xzd%1a").arg(number));
@@ -113,15 +114,15 @@ TEST_F(XinzhongdaTest, AYearConvertsWithItsItemsOpeningsAndVouchers)
 TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
 {
     const QString database = QStringLiteral("ysyx0012023");
-    Make(QStringLiteral("PUBDATA"));
-    Make(database);
-    Run(QStringLiteral("PUBDATA"), yinseUnits());
-    Run(database, yinseYear());
-    Start();
+    standIn.MakeNamed(QStringLiteral("PUBDATA"));
+    standIn.MakeNamed(database);
+    standIn.Run(QStringLiteral("PUBDATA"), yinseUnits());
+    standIn.Run(database, yinseYear());
+    OpenServer();
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
-    EXPECT_EQ(probe.FoundSets.first().SourceIndex, 20);
+    EXPECT_EQ(SourcePackageOf(probe.FoundSets.first()), QStringLiteral("新中大银色快车"));
     EXPECT_EQ(probe.FoundSets.first().SourceName, QStringLiteral("新中大银色快车"));
     EXPECT_EQ(probe.FoundSets.first().Years, QList<int>{2023});
 
@@ -164,8 +165,8 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     expectSoundYear(2023);
 
     // A unit "PUBDATA" does not know is named after its database.
-    Make(QStringLiteral("ysyx0092023"));
-    Run(QStringLiteral("ysyx0092023"), {"CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)"});
+    standIn.MakeNamed(QStringLiteral("ysyx0092023"));
+    standIn.Run(QStringLiteral("ysyx0092023"), {"CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)"});
     unitFolder = dir.filePath(QStringLiteral("未知单位"));
     convertWith(2023, QStringLiteral("ysyx0092023"), &CCwChg::ConvertXinzhongdaYinse);
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("ysyx009"));
@@ -191,7 +192,7 @@ TEST_F(XinzhongdaTest, AVoucherOrOpeningTheBookCannotHoldIsListedAndNotWritten)
         {5, "2022-01-07", "1001", 60, 60, "去年日期", "日期"},
     };
     for (const auto& c : cases) {
-        Run(database, QStringLiteral("INSERT INTO z_pz01 VALUES (%1,'%2','%3','张三','',0,1,%4,0,0,0,'%5','','',''),"
+        standIn.Run(database, QStringLiteral("INSERT INTO z_pz01 VALUES (%1,'%2','%3','张三','',0,1,%4,0,0,0,'%5','','',''),"
                                      "(%1,'%2','%3','张三','',0,2,0,%6,0,0,'4001','','','')")
                           .arg(c.number)
                           .arg(QString::fromLatin1(c.date), QString::fromUtf8(c.summary))
@@ -199,8 +200,8 @@ TEST_F(XinzhongdaTest, AVoucherOrOpeningTheBookCannotHoldIsListedAndNotWritten)
                           .arg(QString::fromLatin1(c.debitAccount))
                           .arg(c.credit));
     }
-    Run(database, "INSERT INTO z_pz00 VALUES (70,0,0,0,'9999','','','')");
-    Start();
+    standIn.Run(database, "INSERT INTO z_pz00 VALUES (70,0,0,0,'9999','','','')");
+    OpenServer();
     convertWith(2023, database, &CCwChg::ConvertXinzhongda);
 
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")), (QStringList{"0001", "0002"}));

@@ -18,24 +18,16 @@ namespace {
 // The conversion dialog on the SQL Server stand-in, over an open data file of either engine:
 // a 新中大 unit and a 农友 account set show in the list and convert into year files that
 // "101" logs in to with the password typed.
-class XzdDialogTest : public ConversionDialogTest {
+class XzdDialogTest : public ServerDialogTest<XzdStandInServer> {
 protected:
-    void SetUp() override
+    QString MakeDatabases() override
     {
-        ConversionDialogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!XzdStandInServer::Available())
-            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
-        QOLT_REQUIRE_PG();
-        StartApplication();
-
         const int n = PgTestServer::shared().nextNumber();
-        ASSERT_GT(n, 0);
+        EXPECT_GT(n, 0);
         unit = QStringLiteral("xzd%1d").arg(n);
         const QString yearly = unit + QStringLiteral("2023");
-        stand.Make(yearly);
-        stand.Run(yearly, {
+        standIn.MakeNamed(yearly);
+        standIn.Run(yearly, {
             "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int)",
             "INSERT INTO km VALUES ('1001','库存现金',1),('4001','实收资本',2)",
             "CREATE TABLE b_qx (XM varchar(20))",
@@ -52,9 +44,9 @@ protected:
         const QString main = QStringLiteral("nongyou%1d").arg(n);
         const QString id = QString::number(n * 10 + 7);
         setName = QStringLiteral("农友套%1").arg(n);
-        stand.Make(main);
-        stand.Make(QStringLiteral("cwdb") + id);
-        stand.Run(main, {
+        standIn.MakeNamed(main);
+        standIn.MakeNamed(QStringLiteral("cwdb") + id);
+        standIn.Run(main, {
             "CREATE TABLE cw_users (ID int, RealName varchar(20))",
             "INSERT INTO cw_users VALUES (1,'李四')",
             "CREATE TABLE cw_subject (subjectno varchar(20), subjectname varchar(40), subjecttype int)",
@@ -62,27 +54,24 @@ protected:
             "CREATE TABLE cw_account (ID int, AccountName varchar(40), Director varchar(20), "
             "StartAccountDate varchar(20), LastCarryDate varchar(20))",
         });
-        stand.Run(main, QStringLiteral("INSERT INTO cw_account VALUES (%1,'%2','赵','2022-01-01','2022-12-31')").arg(id, setName));
+        standIn.Run(main, QStringLiteral("INSERT INTO cw_account VALUES (%1,'%2','赵','2022-01-01','2022-12-31')").arg(id, setName));
         const QString schema = QStringLiteral("cwdb") + id;
-        stand.Run(main, QStringLiteral("CREATE SCHEMA %1").arg(schema));
-        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_subject (id int, subjectno varchar(20), subjectname varchar(40), "
+        standIn.Run(main, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        standIn.Run(main, QStringLiteral("CREATE TABLE %1.cw_subject (id int, subjectno varchar(20), subjectname varchar(40), "
                                        "subjecttype int)").arg(schema));
-        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_subject VALUES (1,'1001','库存现金',1),(2,'4001','实收资本',3)")
+        standIn.Run(main, QStringLiteral("INSERT INTO %1.cw_subject VALUES (1,'1001','库存现金',1),(2,'4001','实收资本',3)")
                             .arg(schema));
-        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_subjectsum (subjectid int, yearmonth varchar(6), "
+        standIn.Run(main, QStringLiteral("CREATE TABLE %1.cw_subjectsum (subjectid int, yearmonth varchar(6), "
                                        "beginbalance float)").arg(schema));
-        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_subjectsum VALUES (1,'202201',60),(2,'202201',-60)").arg(schema));
-        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_voucher (id int, voucherno varchar(20), voucherdate varchar(20), "
+        standIn.Run(main, QStringLiteral("INSERT INTO %1.cw_subjectsum VALUES (1,'202201',60),(2,'202201',-60)").arg(schema));
+        standIn.Run(main, QStringLiteral("CREATE TABLE %1.cw_voucher (id int, voucherno varchar(20), voucherdate varchar(20), "
                                        "dobill varchar(20), assessor varchar(20), addonscount varchar(4))").arg(schema));
-        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (1,'0005','2022-05-06','李四','','1')").arg(schema));
-        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_entry (ID int, VoucherID int, VSummary varchar(60), "
+        standIn.Run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (1,'0005','2022-05-06','李四','','1')").arg(schema));
+        standIn.Run(main, QStringLiteral("CREATE TABLE %1.cw_entry (ID int, VoucherID int, VSummary varchar(60), "
                                        "SubjectNo varchar(20), SumMoney float)").arg(schema));
-        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (1,1,'收','1001',9),(2,1,'收','4001',-9)").arg(schema));
-        stand.Start(files.path());
-        UseServerSource(stand.info, yearly);
+        standIn.Run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (1,1,'收','1001',9),(2,1,'收','4001',-9)").arg(schema));
+        return yearly;
     }
-
-    void StopSources() override { stand.Stop(); }
 
     int rowOf(const QString& unitName)
     {
@@ -115,7 +104,6 @@ protected:
         EXPECT_EQ(stored[1][0].trimmed(), name);
     }
 
-    XzdStandInServer stand;
     QString unit;
     QString setName;
 };

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "importers/tests/AccessImporterFixture.h"
-
-#include "importers/tests/OdbcStandIn.h"
+#include "importers/tests/StandInServerTest.h"
 
 #include <initializer_list>
 #include <memory>
@@ -12,34 +10,24 @@
 // asked, since PostgreSQL reaches no other database from a statement.
 class XzdStandInServer : public OdbcStandIn {
 public:
-    ~XzdStandInServer() { Stop(); }
+    XzdStandInServer() : OdbcStandIn(QStringLiteral("xzd_source"), &StandInSql) {}
+    ~XzdStandInServer() override { XzdStandInServer::Stop(); }
 
-    void Stop()
+    void Stop() override
     {
-        server.Close();
-        StopSource();
+        OdbcStandIn::Stop();
         pubLock.reset();
     }
 
-    // A database of the stand-in server, listed by it; "PUBDATA" is shared and held under a lock.
-    void Make(const QString& name)
+    // A database of the stand-in server under exactly its name, for the names carry the unit and
+    // the year; "PUBDATA" is shared and held under a lock.
+    QString MakeNamed(const QString& name, const QStringList& statements = {})
     {
         if (name == u"PUBDATA" && !pubLock) {
             pubLock = std::make_unique<PgTestLock>(QStringLiteral("xzd PUBDATA"));
-            ASSERT_TRUE(pubLock->isHeld());
+            EXPECT_TRUE(pubLock->isHeld());
         }
-        QString error;
-        ASSERT_TRUE(CreateDatabase(name, &error, true)) << error.toStdString();
-    }
-
-    // The data source (its odbc.ini in folder), the filter and a connection on the first
-    // database made.
-    void Start(const QString& folder)
-    {
-        const QString why = StartSource(folder, QStringLiteral("xzd_source"), &StandInSql);
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-        server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.Open(databases.value(0), info)) << server.GetLastError().toStdString();
+        return OdbcStandIn::MakeNamed(name, statements);
     }
 
     // The T-SQL forms the importers send, in PostgreSQL's words.
@@ -52,39 +40,25 @@ public:
         return text;
     }
 
-    CQodbs server;
     std::unique_ptr<PgTestLock> pubLock;
 };
 
-class XzdStandInTest : public AccessImporterTest {
+// An importer test on the 新中大 and 农友 stand-in server; its databases carry their own names.
+class XzdStandInTest : public StandInServerTest<XzdStandInServer> {
 protected:
     void SetUp() override
     {
-        AccessImporterTest::SetUp();
-        if (!XzdStandInServer::Available())
-            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
-        QOLT_REQUIRE_PG();
+        StandInServerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         number = PgTestServer::shared().nextNumber();
         ASSERT_GT(number, 0);
     }
 
-    void TearDown() override
-    {
-        stand.Stop();
-        AccessImporterTest::TearDown();
-    }
-
-    void Make(const QString& name) { stand.Make(name); }
-    void Run(const QString& database, const QStringList& statements) { stand.Run(database, statements); }
-    void Run(const QString& database, const QString& statement) { stand.Run(database, statement); }
-    void Run(const QString& database, const char* statement) { stand.Run(database, statement); }
-    void Start() { stand.Start(dir.path()); }
-
     void convertWith(int year, const QString& database, const std::function<bool(CQodbs*, CQodbs*, int, QStringList&)>& fn)
     {
         CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(src.Open(database, stand.info)) << src.GetLastError().toStdString();
+        ASSERT_TRUE(standIn.Open(src, database)) << src.GetLastError().toStdString();
         convert(year, [&](CQodbs* target, int y, QStringList& left) { return fn(&src, target, y, left); });
     }
 
@@ -96,6 +70,4 @@ protected:
     }
 
     int number = 0;
-    XzdStandInServer stand;
-    CQodbs& server = stand.server;
 };

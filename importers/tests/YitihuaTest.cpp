@@ -1,8 +1,9 @@
 #include "importers/tests/ConversionDialogFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/CwChgDlg.h"
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/OdbcStandIn.h"
 
-#include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/QoOdbcSource.h"
 #include "foundation/database/RecordSql.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-const char* const kYthPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
-
 const char* const kYthBaseTables[12] = {
     "BASE_DEPARTMENT",  "BASE_CURRENT",   "BASE_BUDGET_ITEM_KIND", "BASE_BUDGET_SUBJECT",
     "BASE_BUDGET_SUBJECT_ITEM", "BASE_FILE_NO", "BASE_PAYOFF_KIND",  "BASE_MONEY_KIND",
@@ -35,68 +34,68 @@ const QString kYthLong120 = QString(120, QChar(u'摘'));
 const QString kYthAssist120 = QString(120, QChar(u'辅'));
 
 // A 一体化 schema on a stand-in server: a PostgreSQL database reached through its ODBC driver
-// under the data source "yth_source", its catalogue views (User_Tables, user_users) as tables.
-// The Oracle forms the importer sends are turned into PostgreSQL's: substr from 0 counts from
-// 1 there. Anything else Oracle-only that reaches the filter is kept for the test to fail on.
-class YthStandIn {
+// under the data source "yth_source" (which opens that database, as a login opens its schema),
+// its catalogue views (User_Tables, user_users) as tables. The Oracle forms the importer sends
+// are turned into PostgreSQL's: substr from 0 counts from 1 there. Anything else Oracle-only
+// that reaches the filter is kept for the test to fail on.
+class YthStandIn : public OdbcStandIn {
 public:
-    bool skip = false;
-    QString database;
-    CQoConnInfo info;
+    YthStandIn()
+        : OdbcStandIn(QStringLiteral("yth_source"), [this](const QString& sql) { return translate(sql); },
+                      QStringLiteral("yth_schema"))
+    {
+    }
+    ~YthStandIn() override { YthStandIn::Stop(); }
+
+    const QString database = QStringLiteral("yth_schema");
     QStringList strange;
 
-    void Start(const QString& folder)
+    QString Start(const QString& folder) override
     {
-        if (!QFile::exists(QString::fromUtf8(kYthPsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
-            skip = true;
-            return;
-        }
-        PgTestServer& pg = PgTestServer::shared();
+        const QString why = Unavailable();
+        if (!why.isEmpty())
+            return why;
         // The ODBC layer keeps the data source's settings once read, so the schema's database
         // keeps one name, made afresh for each case under a lock.
         lock = std::make_unique<PgTestLock>(QStringLiteral("yth schema"));
-        ASSERT_TRUE(lock->isHeld());
-        database = QStringLiteral("yth_schema");
-        QString error;
-        ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(database), &error))
-            << error.toStdString();
-        ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(database), &error))
-            << error.toStdString();
-        made = true;
+        if (!lock->isHeld())
+            return QStringLiteral("the lock of the schema's database is not held");
+        if (MakeNamed(database).isEmpty())
+            return QStringLiteral("the schema's database cannot be made");
         for (const char* base : kYthBaseTables)
-            Run(QStringLiteral("CREATE TABLE %1 (DISP_CODE varchar(20), DISP_NAME varchar(100), IN_CODE varchar(20), "
+            Run(database, QStringLiteral("CREATE TABLE %1 (DISP_CODE varchar(20), DISP_NAME varchar(100), IN_CODE varchar(20), "
                                "LEVEL_NUM int, YEAR int, OG_CODE varchar(20))")
                     .arg(QString::fromLatin1(base)));
-        Run("CREATE TABLE User_Tables (Table_Name varchar(40))");
-        Run("CREATE TABLE user_users (username varchar(40))");
-        Run("INSERT INTO User_Tables VALUES ('FAP_ORGANIZE'), ('BASE_ACCOUNT_SUBJECT'), ('ACC_VOUCHER')");
-        Run("INSERT INTO user_users VALUES ('YTHUSER')");
-        Run("CREATE TABLE FAP_ORGANIZE (disp_code varchar(20), disp_name varchar(60), IN_CODE varchar(20), "
+        Run(database, "CREATE TABLE User_Tables (Table_Name varchar(40))");
+        Run(database, "CREATE TABLE user_users (username varchar(40))");
+        Run(database, "INSERT INTO User_Tables VALUES ('FAP_ORGANIZE'), ('BASE_ACCOUNT_SUBJECT'), ('ACC_VOUCHER')");
+        Run(database, "INSERT INTO user_users VALUES ('YTHUSER')");
+        Run(database, "CREATE TABLE FAP_ORGANIZE (disp_code varchar(20), disp_name varchar(60), IN_CODE varchar(20), "
             "level_num int, year int)");
-        Run("INSERT INTO FAP_ORGANIZE VALUES ('001', '单位甲', '0010100001', 4, 2019), ('001', '单位甲', '0010100001', 4, 2020), "
+        Run(database, "INSERT INTO FAP_ORGANIZE VALUES ('001', '单位甲', '0010100001', 4, 2019), ('001', '单位甲', '0010100001', 4, 2020), "
             "('001', '单位甲', '0010100001', 4, 2021), ('002', '单位乙', '0010100002', 4, 2021), "
             "('01', '主管部门', '00101', 3, 2021)");
-        Run("CREATE TABLE FAP_USER (USER_CODE varchar(20), USER_NAME varchar(40), YEAR int, OG_CODE varchar(20))");
-        Run("INSERT INTO FAP_USER VALUES ('01', '张三', 2021, '00101'), ('02', '系统主管', 2021, '00101'), "
+        Run(database, "CREATE TABLE FAP_USER (USER_CODE varchar(20), USER_NAME varchar(40), YEAR int, OG_CODE varchar(20))");
+        Run(database, "INSERT INTO FAP_USER VALUES ('01', '张三', 2021, '00101'), ('02', '系统主管', 2021, '00101'), "
             "('03', '李四', 2021, '00101'), ('09', '王五', 2021, '00102')");
-        Run("INSERT INTO BASE_DEPARTMENT VALUES ('01', '办公室', 'D01', 1, 2021, '0010100001'), "
+        Run(database, "INSERT INTO BASE_DEPARTMENT VALUES ('01', '办公室', 'D01', 1, 2021, '0010100001'), "
             "('0101', '秘书科', 'D0101', 2, 2021, '0010100001'), ('02', '财务科', 'D02', 1, 2021, '00001'), "
             "('09', '别家的科室', 'D09', 1, 2021, '0010100002')");
-        Run(QStringLiteral("INSERT INTO BASE_BUDGET_ITEM_KIND VALUES ('01', '%1', 'K01', 1, 2021, ''), "
+        Run(database, QStringLiteral("INSERT INTO BASE_BUDGET_ITEM_KIND VALUES ('01', '%1', 'K01', 1, 2021, ''), "
                            "('0101', '基本支出', 'K0101', 2, 2021, '')")
                 .arg(QString(70, QChar(u'项'))));
-        Run("INSERT INTO BASE_BUDGET_SUBJECT VALUES ('201', '一般公共服务', 'S201', 1, 2021, ''), "
+        Run(database, "INSERT INTO BASE_BUDGET_SUBJECT VALUES ('201', '一般公共服务', 'S201', 1, 2021, ''), "
             "('20101', '人大事务', 'S20101', 1, 2021, '')");
-        Run("INSERT INTO BASE_OTHER VALUES ('7', '修缮', 'O7', 1, 2021, '0010100001'), "
+        Run(database, "INSERT INTO BASE_OTHER VALUES ('7', '修缮', 'O7', 1, 2021, '0010100001'), "
             "('12', '培训', 'O12', 1, 2021, '0010100001')");
-        Run("INSERT INTO BASE_PAYOFF_KIND VALUES ('1', '直接支付', 'P1', 1, 2021, '')");
-        Run("CREATE TABLE FAP_BOOKSET (SET_CODE varchar(20), YEAR int, SET_TYPE int)");
-        Run("INSERT INTO FAP_BOOKSET VALUES ('0010100001', 2021, 1), ('0010100002', 2021, 2), ('0010100001', 2020, 1)");
-        Run("CREATE TABLE Fap_bookset_type (Set_type int, Type_Name varchar(40))");
-        Run("INSERT INTO Fap_bookset_type VALUES (1, '行政单位账'), (2, '行政出纳账')");
-        Run("CREATE TABLE Base_Account_subject (YEAR int, OG_CODE varchar(20), IN_CODE varchar(20), DISP_CODE varchar(20), "
+        Run(database, "INSERT INTO BASE_PAYOFF_KIND VALUES ('1', '直接支付', 'P1', 1, 2021, '')");
+        Run(database, "CREATE TABLE FAP_BOOKSET (SET_CODE varchar(20), YEAR int, SET_TYPE int)");
+        Run(database, "INSERT INTO FAP_BOOKSET VALUES ('0010100001', 2021, 1), ('0010100002', 2021, 2), ('0010100001', 2020, 1)");
+        Run(database, "CREATE TABLE Fap_bookset_type (Set_type int, Type_Name varchar(40))");
+        Run(database, "INSERT INTO Fap_bookset_type VALUES (1, '行政单位账'), (2, '行政出纳账')");
+        Run(database, "CREATE TABLE Base_Account_subject (YEAR int, OG_CODE varchar(20), IN_CODE varchar(20), DISP_CODE varchar(20), "
             "DISP_NAME varchar(100), ASSISTANT_ELEMENT varchar(200), IS_DEBIT int, SUBJECT_TYPE int, SET_TYPE int)");
-        Run("INSERT INTO Base_Account_subject VALUES "
+        Run(database, "INSERT INTO Base_Account_subject VALUES "
             "(2021, '00001', 'A1001', '1001', '库存现金', 'dp_code,BIK_CODE=,XYZ', 1, 1, 1), "
             "(2021, '00101', 'A1002', '1002', '银行存款', '', 1, 1, 1), "
             "(2021, '0010100001', 'A3001', '3001', '累计盈余', 'USER_CODE', 0, 3, 1), "
@@ -111,20 +110,20 @@ public:
                                              "BS_CODE varchar(20), BSI_CODE varchar(20), FN_CODE varchar(20), "
                                              "PK_CODE varchar(20), MK_CODE varchar(20), PA_CODE varchar(20), "
                                              "OT_CODE varchar(20), CT_CODE varchar(20), IBS_CODE varchar(20)");
-        Run(QStringLiteral("CREATE TABLE ACC_REMAIN (OG_CODE varchar(20), SET_CODE varchar(20), YEAR int, BALANCE float, "
+        Run(database, QStringLiteral("CREATE TABLE ACC_REMAIN (OG_CODE varchar(20), SET_CODE varchar(20), YEAR int, BALANCE float, "
                            "FOREIGN_RATE float, FOREIGN_BALANCE float, AS_CODE varchar(20), %1)")
                 .arg(codes));
-        Run("INSERT INTO ACC_REMAIN (SET_CODE, YEAR, BALANCE, FOREIGN_BALANCE, AS_CODE, DP_CODE, BIK_CODE) VALUES "
+        Run(database, "INSERT INTO ACC_REMAIN (SET_CODE, YEAR, BALANCE, FOREIGN_BALANCE, AS_CODE, DP_CODE, BIK_CODE) VALUES "
             "('0010100001', 2021, 1000, 0, 'A1001', 'D01', 'K01'), ('0010100001', 2021, 500, 0, 'A1002', NULL, NULL), "
             "('0010100001', 2021, 1500, 0, 'A3001', NULL, NULL), ('0010100001', 2021, 0, 0, 'A4001', NULL, NULL), "
             "('0010100001', 2021, 77, 0, 'AXXXX', NULL, NULL), ('0010100001', 2020, 999, 0, 'A1001', NULL, NULL), "
             "('0010100002', 2021, 300, 0, 'B1001', NULL, NULL)");
-        Run("CREATE TABLE ACC_VOUCHER_TYPE (TYPE_ID int, TYPE_NAME varchar(20), Year int, SET_CODE varchar(20))");
-        Run("INSERT INTO ACC_VOUCHER_TYPE VALUES (1, '收', 2021, '0010100001'), (2, '付', 2021, '0010100001')");
-        Run("CREATE TABLE ACC_VOUCHER (YEAR int, OG_CODE varchar(20), SET_CODE varchar(20), VOUCHER_NO int, "
+        Run(database, "CREATE TABLE ACC_VOUCHER_TYPE (TYPE_ID int, TYPE_NAME varchar(20), Year int, SET_CODE varchar(20))");
+        Run(database, "INSERT INTO ACC_VOUCHER_TYPE VALUES (1, '收', 2021, '0010100001'), (2, '付', 2021, '0010100001')");
+        Run(database, "CREATE TABLE ACC_VOUCHER (YEAR int, OG_CODE varchar(20), SET_CODE varchar(20), VOUCHER_NO int, "
             "VOUCHER_TYPE int, MAKE_USER varchar(20), AUDIT_USER varchar(20), MAKE_DATE timestamp, ACCESSORY_NUM int, "
             "CASH_USER varchar(20), VOUCHER_ID int)");
-        Run("INSERT INTO ACC_VOUCHER VALUES "
+        Run(database, "INSERT INTO ACC_VOUCHER VALUES "
             "(2021, '00101', '0010100001', 1, 1, '02', '01', '2021-03-05 10:30:00', 2, '', 1), "
             "(2021, '00101', '0010100001', 1, 2, '01', '', '2021-03-06 00:00:00', 0, '', 2), "
             "(2021, '00101', '0010100001', 7, 5, '77', '', '2021-03-07 00:00:00', 0, '', 3), "
@@ -132,11 +131,11 @@ public:
             "(2021, '00101', '0010100001', 3, 1, '01', '', '2021-04-01 00:00:00', 0, '', 5), "
             "(2021, '00101', '0010100002', 1, 1, '01', '', '2021-05-06 00:00:00', 0, '', 10), "
             "(2020, '00101', '0010100001', 4, 1, '01', '', '2020-06-01 00:00:00', 0, '', 20)");
-        Run(QStringLiteral("CREATE TABLE ACC_VOUCHER_DETAIL (YEAR int, SET_CODE varchar(20), VOUCHER_ID int, "
+        Run(database, QStringLiteral("CREATE TABLE ACC_VOUCHER_DETAIL (YEAR int, SET_CODE varchar(20), VOUCHER_ID int, "
                            "SUMMARY varchar(200), ASSISTANT_SUMMARY varchar(200), DEB_MONEY float, CRE_MONEY float, "
                            "UNIT_COUNT float, AS_CODE varchar(20), %1)")
                 .arg(codes));
-        Run("INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, CRE_MONEY, "
+        Run(database, "INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, CRE_MONEY, "
             "AS_CODE, DP_CODE, OT_CODE, PK_CODE) VALUES "
             "(2021, '0010100001', 1, '收款', '', 100, 0, 'A1002', NULL, NULL, NULL), "
             "(2021, '0010100001', 1, '收款', '', 0, 100, 'A4001', NULL, 'O12', NULL), "
@@ -151,66 +150,37 @@ public:
             "(2021, '0010100002', 99, '无头', '', 5, 0, 'B1001', NULL, NULL, NULL), "
             "(2020, '0010100001', 20, '上年', '', 6, 0, 'A1001', NULL, NULL, NULL), "
             "(2020, '0010100001', 20, '上年', '', 0, 6, 'A1002', NULL, NULL, NULL)");
-        Run(QStringLiteral("UPDATE ACC_VOUCHER_DETAIL SET SUMMARY='%1', ASSISTANT_SUMMARY='%2' WHERE SUMMARY IN "
+        Run(database, QStringLiteral("UPDATE ACC_VOUCHER_DETAIL SET SUMMARY='%1', ASSISTANT_SUMMARY='%2' WHERE SUMMARY IN "
                            "('长摘要', '提现') AND DEB_MONEY > 0")
                 .arg(kYthLong120, kYthAssist120));
 
-        const QString ini = folder + QStringLiteral("/odbc.ini");
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[yth_source]\nDriver=%1\nServername=%2\nPort=%3\nDatabase=%4\n")
-                    .arg(QString::fromUtf8(kYthPsqlOdbc), pg.host())
-                    .arg(pg.port())
-                    .arg(database)
-                    .toUtf8());
-        f.close();
-        oldIni = qgetenv("ODBCINI");
-        qputenv("ODBCINI", QFile::encodeName(ini));
-        info.server = QStringLiteral("yth_source");
-        info.user = pg.user();
-        CQoOdbcDriver::SetStatementFilter([this](const QString& sql) {
-            static const QRegularExpression substr(QStringLiteral("substr\\((\\w+),\\s*0,\\s*(\\d+)\\)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-            QString text = sql;
-            text.replace(substr, QStringLiteral("substr(CAST(\\1 AS text),1,\\2)"));
-            static const QRegularExpression oracle(
-                QStringLiteral("\\b(nvl|decode|to_char|to_date|sysdate|rownum|substr\\((?!CAST))\\b|\\(\\+\\)"),
-                QRegularExpression::CaseInsensitiveOption);
-            if (text.contains(oracle)) {
-                std::lock_guard<std::mutex> hold(strangeMutex);
-                strange << sql;
-            }
-            return text;
-        });
-        filtered = true;
+        return OdbcStandIn::Start(folder);
     }
 
-    void Stop()
+    void Stop() override
     {
-        if (filtered) {
-            CQoOdbcDriver::SetStatementFilter(nullptr);
-            if (!oldIni.isNull())
-                qputenv("ODBCINI", oldIni);
-            else
-                qunsetenv("ODBCINI");
-        }
-        if (made)
-            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(database));
+        OdbcStandIn::Stop();
         lock.reset();
     }
 
-    void Run(const QString& sql)
-    {
-        QString why;
-        EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
-    }
-    void Run(const char* sql) { Run(QString::fromUtf8(sql)); }
-
 private:
+    QString translate(const QString& sql)
+    {
+        static const QRegularExpression substr(QStringLiteral("substr\\((\\w+),\\s*0,\\s*(\\d+)\\)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QString text = sql;
+        text.replace(substr, QStringLiteral("substr(CAST(\\1 AS text),1,\\2)"));
+        static const QRegularExpression oracle(
+            QStringLiteral("\\b(nvl|decode|to_char|to_date|sysdate|rownum|substr\\((?!CAST))\\b|\\(\\+\\)"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (text.contains(oracle)) {
+            std::lock_guard<std::mutex> hold(strangeMutex);
+            strange << sql;
+        }
+        return text;
+    }
+
     std::unique_ptr<PgTestLock> lock;
-    bool made = false;
-    bool filtered = false;
-    QByteArray oldIni;
     std::mutex strangeMutex;
 };
 
@@ -219,10 +189,9 @@ protected:
     void SetUp() override
     {
         AccessImporterTest::SetUp();
-        QOLT_REQUIRE_PG();
-        standIn.Start(dir.path());
-        if (standIn.skip)
-            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
+        const QString why = standIn.Start(dir.path());
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(OpenConversionSource(schema, QoDbOracle, QStringLiteral("YTHUSER"), standIn.info))
             << schema.GetLastError().toStdString();
@@ -296,16 +265,16 @@ TEST_F(YitihuaTest, EveryLevelFourOrganisationIsASetWithItsYears)
     EXPECT_EQ(sets[0].SetCode, QStringLiteral("001"));
     EXPECT_EQ(sets[0].Years, (QList<int>{2019, 2020, 2021}));
     EXPECT_EQ(sets[0].Files, (QStringList{"YTHUSER", "YTHUSER", "YTHUSER"}));
-    EXPECT_EQ(sets[0].SourceIndex, 16);
+    EXPECT_EQ(SourcePackageOf(sets[0]), QStringLiteral("一体化"));
     EXPECT_EQ(sets[0].SourceName, QStringLiteral("一体化"));
     EXPECT_EQ(sets[1].UnitName, QStringLiteral("单位乙"));
     EXPECT_EQ(sets[1].Years, QList<int>{2021});
 
     // Without the schema's user name the entry is "YTH"; without the identifying tables nothing is found.
-    standIn.Run("DELETE FROM user_users");
+    standIn.Run(standIn.database, "DELETE FROM user_users");
     ASSERT_EQ(probe().size(), 2);
     EXPECT_EQ(probe().at(1).Files, QStringList{"YTH"});
-    standIn.Run("DELETE FROM User_Tables WHERE Table_Name <> 'ACC_VOUCHER'");
+    standIn.Run(standIn.database, "DELETE FROM User_Tables WHERE Table_Name <> 'ACC_VOUCHER'");
     EXPECT_TRUE(probe().isEmpty());
     EXPECT_TRUE(standIn.strange.isEmpty()) << standIn.strange.join(u'\n').toStdString();
 }
@@ -412,10 +381,10 @@ TEST_F(YitihuaTest, ACashiersSetGoesToTheCashiersBooks)
 // and not written, where they used to be written as they stood.
 TEST_F(YitihuaTest, VouchersTheBooksCannotHoldAreListedAndNotWritten)
 {
-    standIn.Run("INSERT INTO ACC_VOUCHER VALUES "
+    standIn.Run(standIn.database, "INSERT INTO ACC_VOUCHER VALUES "
                 "(2021, '00101', '0010100001', 8, 1, '01', '', '2021-03-09 00:00:00', 0, '', 30), "
                 "(2021, '00101', '0010100001', 9, 1, '01', '', '2021-03-10 00:00:00', 0, '', 31)");
-    standIn.Run("INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, "
+    standIn.Run(standIn.database, "INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, "
                 "CRE_MONEY, AS_CODE) VALUES "
                 "(2021, '0010100001', 30, '不平衡', '', 70, 0, 'A1002'), (2021, '0010100001', 30, '不平衡', '', 0, 60, 'A8001'), "
                 "(2021, '0010100001', 31, '缺科目', '', 40, 0, 'A1002'), (2021, '0010100001', 31, '缺科目', '', 0, 40, 'AXXXX')");
@@ -433,19 +402,14 @@ namespace {
 // through "…".
 class YitihuaDlgTest : public ConversionDialogTest {
 protected:
-    void SetUp() override
+    QString StartSources() override
     {
-        ConversionDialogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        QOLT_REQUIRE_PG();
         ResetShellSettings();
-        ASSERT_TRUE(files.isValid());
-        standIn.Start(files.path());
-        if (standIn.skip)
-            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
-        ASSERT_FALSE(HasFatalFailure());
-        StartApplication();
+        return standIn.Start(files.path());
+    }
+
+    void MakeSources() override
+    {
         CCwChgSettings settings = CCwChgSettings::Load();
         settings.dbKind = QoDbOracle;
         settings.targetFolder = targetFolder;

@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/SampleSourceBooks.h"
 
 #include <QDate>
@@ -38,7 +39,7 @@ TEST_F(Yongyou7x, YearFoldersOfOneSetJoinAndOthersAreNotTaken)
     EXPECT_EQ(years, (QList<int>{2005, 2006}));
     EXPECT_EQ(second->Years, QList<int>{2005});
     EXPECT_EQ(third->Years, QList<int>{2005});
-    EXPECT_EQ(first->SourceIndex, 4);
+    EXPECT_EQ(SourcePackageOf(*first), QStringLiteral("用友7x"));
     EXPECT_EQ(first->SourceName, QStringLiteral("用友7x"));
 }
 

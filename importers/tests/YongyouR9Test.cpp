@@ -1,128 +1,10 @@
 #include "importers/tests/R9StandIn.h"
+#include "importers/tests/SourcePackageOf.h"
 
 #include "codetables/CVrlMonth.h"
 #include "tests/support/MessageRecorder.h"
 
 namespace {
-
-QStringList r9Catalogue(const QString& a, const QString& b)
-{
-    return {QStringLiteral("CREATE TABLE GL_Ztcs (hsdwdm varchar(10), hsdwmc varchar(40), ztbh varchar(4), "
-                           "ztmc varchar(40), kjnd varchar(4))"),
-            QStringLiteral("INSERT INTO GL_Ztcs VALUES ('001','单位甲','01','%1','2022'),('001','单位甲','01','%1','2021'),"
-                           "('001','单位甲','02','%2','2022')")
-                .arg(a, b)};
-}
-
-// One account set (unit 001, set 01) of 2022 with its rows, and rows of another unit, another
-// set and another year that must stay out.
-QStringList r9Books()
-{
-    QStringList s;
-    s << "CREATE TABLE kjqj (kjnd varchar(4), kjqj int, qsrq varchar(8), zzrq varchar(8))"
-      << "INSERT INTO kjqj VALUES ('2022',1,'20211226','20220125'),('2022',2,'2022-1-2','20220225')"
-      << "CREATE TABLE GL_Czy (ID int, Name varchar(20), gsdm varchar(10))"
-      << "INSERT INTO GL_Czy VALUES (2,'张三','001'),(1,'李四',''),(3,'王五','002')"
-      << "CREATE TABLE GL_Kmxx (kmdm varchar(20), kmmc varchar(40), kmxz int, yefx varchar(2), fzsm varchar(20), "
-         "fzhs varchar(20), kmdw varchar(10), kmbz varchar(10), kjnd varchar(4), gsdm varchar(10), ZTH varchar(4))"
-      << "INSERT INTO GL_Kmxx VALUES ('1001','库存现金',1,'J','','','','','2022','001','01'),"
-         "('1002','银行存款',1,'J','','10,W','','USD','2022','001','01'),"
-         "('1403','材料',1,'J','','0, 1,S','吨','','2022','001','01'),"
-         "('4001','实收资本',3,'d','','','','','2022','001','01'),"
-         "('5001','收入',4,'D','','2','','','2022','001','01'),"
-         "('6001','别的账套',4,'D','','','','','2022','001','02')"
-      << "CREATE TABLE PubBmxx (bmdm varchar(10), bmmc varchar(20), gsdm varchar(10), kjnd varchar(4))"
-      << "INSERT INTO PubBmxx VALUES ('01','办公室','001','2022'),('02','财务科','001','2022'),('09','上年科','001','2021')"
-      << "CREATE TABLE GL_Xmzl (xmdm varchar(10), xmmc varchar(20), gsdm varchar(10), kjnd varchar(4))"
-      << "INSERT INTO GL_Xmzl VALUES ('001','项目甲','001','2022')"
-      << "CREATE TABLE Pubzyxx (zydm varchar(10), zyxm varchar(20), gsdm varchar(10), kjnd varchar(4))"
-      // Persons kept without a year are read when the year has none.
-      << "INSERT INTO Pubzyxx VALUES ('9','张九','001','')"
-      << "CREATE TABLE PubKszl (dwdm varchar(10), dwmc varchar(20), gsdm varchar(10), kjnd varchar(4))"
-      << "CREATE TABLE GL_Fzxlb (lbdm varchar(4), lbmc varchar(20), gsdm varchar(10), kjnd varchar(4))"
-      << "INSERT INTO GL_Fzxlb VALUES ('5','车辆','001','2022'),('12','两位类','001','2022')"
-      << "CREATE TABLE GL_Fzxzl (lbdm varchar(4), fzdm varchar(10), fzmc varchar(20), gsdm varchar(10), kjnd varchar(4))"
-      << "INSERT INTO GL_Fzxzl VALUES ('5','A1','小车','001','2022'),('12','X','两位','001','2022')"
-      << "CREATE TABLE PubBizh (wbdm varchar(4), wbmc varchar(10), wbdw varchar(4), gsdm varchar(10))"
-      << "INSERT INTO PubBizh VALUES ('USD','美元','元','001')"
-      << "CREATE TABLE GL_YEB (kjnd varchar(4), kmdm varchar(20), yeblx varchar(1), ncj float, ncd float, fzdm0 varchar(10), "
-         "fzdm1 varchar(10), fzdm2 varchar(10), fzdm3 varchar(10), fzdm4 varchar(10), fzdm5 varchar(10), fzdm6 varchar(10), "
-         "fzdm7 varchar(10), fzdm8 varchar(10), fzdm9 varchar(10), gsdm varchar(10), ZTH varchar(4))"
-      << "INSERT INTO GL_YEB (kjnd,kmdm,yeblx,ncj,ncd,fzdm0,fzdm1,gsdm,ZTH) VALUES "
-         "('2022','1001','B',500,0,'','','001','01'),"
-         "('2022','1403','B',300,0,'01','001','001','01'),('2022','1403','S',5,0,'01','001','001','01'),"
-         "('2022','4001','B',0,800,'','','001','01'),"
-         "('2022','1002','W',0,0,'','','001','01'),"
-         "('2022','1001','B',7,0,'','','001','02'),('2021','1001','B',9,0,'','','001','01')"
-      << "CREATE TABLE GL_Pzml (srID int, shID int, fjzs int, Pzrq varchar(8), kjqj varchar(6), pzh varchar(10), "
-         "pzzy varchar(40), ZT varchar(2), gsdm varchar(10), ZTH varchar(4))"
-      // The second 记0012 of March cannot be told from the first by its lines.
-      << "INSERT INTO GL_Pzml VALUES (2,1,2,'20220305','202203','记0012','','1','001','01'),"
-         "(1,1,0,'20220309','202203','记0012','','1','001','01'),"
-         "(99,1,0,'20220306','202203','12','','1','001','01'),"
-         "(1,1,0,'20220307','202203','10000','','1','001','01'),"
-         "(1,1,0,'20220308','202203','记0020','','0','001','01'),"
-         "(1,1,0,'20210308','202103','记0001','','1','001','01'),"
-         "(1,1,0,'20220308','202203','记0030','','1','001','02')"
-      << "CREATE TABLE GL_Pznr (kjqj varchar(6), pzh varchar(10), flh int, sl float, wbje float, je float, kmdm varchar(20), "
-         "bmdm varchar(10), xmdm varchar(10), zydm varchar(10), wldm varchar(10), fzdm5 varchar(10), jdbz varchar(2), "
-         "zy varchar(40), gsdm varchar(10), ZTH varchar(4))"
-      << "INSERT INTO GL_Pznr VALUES "
-         "('202203','记0012',1,2,0,100,'1403','01','001','','','','借','领料','001','01'),"
-         "('202203','记0012',2,0,0,100,'1001','','','','','','贷','领料','001','01'),"
-         "('202203','12',2,0,0,50,'5001','','','9','','','贷','收入','001','01'),"
-         "('202203','12',1,0,0,50,'1001','','','','','A1','借','收入','001','01'),"
-         "('202203','10000',1,0,0,30,'1001','','','','','','借','大号','001','01'),"
-         "('202203','10000',2,0,0,30,'4001','','','','','','贷','大号','001','01'),"
-         "('202203','记0020',1,0,0,1,'1001','','','','','','借','作废','001','01'),"
-         "('202203','记0020',2,0,0,1,'4001','','','','','','贷','作废','001','01'),"
-         "('202203','记0030',1,0,0,1,'1001','','','','','','借','别套','001','02'),"
-         "('202203','记0030',2,0,0,1,'4001','','','','','','贷','别套','001','02')"
-      << "CREATE TABLE GL_Pzlx (pzlxdm varchar(4), pzlxmc varchar(20), pzlxjc varchar(4), gsdm varchar(10), ZTH varchar(4))"
-      << "INSERT INTO GL_Pzlx VALUES ('记','记账凭证','记','001','01'),('x','别套凭证','x','001','02')";
-    return s;
-}
-
-// The cashier's tables: its own chart, entries without a partner column, balances and their
-// split by department.
-QStringList r9CashierBooks()
-{
-    QStringList s;
-    s << "CREATE TABLE kmk (kmdm varchar(20), kmmc varchar(40))"
-      << "INSERT INTO kmk VALUES ('1001','现金'),('1002','银行存款'),('1003','其他货币'),('100301','存出')"
-      << "CREATE TABLE CM_SFPD (JE float, JFKM varchar(20), DFKM varchar(20), ndqj varchar(6), SFRQ varchar(8), "
-         "ZY varchar(40), ZDR varchar(20), SGPZ varchar(10), Zt varchar(2), BMDM varchar(10), XMDM varchar(10), "
-         "FZDM5 varchar(10), gsdm varchar(10))"
-      << "INSERT INTO CM_SFPD VALUES (100,'1001','1002','202203','20220310','提现','张三','现1','1','','','','001'),"
-         "(0.0005,'1001','1002','202203','20220311','零头','张三','','1','','','','001'),"
-         "(200,'1002','','202203','20220312','收款','无名','','1','01','','','001'),"
-         "(500,'1001','1002','202203','20220313','作废','张三','','0','','','','001'),"
-         "(70,'1001','1002','202103','20210313','上年','张三','','1','','','','001')"
-      << "CREATE TABLE cm_kmye (kjnd varchar(4), yeblx varchar(1), kmncj float, kmncd float, kmdm varchar(20), gsdm varchar(10))"
-      << "INSERT INTO cm_kmye VALUES ('2022','B',1000,0,'1002','001'),('2022','B',50,0,'1001','001'),"
-         "('2022','S',9,0,'1001','001'),('2022','B',40,0,'1003','001'),('2022','B',40,0,'100301','001')"
-      << "CREATE TABLE CM_Fzye (kjnd varchar(4), ncj float, ncd float, fzdm1 varchar(10), kmdm varchar(20), gsdm varchar(10))"
-      << "INSERT INTO CM_Fzye VALUES ('2022',600,0,'01','1002','001'),('2022',0,-300,'02','1002','001')";
-    return s;
-}
-
-CCwGrp r9Set(const QString& database)
-{
-    CCwGrp set;
-    set.SourceIndex = 0;
-    set.SourceName = QStringLiteral("用友R9");
-    set.UnitCode = QStringLiteral("001");
-    set.SetCode = QStringLiteral("01");
-    set.UnitName = QStringLiteral("单位甲(账套A)");
-    set.Files << database;
-    set.Years << 2022;
-    return set;
-}
-
-bool r9Convert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringList& left)
-{
-    return run.ConvertYongyouR9(source, target, year, left);
-}
 
 class YongyouR9Test : public R9StandInTest {
 protected:
@@ -160,7 +42,7 @@ TEST_F(YongyouR9Test, SetsComeFromTheCatalogueOrOnePerOlderDatabase)
     probe.ProbeSources(1, QString(), &server);
     QStringList found;
     for (const CCwGrp& set : probe.FoundSets) {
-        if (set.SourceIndex != 0)
+        if (SourcePackageOf(set) != u"用友R9")
             continue;
         QStringList years;
         for (const int y : set.Years)
@@ -177,9 +59,9 @@ TEST_F(YongyouR9Test, SetsComeFromTheCatalogueOrOnePerOlderDatabase)
 
 TEST_F(YongyouR9Test, AYearOfASetConvertsWithItsChartItemsOpeningsAndVouchers)
 {
-    const QString database = standIn.Make(QStringLiteral("books"), r9Books() + r9CashierBooks());
+    const QString database = standIn.Make(QStringLiteral("books"), r9Months() + r9Books() + r9CashierBooks());
     MessageRecorder recorder;
-    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     // No question about group accounting: this product has none.
     EXPECT_TRUE(recorder.questions.isEmpty());
@@ -257,12 +139,17 @@ TEST_F(YongyouR9Test, AYearOfASetConvertsWithItsChartItemsOpeningsAndVouchers)
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY In ('作废','别套')")), QStringLiteral("0"));
     EXPECT_EQ(text(QStringLiteral("Select NA From CerCls Where CNO='记'")), QStringLiteral("记账凭证"));
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CerCls Where CNO='X'")), QStringLiteral("0"));
+    // The directory rows carry their first line's summary, as the voucher window writes them.
+    EXPECT_EQ(rows(QStringLiteral("Select CER||' '||MRY From CWDIR1")),
+              (QStringList{QStringLiteral("0012 收入"), QStringLiteral("0013 大号"), QStringLiteral("记0012 领料")}));
+    // The projects' group has no kind of its own, not that of the employees' group (员工).
+    EXPECT_NE(account(QoAccountGroups, QStringLiteral("14")).GetAttribute(1), 1);
 }
 
 TEST_F(YongyouR9Test, TheCashierBooksComeWithTheirGroupsOpeningsAndJournal)
 {
-    const QString database = standIn.Make(QStringLiteral("cashier"), r9Books() + r9CashierBooks());
-    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    const QString database = standIn.Make(QStringLiteral("cashier"), r9Months() + r9Books() + r9CashierBooks());
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     // The cashier's own chart; 1002 takes the department group from an entry that names one.
     EXPECT_EQ(rows(QStringLiteral("Select KNO||NA From CWPRG20")),
@@ -317,7 +204,7 @@ TEST_F(YongyouR9Test, DepartmentsOnEveryRowStayItemsWithoutAQuestion)
          QStringLiteral("INSERT INTO GL_Pznr VALUES ('202201','记0001',1,0,0,5,'1001','01','','','借','a','001','01'),"
                         "('202201','记0001',2,0,0,5,'4001','01','','','贷','a','001','01')")});
     MessageRecorder recorder;
-    ConvertYear(r9Set(database), database, 2022, r9Convert);
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(recorder.questions.isEmpty()) << recorder.questions.join(u'\n').toStdString();
     EXPECT_EQ(account(QoAccountLedger, QStringLiteral("1001")).GetAuxiliaryModeAt(0), 1);
@@ -325,6 +212,8 @@ TEST_F(YongyouR9Test, DepartmentsOnEveryRowStayItemsWithoutAQuestion)
     EXPECT_EQ(rows(QStringLiteral("Select coalesce(HDO,'')||'/'||K0||'/'||ye From CWBOOK1")),
               (QStringList{"/01/0", "/01/0", "/01/1", "/01/1"}));
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("202201记0001")});
+    // The set lists no voucher classes: the class its vouchers use is made for them.
+    EXPECT_EQ(text(QStringLiteral("Select NA From CerCls Where CNO='记'")), QStringLiteral("记"));
     // Neither a cashier chart nor its tables: no cashier data.
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG20")), QStringLiteral("0"));
 }
@@ -355,11 +244,11 @@ TEST_F(YongyouR9Test, AnOlderDatabaseTakesTheFirstUnitOfItsBooks)
                         "('202001','0002',1,0,0,6,'1001','','','','借','二','002'),"
                         "('202001','0002',2,0,0,6,'1001','','','','贷','二','002')")});
     CCwGrp set;
-    set.SourceIndex = 0;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("用友R9"));
     set.UnitName = QStringLiteral("单位乙");
     set.Files << database;
     set.Years << 2020;
-    ConvertYear(set, database, 2020, r9Convert);
+    ConvertSet(set, 2020, &CCwChg::ConvertYongyouR9);
     ASSERT_FALSE(HasFatalFailure());
     // A chart without a unit column is read whole rather than lost to a failed condition.
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10")), QStringList{QStringLiteral("1001")});
@@ -367,4 +256,42 @@ TEST_F(YongyouR9Test, AnOlderDatabaseTakesTheFirstUnitOfItsBooks)
     EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("NU From CWBOOK1 Where ye=0")), 4);
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("2020010002")});
     EXPECT_EQ(column(QStringLiteral("Select Distinct MRY From CWBOOK1 Where ye=1")), QStringList{QStringLiteral("二")});
+}
+
+TEST_F(YongyouR9Test, WithoutAChartOfItsOwnTheCashierTakesTheLedgersChartAndTheGroupsOfItsEntries)
+{
+    // No cashier's chart: the cashier keeps the set's ledger chart, each account kept by the
+    // groups its entries name (the ledger's groups not), a unit column with no items giving a
+    // catch-all item of its own.
+    QStringList cashier;
+    cashier << "CREATE TABLE CM_SFPD (JE float, JFKM varchar(20), DFKM varchar(20), ndqj varchar(6), SFRQ varchar(8), "
+               "ZY varchar(40), ZDR varchar(20), SGPZ varchar(10), Zt varchar(2), BMDM varchar(10), KHDM varchar(10), "
+               "gsdm varchar(10))"
+            << "INSERT INTO CM_SFPD VALUES (80,'1001','','202204','20220401','存入','李四','','1','01','','001'),"
+               "(60,'','1002','202204','20220402','付款','张三','支1','1','','K1','001'),"
+               "(20,'1002','1001','202204','20220403','转账','','','1','','','001')"
+            << "CREATE TABLE cm_kmye (kjnd varchar(4), yeblx varchar(1), kmncj float, kmncd float, kmdm varchar(20), gsdm varchar(10))"
+            << "INSERT INTO cm_kmye VALUES ('2022','B',500,0,'1002','001'),('2022','B',50,0,'1001','001'),"
+               "('2022','B',10,0,'1403','001')"
+            << "CREATE TABLE CM_Fzye (kjnd varchar(4), ncj float, ncd float, fzdm1 varchar(10), kmdm varchar(20), gsdm varchar(10))"
+            << "INSERT INTO CM_Fzye VALUES ('2022',200,0,'K1','1002','001')";
+    const QString database = standIn.Make(QStringLiteral("ledgerchart"), r9Months() + r9Books() + cashier);
+    ConvertSet(r9Set(database), 2022, &CCwChg::ConvertYongyouR9);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(rows(QStringLiteral("Select KNO||NA||'/'||F||'/'||CK From CWPRG20")),
+              (QStringList{QStringLiteral("1001库存现金/1/1"), QStringLiteral("1002银行存款/1/   1"),
+                           QStringLiteral("1403材料/1/"), QStringLiteral("4001实收资本/-1/"),
+                           QStringLiteral("5001收入/-1/")}));
+    // The accounts are the ledger's as written, the class the ledger found for 5001 too.
+    EXPECT_EQ(text(QStringLiteral("Select LB From CWPRG20 Where KNO='5001'")), QStringLiteral("05"));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO||NA From CWPRG_FZ3")), QStringList{QStringLiteral("001其他应收单位")});
+    // 1002's 500 is 200 on its unit and the rest on the catch-all; 1403 is kept by no group here.
+    EXPECT_EQ(rows(QStringLiteral("Select KNO||'/'||K0||'/'||K3||'/'||MY From CWBOOK2 Where ye=0")),
+              (QStringList{QStringLiteral("1001/03//50"), QStringLiteral("1002//001/300"), QStringLiteral("1002//K1/200"),
+                           QStringLiteral("1403///10")}));
+    // A side without a code of a group its account is kept by takes the catch-all item.
+    EXPECT_EQ(column(QStringLiteral("Select RN||' '||KNO||' '||F||' '||MY||' '||K0||' '||K3||' '||OPR0 From CWBOOK2 "
+                                    "Where ye=1 Order By RN")),
+              (QStringList{QStringLiteral("0 1001 1 80 01  101"), QStringLiteral("1 1002 -1 60  K1 102"),
+                           QStringLiteral("2 1002 1 20  001 101"), QStringLiteral("3 1001 -1 20 03  101")}));
 }

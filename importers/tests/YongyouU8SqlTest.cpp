@@ -1,43 +1,38 @@
-#include "importers/tests/AccessImporterFixture.h"
-
-#include "foundation/database/QoOdbcSource.h"
-#include "tests/support/PgTestServer.h"
-
-#include <QFile>
-#include <QSqlDatabase>
+#include "importers/tests/StandInServerTest.h"
+#include "importers/tests/SourcePackageOf.h"
 
 namespace {
 
-const char* const kU8PsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+// The T-SQL of U8 in PostgreSQL's words: the year of a date and nChar columns.
+class U8StandIn : public OdbcStandIn {
+public:
+    U8StandIn()
+        : OdbcStandIn(QStringLiteral("u8_source"), [](const QString& sql) {
+              QString text = NCharAsVarchar(DateDigits(sql));
+              text.replace(QStringLiteral("year(dbill_date)"), QStringLiteral("extract(year from dbill_date)::int"));
+              return text;
+          })
+    {
+    }
+};
 
-// U8 databases on a stand-in server: PostgreSQL databases reached through its ODBC driver
-// under the data source "u8_source", the T-SQL the importer sends turned into PostgreSQL's by
-// the statement filter. The databases' names are the test's own, "UFSystem" is shared and
-// held under a lock.
-class YongyouU8Sql : public AccessImporterTest {
+// U8 databases on a stand-in server under the data source "u8_source". The databases' names are
+// the test's own, "UFSystem" is shared and held under a lock.
+class YongyouU8Sql : public StandInServerTest<U8StandIn> {
 protected:
     void SetUp() override
     {
-        AccessImporterTest::SetUp();
-        if (!QFile::exists(QString::fromUtf8(kU8PsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
-        QOLT_REQUIRE_PG();
-        PgTestServer& pg = PgTestServer::shared();
+        StandInServerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         lock = std::make_unique<PgTestLock>(QStringLiteral("u8 UFSystem"));
         ASSERT_TRUE(lock->isHeld());
-        const int n = pg.nextNumber();
+        const int n = PgTestServer::shared().nextNumber();
         withYear = QStringLiteral("UFDATA_%1_2023").arg(n);
         withoutYear = QStringLiteral("UFDATA_%1_2023").arg(n + 500000);
-        QString error;
-        ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"UFSystem\""), &error))
-            << error.toStdString();
         for (const QString& name : {withYear, withoutYear, QStringLiteral("UFSystem")})
-            ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name), &error))
-                << error.toStdString();
-        auto run = [&](const QString& database, const char* sql) {
-            QString why;
-            EXPECT_TRUE(pg.exec(database, QString::fromUtf8(sql), &why)) << sql << ' ' << why.toStdString();
-        };
+            ASSERT_FALSE(standIn.MakeNamed(name).isEmpty());
+        const auto run = [this](const QString& database, const char* sql) { standIn.Run(database, sql); };
         run(QStringLiteral("UFSystem"), "CREATE TABLE ua_account (cAcc_ID varchar(12), cAcc_Name varchar(60))");
         run(QStringLiteral("UFSystem"),
             QStringLiteral("INSERT INTO ua_account VALUES ('%1', '单位甲')").arg(n).toUtf8().constData());
@@ -89,59 +84,20 @@ protected:
             run(database, "INSERT INTO dsign VALUES ('记', '记账凭证')");
         }
 
-        const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[u8_source]\nDriver=%1\nServername=%2\nPort=%3\n")
-                    .arg(QString::fromUtf8(kU8PsqlOdbc), pg.host())
-                    .arg(pg.port())
-                    .toUtf8());
-        f.close();
-        oldIni = qgetenv("ODBCINI");
-        qputenv("ODBCINI", QFile::encodeName(ini));
-        info.server = QStringLiteral("u8_source");
-        info.user = pg.user();
-        const QStringList listed{withYear, withoutYear, QStringLiteral("UFSystem")};
-        CQoOdbcDriver::SetStatementFilter([listed](const QString& sql) {
-            QString text = sql;
-            text.replace(QStringLiteral("Select name From master..sysdatabases Order By name"),
-                         QStringLiteral("Select datname From pg_database Where datname In ('%1') Order By datname")
-                             .arg(listed.join(QStringLiteral("','"))));
-            text.replace(QStringLiteral("year(dbill_date)"), QStringLiteral("extract(year from dbill_date)::int"));
-            text.replace(QStringLiteral("CONVERT(varchar(100), dbill_date, 112)"),
-                         QStringLiteral("to_char(dbill_date,'YYYYMMDD')"));
-            text.replace(QStringLiteral("nChar("), QStringLiteral("varchar("));
-            return text;
-        });
-        filtered = true;
-        server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.Open(withYear, info)) << server.GetLastError().toStdString();
+        OpenServer(withYear);
     }
 
     void TearDown() override
     {
-        server.Close();
-        if (filtered)
-            CQoOdbcDriver::SetStatementFilter(nullptr);
-        if (!oldIni.isNull())
-            qputenv("ODBCINI", oldIni);
-        else if (filtered)
-            qunsetenv("ODBCINI");
-        // The test's databases go; "UFSystem" is made afresh by the next run under the lock.
-        if (lock) {
-            for (const QString& name : {withYear, withoutYear})
-                PgTestServer::shared().exec(QStringLiteral("postgres"),
-                                            QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
-        }
+        // The test's databases go, "UFSystem" with them, before the lock is given back.
+        StandInServerTest::TearDown();
         lock.reset();
-        AccessImporterTest::TearDown();
     }
 
     void convertDatabase(const CCwGrp& set, const QString& database, int year)
     {
         CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(src.Open(database, info)) << src.GetLastError().toStdString();
+        ASSERT_TRUE(standIn.Open(src, database)) << src.GetLastError().toStdString();
         CCwChg run;
         run.Assign(set);
         convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertYongyouU8(&src, target, y, left); });
@@ -150,10 +106,6 @@ protected:
     std::unique_ptr<PgTestLock> lock;
     QString withYear;
     QString withoutYear;
-    QByteArray oldIni;
-    bool filtered = false;
-    CQoConnInfo info;
-    CQodbs server;
 };
 
 } // namespace
@@ -172,7 +124,7 @@ TEST_F(YongyouU8Sql, DatabasesAreFoundNamedAndConvertedByYear)
     EXPECT_EQ(named->Years, (QList<int>{2022, 2023}));
     EXPECT_EQ(named->Files, (QStringList{withYear, withYear}));
     EXPECT_EQ(unnamed->Years, (QList<int>{2022, 2023}));
-    EXPECT_EQ(named->SourceIndex, 1);
+    EXPECT_EQ(SourcePackageOf(*named), QStringLiteral("用友U8"));
 
     // With iyear the 2023 file reads only 2023.
     const CCwGrp namedSet = *named;

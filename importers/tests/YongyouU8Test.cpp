@@ -1,4 +1,5 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/SampleSourceBooks.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -17,7 +18,7 @@ protected:
         CQodbs src;
         ASSERT_TRUE(OpenAccessSource(src, path, nullptr)) << src.GetLastError().toStdString();
         CCwChg run;
-        run.SourceIndex = 1;
+        run.SourceIndex = SourcePackageNumber(QStringLiteral("用友U8"));
         run.UnitName = QStringLiteral("单位甲");
         run.Files << path;
         run.Years << year;
@@ -58,7 +59,7 @@ TEST_F(YongyouU8, YearFoldersOfOneSetJoinAndOthersAreNotTaken)
     EXPECT_TRUE(first->Files.contains(a2021));
     EXPECT_TRUE(second->Files.first() == a2020 || second->Files.first() == b2020);
     for (const CCwGrp& set : run.FoundSets) {
-        EXPECT_EQ(set.SourceIndex, 1);
+        EXPECT_EQ(SourcePackageOf(set), QStringLiteral("用友U8"));
         EXPECT_EQ(set.SourceName, QStringLiteral("用友U8"));
     }
 }

@@ -1,54 +1,22 @@
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/ServerSetStandIn.h"
+#include "importers/tests/StandInServerTest.h"
 #include "importers/tests/ZhengdongStandIn.h"
 
 namespace {
 
 // 征东农合社 databases on the stand-in server: one cooperative per database, every year in it.
-class ZhengdongTest : public AccessImporterTest {
+class ZhengdongTest : public StandInServerTest<ServerSetStandIn> {
 protected:
-    void SetUp() override
-    {
-        AccessImporterTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QOLT_REQUIRE_PG();
-        const QString skip = standIn.Start(dir.path());
-        if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-    }
-
-    void TearDown() override
-    {
-        server.Close();
-        AccessImporterTest::TearDown();
-    }
-
     QString create(bool named)
     {
-        QString why;
-        const QString name = standIn.Make(QStringLiteral("njx_zhengdong"), zhengdongTables(), &why);
-        EXPECT_FALSE(name.isEmpty()) << why.toStdString();
+        const QString name = standIn.Make(QStringLiteral("njx_zhengdong"), zhengdongTables());
         if (named && !name.isEmpty())
-            EXPECT_TRUE(PgTestServer::shared().exec(
-                name, QStringLiteral("INSERT INTO zd_account VALUES ('合作社甲', '%1'), ('别的社', 'other')").arg(name), &why))
-                << why.toStdString();
+            standIn.Run(name, QStringLiteral("INSERT INTO zd_account VALUES ('合作社甲', '%1'), ('别的社', 'other')").arg(name));
         return name;
     }
 
-    void convertSet(const CCwGrp& set, int year)
-    {
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(src.Open(set.Files.value(int(set.Years.indexOf(year))), standIn.info))
-            << src.GetLastError().toStdString();
-        CCwChg run;
-        run.Assign(set);
-        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertZhengdong(&src, target, y, left); });
-    }
-
-    ServerSetStandIn standIn;
-    CQodbs server;
+    void convertSet(const CCwGrp& set, int year) { ConvertSet(set, year, &CCwChg::ConvertZhengdong); }
 };
 
 } // namespace
@@ -59,15 +27,13 @@ TEST_F(ZhengdongTest, ACooperativeConvertsWithItsItemsAndRenumberedDepartments)
     const QString unnamed = create(false);
     ASSERT_FALSE(named.isEmpty());
     ASSERT_FALSE(unnamed.isEmpty());
-    server.SetEngine(QoSqlEngine::SqlServer);
-    ASSERT_TRUE(server.Open(named, standIn.info)) << server.GetLastError().toStdString();
     CCwChg run;
-    run.ProbeSources(1, QString(), &server);
+    run.ProbeSources(1, QString(), OpenServer(named));
     ASSERT_EQ(run.FoundSets.size(), 2);
     const CCwGrp* set = setNamed(run, QStringLiteral("合作社甲"));
     ASSERT_NE(set, nullptr);
     EXPECT_NE(setNamed(run, unnamed), nullptr);
-    EXPECT_EQ(set->SourceIndex, 17);
+    EXPECT_EQ(SourcePackageOf(*set), QStringLiteral("征东农合社"));
     EXPECT_EQ(set->SourceName, QStringLiteral("征东农合社"));
     EXPECT_EQ(set->Years, (QList<int>{2021, 2022}));
     EXPECT_EQ(set->Files, (QStringList{named, named}));
@@ -142,10 +108,8 @@ TEST_F(ZhengdongTest, VouchersTheBookCannotHoldAreListedAndTheirPeopleAreNoOpera
                        "(2022, 4, 1, '记', '3', '收款', 0, '2022-04-03', '张三', '', '周九', 0, 5, '3001', '', '', '', '', '', '')"),
         &why))
         << why.toStdString();
-    server.SetEngine(QoSqlEngine::SqlServer);
-    ASSERT_TRUE(server.Open(named, standIn.info)) << server.GetLastError().toStdString();
     CCwChg run;
-    run.ProbeSources(1, QString(), &server);
+    run.ProbeSources(1, QString(), OpenServer(named));
     const CCwGrp* set = setNamed(run, QStringLiteral("合作社甲"));
     ASSERT_NE(set, nullptr);
     const CCwGrp found = *set;
