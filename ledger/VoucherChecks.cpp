@@ -135,13 +135,16 @@ LedgerSelection numberedTogether(const CCwBill& header, CQodbs* db, int book)
 
 // Where numbers follow the dates: the vouchers the number has to come after (dated before
 // the voucher) or before (dated after it), of the numbering period, the unit where each
-// voucher keeps one, and the class of the accounting book.
-LedgerWhere dateOrderWhere(const CCwBill& header, CQodbs* db, int book, bool datedBefore)
+// voucher keeps one, and the class of the accounting book (its letters tested row by row with
+// lettersTested).
+LedgerWhere dateOrderWhere(const CCwBill& header, CQodbs* db, int book, bool datedBefore, bool lettersTested = false)
 {
     LedgerSelection s = numberedTogether(header, db, book);
     (datedBefore ? s.before : s.after) = header.GetStr(CCwBill::ColDate);
-    if (book == 1)
+    if (book == 1) {
         s.numberLetters = header.GetVoucherClassLetters();
+        s.numberLettersTested = lettersTested;
+    }
     return BuildLedgerWhere(s);
 }
 
@@ -253,8 +256,10 @@ LedgerWhere CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
     table.values = numbered.values;
     // The number after the highest is above every number of the class dated before the
     // voucher; a voucher dated after it holds a lower one, which the order of the dates refuses.
+    // The directory's index of the month and the date answers it from the voucher's date on,
+    // where the key would go through every voucher of the class in the month.
     if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0) {
-        const LedgerWhere after = dateOrderWhere(*this, db, book, false);
+        const LedgerWhere after = dateOrderWhere(*this, db, book, false, true);
         table.sql += QStringLiteral(" And Not Exists (Select 1 From %1 Where %2)").arg(directory, after.sql);
         table.values += after.values;
     }
