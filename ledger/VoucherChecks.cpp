@@ -247,10 +247,12 @@ LedgerWhere CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
     // The values stay bound, so that the text is the same for every voucher of a shape and the
     // server can keep one plan of it. The highest is the first number down the directory's key
     // (TT, CER): a plan made for any values still reads one entry, where a Max reads them all.
+    // Offset 0 keeps it one read: merged into the select above, the read is made again for
+    // every use of M.
     const LedgerWhere numbered = numberedWhere(*this, db, book);
     LedgerWhere table;
     table.sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From "
-                               "(Select (Select CER From %3 Where %4 Order By CER Desc Limit 1) As M) As X) As H "
+                               "(Select (Select CER From %3 Where %4 Order By CER Desc Limit 1) As M Offset 0) As X) As H "
                                "Where S<=9999")
                     .arg(QuoteText(letters), next, directory, numbered.sql);
     table.values = numbered.values;
