@@ -2,7 +2,7 @@
 // into a new SQLite data file in one transaction, against the same rows (lines, voucher headers
 // and openings) inserted through prepared statements in one transaction into a bare data file:
 // the ratio printed is what reading the Access file, the chart, the checks and the numbering
-// cost beyond the writing itself. Goal: 4 or less.
+// cost beyond the writing itself. Goal: 2 or less.
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "importers/CwChg.h"
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
            kAccounts, written, int(passedOver.size()), static_cast<long long>(convertMs));
     printf("prepared inserts of the same %d rows: %lld ms\n", int(lines.size() + headers.size() + openings.size()),
            static_cast<long long>(insertMs));
-    printf("ratio conversion / insert: %.2f (goal 4 or less)\n",
-           insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0);
+    PrintBenchGoal("importer_kis on SQLite: conversion / insert", insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0,
+                   2.0);
     return 0;
 }

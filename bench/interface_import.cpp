@@ -125,6 +125,7 @@ int main(int argc, char** argv)
     const int lines = imported->QueryCount(QStringLiteral("Select Count(*) From CWBOOK1"));
     printf("JZPZ.txt import of %d lines (%d written): %lld ms\n", kLines, lines, static_cast<long long>(importMs));
     printf("one prepared insert of %d rows: %lld ms\n", kLines, static_cast<long long>(insertMs));
-    printf("ratio import / insert: %.2f\n", insertMs > 0 ? double(importMs) / double(insertMs) : 0.0);
+    PrintBenchGoal("interface_import on SQLite: import / insert", insertMs > 0 ? double(importMs) / double(insertMs) : 0.0,
+                   2.0);
     return 0;
 }
