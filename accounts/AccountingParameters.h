@@ -50,6 +50,9 @@ QList<int> OfferedAccountingParameters(int moduleId);
 // value another operator has changed since.
 QString GetAccountingParameter(int moduleId, int index, CQodbs* db = nullptr);
 int GetAccountingParameterInt(int moduleId, int index, CQodbs* db = nullptr);
+// The module's whole set, by index, as GetAccountingParameter reads it: one reading for a
+// check that asks several parameters.
+QStringList GetAccountingParameters(int moduleId, CQodbs* db = nullptr);
 // Forgets the module's cached set.
 void UnloadAccountingParameters(int moduleId);
 

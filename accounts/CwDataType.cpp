@@ -163,14 +163,14 @@ void CCwDataType::RegisterTemplates()
     }
 }
 
-std::optional<QString> CCwDataType::KeptParameter(int index, quint64 transaction, bool outsideToo) const
+std::optional<QStringList> CCwDataType::KeptParameters(quint64 transaction, bool outsideToo) const
 {
     QMutexLocker lock(&m_parameterLock);
     if (!m_parametersLoaded)
         return std::nullopt;
     if (m_parametersTransaction == 0 ? !outsideToo : m_parametersTransaction != transaction)
         return std::nullopt;
-    return m_parameters.value(index);
+    return m_parameters;
 }
 
 void CCwDataType::SetParameters(const QStringList& values, quint64 transaction)

@@ -108,9 +108,9 @@ public:
     // ---- The parameter cache ----
     // The set as last read, and the transaction of the connection it was read through (0
     // outside one). Guarded: connections of worker threads read and fill it too.
-    // The value of the set last read, when it was read in that transaction (not 0), or, with
-    // outsideToo, outside any transaction; a set read in a transaction since ended never serves.
-    std::optional<QString> KeptParameter(int index, quint64 transaction, bool outsideToo) const;
+    // The set last read, when it was read in that transaction (not 0), or, with outsideToo,
+    // outside any transaction; a set read in a transaction since ended never serves.
+    std::optional<QStringList> KeptParameters(quint64 transaction, bool outsideToo) const;
     void SetParameters(const QStringList& values, quint64 transaction = 0);
     void UnloadParameters();
     // Forgets the set when it was read in that transaction, which has just changed it.

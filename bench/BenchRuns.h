@@ -8,12 +8,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 class CBenchRunTimes : public benchmark::ConsoleReporter {
 public:
+    // Coloured on a terminal only, as the library's own console report: the goal lines that
+    // follow a report into a file or a pipe are read there as text.
+    CBenchRunTimes()
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None)
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

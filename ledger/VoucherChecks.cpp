@@ -14,6 +14,8 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/WildcardPatterns.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace {
@@ -366,7 +368,11 @@ void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups)
     }
 }
 
-int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full)
+namespace {
+
+// CheckVoucherEntries with the accounting parameters read already.
+int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full,
+                 const QStringList& parameters)
 {
     if (book == 2)
         full = false;
@@ -378,13 +384,18 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
         return fail(QStringLiteral("无记录"));
     int debit[2] = {0, 0};
     int credit[2] = {0, 0};
+    // The lines of a voucher mostly share their unit, which is checked once.
+    QSet<QString> leafUnits;
     for (CQords& line : lines) {
         const QString unit = line.GetUnit();
         const QString& account = line.GetStr(CCwBill::ColAccount);
         if (full && line.GetStr(CCwBill::ColSummary).trimmed().isEmpty())
             return fail(QStringLiteral("有空摘要的分录行"));
-        if (!CheckLeafUnit(unit, db))
-            return fail(db->GetLastError());
+        if (!leafUnits.contains(unit)) {
+            if (!CheckLeafUnit(unit, db))
+                return fail(db->GetLastError());
+            leafUnits.insert(unit);
+        }
         CQoPrj acc;
         const int under = acc.CountByCode(db, book, unit, account, 3);
         if (under < 0)
@@ -444,7 +455,7 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
     }
     const bool both = debit[0] + credit[0] > 0 && debit[1] + credit[1] > 0;
     const char* const parts[] = {"财务", "预算"};
-    if (full && GetAccountingParameterInt(QoModuleAccounting, QoParamOneSidedVouchers, db) == 0) {
+    if (full && parameters.value(QoParamOneSidedVouchers).trimmed().toInt() == 0) {
         for (int part = 0; part < 2; ++part) {
             if (debit[part] + credit[part] == 0)
                 continue;
@@ -461,15 +472,24 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
     return 1;
 }
 
+} // namespace
+
+int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full)
+{
+    return checkEntries(reference, db, book, lines, full, GetAccountingParameters(QoModuleAccounting, db));
+}
+
 int CCwBill::CheckVoucherPerUnit(CQodbs* db, int book, QList<CQords>& lines, bool full)
 {
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0 || !full || lines.isEmpty())
-        return CheckVoucherEntries(*this, db, book, lines, full);
+    // One reading of the parameters for the whole check.
+    const QStringList parameters = GetAccountingParameters(QoModuleAccounting, db);
+    if (parameters.value(QoParamOneUnitPerVoucher).trimmed().toInt() != 0 || !full || lines.isEmpty())
+        return checkEntries(*this, db, book, lines, full, parameters);
     for (const QList<int>& indexes : unitGroups(lines)) {
         QList<CQords> group;
         for (const int i : indexes)
             group << lines.at(i);
-        if (!CheckVoucherEntries(CCwBill(group.first()), db, book, group, full)) {
+        if (!checkEntries(CCwBill(group.first()), db, book, group, full, parameters)) {
             const QString key = unitKeyText(db, group.first().GetUnit());
             if (!key.isEmpty())
                 db->SetErrorText(key + QStringLiteral("：") + db->GetLastError());
