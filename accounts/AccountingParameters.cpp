@@ -120,6 +120,11 @@ QString GetAccountingParameter(int moduleId, int index, CQodbs* db)
 {
     if (index < 0 || index >= kQoAccountingParameters)
         return QString();
+    return GetAccountingParameters(moduleId, db).value(index);
+}
+
+QStringList GetAccountingParameters(int moduleId, CQodbs* db)
+{
     auto* module = dynamic_cast<CCwParameterCache*>(FindDataType(moduleId, false));
     CQodbs* on = db ? db : GetQoDb();
     // Inside a transaction the set read through its connection holds to the end: a save
@@ -129,16 +134,16 @@ QString GetAccountingParameter(int moduleId, int index, CQodbs* db)
     // may hold its undone change and is read again.
     const quint64 transaction = on && on->IsOpen() ? on->GetTransactionSerial() : 0;
     if (module) {
-        if (const std::optional<QString> kept = module->KeptParameter(index, transaction, !db))
+        if (const std::optional<QStringList> kept = module->KeptParameters(transaction, !db))
             return *kept;
         module->UnloadParameters();
     }
     if (!on || !on->IsOpen())
-        return QString();
+        return QStringList(kQoAccountingParameters);
     const QStringList values = readParameters(moduleId, on);
     if (module)
         module->SetParameters(values, transaction);
-    return values.at(index);
+    return values;
 }
 
 int GetAccountingParameterInt(int moduleId, int index, CQodbs* db)
@@ -255,14 +260,14 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
     return 1;
 }
 
-std::optional<QString> CCwParameterCache::KeptParameter(int index, quint64 transaction, bool outsideToo) const
+std::optional<QStringList> CCwParameterCache::KeptParameters(quint64 transaction, bool outsideToo) const
 {
     QMutexLocker lock(&m_parameterLock);
     if (!m_parametersLoaded)
         return std::nullopt;
     if (m_parametersTransaction == 0 ? !outsideToo : m_parametersTransaction != transaction)
         return std::nullopt;
-    return m_parameters.value(index);
+    return m_parameters;
 }
 
 void CCwParameterCache::SetParameters(const QStringList& values, quint64 transaction)

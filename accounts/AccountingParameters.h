@@ -53,6 +53,9 @@ QList<int> OfferedAccountingParameters(int moduleId);
 // value another operator has changed since.
 QString GetAccountingParameter(int moduleId, int index, CQodbs* db = nullptr);
 int GetAccountingParameterInt(int moduleId, int index, CQodbs* db = nullptr);
+// The module's whole set, by index, as GetAccountingParameter reads it: one reading for a
+// check that asks several parameters.
+QStringList GetAccountingParameters(int moduleId, CQodbs* db = nullptr);
 // Forgets the module's cached set.
 void UnloadAccountingParameters(int moduleId);
 
@@ -76,9 +79,9 @@ public:
 
     // The set as last read, and the transaction of the connection it was read through (0
     // outside one). Guarded: connections of worker threads read and fill it too.
-    // The value of the set last read, when it was read in that transaction (not 0), or, with
-    // outsideToo, outside any transaction; a set read in a transaction since ended never serves.
-    std::optional<QString> KeptParameter(int index, quint64 transaction, bool outsideToo) const;
+    // The set last read, when it was read in that transaction (not 0), or, with outsideToo,
+    // outside any transaction; a set read in a transaction since ended never serves.
+    std::optional<QStringList> KeptParameters(quint64 transaction, bool outsideToo) const;
     void SetParameters(const QStringList& values, quint64 transaction = 0);
     void UnloadParameters();
     // Forgets the set when it was read in that transaction, which has just changed it.

@@ -5,6 +5,7 @@
 
 #include "accounts/CwDataType.h"
 #include "bench/BenchDataFile.h"
+#include "bench/BenchGoal.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
@@ -101,10 +102,8 @@ inline void ReportBenchRatio(benchmark::State& state, const std::string& work, d
         state.counters["statements"] = double(statements) / iterations;
         sent = ", " + std::to_string(std::llround(double(statements) / iterations)) + " statements";
     }
-    std::printf("%s on %s: %s / bare %.2f (goal at most %.2f%s)%s\n", work.c_str(),
-                state.range(0) == QoDbServer ? "PostgreSQL" : "SQLite", work.c_str(), ratio, goal,
-                ratio <= goal ? "" : ", MISSED", sent.c_str());
-    std::fflush(stdout);
+    PrintBenchGoal(work + " on " + BenchEngineName(state.range(0) == QoDbServer) + ": " + work + " / bare", ratio, goal,
+                   true, 2, sent);
 }
 
 // The main of a benchmark program on the product: offscreen widgets, the product of the year

@@ -162,8 +162,7 @@ int main(int argc, char** argv)
     printf("prepared inserts of the same %d rows: %lld ms (cpu %lld ms), %lld statements\n",
            int(lines.size() + headers.size() + openings.size()), static_cast<long long>(insertMs),
            static_cast<long long>(insertCpuMs), static_cast<long long>(insertStatements));
-    printf("ratio conversion / insert: %.2f, of processor time %.2f (goal 2 or less)\n",
-           insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0,
-           insertCpuMs > 0 ? double(convertCpuMs) / double(insertCpuMs) : 0.0);
+    PrintBenchGoal("importer_kis on SQLite: conversion / insert", insertMs > 0 ? double(convertMs) / double(insertMs) : 0.0,
+                   2.0);
     return 0;
 }

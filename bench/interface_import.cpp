@@ -134,8 +134,7 @@ int main(int argc, char** argv)
            static_cast<long long>(importMs), static_cast<long long>(importCpuMs), static_cast<long long>(importStatements));
     printf("one prepared insert of %d rows: %lld ms (cpu %lld ms), %lld statements\n", kLines,
            static_cast<long long>(insertMs), static_cast<long long>(insertCpuMs), static_cast<long long>(insertStatements));
-    printf("ratio import / insert: %.2f, of processor time %.2f (goal 2 or less)\n",
-           insertMs > 0 ? double(importMs) / double(insertMs) : 0.0,
-           insertCpuMs > 0 ? double(importCpuMs) / double(insertCpuMs) : 0.0);
+    PrintBenchGoal("interface_import on SQLite: import / insert", insertMs > 0 ? double(importMs) / double(insertMs) : 0.0,
+                   2.0);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
 #include "bench/BenchDataFile.h"
+#include "bench/BenchRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -204,7 +205,14 @@ int main(int argc, char** argv)
     hooks.startYear = [] { return kStartYear; };
     SetQoDataFileHooks(hooks);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CBenchRunTimes reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int kind : {QoDbLocal, QoDbServer}) {
+        const std::string engine = "/" + std::to_string(kind);
+        const std::string on = std::string("ledger_balances on ") + BenchEngineName(kind == QoDbServer) + ": ";
+        reporter.PrintRatio(on + "PrefixBalances / BareSums", "PrefixBalances" + engine, "BareSums" + engine, 1.5);
+        reporter.PrintRatio(on + "PeriodSums / BareSums", "PeriodSums" + engine, "BareSums" + engine, 1.5);
+    }
     PgTestServer::shared().stop();
     return 0;
 }

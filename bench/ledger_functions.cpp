@@ -4,6 +4,7 @@
 // formula columns calling y(), where the context copied into every argument's calculator
 // weighs. Each benchmark reports its time and the bare statement's, and their ratio.
 #include "bench/BenchDataFile.h"
+#include "bench/BenchRuns.h"
 #include "bench/LedgerYear.h"
 #include "calculator/CaculateChild.h"
 #include "calculator/QoVar.h"
@@ -21,6 +22,8 @@
 #include <QVariant>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -171,8 +174,10 @@ void DocumentRows(benchmark::State& state)
     SetQoDb(nullptr);
 }
 
-void registerAll()
+// The names of the benchmarks registered.
+std::vector<std::string> registerAll()
 {
+    std::vector<std::string> names;
     static const QByteArray y = QByteArray("Select sum(F*MY)") + kWhere + " And TT<=?" + kFilter;
     static const QByteArray yItem = y + " And K0 Like ? ESCAPE '\\'";
     static const QByteArray fMonth = QByteArray("Select sum(F*MY)") + kWhere + " And TT=? And Not(YE='0') And F=1" + kFilter;
@@ -210,11 +215,13 @@ void registerAll()
         const QString formula = QString::fromUtf8(c.formula);
         const QString period = QString::fromUtf8(c.period);
         const Bare bare{c.sql, c.values};
-        benchmark::RegisterBenchmark((std::string("LedgerFunction/") + c.name).c_str(),
-                                     [=](benchmark::State& s) { Formula(s, formula, period, bare); })
+        names.push_back(std::string("LedgerFunction/") + c.name);
+        benchmark::RegisterBenchmark(names.back().c_str(), [=](benchmark::State& s) { Formula(s, formula, period, bare); })
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("DocumentRows/3xY/10000", DocumentRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+    names.push_back("DocumentRows/3xY/10000");
+    benchmark::RegisterBenchmark(names.back().c_str(), DocumentRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+    return names;
 }
 
 } // namespace
@@ -224,8 +231,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The formulas read the ledger through the ledger's own answers, as in the program.
     InstallFormulaLedger();
-    registerAll();
+    const std::vector<std::string> names = registerAll();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CBenchRunTimes reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const std::string& name : names)
+        reporter.PrintCounter("ledger_functions " + name + " on SQLite: formula / bare", name, "ratio", 1.5);
     return 0;
 }

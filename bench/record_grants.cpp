@@ -11,6 +11,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "bench/BenchDataFile.h"
+#include "bench/BenchRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,7 +146,13 @@ int main(int argc, char** argv)
     CBenchServices services;
     SetQosetServices(&services);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CBenchRunTimes reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A picker computes the column on the user-interface thread: under a second.
+    for (const int kind : {QoDbLocal, QoDbServer})
+        reporter.PrintMilliseconds(std::string("record_grants on ") + BenchEngineName(kind == QoDbServer)
+                                       + ": ReadRecordsWithGrants ms",
+                                   "ReadRecordsWithGrants/" + std::to_string(kind), 1000);
     SetQosetServices(nullptr);
     PgTestServer::shared().stop();
     return 0;

@@ -1,6 +1,7 @@
 // Writing and reading 100,000 rows of a declared table class through the record layer, each
 // compared with the same work written directly against SQLite with a prepared statement.
 #include "bench/BenchDataFile.h"
+#include "bench/BenchRuns.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
@@ -13,8 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -231,42 +230,19 @@ BENCHMARK(RecordInsert)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitio
 BENCHMARK(DirectRead)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 BENCHMARK(RecordRead)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
-// Keeps the fastest repetition of every benchmark: on a machine shared with other work the
-// minimum is the measure least disturbed by it.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0)
-                continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.real_accumulated_time / double(r.iterations);
-            const auto it = seconds.find(name);
-            if (it == seconds.end() || t < it->second)
-                seconds[name] = t;
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    CBenchRunTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* record, const char* direct) {
-        const auto r = reporter.seconds.find(record);
-        const auto d = reporter.seconds.find(direct);
-        if (r != reporter.seconds.end() && d != reporter.seconds.end() && d->second > 0)
-            std::printf("%s / %s: %.2f (fastest repetitions; target at most 2.00)\n", record, direct, r->second / d->second);
-    };
-    ratio("RecordInsert", "DirectInsert");
-    ratio("RecordRead", "DirectRead");
+    // The record layer's own work on top of the engine's, at most as much again.
+    reporter.PrintRatio("record_io on SQLite: RecordInsert / DirectInsert (fastest repetitions)", "RecordInsert",
+                        "DirectInsert", 2.0);
+    reporter.PrintRatio("record_io on SQLite: RecordRead / DirectRead (fastest repetitions)", "RecordRead", "DirectRead",
+                        2.0);
     benchmark::Shutdown();
     return 0;
 }

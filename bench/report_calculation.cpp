@@ -3,6 +3,7 @@
 // them, against the same 3,900 sums as bare prepared statements; on both engines, with the
 // ratio.
 #include "bench/BenchDataFile.h"
+#include "bench/BenchGoal.h"
 #include "bench/LedgerYear.h"
 #include "calculator/Caculate.h"
 #include "calculator/QoVar.h"
@@ -123,6 +124,8 @@ void Calculate(benchmark::State& state, int kind)
     state.counters["calculation_ms"] = runTime * 1e3 / std::max<double>(1, state.iterations());
     state.counters["bare_ms"] = bareTime * 1e3 / std::max<double>(1, state.iterations());
     state.counters["ratio"] = bareTime > 0 ? runTime / bareTime : 0;
+    PrintBenchGoal(std::string("report_calculation on ") + BenchEngineName(kind == QoDbServer) + ": calculation / bare",
+                   bareTime > 0 ? runTime / bareTime : 0, 1.5);
     SetQoDb(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // kind, on both engines, each compared with bare prepared statements that write and read the
 // same rows.
 #include "bench/BenchDataFile.h"
+#include "bench/BenchRuns.h"
 #include "calculator/QoVar.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoTransaction.h"
@@ -18,8 +19,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -242,25 +241,6 @@ BENCHMARK(ReportSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BareLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 BENCHMARK(ReportLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
-// Keeps the fastest repetition of every benchmark and engine.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred)
-                continue;
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            const double t = r.real_accumulated_time / double(r.iterations);
-            const auto it = seconds.find(name);
-            if (it == seconds.end() || t < it->second)
-                seconds[name] = t;
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,15 +253,13 @@ int main(int argc, char** argv)
     hooks.currentYear = [] { return 2024; };
     SetQoDataFileHooks(hooks);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    CBenchRunTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* engine : {"0", "1"}) {
+        const std::string on = std::string(" on ") + BenchEngineName(engine[0] == '1') + ": ";
         const auto ratio = [&](const std::string& ours, const std::string& bare) {
-            const auto r = reporter.seconds.find(ours + "/" + engine);
-            const auto d = reporter.seconds.find(bare + "/" + engine);
-            if (r != reporter.seconds.end() && d != reporter.seconds.end() && d->second > 0)
-                std::printf("%s / %s on %s: %.2f (fastest repetitions; target at most 2.00)\n", ours.c_str(),
-                            bare.c_str(), engine[0] == '0' ? "SQLite" : "PostgreSQL", r->second / d->second);
+            reporter.PrintRatio("report_persistence" + on + ours + " / " + bare + " (fastest repetitions)",
+                                ours + "/" + engine, bare + "/" + engine, 2.0);
         };
         ratio("ReportSave", "BareSave");
         ratio("ReportLoad", "BareLoad");

@@ -1,6 +1,7 @@
 // A screen paint and a page-down of the report view over a 900 × 60 report, against the same on
 // a 20 × 10 one and on a 45 × 20 one that just fills the window: only the cells in the window are
 // visited, so past a full window the cost must not grow with the report.
+#include "bench/BenchRuns.h"
 #include "reports/document/CQobbView.h"
 #include "reports/model/RichCellText.h"
 
@@ -74,7 +75,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CBenchRunTimes reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Past a full window the report's size adds nothing.
+    reporter.PrintRatio("report_view_paint: paint of 900x60 / of 45x20", "BM_ReportPaint/900/60", "BM_ReportPaint/45/20", 1.5);
+    reporter.PrintRatio("report_view_paint: page-down and paint of 900x60 / of 45x20", "BM_ReportPageDownAndPaint/900/60",
+                        "BM_ReportPageDownAndPaint/45/20", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // A screen paint and a page-down scroll of the table view over a 100,000-row, 20-column body,
 // against the same on 100 rows: only the rows that fit are drawn, so the cost must not grow
 // with the body.
+#include "bench/BenchRuns.h"
 #include "views/tests/FakeTableDoc.h"
 
 #include <benchmark/benchmark.h>
@@ -87,7 +88,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CBenchRunTimes reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The body's length adds nothing to a paint.
+    reporter.PrintRatio("table_view_paint: paint of 100000 rows / of 100", "BM_ScreenPaint/100000", "BM_ScreenPaint/100", 1.5);
+    reporter.PrintRatio("table_view_paint: page-down and paint of 100000 rows / of 100", "BM_PageDownAndPaint/100000",
+                        "BM_PageDownAndPaint/100", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,14 @@
 // One voucher save as the voucher window makes it: its number, the number check, the class
 // rules, the content check, then the ledger's save of directory row and lines with its log
 // line, a transaction of its own, on a data file whose accounting book already holds 200,000
-// lines (about 20 ms on SQLite is the mark to stay under). The cash-flow services are installed
+// lines (under 20 ms on either engine is the mark to stay under). The cash-flow services are installed
 // and the links set up, so each save also builds and writes the voucher's cash-flow record.
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
+#include "bench/BenchRuns.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/CashFlowServices.h"
@@ -132,7 +133,11 @@ int main(int argc, char** argv)
     // The data file of 2026, whose vouchers the benchmark saves.
     g_product = std::make_unique<CBenchProduct>(2026);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CBenchRunTimes reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int kind : {QoDbLocal, QoDbServer})
+        reporter.PrintMilliseconds(std::string("voucher_save on ") + BenchEngineName(kind == QoDbServer) + ": one save ms",
+                                   "SaveVoucher/" + std::to_string(kind), 20);
     g_product.reset();
     PgTestServer::shared().stop();
     return 0;

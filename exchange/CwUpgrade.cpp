@@ -366,6 +366,30 @@ int upgradeExternalUnits(CQodbs* db, int moduleId)
     return 1;
 }
 
+// Step 6: the indexes of the voucher directory declared since the data file was made (the
+// month, date and number one that answers a new voucher's check of the order of the dates).
+// A unique one is left to the repair of the tables: old rows may not meet it.
+int upgradeDirectoryIndexes(CQodbs* db, int moduleId)
+{
+    if (moduleId != QoModuleAccounting)
+        return 1;
+    const QString table = CCwBill::GetBookTableName(true, QoLedgerBook1, 0);
+    if (!hasTable(db, table))
+        return 1;
+    QList<CQoDbIndex> declared;
+    CCwBill().GetIndexes(declared, QoLedgerDir1);
+    for (const CQoDbIndex& index : std::as_const(declared)) {
+        if (index.unique || index.columns.isEmpty())
+            continue;
+        QStringList present;
+        if (db->GetColumnIndexNames(table, index.columns.first(), present) < 0)
+            return 0;
+        if (!present.contains(index.name, Qt::CaseInsensitive) && !db->CreateIndex(table, index))
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace CwUpgradeSteps
 
 int UpgradeAccountingStructure(CQodbs* db, int moduleId)
@@ -377,7 +401,7 @@ int UpgradeAccountingStructure(CQodbs* db, int moduleId)
     if (!trans)
         return 0;
     for (const auto step : {upgradeLinksAndTemplates, upgradeLedgerAndClasses, upgradeChartColumns,
-                            upgradeCashierIncome, upgradeExternalUnits}) {
+                            upgradeCashierIncome, upgradeExternalUnits, upgradeDirectoryIndexes}) {
         if (!step(db, moduleId))
             return 0;
     }

@@ -157,10 +157,14 @@ int CCwBillTable::GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const
         indexes << CQoDbIndex(table + QStringLiteral("_3"), QStringLiteral("T,CER"));
         // One directory row per voucher: a second save of the same number is refused by the
         // database, whatever the saving transaction could see of the other.
-        if (nTab == QoLedgerDir1)
+        if (nTab == QoLedgerDir1) {
             indexes << CQoDbIndex(table + QStringLiteral("_4"), QStringLiteral("TT,CER,HDO"), true);
-        else
+            // A new voucher's check that none of its class in the month is dated after it reads
+            // the vouchers of the month from its date on, not every voucher of the class.
+            indexes << CQoDbIndex(table + QStringLiteral("_5"), QStringLiteral("TT,T,CER"));
+        } else {
             indexes << CQoDbIndex(table + QStringLiteral("_4"), QStringLiteral("TT,CER"));
+        }
     }
     return int(indexes.size());
 }

@@ -9,6 +9,7 @@
 
 class CQodbs;
 class CQoQuestion;
+class CQoTransaction;
 struct CQoAmountOptions;
 struct CQoPeriodAmounts;
 struct CQoSummaryFilter;
@@ -282,9 +283,12 @@ public:
     // The checks of the header, the numbering lock and the directory row: 1, or 0 with the
     // reason. Given the rows of each group (lines, cash flow, differences), a new voucher that
     // is numbered after the highest may be written whole in one statement under the lock where
-    // the engine takes it: 2 then, the header left as the last row written.
+    // the engine takes it: 2 then, the header left as the last row written; 3 when its log
+    // line was written with it (where the log gives the row); given the save's transaction
+    // too, an outermost one commits with that statement: 4 then, the transaction ended.
     int WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth, const QString& oldNumber,
-                              bool numberAfterHighest = false, const QList<QList<CQords>>* rows = nullptr);
+                              bool numberAfterHighest = false, const QList<QList<CQords>>* rows = nullptr,
+                              CQoTransaction* ending = nullptr);
     int DeleteVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
     int DeleteBillGeneratedRows(CQodbs* db, int book, const QString& unit, const QString& date, int kind, int subKind,
                                 const QString& billNumber);
@@ -460,9 +464,13 @@ private:
     // The statement that writes the directory row and the rows of the groups of a new voucher
     // numbered after the highest, its values and the header as it leaves this one (the last
     // row's fields). Made, and readied on the connection, before the numbering lock is
-    // taken; false when a row is refused or the statement cannot be readied.
+    // taken; false when a row is refused or the statement cannot be readied. logged tells
+    // whether the voucher's log line is written with them. A number that the order of the
+    // dates or the sequences refuse fails the statement, nothing written.
     bool newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows, QString& sql,
-                            QVariantList& values, CCwBill& written) const;
+                            QVariantList& values, CCwBill& written, bool& logged) const;
+    // The key of the numbering lock (LockVoucherNumbering) of the class letters.
+    QString numberingLockKey(CQodbs* db, int book, const QString& letters) const;
 };
 
 // ---- Vouchers ----

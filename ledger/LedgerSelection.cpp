@@ -669,7 +669,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     // As a range of CER, which the directory's key (TT, CER, HDO) answers off its index, also
     // in a plan made once for any letters.
     if (s.numberLetters)
-        parts << w.prefixRange(QStringLiteral("CER"), *s.numberLetters, false)
+        parts << (s.numberLettersTested ? w.beginsWith(QStringLiteral("CER"), *s.numberLetters, false)
+                                        : w.prefixRange(QStringLiteral("CER"), *s.numberLetters, false))
                 + QStringLiteral(" And \aLen\b(rtrim(CER))=%1").arg(s.numberLetters->size() + 4);
     if (s.beyond != 0) {
         const QString op = s.beyond > 0 ? QStringLiteral(">") : QStringLiteral("<");

@@ -169,6 +169,10 @@ struct LedgerSelection {
     // number, so that a class's letters that begin another class's leave that one out (no
     // letters: the numbers of four characters); unset: any.
     std::optional<QString> numberLetters;
+    // The letters tested on each row (a Like) rather than as a range of CER: for a condition
+    // that another index than the directory's key is to answer, where a range of CER would
+    // draw a plan made for any values to the key, through every voucher of the class.
+    bool numberLettersTested = false;
     // The vouchers after (1) or before (-1) the one of this month and number, in the order of
     // the month and then the number; 0 any.
     int beyond = 0;

@@ -13,6 +13,8 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/WildcardPatterns.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace {
@@ -134,13 +136,16 @@ LedgerSelection numberedTogether(const CCwBill& header, CQodbs* db, int book)
 
 // Where numbers follow the dates: the vouchers the number has to come after (dated before
 // the voucher) or before (dated after it), of the numbering period, the unit where each
-// voucher keeps one, and the class of the accounting book.
-LedgerWhere dateOrderWhere(const CCwBill& header, CQodbs* db, int book, bool datedBefore)
+// voucher keeps one, and the class of the accounting book (its letters tested row by row with
+// lettersTested).
+LedgerWhere dateOrderWhere(const CCwBill& header, CQodbs* db, int book, bool datedBefore, bool lettersTested = false)
 {
     LedgerSelection s = numberedTogether(header, db, book);
     (datedBefore ? s.before : s.after) = header.GetStr(CCwBill::ColDate);
-    if (book == 1)
+    if (book == 1) {
         s.numberLetters = header.GetVoucherClassLetters();
+        s.numberLettersTested = lettersTested;
+    }
     return BuildLedgerWhere(s);
 }
 
@@ -243,17 +248,21 @@ LedgerWhere CCwBill::NumberAfterHighestTable(CQodbs* db, int book) const
     // The values stay bound, so that the text is the same for every voucher of a shape and the
     // server can keep one plan of it. The highest is the first number down the directory's key
     // (TT, CER): a plan made for any values still reads one entry, where a Max reads them all.
+    // Offset 0 keeps it one read: merged into the select above, the read is made again for
+    // every use of M.
     const LedgerWhere numbered = numberedWhere(*this, db, book);
     LedgerWhere table;
     table.sql = QStringLiteral("Select %1 || Lpad(Cast(S As Varchar(4)),4,'0') As CER From (Select %2 As S From "
-                               "(Select (Select CER From %3 Where %4 Order By CER Desc Limit 1) As M) As X) As H "
+                               "(Select (Select CER From %3 Where %4 Order By CER Desc Limit 1) As M Offset 0) As X) As H "
                                "Where S<=9999")
                     .arg(QuoteText(letters), next, directory, numbered.sql);
     table.values = numbered.values;
     // The number after the highest is above every number of the class dated before the
     // voucher; a voucher dated after it holds a lower one, which the order of the dates refuses.
+    // The directory's index of the month and the date answers it from the voucher's date on,
+    // where the key would go through every voucher of the class in the month.
     if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0) {
-        const LedgerWhere after = dateOrderWhere(*this, db, book, false);
+        const LedgerWhere after = dateOrderWhere(*this, db, book, false, true);
         table.sql += QStringLiteral(" And Not Exists (Select 1 From %1 Where %2)").arg(directory, after.sql);
         table.values += after.values;
     }
@@ -357,7 +366,11 @@ void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups)
     }
 }
 
-int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full)
+namespace {
+
+// CheckVoucherEntries with the accounting parameters read already.
+int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full,
+                 const QStringList& parameters)
 {
     if (book == 2)
         full = false;
@@ -369,13 +382,18 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
         return fail(QStringLiteral("无记录"));
     int debit[2] = {0, 0};
     int credit[2] = {0, 0};
+    // The lines of a voucher mostly share their unit, which is checked once.
+    QSet<QString> leafUnits;
     for (CQords& line : lines) {
         const QString unit = line.GetUnit();
         const QString& account = line.GetStr(CCwBill::ColAccount);
         if (full && line.GetStr(CCwBill::ColSummary).trimmed().isEmpty())
             return fail(QStringLiteral("有空摘要的分录行"));
-        if (!CheckLeafUnit(unit, db))
-            return fail(db->GetLastError());
+        if (!leafUnits.contains(unit)) {
+            if (!CheckLeafUnit(unit, db))
+                return fail(db->GetLastError());
+            leafUnits.insert(unit);
+        }
         CQoPrj acc;
         const int under = acc.CountByCode(db, book, unit, account, 3);
         if (under < 0)
@@ -435,7 +453,7 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
     }
     const bool both = debit[0] + credit[0] > 0 && debit[1] + credit[1] > 0;
     const char* const parts[] = {"财务", "预算"};
-    if (full && GetAccountingParameterInt(QoModuleAccounting, QoParamOneSidedVouchers, db) == 0) {
+    if (full && parameters.value(QoParamOneSidedVouchers).trimmed().toInt() == 0) {
         for (int part = 0; part < 2; ++part) {
             if (debit[part] + credit[part] == 0)
                 continue;
@@ -452,15 +470,24 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
     return 1;
 }
 
+} // namespace
+
+int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full)
+{
+    return checkEntries(reference, db, book, lines, full, GetAccountingParameters(QoModuleAccounting, db));
+}
+
 int CCwBill::CheckVoucherPerUnit(CQodbs* db, int book, QList<CQords>& lines, bool full)
 {
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0 || !full || lines.isEmpty())
-        return CheckVoucherEntries(*this, db, book, lines, full);
+    // One reading of the parameters for the whole check.
+    const QStringList parameters = GetAccountingParameters(QoModuleAccounting, db);
+    if (parameters.value(QoParamOneUnitPerVoucher).trimmed().toInt() != 0 || !full || lines.isEmpty())
+        return checkEntries(*this, db, book, lines, full, parameters);
     for (const QList<int>& indexes : unitGroups(lines)) {
         QList<CQords> group;
         for (const int i : indexes)
             group << lines.at(i);
-        if (!CheckVoucherEntries(CCwBill(group.first()), db, book, group, full)) {
+        if (!checkEntries(CCwBill(group.first()), db, book, group, full, parameters)) {
             const QString key = unitKeyText(db, group.first().GetUnit());
             if (!key.isEmpty())
                 db->SetErrorText(key + QStringLiteral("：") + db->GetLastError());

@@ -164,17 +164,19 @@ QString CCwBill::NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, co
     return GetStr(ColNumber);
 }
 
-int CCwBill::LockVoucherNumbering(CQodbs* db, int book, const QString& letters)
+QString CCwBill::numberingLockKey(CQodbs* db, int book, const QString& letters) const
 {
     // Two months of one year are no conflict for the directory's key, so numbering by year
     // needs the lock to see the other's voucher.
     const QString& month = GetStr(ColMonth);
     const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
     const QString unit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0 ? GetStr(ColUnit) : QString();
-    const QString key = QStringLiteral("voucher/%1/%2/%3/%4")
-                            .arg(book)
-                            .arg(byYear ? month.left(4) : month.left(6), letters, unit);
-    return db->LockForTransaction(key) ? 1 : 0;
+    return QStringLiteral("voucher/%1/%2/%3/%4").arg(book).arg(byYear ? month.left(4) : month.left(6), letters, unit);
+}
+
+int CCwBill::LockVoucherNumbering(CQodbs* db, int book, const QString& letters)
+{
+    return db->LockForTransaction(numberingLockKey(db, book, letters)) ? 1 : 0;
 }
 
 QString CCwBill::ProposeVoucherNumber(CQodbs* db, int book, const QString& letters, const QString& unit)

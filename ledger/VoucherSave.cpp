@@ -15,6 +15,7 @@
 #include "foundation/util/DateText.h"
 #include "shell/AdminUnitBooks.h"
 #include "shell/Opr.h"
+#include "shell/QoLog.h"
 
 #include <cmath>
 #include <utility>
@@ -188,7 +189,7 @@ constexpr qsizetype kRowsTogether = 1000;
 } // namespace
 
 bool CCwBill::newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows, QString& sql,
-                                 QVariantList& values, CCwBill& written) const
+                                 QVariantList& values, CCwBill& written, bool& logged) const
 {
     // The rows are made from a copy of the header, which is kept for the directory row where
     // nothing is written here.
@@ -213,17 +214,33 @@ bool CCwBill::newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>
                                           inserts, values))
             return false;
     }
+    // The log line goes with them, its note ending in the number taken, so that nothing but
+    // the commit is left to do after the statement.
+    CCwBill numberless(written);
+    numberless.GetStr(ColNumber).clear();
+    QList<CQords> log(1);
+    logged = QoListClassOf(*this).MakeLogRow(db, book + 10, u'W', saveLogText(numberless, true, QString(), QString()),
+                                             log.first());
+    if (logged) {
+        const QHash<int, QString> note{
+            {CQoLog::ColNote, QuoteText(log.first().GetStr(CQoLog::ColNote)) + QStringLiteral("||Rtrim(K.CER)")}};
+        if (!CQordsSql::InsertSelectTexts(log.first(), db, 0, log, note, QStringLiteral("From K"), inserts, values))
+            return false;
+    }
     sql = QStringLiteral("With K As (") + numbering.sql + u')';
     for (int i = 0; i < inserts.size(); ++i)
         sql += QStringLiteral(",W") + QString::number(i) + QStringLiteral(" As (") + inserts.at(i) + u')';
-    sql += QStringLiteral(" Select CER From W0");
+    // A number refused leaves K and so W0 empty, and the division by the count of W0 then fails
+    // the statement: the commit sent after it does not run, and nothing of it stays.
+    sql += QStringLiteral(" Select (Select CER From W0) As CER Where 1/(Select Count(*) From W0)=1");
     // The server parses it now, and plans it once for good after a few saves of the same shape,
     // rather than while the other savers wait for the lock.
     return db->KeepCommand(sql, values);
 }
 
 int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth,
-                                   const QString& oldNumber, bool numberAfterHighest, const QList<QList<CQords>>* rows)
+                                   const QString& oldNumber, bool numberAfterHighest, const QList<QList<CQords>>* rows,
+                                   CQoTransaction* ending)
 {
     QString error;
     if (!isNew && !CheckPeriodOpen(oldMonth, &error))
@@ -266,24 +283,35 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     QString togetherSql;
     QVariantList togetherValues;
     CCwBill written;
-    if (together && !newVoucherTogether(db, book, *rows, togetherSql, togetherValues, written))
+    bool logged = false;
+    if (together && !newVoucherTogether(db, book, *rows, togetherSql, togetherValues, written, logged))
         return 0;
-    if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
-        return 0;
-    // Every statement here waits for the numbering lock of the other savers. A new voucher is
-    // checked before its row is written: under the lock and the directory's key nothing else
-    // can take the number meanwhile, so a check after the row would find nothing new.
+    // Every statement from here on waits for the numbering lock of the other savers. A new
+    // voucher is checked before its row is written: under the lock and the directory's key
+    // nothing else can take the number meanwhile, so a check after the row would find nothing
+    // new. Written together, the voucher goes to the server with the lock and, where its log
+    // line goes with it, with the commit.
     if (together) {
         QStringList taken;
-        const int done = db->RunCommandReturning(togetherSql, togetherValues, taken, true);
+        const QString key = numberingLockKey(db, book, GetVoucherClassLetters());
+        const bool commits = ending && logged;
+        const int done = commits ? ending->RunUnderLock(key, togetherSql, togetherValues, taken)
+                                 : db->RunUnderLock(key, togetherSql, togetherValues, taken, false);
         if (done < 0)
             return 0;
         if (done > 0) {
             Copy(written);
             GetStr(ColNumber) = taken.value(0).trimmed();
-            return 2;
+            return commits && !ending->IsOpen() ? 4 : logged ? 3 : 2;
         }
+        // The statement wrote nothing. Under the lock, which it left held, the number is taken
+        // as on any engine to tell why; where that finds nothing wrong, the statement failed
+        // for a reason of its own, and its error stays the save's.
+        TakeNumberAfterHighest(db, book);
+        return 0;
     }
+    if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
+        return 0;
     if (isNew && numberAfterHighest) {
         // Under the lock the number after the highest is free: no other saver can take it.
         if (!TakeNumberAfterHighest(db, book))
@@ -447,15 +475,19 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
     // stands at the transaction's start, so the line gets the same time either way.
     db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
     const QList<QList<CQords>> rows{lines, cash, diffs};
+    // Pictures are written after the voucher, so the commit cannot go with it then.
     const int directory = WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber, numberAfterHighest,
-                                                n > 0 ? &rows : nullptr);
+                                                n > 0 ? &rows : nullptr, pictures ? nullptr : &trans);
     if (!directory)
         return -1;
-    const bool linesWritten = directory == 2;
+    const bool linesWritten = directory >= 2;
+    const bool logWritten = directory >= 3;
     if (isNew && numberAfterHighest) {
         for (CQords& line : lines)
             line.GetStr(ColNumber) = GetStr(ColNumber);
     }
+    if (directory == 4)
+        return n;
     if (pictures && services.DeletePictures(db, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber)) < 0)
         return -1;
     if (n == 0) {
@@ -472,7 +504,7 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
         return -1;
     if (pictures && !services.InsertPictures(db, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber), *pictures))
         return -1;
-    if (!QoListClassOf(*this).WriteLog(db, book + 10, u'W', saveLogText(*this, isNew, oldMonth, oldNumber)))
+    if (!logWritten && !QoListClassOf(*this).WriteLog(db, book + 10, u'W', saveLogText(*this, isNew, oldMonth, oldNumber)))
         return -1;
     return trans.Commit() ? n : -1;
 }

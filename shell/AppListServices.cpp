@@ -32,6 +32,15 @@ bool CQoAppListServices::WriteQoLogs(CQodbs* db, int logType, int taskId, const 
     return ::WriteQoLogs(db, logType, taskId, notes) > 0;
 }
 
+bool CQoAppListServices::MakeQoLogRow(CQodbs* db, int logType, int taskId, const QString& note, CQords& row)
+{
+    CQoLog log;
+    if (!log.Fill(db, logType, taskId, note))
+        return false;
+    row = log;
+    return true;
+}
+
 void CQoAppListServices::GetTables(QList<CQoTable>& out, int moduleFilter)
 {
     if (moduleFilter == 0)

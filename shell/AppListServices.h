@@ -17,6 +17,7 @@ public:
     int CheckModuleRight(int module, int right, bool showMessage) override;
     bool WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note) override;
     bool WriteQoLogs(CQodbs* db, int logType, int taskId, const QStringList& notes) override;
+    bool MakeQoLogRow(CQodbs* db, int logType, int taskId, const QString& note, CQords& row) override;
     void GetTables(QList<CQoTable>& out, int moduleFilter) override;
     CQords* GetDataFileRecord() override;
     CQords* GetOperatorRecord() override;

@@ -56,10 +56,17 @@ int CQoLog::Write(CQodbs* db, int nType, int nTaskID, const QString& note)
 {
     if (nType < 0 || nTaskID < 0)
         return 1;
-    if (!db || !db->IsOpen())
+    if (!Fill(db, nType, nTaskID, note))
         return 0;
-    fill(db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S")), nType, nTaskID, note);
     return CQordsSql::Insert(*this, db, 0);
+}
+
+bool CQoLog::Fill(CQodbs* db, int nType, int nTaskID, const QString& note)
+{
+    if (nType < 0 || nTaskID < 0 || !db || !db->IsOpen())
+        return false;
+    fill(db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S")), nType, nTaskID, note);
+    return true;
 }
 
 void CQoLog::fill(const QString& time, int nType, int nTaskID, const QString& note)

@@ -30,6 +30,9 @@ public:
     int Write(CQodbs* db, int nType, int nTaskID, const QString& note);
     // Write for each note, with one reading of the time, the rows inserted together.
     int WriteAll(CQodbs* db, int nType, int nTaskID, const QStringList& notes);
+    // Fills the row as Write does without inserting it; false when Write would insert
+    // nothing (a negative module or task, or the connection closed).
+    bool Fill(CQodbs* db, int nType, int nTaskID, const QString& note);
 
     // "Where " and the given conditions joined by " And "; "" when nothing is given. The texts
     // are matched as parts (contains), the date as a prefix.

@@ -98,6 +98,7 @@ protected:
             "Alter Table CWBOOK2 Drop Column HB",
             "Drop Index If Exists CWDIR1_2",
             "Alter Table CWDIR1 Drop Column HB",
+            "Drop Index If Exists CWDIR1_5",
             "Drop Index If Exists CWBOOKC_2",
             "Alter Table CWBOOKC Drop Column HB",
             "Insert Into CWBOOKC (HDO,TT,CER,KNO,F,MY) Values ('','202301','J0001','1101',1,10)",
@@ -241,6 +242,10 @@ TEST_P(CwUpgradeTest, AnOldDataFileIsBroughtToTheCurrentStructureOnce)
               (QStringList{"1001|01000", "2001|00000"}));
     // With the budget indicators the cashier chart gains its income accounts.
     EXPECT_EQ(count(QStringLiteral("CWPRG20")), 5);
+    // The directory gains the index of month, date and number.
+    QStringList dateIndexes;
+    ASSERT_GE(db.GetColumnIndexNames(QStringLiteral("CWDIR1"), QStringLiteral("T"), dateIndexes), 0);
+    EXPECT_TRUE(dateIndexes.contains(QStringLiteral("CWDIR1_5"), Qt::CaseInsensitive)) << dateIndexes.join(u',').toStdString();
 
     // Done steps do nothing the second time.
     const QStringList after = snapshot();

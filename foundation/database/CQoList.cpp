@@ -55,6 +55,11 @@ bool CQoList::WriteLogs(CQodbs* db, int nTab, QChar op, const QStringList& texts
     return GetQoListServices().WriteQoLogs(db, GetTypeNo(nTab), GetRightNo(nTab, logCode(op)), texts);
 }
 
+bool CQoList::MakeLogRow(CQodbs* db, int nTab, QChar op, const QString& text, CQords& row) const
+{
+    return GetQoListServices().MakeQoLogRow(db, GetTypeNo(nTab), GetRightNo(nTab, logCode(op)), text, row);
+}
+
 bool CQoList::AllowsEmptyCode(int) const
 {
     return false;

@@ -26,6 +26,8 @@ public:
     virtual bool WriteLog(CQodbs* db, int nTab, QChar op, const QString& text) const;
     // One log row per text, as WriteLog would write each, written together.
     bool WriteLogs(CQodbs* db, int nTab, QChar op, const QStringList& texts) const;
+    // The row WriteLog would write, not written; false when there is none to write that way.
+    bool MakeLogRow(CQodbs* db, int nTab, QChar op, const QString& text, CQords& row) const;
     virtual bool AllowsEmptyCode(int nTab) const;
     virtual bool ChecksTable(int nTab, const QString& table) const;
     // "Where " and the rows of the referring table ref whose column of rel refers to the code

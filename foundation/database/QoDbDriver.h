@@ -156,6 +156,18 @@ public:
     {
         return std::nullopt;
     }
+    // Sends the lock statement (one "?" for key), a savepoint of the name level, the statement
+    // with its values and then the commit (with commit) or the savepoint's release together, as
+    // CQodbs::RunUnderLock describes: 1 when all ran, the statement's first row in row; 0 when
+    // the statement failed and was undone to the savepoint, the lock still held; -1 when the
+    // lock or the end failed or the connection was lost (reported on the connection); nothing
+    // when the engine cannot send them together, for the connection to run them one by one.
+    virtual std::optional<int> RunUnderLock(CQodbs& db, const QString& lockTranslated, const QString& key,
+                                            const QString& translated, const QVariantList& values,
+                                            const QString& level, bool commit, QStringList& row) const
+    {
+        return std::nullopt;
+    }
     // Writes rows of values for the columns into the table by the engine's bulk path, as one
     // statement; the rows written, or nothing when the engine has no such path. A failure is
     // reported on the connection and gives 0 with no row written.

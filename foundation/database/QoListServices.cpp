@@ -19,6 +19,11 @@ bool CQoListServices::WriteQoLogs(CQodbs* db, int logType, int taskId, const QSt
     return true;
 }
 
+bool CQoListServices::MakeQoLogRow(CQodbs*, int, int, const QString&, CQords&)
+{
+    return false;
+}
+
 void CQoListServices::GetTables(QList<CQoTable>& out, int)
 {
     out.clear();

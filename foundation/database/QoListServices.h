@@ -22,6 +22,10 @@ public:
     // One row per note, in order; false when any is not written. By default one WriteQoLog
     // each; the application writes them together.
     virtual bool WriteQoLogs(CQodbs* db, int logType, int taskId, const QStringList& notes);
+    // The row WriteQoLog would append, filled and not written, for a caller that writes it
+    // within a statement of its own; false when there is no such row (nothing is logged, or
+    // the log is not the application's), and WriteQoLog then stands.
+    virtual bool MakeQoLogRow(CQodbs* db, int logType, int taskId, const QString& note, CQords& row);
     // One entry per table of the registered modules (filter 0: every module).
     virtual void GetTables(QList<CQoTable>& out, int moduleFilter);
     // The data-file record of the open data file and the logged-in operator's record; not

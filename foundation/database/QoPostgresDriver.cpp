@@ -658,6 +658,156 @@ std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& tr
 
 namespace {
 
+// What the server answered to one statement sent in a pipeline: its status, the first row of
+// its result, and the error of a statement that failed.
+struct PgPipelined {
+    ExecStatusType status = PGRES_PIPELINE_ABORTED;
+    QStringList row;
+    int rows = 0;
+    QSqlError error;
+};
+
+bool pipelinedOk(const PgPipelined& answer)
+{
+    return answer.status == PGRES_COMMAND_OK || answer.status == PGRES_TUPLES_OK;
+}
+
+// Reads the answers of the statements sent in pipeline mode, up to the synchronisation point:
+// false when the connection was lost on the way. A statement's rows may come one result each
+// (the connection's single-row mode): the first row is kept, and an error after it wins.
+bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
+{
+    size_t at = 0;
+    bool first = true;
+    while (true) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            // The end of one statement's results; the next statement's follow.
+            if (PQstatus(conn) == CONNECTION_BAD)
+                return false;
+            ++at;
+            first = true;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            return true;
+        }
+        if (at < answers.size()) {
+            PgPipelined& answer = answers[at];
+            const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+            if (first || (pipelinedOk(answer) && !rows)) {
+                answer.status = rows ? PGRES_TUPLES_OK : status;
+                if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
+                    answer.error = serverError(conn, result);
+            }
+            if (rows && answer.row.isEmpty() && PQntuples(result) > 0) {
+                for (int c = 0; c < PQnfields(result); ++c)
+                    answer.row << QString::fromUtf8(PQgetvalue(result, 0, c));
+            }
+            if (rows)
+                answer.rows += PQntuples(result);
+        }
+        first = false;
+        PQclear(result);
+        if (PQstatus(conn) == CONNECTION_BAD)
+            return false;
+    }
+}
+
+} // namespace
+
+std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lockTranslated, const QString& key,
+                                                   const QString& translated, const QVariantList& values,
+                                                   const QString& level, bool commit, QStringList& row) const
+{
+    row.clear();
+    std::optional<int> refused;
+    PGconn* conn = valuesConnection(db, translated, refused);
+    if (conn == nullptr)
+        return std::nullopt;
+    if (refused)
+        return -1;
+    QByteArray name;
+    if (!keptStatement(db, conn, translated, values, name))
+        return -1;
+    int lockPlaceholders = 0;
+    const QByteArray lockSql = numberedPlaceholders(lockTranslated, lockPlaceholders);
+    int placeholders = 0;
+    const QByteArray sql = numberedPlaceholders(translated, placeholders);
+    if (lockPlaceholders != 1 || values.size() != placeholders) {
+        ReportCommandError(db, QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
+                           translated);
+        return -1;
+    }
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1)
+        return std::nullopt;
+    // The server runs each statement as it arrives: the lock is granted, and the savepoint,
+    // the statement and the end follow without waiting for this program.
+    const QByteArray keyText = key.toUtf8();
+    const char* keyValue[] = {keyText.constData()};
+    const QByteArray savepoint = "SAVEPOINT " + level.toUtf8();
+    const QByteArray end = commit ? QByteArray("COMMIT") : "RELEASE SAVEPOINT " + level.toUtf8();
+    const PgValues p(values);
+    bool sent = PQsendQueryParams(conn, lockSql.constData(), 1, nullptr, keyValue, nullptr, nullptr, 0) == 1
+        && PQsendQueryParams(conn, savepoint.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (sent) {
+        sent = name.isEmpty()
+            ? PQsendQueryParams(conn, sql.constData(), placeholders, p.types.data(), p.data.data(), p.lengths.data(),
+                                p.formats.data(), 0) == 1
+            : PQsendQueryPrepared(conn, name.constData(), placeholders, p.data.data(), p.lengths.data(),
+                                  p.formats.data(), 0) == 1;
+    }
+    sent = sent && PQsendQueryParams(conn, end.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQpipelineSync(conn) == 1;
+    for (int i = 0; i < 4; ++i)
+        CQodbs::CountStatement();
+    std::vector<PgPipelined> answers(4);
+    const bool read = sent && readPipelined(conn, answers);
+    const bool left = PQexitPipelineMode(conn) == 1;
+    if (!sent || !read || !left) {
+        const QSqlError lost(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(PQerrorMessage(conn)),
+                             QSqlError::ConnectionError);
+        ReportCommandError(db, lost, translated);
+        return -1;
+    }
+    const PgPipelined& lock = answers[0];
+    const PgPipelined& level0 = answers[1];
+    const PgPipelined& statement = answers[2];
+    const PgPipelined& ended = answers[3];
+    if (!pipelinedOk(lock) || !pipelinedOk(level0)) {
+        ReportCommandError(db, pipelinedOk(lock) ? level0.error : lock.error,
+                           pipelinedOk(lock) ? QString::fromUtf8(savepoint) : lockTranslated);
+        return -1;
+    }
+    if (!pipelinedOk(statement)) {
+        // Undone to the savepoint: the transaction goes on, and the lock taken before it stays.
+        ReportCommandError(db, statement.error, translated);
+        const KeptError kept = KeepError(db);
+        const QByteArray undo = "ROLLBACK TO SAVEPOINT " + level.toUtf8() + "; RELEASE SAVEPOINT " + level.toUtf8();
+        CQodbs::CountStatement();
+        QSqlError error;
+        PGresult* result = checkedResult(conn, PQexec(conn, undo.constData()), &error);
+        if (result == nullptr) {
+            ReportCommandError(db, error, QString::fromUtf8(undo));
+            return -1;
+        }
+        PQclear(result);
+        RestoreError(db, kept);
+        return 0;
+    }
+    if (!pipelinedOk(ended)) {
+        ReportCommandError(db, ended.error, QString::fromUtf8(end));
+        return -1;
+    }
+    row = statement.row;
+    db.SetRowsAffected(statement.rows);
+    return 1;
+}
+
+namespace {
+
 // A value as a field of COPY's text format: the characters that end a field or a row and the
 // escape itself escaped, bytes as hex, null as \N.
 void appendCopyField(QByteArray& out, const QVariant& value)

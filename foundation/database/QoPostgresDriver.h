@@ -42,6 +42,9 @@ public:
     std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
                                     QStringList& row, bool kept) const override;
     std::optional<bool> KeepStatement(CQodbs& db, const QString& translated, const QVariantList& values) const override;
+    std::optional<int> RunUnderLock(CQodbs& db, const QString& lockTranslated, const QString& key,
+                                    const QString& translated, const QVariantList& values, const QString& level,
+                                    bool commit, QStringList& row) const override;
     std::optional<int> CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns, int rowCount,
                                   const std::function<void(int, QVariantList&)>& fill) const override;
     // The protocol numbers the values of a statement in 16 bits.

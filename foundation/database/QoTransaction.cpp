@@ -95,6 +95,21 @@ bool CQoTransaction::Commit()
     return ok;
 }
 
+int CQoTransaction::RunUnderLock(const QString& key, const QString& sql, const QVariantList& values, QStringList& row)
+{
+    if (!m_open)
+        return -1;
+    const bool outermost = m_level == 1 && (m_kind == Ordinary || m_kind == SingleUser) && m_db->GetTransactionDepth() == 1;
+    const int done = m_db->RunUnderLock(key, sql, values, row, outermost);
+    if (outermost && (done == 1 || levelGone())) {
+        m_open = false;
+        restoreFlag();
+        if (done != 1 && m_show)
+            m_db->ShowLastError();
+    }
+    return done;
+}
+
 bool CQoTransaction::Rollback()
 {
     return Rollback(m_show);

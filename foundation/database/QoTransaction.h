@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <QVariant>
+
 class CQodbs;
 
 // A transaction as a scope: it begins when it is made and is undone when it goes out of
@@ -52,6 +55,12 @@ public:
     // Keeps the work. Levels begun inside this one and left open are undone first. However
     // the commit goes, the transaction has ended afterwards: a failed commit undid the work.
     bool Commit();
+    // The last statement of the transaction, which has to wait for the lock of key (see
+    // CQodbs::RunUnderLock): an outermost transaction commits with it, sent to the server
+    // together, and has ended when it ran; a nested level runs it and stays open for Commit().
+    // 1 when it ran, its first row in row; 0 when the statement failed and was undone, the
+    // transaction open and holding the lock; -1 when it failed otherwise.
+    int RunUnderLock(const QString& key, const QString& sql, const QVariantList& values, QStringList& row);
     // Undoes the work now (with the show choice above, or the one given).
     bool Rollback();
     bool Rollback(bool show);

@@ -238,6 +238,18 @@ public:
     // holds it and holds it until this one ends. Where a writing transaction holds the whole
     // data file (SQLite) there is nothing to do. false when the lock cannot be taken.
     bool LockForTransaction(const QString& key);
+    // The last work of a transaction that has to wait for the lock of key: takes the lock,
+    // runs the statement with "?" placeholders (readied by KeepCommand) and, with commit, ends
+    // the outermost transaction with its commit. On a server the three travel together and
+    // the server runs them one after the other, so that the lock is held for as long as the
+    // server works on them and never over a round trip to the program. The statement runs in
+    // a level of its own: when it fails, what it did is undone and the transaction goes on
+    // holding the lock, the statement's error the last error. 1 when it ran (and the
+    // transaction committed where asked), its first row in row; 0 when the statement failed;
+    // -1 when the lock or the commit failed or the connection was lost: the transaction has
+    // failed, and a failed commit has ended it as CommitTrans's does. commit is for the
+    // outermost level only.
+    int RunUnderLock(const QString& key, const QString& sql, const QVariantList& values, QStringList& row, bool commit);
 
     // Tests make a chosen statement fail as the engine would: the hook sees the translated
     // text of every statement before it runs and answers true to fail it. The program sets
@@ -375,6 +387,9 @@ private:
     // A failed begin, commit or rollback of a level: recorded, and shown when asked or when
     // the flag was on as the transaction began.
     void reportTransactionError(const QSqlError& error, bool show = false);
+    // What a commit of the outermost level leaves behind once the engine has committed (or
+    // refused to: ok false, the work undone): the levels, the flags and single use ended.
+    bool endOutermost(bool ok);
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
     int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
     void reportCommandError(const QSqlError& error, const QString& text);

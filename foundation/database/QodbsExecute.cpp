@@ -89,6 +89,64 @@ bool CQodbs::LockForTransaction(const QString& key)
     return RunCommandRows(sql, 1, [&key](int, QVariantList& values) { values << key; }) == 1;
 }
 
+int CQodbs::RunUnderLock(const QString& key, const QString& sql, const QVariantList& values, QStringList& row,
+                         bool commit)
+{
+    row.clear();
+    if (!CheckThread() || m_transDepth == 0 || (commit && m_transDepth != 1))
+        return -1;
+    const QString translated = TranslateSqlDialect(sql, m_engine);
+    const QString lockSql = m_driver ? m_driver->TransactionLockSql() : QString();
+    QSqlError fault;
+    if (!lockSql.isEmpty() && injectedFault(lockSql, &fault)) {
+        reportCommandError(fault, lockSql);
+        return -1;
+    }
+    if (injectedFault(translated, &fault)) {
+        // As if the statement had failed on the engine: the lock is taken, nothing else done.
+        const std::optional<int> locked =
+            lockSql.isEmpty() ? 1 : m_driver->RunRows(*this, lockSql, 1, [&key](int, QVariantList& v) { v << key; });
+        if (locked.value_or(0) != 1)
+            return -1;
+        reportCommandError(fault, sql);
+        return 0;
+    }
+    if (IsOpen() && !lockSql.isEmpty()) {
+        const std::optional<int> done =
+            m_driver->RunUnderLock(*this, lockSql, key, translated, values, savepointName(m_transDepth), commit, row);
+        if (done) {
+            // Committed, or a commit that failed and so ended the transaction without its work.
+            if (commit && (*done == 1 || (*done < 0 && !IsEngineInTransaction()))) {
+                m_transDepth = 0;
+                m_showErrors = m_showOutside;
+                endOutermost(*done == 1);
+            }
+            return *done;
+        }
+    }
+    // One by one where the engine cannot send them together.
+    if (!LockForTransaction(key) || !BeginAtomic())
+        return -1;
+    if (RunCommandReturning(sql, values, row, true) < 0) {
+        const KeptError kept = keepError();
+        EndAtomic(false);
+        restoreError(kept);
+        return 0;
+    }
+    if (!EndAtomic(true))
+        return -1;
+    return !commit || CommitTrans() ? 1 : -1;
+}
+
+bool CQodbs::endOutermost(bool ok)
+{
+    if (m_singleUser)
+        SetSingleUser(false);
+    if (ok && !m_commitMessage.isEmpty())
+        showInfo(m_commitMessage);
+    return ok;
+}
+
 bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
                             bool streaming)
 {

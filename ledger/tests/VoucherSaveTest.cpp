@@ -1,5 +1,6 @@
 #include "VoucherFixture.h"
 
+#include "foundation/database/CQoList.h"
 #include "foundation/database/QoDbDriver.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,7 @@ TEST_P(VoucherSaveTest, NewNumberIsCheckedBeforeItsRowIsWritten)
         {"after the highest", {{"20230410", "J0001"}, {"20230410", "J0003"}}, false, false, "20230411", "", "J0004"},
         {"first of its month", {{"20230410", "J0003"}}, false, false, "20230511", "", "J0001"},
         {"another class is not counted", {{"20230410", "JZ0007"}}, false, false, "20230411", "", "J0001"},
+        {"another class dated after is not counted", {{"20230412", "JZ0007"}}, false, false, "20230411", "", "J0001"},
         {"a later voucher holds a lower number",
          {{"20230410", "J0001"}, {"20230412", "J0003"}},
          false,
@@ -528,41 +530,65 @@ TEST_P(VoucherSaveTest, TwoConnectionsSaveOneNumber)
 }
 
 // Savers numbered by the save take their numbers in turn: the second waits for the first's
-// lock and then numbers after the voucher the first wrote, whole with its lines and log line.
+// lock and then numbers after the voucher the first wrote, whole with its lines and log line;
+// dated before the first's voucher, it is refused once it sees that one, and writes nothing.
 TEST_P(VoucherSaveTest, TwoConnectionsNumberAfterTheHighestInTurn)
 {
     if (!isPg())
         GTEST_SKIP() << "an SQLite data file has one writer at a time";
-    const auto saveNumbered = [this](CQodbs* conn, double amount) {
-        CCwBill h = header("20230410", "J0000");
+    const auto saveNumbered = [this](CQodbs* conn, const char* date, double amount) {
+        CCwBill h = header(QString::fromLatin1(date), "J0000");
         QList<CQords> lines = balancedLines(amount);
         CQoShowErrors quiet(conn, false);
         h.ApplyHeaderToLines(conn, lines, {});
         const int written = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true);
         return written == 2 ? h.GetStr(CCwBill::ColNumber) : conn->GetLastError();
     };
-    CQoShowErrors quiet(&db, false);
-    CQoTransaction first(&db);
-    ASSERT_EQ(saveNumbered(&db, 10), QStringLiteral("J0001"));
-    QString second;
-    std::thread worker([&] {
-        CQodbs conn;
-        ASSERT_TRUE(openOther(conn));
-        second = saveNumbered(&conn, 20);
-    });
-    EXPECT_TRUE(anotherSaverWaits());
-    ASSERT_TRUE(first.Commit());
-    worker.join();
-    EXPECT_EQ(second, QStringLiteral("J0002"));
-    EXPECT_EQ(column("Select rtrim(CER) From CWDIR1 Order By CER"), (QStringList{"J0001", "J0002"}));
-    EXPECT_EQ(column("Select rtrim(CER) From CWBOOK1 Order By CER,RN"), (QStringList{"J0001", "J0001", "J0002", "J0002"}));
-    EXPECT_EQ(column("Select MY From CWBOOK1 Where F=1 Order By CER"), (QStringList{"10", "20"}));
-    EXPECT_EQ(count("QoLog", "Where sNote In ('新增凭证：202304_J0001','新增凭证：202304_J0002')"), 2);
+    const struct {
+        const char* name;
+        const char* firstDate;
+        const char* secondDate;
+        const char* second; // the second's number, or its refusal
+    } cases[] = {
+        {"in turn", "20230410", "20230410", "J0002"},
+        {"the second dated before the first", "20230412", "20230411",
+         "在2023年04月11日之后的凭证号最小的是“J0001”，此凭证的凭证号应在此之前！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"CWDIR1", "CWBOOK1", "QoLog"})
+            ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + QLatin1String(table)));
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction first(&db);
+        ASSERT_EQ(saveNumbered(&db, c.firstDate, 10), QStringLiteral("J0001"));
+        QString second;
+        std::thread worker([&] {
+            CQodbs conn;
+            ASSERT_TRUE(openOther(conn));
+            second = saveNumbered(&conn, c.secondDate, 20);
+        });
+        EXPECT_TRUE(anotherSaverWaits());
+        ASSERT_TRUE(first.Commit());
+        worker.join();
+        const QString expected = QString::fromUtf8(c.second);
+        EXPECT_EQ(second, expected);
+        if (expected == QLatin1String("J0002")) {
+            EXPECT_EQ(column("Select rtrim(CER) From CWDIR1 Order By CER"), (QStringList{"J0001", "J0002"}));
+            EXPECT_EQ(column("Select rtrim(CER) From CWBOOK1 Order By CER,RN"), (QStringList{"J0001", "J0001", "J0002", "J0002"}));
+            EXPECT_EQ(column("Select MY From CWBOOK1 Where F=1 Order By CER"), (QStringList{"10", "20"}));
+            EXPECT_EQ(count("QoLog", "Where sNote In ('新增凭证：202304_J0001','新增凭证：202304_J0002')"), 2);
+        } else {
+            EXPECT_EQ(column("Select rtrim(CER) From CWBOOK1 Order By CER,RN"), (QStringList{"J0001", "J0001"}));
+            EXPECT_EQ(count("CWDIR1"), 1);
+            EXPECT_EQ(count("QoLog"), 1);
+        }
+    }
 }
 
 // A new voucher numbered by the save holds the numbering lock over few statements, however
-// many lines it has: on a server the voucher itself and its log line. A voucher of more lines
-// than one statement takes is written whole all the same.
+// many lines it has: on a server one, the voucher itself with its log line, sent with the
+// lock and the commit. A voucher of more lines than one statement takes is written whole all
+// the same.
 TEST_P(VoucherSaveTest, NumberedVoucherIsWrittenInFewStatementsUnderTheLock)
 {
     const QString lockSql = db.GetDriver()->TransactionLockSql();
@@ -595,9 +621,13 @@ TEST_P(VoucherSaveTest, NumberedVoucherIsWrittenInFewStatementsUnderTheLock)
         EXPECT_EQ(scalar("Select Sum(MY) From CWBOOK1 Where CER='J0002' And F=1"), QString::number(pairs * (pairs + 1) / 2));
         EXPECT_EQ(scalar("Select Count(*) From CWBOOK1 Where CER='J0002' And (MY<>RN/2+1 Or F<>1-2*(RN-2*(RN/2)))"), "0");
         EXPECT_EQ(scalar("Select MY From CWDIR1 Where CER='J0002'"), "0");
-        EXPECT_EQ(count("QoLog", "Where sNote='新增凭证：202304_J0002'"), 1);
+        // The log line is the one the log writes: its module, task, operator and computer.
+        const QString logged = QStringLiteral("Select nType||','||nTaskID||','||rtrim(sOp)||','||rtrim(sComputer) From QoLog Where sNote=");
+        ASSERT_TRUE(QoListClassOf(h).WriteLog(&db, 11, u'W', QStringLiteral("比对")));
+        EXPECT_EQ(column(logged + QStringLiteral("'新增凭证：202304_J0002'")), column(logged + QStringLiteral("'比对'")));
+        EXPECT_FALSE(db.IsInTransaction());
         if (isPg() && pairs < 500)
-            EXPECT_EQ(underLock, 2);
+            EXPECT_EQ(underLock, 1);
     }
 }
 

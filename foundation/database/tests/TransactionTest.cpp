@@ -1,4 +1,5 @@
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 
 #include "DbTestFixture.h"
 
@@ -170,6 +171,93 @@ TEST_P(Transactions, FileTransactionCommits)
     ASSERT_TRUE(openOther(other));
     EXPECT_EQ(scalar("Select B From NEWT", &other), "7");
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+// The last statement of a transaction that waits for a lock: the outermost transaction ends
+// with it, committed, the work before it kept with its own, and the lock given up.
+TEST_P(Transactions, TheStatementUnderALockCommitsWithIt)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Create Unique Index T_1 On T(A)"));
+    CQodbs other;
+    ASSERT_TRUE(openOther(other));
+    const QString insert = QStringLiteral("Insert Into T(A) Values(?) Returning A");
+    QStringList row;
+    {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(trans);
+        ASSERT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+        db.SetCommitMessage("已保存");
+        ASSERT_TRUE(db.KeepCommand(insert, {2})) << db.GetLastError().toStdString();
+        ASSERT_EQ(trans.RunUnderLock(QStringLiteral("numbering"), insert, {2}, row), 1) << db.GetLastError().toStdString();
+        EXPECT_FALSE(trans.IsOpen());
+        EXPECT_FALSE(db.IsInTransaction());
+        EXPECT_FALSE(db.IsEngineInTransaction());
+    }
+    EXPECT_EQ(row, QStringList{"2"});
+    EXPECT_EQ(rec.messages, QStringList{"已保存"});
+    EXPECT_EQ(scalar("Select Sum(A) From T", &other), "3");
+    if (isPg())
+        EXPECT_EQ(scalar("Select pg_try_advisory_xact_lock(hashtext('numbering'))", &other), "true");
+}
+
+// A statement that fails under the lock is undone alone: the transaction goes on with what it
+// did before, holding the lock, and takes further statements; nothing is committed meanwhile.
+TEST_P(Transactions, AStatementFailingUnderALockIsUndoneAloneAndKeepsTheLock)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Create Unique Index T_1 On T(A)"));
+    CQodbs other;
+    ASSERT_TRUE(openOther(other));
+    CQoShowErrors quiet(&db, false);
+    {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(trans);
+        ASSERT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+        QStringList row;
+        // The key 1 is taken: the insert fails.
+        EXPECT_EQ(trans.RunUnderLock(QStringLiteral("numbering"), QStringLiteral("Insert Into T(A) Values(?) Returning A"),
+                                     {1}, row),
+                  0);
+        EXPECT_TRUE(row.isEmpty());
+        EXPECT_FALSE(db.GetLastError().isEmpty());
+        EXPECT_TRUE(trans.IsOpen());
+        EXPECT_EQ(db.GetTransactionDepth(), 1);
+        if (isPg()) {
+            EXPECT_EQ(scalar("Select pg_try_advisory_xact_lock(hashtext('numbering'))", &other), "false");
+            EXPECT_EQ(scalar("Select Count(*) From T", &other), "0");
+        }
+        EXPECT_TRUE(db.Execute("Insert Into T(A) Values(5)")) << db.GetLastError().toStdString();
+        ASSERT_TRUE(trans.Commit()) << db.GetLastError().toStdString();
+    }
+    EXPECT_EQ(scalar("Select Sum(A) From T", &other), "6");
+}
+
+// Inside a caller's transaction the statement runs in the nested level, which stays open for
+// its own commit; the caller's rollback undoes it.
+TEST_P(Transactions, ANestedLevelRunsTheStatementUnderALockAndStaysOpen)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    {
+        CQoTransaction outer(&db);
+        ASSERT_TRUE(outer);
+        {
+            CQoTransaction inner(&db);
+            ASSERT_TRUE(inner);
+            QStringList row;
+            ASSERT_EQ(inner.RunUnderLock(QStringLiteral("numbering"), QStringLiteral("Insert Into T(A) Values(?) Returning A"),
+                                         {4}, row),
+                      1)
+                << db.GetLastError().toStdString();
+            EXPECT_EQ(row, QStringList{"4"});
+            EXPECT_TRUE(inner.IsOpen());
+            EXPECT_EQ(db.GetTransactionDepth(), 2);
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(scalar("Select Sum(A) From T"), "4");
+        outer.Rollback(false);
+    }
+    EXPECT_EQ(count("T"), 0);
 }
 
 QOLT_ENGINE_SUITE(Transactions);
