@@ -141,12 +141,13 @@ public:
         for (int i = 0; i < m_lines.size(); ++i)
             m_index.insert(key(m_lines.at(i)), i);
     }
-    void Add(const CCwBill& line, bool normalize)
+    // The line is a row of the ledger book (CCwBill's columns).
+    void Add(const CQords& line, bool normalize)
     {
-        const QString k = key(line);
+        QString k = key(line);
         const auto found = m_index.constFind(k);
         if (found == m_index.constEnd()) {
-            m_index.insert(k, int(m_lines.size()));
+            m_index.insert(std::move(k), int(m_lines.size()));
             m_lines << line;
             return;
         }
@@ -160,9 +161,16 @@ public:
 private:
     static QString key(const CQords& row)
     {
-        QString k;
+        // Sized first: growing the text code by code cost more than the rest of the merge.
+        qsizetype size = 0;
         for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c)
-            k += row.GetStr(c) + u'\x1f';
+            size += row.GetStr(c).size() + 1;
+        QString k;
+        k.reserve(size);
+        for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c) {
+            k += row.GetStr(c);
+            k += u'\x1f';
+        }
         return k;
     }
 
@@ -306,6 +314,8 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
             return 0;
     }
     MergedLines merged(out);
+    // Each line starts as a copy of one blank row, which is cheaper than shaping a new one.
+    const CCwBill blank;
     for (qsizetype p = 0; p < texts.size(); ++p) {
         const CarryTextSums& part = parts[size_t(p)];
         if (part.unreviewed) {
@@ -323,7 +333,7 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
             if (carryIsZero(sums[0]) && carryIsZero(sums[1]) && carryIsZero(sums[2]))
                 continue;
             const QStringList& key = part.keys.at(r);
-            CCwBill line;
+            CCwBill line(blank);
             line.GetStr(CCwBill::ColAccount) = key.first();
             for (int k = 0; k < kCarryGroups; ++k)
                 line.GetStr(CCwBill::ColAux0 + k) = key.at(1 + k);
@@ -408,9 +418,9 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
 
     QList<CQords> inLines;
     MergedLines mergedIn(inLines);
-    for (const CQords& row : std::as_const(outLines)) {
-        const CCwBill source(row);
-        CCwBill in;
+    const CCwBill blank;
+    for (const CQords& source : std::as_const(outLines)) {
+        CCwBill in(blank);
         for (int g = 0; g < kCarryGroups; ++g) {
             if (!marked[g])
                 continue;
@@ -430,25 +440,23 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         // Accounts are not set yet: lines of the same auxiliary codes add up first.
         mergedIn.Add(in, true);
     }
+    // The lines are rows of the ledger book already; they are changed in place.
     for (CQords& row : inLines) {
-        CCwBill in(row);
-        in.GetStr(CCwBill::ColAccount) = in.GetLong(CCwBill::ColDirection) == 1 ? targets[0] : targets[1];
-        in.GetStr(CCwBill::ColSummary) = summary;
-        row = in;
+        row.GetStr(CCwBill::ColAccount) = row.GetLong(CCwBill::ColDirection) == 1 ? targets[0] : targets[1];
+        row.GetStr(CCwBill::ColSummary) = summary;
     }
-    for (CQords& row : outLines) {
-        CCwBill o(row);
-        o.GetStr(CCwBill::ColSummary) = summary;
-        row = o;
-    }
+    for (CQords& row : outLines)
+        row.GetStr(CCwBill::ColSummary) = summary;
 
     MergedLines merged(out);
-    for (const CQords& row : std::as_const(outLines) + inLines)
-        merged.Add(CCwBill(row), true);
+    for (const CQords& row : std::as_const(outLines))
+        merged.Add(row, true);
+    for (const CQords& row : std::as_const(inLines))
+        merged.Add(row, true);
 
     QList<CQords> kept;
     for (const CQords& row : std::as_const(out)) {
-        CCwBill l(row);
+        CQords l(row);
         double& my = l.GetDouble(CCwBill::ColAmount);
         double& nu = l.GetDouble(CCwBill::ColQuantity);
         double& wb = l.GetDouble(CCwBill::ColForeign);
