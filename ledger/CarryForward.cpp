@@ -201,9 +201,9 @@ void reduceToOpenItems(QList<CQords>& rows)
         return;
     }
     const int sign = Sign(total[measure]);
-    for (int i = int(rows.size()) - 1; i >= 0; --i)
-        if (Sign(rows.at(i).GetLong(CCwBill::ColDirection) * rows.at(i).GetDouble(columns[measure])) != sign)
-            rows.removeAt(i);
+    rows.removeIf([&](const CQords& row) {
+        return Sign(row.GetLong(CCwBill::ColDirection) * row.GetDouble(columns[measure])) != sign;
+    });
     double running[3] = {0, 0, 0};
     for (int j = int(rows.size()) - 1; j >= 0; --j) {
         CQords& row = rows[j];
@@ -219,14 +219,26 @@ void reduceToOpenItems(QList<CQords>& rows)
     }
 }
 
-// The unit, account and auxiliary codes of a row, which make its balance group.
+// The unit, account and auxiliary codes of a row, which make its balance group. Written into
+// one text sized first: a list of the codes joined cost more than the rest of the dealing.
 QString groupKey(const CQords& row)
 {
-    QStringList parts;
-    parts << row.GetStr(CCwBill::ColUnit).trimmed() << row.GetStr(CCwBill::ColAccount).trimmed();
+    QStringView parts[17];
+    parts[0] = QStringView(row.GetStr(CCwBill::ColUnit)).trimmed();
+    parts[1] = QStringView(row.GetStr(CCwBill::ColAccount)).trimmed();
     for (int i = 0; i < 15; ++i)
-        parts << row.GetStr(CCwBill::ColAux0 + i).trimmed();
-    return parts.join(QChar(0x1f));
+        parts[2 + i] = QStringView(row.GetStr(CCwBill::ColAux0 + i)).trimmed();
+    qsizetype size = 16;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString key;
+    key.reserve(size);
+    for (int i = 0; i < 17; ++i) {
+        if (i > 0)
+            key += QChar(0x1f);
+        key += parts[i];
+    }
+    return key;
 }
 
 } // namespace
@@ -411,14 +423,15 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // A group without auxiliary codes on an account that keeps them is made of the rows
         // without codes alone; the rows with codes are their own groups.
         QHash<QString, QList<CQords>> rowsOfGroup;
-        for (const CQords& row : std::as_const(rows))
-            rowsOfGroup[groupKey(row)] << row;
+        for (CQords& row : rows)
+            rowsOfGroup[groupKey(row)] << std::move(row);
         rows.clear();
         // A group's rows go as a whole, rows of a code that makes no group of its own stay:
-        // the account is cleared at once unless it has such rows.
-        QSet<QString> keys;
+        // the account is cleared at once unless it has such rows. The groups' keys count how
+        // many groups take the rows of each (more than one only where codes differ by blanks).
+        QHash<QString, int> keys;
         for (qsizetype g : ofAccount)
-            keys.insert(groupKey(groups.at(g)));
+            ++keys[groupKey(groups.at(g))];
         bool whole = true;
         for (auto it = rowsOfGroup.cbegin(); whole && it != rowsOfGroup.cend(); ++it)
             whole = keys.contains(it.key());
@@ -439,10 +452,14 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             // A zero balance leaves no items.
             if (group.IsZeroAmount())
                 continue;
-            QList<CQords> items = rowsOfGroup.value(groupKey(group));
+            // The last group of a key takes its rows, the others a copy.
+            const QString key = groupKey(group);
+            QList<CQords> items = --keys[key] == 0 ? rowsOfGroup.take(key) : rowsOfGroup.value(key);
             reduceToOpenItems(items);
             for (int j = 0; j < items.size(); ++j) {
+                // The item holds the row alone, so that its changes copy none of its values.
                 CCwBill item(items.at(j));
+                items[j] = CQords();
                 if (!quantities)
                     item.GetDouble(C::ColQuantity) = 0;
                 if (!foreign)

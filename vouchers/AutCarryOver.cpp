@@ -141,12 +141,13 @@ public:
         for (int i = 0; i < m_lines.size(); ++i)
             m_index.insert(key(m_lines.at(i)), i);
     }
-    void Add(const CCwBill& line, bool normalize)
+    // The line is a row of the ledger book (CCwBill's columns).
+    void Add(const CQords& line, bool normalize)
     {
-        const QString k = key(line);
+        QString k = key(line);
         const auto found = m_index.constFind(k);
         if (found == m_index.constEnd()) {
-            m_index.insert(k, int(m_lines.size()));
+            m_index.insert(std::move(k), int(m_lines.size()));
             m_lines << line;
             return;
         }
@@ -160,9 +161,16 @@ public:
 private:
     static QString key(const CQords& row)
     {
-        QString k;
+        // Sized first: growing the text code by code cost more than the rest of the merge.
+        qsizetype size = 0;
         for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c)
-            k += row.GetStr(c) + u'\x1f';
+            size += row.GetStr(c).size() + 1;
+        QString k;
+        k.reserve(size);
+        for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c) {
+            k += row.GetStr(c);
+            k += u'\x1f';
+        }
         return k;
     }
 
@@ -203,9 +211,10 @@ struct CarryTextSums {
 // The balances of several account texts (the parts of a line's "13;22") read in one pass of
 // the book, so that the lines come out as if each text were read alone: the rows are grouped
 // by the set of texts they fall under besides account and auxiliary codes, and each group
-// counts for every text of its set (a row under two texts counts for both). Unreviewed rows
-// make groups of their own, which only mark their texts. The texts are taken in order: the
-// first that cannot be split or that has unreviewed rows fails the whole.
+// counts for every text of its set (a row under two texts counts for both). A group holding an
+// unreviewed row only marks its texts; rows without a reviewer field count nowhere. The texts
+// are taken in order: the first that cannot be split or that has unreviewed rows fails the
+// whole.
 int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month, int ph, const QStringList& accountTexts,
                           QList<CQords>& out)
 {
@@ -251,8 +260,11 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         codes += QStringLiteral(",rtrim(K%1)").arg(k);
         codeGroups += QStringLiteral(",K%1").arg(k);
     }
-    // Reviewed (1), unreviewed (0), or neither for a row without a reviewer field (2).
-    const QString reviewed = QStringLiteral("Case When OPR1<>'' Then 1 When OPR1='' Then 0 Else 2 End");
+    // The sums and whether the group holds an unreviewed row, of the rows with a reviewer field.
+    // A quantity or foreign amount is multiplied only where it is not zero, which most rows'
+    // are: the sums are the same, and the statement is no slower than the sum of the amounts.
+    const QString sums = QStringLiteral("Sum(f*my),Sum(Case When nu<>0 Then f*nu End),Sum(Case When wb<>0 Then f*wb End),"
+                                        "Max(Case When OPR1='' Then 1 Else 0 End)");
     std::vector<CarryTextSums> parts(size_t(texts.size()));
     // Up to thirty texts a statement, so that the set of a row's texts is one whole number.
     constexpr qsizetype kTextsPerStatement = 30;
@@ -265,10 +277,10 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                 bits << QStringLiteral("Case When %1 Then %2 Else 0 End").arg(chunk.at(b), QString::number(qint64(1) << b));
             set = bits.join(u'+');
         }
-        const QString sql = QStringLiteral("Select %1,%2,%3,Sum(f*my),Sum(f*nu),Sum(f*wb)%4 And (%5) Group By %6%2,%7")
-                                .arg(set, reviewed, codes, source, chunk.join(QStringLiteral(" Or ")),
+        const QString sql = QStringLiteral("Select %1,%2,%3%4 And OPR1 Is Not Null And (%5) Group By %6%7")
+                                .arg(set, codes, sums, source, chunk.join(QStringLiteral(" Or ")),
                                      chunk.size() > 1 ? set + u',' : QString(), codeGroups);
-        constexpr int kWidth = 2 + 1 + kCarryGroups + 3;
+        constexpr int kWidth = 1 + 1 + kCarryGroups + 4;
         QStringList cols[kWidth];
         const int rows = db->QueryColumns(sql, cols, kWidth);
         if (rows < 0)
@@ -276,22 +288,20 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         QStringList key(1 + kCarryGroups);
         for (int r = 0; r < rows; ++r) {
             const qint64 mask = cols[0].at(r).toLongLong();
-            const int state = cols[1].at(r).toInt();
-            if (state == 2)
-                continue;
+            const bool unreviewed = cols[5 + kCarryGroups].at(r).toInt() != 0;
             for (int c = 0; c <= kCarryGroups; ++c)
-                key[c] = cols[2 + c].at(r);
-            const std::array<double, 3> sums = {cols[3 + kCarryGroups].at(r).toDouble(),
-                                                cols[4 + kCarryGroups].at(r).toDouble(),
-                                                cols[5 + kCarryGroups].at(r).toDouble()};
+                key[c] = cols[1 + c].at(r);
+            const std::array<double, 3> amounts = {cols[2 + kCarryGroups].at(r).toDouble(),
+                                                   cols[3 + kCarryGroups].at(r).toDouble(),
+                                                   cols[4 + kCarryGroups].at(r).toDouble()};
             for (qsizetype b = 0; b < chunk.size(); ++b) {
                 if ((mask & (qint64(1) << b)) == 0)
                     continue;
                 CarryTextSums& part = parts[size_t(first + b)];
-                if (state == 0)
+                if (unreviewed)
                     part.unreviewed = true;
                 else
-                    part.Add(key, sums);
+                    part.Add(key, amounts);
             }
         }
     }
@@ -306,6 +316,8 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
             return 0;
     }
     MergedLines merged(out);
+    // Each line starts as a copy of one blank row, which is cheaper than shaping a new one.
+    const CCwBill blank;
     for (qsizetype p = 0; p < texts.size(); ++p) {
         const CarryTextSums& part = parts[size_t(p)];
         if (part.unreviewed) {
@@ -323,7 +335,7 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
             if (carryIsZero(sums[0]) && carryIsZero(sums[1]) && carryIsZero(sums[2]))
                 continue;
             const QStringList& key = part.keys.at(r);
-            CCwBill line;
+            CCwBill line(blank);
             line.GetStr(CCwBill::ColAccount) = key.first();
             for (int k = 0; k < kCarryGroups; ++k)
                 line.GetStr(CCwBill::ColAux0 + k) = key.at(1 + k);
@@ -381,6 +393,11 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
     QString targets[2] = {all.isEmpty() ? debitTarget : all, all.isEmpty() ? creditTarget : all};
     CQoPrj accounts[2];
     for (int t = 0; t < 2; ++t) {
+        // One account for both sides is looked up once.
+        if (t == 1 && targets[1] == targets[0]) {
+            accounts[1] = accounts[0];
+            break;
+        }
         QString code = targets[t];
         QString u = unit;
         if (accounts[t].CheckAccount(db, QoAccountLedger, &code, &u) != 1) {
@@ -408,9 +425,9 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
 
     QList<CQords> inLines;
     MergedLines mergedIn(inLines);
-    for (const CQords& row : std::as_const(outLines)) {
-        const CCwBill source(row);
-        CCwBill in;
+    const CCwBill blank;
+    for (const CQords& source : std::as_const(outLines)) {
+        CCwBill in(blank);
         for (int g = 0; g < kCarryGroups; ++g) {
             if (!marked[g])
                 continue;
@@ -430,25 +447,23 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         // Accounts are not set yet: lines of the same auxiliary codes add up first.
         mergedIn.Add(in, true);
     }
+    // The lines are rows of the ledger book already; they are changed in place.
     for (CQords& row : inLines) {
-        CCwBill in(row);
-        in.GetStr(CCwBill::ColAccount) = in.GetLong(CCwBill::ColDirection) == 1 ? targets[0] : targets[1];
-        in.GetStr(CCwBill::ColSummary) = summary;
-        row = in;
+        row.GetStr(CCwBill::ColAccount) = row.GetLong(CCwBill::ColDirection) == 1 ? targets[0] : targets[1];
+        row.GetStr(CCwBill::ColSummary) = summary;
     }
-    for (CQords& row : outLines) {
-        CCwBill o(row);
-        o.GetStr(CCwBill::ColSummary) = summary;
-        row = o;
-    }
+    for (CQords& row : outLines)
+        row.GetStr(CCwBill::ColSummary) = summary;
 
     MergedLines merged(out);
-    for (const CQords& row : std::as_const(outLines) + inLines)
-        merged.Add(CCwBill(row), true);
+    for (const CQords& row : std::as_const(outLines))
+        merged.Add(row, true);
+    for (const CQords& row : std::as_const(inLines))
+        merged.Add(row, true);
 
     QList<CQords> kept;
     for (const CQords& row : std::as_const(out)) {
-        CCwBill l(row);
+        CQords l(row);
         double& my = l.GetDouble(CCwBill::ColAmount);
         double& nu = l.GetDouble(CCwBill::ColQuantity);
         double& wb = l.GetDouble(CCwBill::ColForeign);

@@ -120,6 +120,51 @@ bool meetsCodes(const AccountCodes& codes, const QStringList* cols, int r, int f
     return true;
 }
 
+// The keys among a statement's that a result row can meet, found by one of each key's codes
+// rather than by testing the row against every key: each key is filed under the codes of the
+// last column it names (in its order among the keys), a key naming none under every row.
+class KeysByCode {
+public:
+    explicit KeysByCode(const QList<AccountCodes>& codes)
+    {
+        for (int p = 0; p < codes.size(); ++p) {
+            int column = -1;
+            for (int c = int(codes.at(p).size()) - 1; c >= 0 && column < 0; --c)
+                if (!codes.at(p)[size_t(c)].isEmpty())
+                    column = c;
+            if (column < 0) {
+                m_everyRow << p;
+                continue;
+            }
+            if (!m_columns.contains(column))
+                m_columns << column;
+            QSet<QString> filed;
+            for (const QString& code : codes.at(p)[size_t(column)])
+                if (!filed.contains(code)) {
+                    filed.insert(code);
+                    m_byCode[{column, code}] << p;
+                }
+        }
+    }
+    // The keys result row r (KNO in column first, K0 to K14 after it) may meet, in their order.
+    QList<int> Candidates(const QStringList* cols, int r, int first) const
+    {
+        QList<int> out = m_everyRow;
+        for (int column : m_columns) {
+            const auto found = m_byCode.constFind({column, cols[first + column].at(r).trimmed()});
+            if (found != m_byCode.cend())
+                out << *found;
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    QList<int> m_everyRow;
+    QList<int> m_columns;
+    QHash<QPair<int, QString>, QList<int>> m_byCode;
+};
+
 // The rows of the row's account key exactly (its account and auxiliary codes), in the unit and
 // its sub-units as the book keeps units; an empty unit: every unit.
 LedgerSelection accountKeyRows(const CCwBill& row, const QString& unit)
@@ -188,8 +233,9 @@ bool readHeldSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
             if (n < 0)
                 return false;
             QHash<int, QHash<QString, int>> placesOf;
+            const KeysByCode byCode(codes);
             for (int r = 0; r < n; ++r) {
-                for (int p = 0; p < part.size(); ++p) {
+                for (int p : byCode.Candidates(cols.data(), r, 2)) {
                     if (!meetsCodes(codes.at(p), cols.data(), r, 2))
                         continue;
                     CToZwKind::LinkSums& k = keys[part.at(p)];
@@ -205,40 +251,64 @@ bool readHeldSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
 }
 
 // The codes of one code table that are valid leaves for the unit, as CheckAccount finds them
-// (the code exists in the unit or publicly, with no sub-code in the unit and its sub-units),
-// a hundred codes a statement; false when a statement fails.
+// (the code exists in the unit or publicly, with no sub-code in the unit and its sub-units): the
+// table's rows of a hundred codes and their sub-codes read in one statement, each row counted
+// for the codes that begin it (that equal it, where the table keeps no hierarchy); false when a
+// statement fails.
 bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList& codes, QSet<QString>& leaves)
 {
     const CQoPrj table;
     const QString name = table.GetTableName(nTab);
     const QString codeColumn = table.GetFieldNameByKind(QoKindCode);
-    const QString unitColumn = table.HasUnitColumn() ? table.GetFieldNameByKind(QoKindUnit) : QString();
-    const QString unitCondition = CQordsSql::GetUnitWhereLike(table, nTab, 2, &unit);
+    const QString unitColumn = table.HasUnitColumn() ? table.GetFieldNameByKind(QoKindUnit) : QStringLiteral("''");
+    const QString unitCondition = CQordsSql::GetUnitWhereLike(table, nTab, 0, &unit).trimmed();
+    const bool hierarchical = table.IsHierarchical();
     for (qsizetype from = 0; from < codes.size(); from += kKeysPerStatement) {
         const QStringList part = codes.mid(from, kKeysPerStatement);
-        QStringList branches, own;
+        QHash<QString, int> placeOf;
+        QStringList branches;
+        // An empty code has no condition of its own: every row of the unit counts for it.
+        int everyRow = -1;
         for (int i = 0; i < part.size(); ++i) {
-            branches << QStringLiteral("Select %1,Count(*) From %2 %3")
-                            .arg(i)
-                            .arg(name, table.GetCodeWhereSubUnits(nTab, unit, &part.at(i), 1));
-            own << QStringLiteral("Select %1,%2 From %3 Where %4=%5%6")
-                       .arg(i)
-                       .arg(unitColumn.isEmpty() ? QStringLiteral("''") : QStringLiteral("rtrim(%1)").arg(unitColumn),
-                            name, codeColumn, QuoteText(part.at(i)), unitCondition);
+            placeOf.insert(part.at(i), i);
+            const QString branch = table.GetCodeCondition(&part.at(i), 1);
+            if (branch.isEmpty())
+                everyRow = i;
+            else
+                branches << branch;
         }
-        QStringList counted[2], found[2];
-        if (db->QueryColumns(branches.join(QStringLiteral(" Union All ")), counted, 2) < 0
-            || db->QueryColumns(own.join(QStringLiteral(" Union All ")), found, 2) < 0)
+        const QString any = everyRow >= 0 ? QString() : u'(' + branches.join(QStringLiteral(" Or ")) + u')';
+        QStringList found[2];
+        if (db->QueryColumns(QStringLiteral("Select %1,%2 From %3 %4")
+                                 .arg(codeColumn, unitColumn, name, CombineConditions(1, unitCondition, any, 2)),
+                             found, 2)
+            < 0)
             return false;
-        QSet<int> exists;
+        QList<int> counted(part.size(), 0);
+        QList<bool> exists(part.size(), false);
         for (int r = 0; r < found[0].size(); ++r) {
+            const QString& code = found[0].at(r);
+            if (everyRow >= 0)
+                ++counted[everyRow];
+            if (hierarchical) {
+                for (qsizetype n = 1; n <= code.size(); ++n) {
+                    const auto at = placeOf.constFind(code.left(n));
+                    if (at != placeOf.cend())
+                        ++counted[*at];
+                }
+            } else if (const auto at = placeOf.constFind(code); !code.isEmpty() && at != placeOf.cend()) {
+                ++counted[*at];
+            }
+            // The code's own row, compared whole as "=" compares it (a missing code is none).
+            const auto own = placeOf.constFind(code);
+            if (code.isNull() || own == placeOf.cend())
+                continue;
             const QString rowUnit = found[1].at(r).trimmed();
             if (rowUnit.isEmpty() || rowUnit == unit)
-                exists.insert(found[0].at(r).toInt());
+                exists[*own] = true;
         }
-        for (int r = 0; r < counted[0].size(); ++r) {
-            const int i = counted[0].at(r).toInt();
-            if (i >= 0 && i < part.size() && counted[1].at(r).toInt() == 1 && exists.contains(i))
+        for (int i = 0; i < part.size(); ++i) {
+            if (counted.at(i) == 1 && exists.at(i))
                 leaves.insert(part.at(i));
         }
     }
@@ -365,15 +435,19 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
-            for (int p = 0; p < part.size(); ++p) {
-                QString first;
-                for (int r = 0; r < n; ++r) {
-                    const QString month = cols[0].at(r).trimmed();
-                    if (!month.isEmpty() && (first.isEmpty() || month < first) && meetsCodes(codes.at(p), cols.data(), r, 1))
-                        first = month;
+            QList<QString> first(part.size());
+            const KeysByCode byCode(codes);
+            for (int r = 0; r < n; ++r) {
+                const QString month = cols[0].at(r).trimmed();
+                if (month.isEmpty())
+                    continue;
+                for (int p : byCode.Candidates(cols.data(), r, 1)) {
+                    if ((first.at(p).isEmpty() || month < first.at(p)) && meetsCodes(codes.at(p), cols.data(), r, 1))
+                        first[p] = month;
                 }
-                valid[part.at(p)].GetStr(CCwBill::ColMonth) = first;
             }
+            for (int p = 0; p < part.size(); ++p)
+                valid[part.at(p)].GetStr(CCwBill::ColMonth) = first.at(p);
         }
     }
     for (qsizetype from = 0; from < valid.size(); from += kKeysPerStatement) {

@@ -421,6 +421,64 @@ TEST_P(TransferTemplateTest, AccountTextsOfALineAreReadTogether)
     }
 }
 
+// The balances of one account text by their side: quantities and foreign amounts summed with
+// the amounts, a code stored with a trailing blank in the group of the code, rows without a
+// reviewer field left out, a balance of nothing without a line, an unreviewed row refused.
+TEST_P(TransferTemplateTest, CarryOverBalancesSumEveryMeasure)
+{
+    const auto withMeasures = [this](const QString& number, const QString& code, int f, double amount, double nu,
+                                     double wb, bool reviewed = true) {
+        CCwBill row = line(QString(), QStringLiteral("202310"), number, code, f, amount);
+        row.GetDouble(CCwBill::ColQuantity) = nu;
+        row.GetDouble(CCwBill::ColForeign) = wb;
+        if (reviewed)
+            row.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        insert(row);
+    };
+    withMeasures(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100, 3, 0);
+    withMeasures(QStringLiteral("J0002"), QStringLiteral("5001"), -1, 40, 0, 5);
+    withMeasures(QStringLiteral("J0003"), QStringLiteral("5002"), -1, 10, 0, 0);
+    withMeasures(QStringLiteral("J0004"), QStringLiteral("5002"), -1, 5, 0, 0);
+    withMeasures(QStringLiteral("J0005"), QStringLiteral("5001"), 1, 1000, 7, 9);
+    withMeasures(QStringLiteral("J0006"), QStringLiteral("3002"), 1, 8, 2, 0);
+    withMeasures(QStringLiteral("J0007"), QStringLiteral("3002"), -1, 8, 2, 0);
+    withMeasures(QStringLiteral("J0008"), QStringLiteral("5003"), 1, 6, 1, 0);
+    withMeasures(QStringLiteral("J0009"), QStringLiteral("6001"), 1, 2, 0, 0, false);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook1 Set KNO='5002 ' Where CER='J0004'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook1 Set OPR1=NULL Where CER='J0005'")));
+    const struct {
+        const char* text;
+        QStringList expected; // "account F amount quantity foreign"
+        bool refused;
+    } cases[] = {
+        {"5001", {"5001 -1 60 3 -5"}, false},
+        {"5002", {"5002 1 15 0 0"}, false},
+        {"50", {"5001 -1 60 3 -5", "5002 1 15 0 0", "5003 -1 6 1 0"}, false},
+        {"3002", {}, false},
+        {"6001", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QList<CQords> out;
+        const int result = CollectCarryOverBalances(&db, QString(), QStringLiteral("202311"), 2, QString::fromUtf8(c.text), out);
+        EXPECT_EQ(result, c.refused ? 0 : 1);
+        if (c.refused) {
+            EXPECT_EQ(error(), QStringLiteral("还有涉及到科目＜%1＞的凭证未审核，例如：2023年10月第J0009号！").arg(QString::fromUtf8(c.text)));
+            continue;
+        }
+        QStringList got;
+        for (const CQords& row : std::as_const(out))
+            got << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(row.GetStr(CCwBill::ColAccount))
+                       .arg(row.GetLong(CCwBill::ColDirection))
+                       .arg(row.GetDouble(CCwBill::ColAmount))
+                       .arg(row.GetDouble(CCwBill::ColQuantity))
+                       .arg(row.GetDouble(CCwBill::ColForeign));
+        got.sort();
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST_P(TransferTemplateTest, UnreviewedVoucherStopsTheCarryOver)
 {
     booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100);

@@ -4,7 +4,47 @@
 
 #include <csignal>
 
-using LinkOpeningsTest = LinkTest;
+class LinkOpeningsTest : public LinkTest {
+protected:
+    // The book's openings and the saving's log lines after the kind's openings are written
+    // together (together) and, from the same data file, row after row as SaveOpeningBalances
+    // saves one (alone); each in a transaction that is rolled back.
+    void writeTogetherAndAlone(QStringList& together, QStringList& alone)
+    {
+        const auto state = [this] {
+            QStringList cols[6];
+            db.QueryColumns(QStringLiteral("Select HDO,KNO,K0,TT,F*MY,MRY From CWBOOK1 Where ye='0' Order By HDO,KNO,K0"),
+                            cols, 6);
+            QStringList out;
+            for (int i = 0; i < cols[0].size(); ++i)
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(cols[0].at(i).trimmed(), cols[1].at(i).trimmed(), cols[2].at(i).trimmed(),
+                                cols[3].at(i).trimmed())
+                           .arg(cols[4].at(i).toDouble())
+                           .arg(cols[5].at(i).trimmed());
+            QStringList logs;
+            db.QueryColumns(QStringLiteral("Select sNote From QoLog Where sNote Like '保存年初余额%' Order By sNote"), &logs,
+                            1);
+            return out + logs;
+        };
+        CQoShowErrors quiet(&db, false);
+        {
+            CQoTransaction trans(&db);
+            ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+            together = state();
+        }
+        {
+            CQoTransaction trans(&db);
+            QList<CCwBill> rows;
+            ASSERT_GT(testKind().SumKindAmounts(&db, QStringLiteral("202301"), QString(), rows), 0) << error().toStdString();
+            for (CCwBill& row : rows) {
+                row.GetLong(CCwBill::ColDirection) = 1;
+                ASSERT_EQ(row.SaveOpeningBalances(&db, 1, row.GetUnit(), 1, CQoBookFilter()), 1) << error().toStdString();
+            }
+            alone = state();
+        }
+    }
+};
 
 // The opening balance of each linked account is the sum of the business rows before the start
 // year, per unit, and per department where the account carries departments; a book opening
@@ -199,44 +239,53 @@ TEST_P(LinkOpeningsTest, OpeningsWrittenTogetherMatchSavingEachRow)
     parent.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
     insert(parent);
 
-    const auto state = [this] {
-        QStringList cols[6];
-        db.QueryColumns(QStringLiteral("Select HDO,KNO,K0,TT,F*MY,MRY From CWBOOK1 Where ye='0' Order By HDO,KNO,K0"), cols,
-                        6);
-        QStringList out;
-        for (int i = 0; i < cols[0].size(); ++i)
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                       .arg(cols[0].at(i).trimmed(), cols[1].at(i).trimmed(), cols[2].at(i).trimmed(),
-                            cols[3].at(i).trimmed())
-                       .arg(cols[4].at(i).toDouble())
-                       .arg(cols[5].at(i).trimmed());
-        QStringList logs;
-        db.QueryColumns(QStringLiteral("Select sNote From QoLog Where sNote Like '保存年初余额%' Order By sNote"), &logs, 1);
-        return out + logs;
-    };
-    CQoShowErrors quiet(&db, false);
-    QStringList together;
-    {
-        CQoTransaction trans(&db);
-        ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
-        together = state();
-    }
-    QStringList alone;
-    {
-        CQoTransaction trans(&db);
-        QList<CCwBill> rows;
-        ASSERT_GT(testKind().SumKindAmounts(&db, QStringLiteral("202301"), QString(), rows), 0) << error().toStdString();
-        for (CCwBill& row : rows) {
-            row.GetLong(CCwBill::ColDirection) = 1;
-            ASSERT_EQ(row.SaveOpeningBalances(&db, 1, row.GetUnit(), 1, CQoBookFilter()), 1) << error().toStdString();
-        }
-        alone = state();
-    }
+    QStringList together, alone;
+    ASSERT_NO_FATAL_FAILURE(writeTogetherAndAlone(together, alone));
     EXPECT_EQ(together, alone);
     EXPECT_EQ(together.mid(0, 3), (QStringList{QStringLiteral("01 1221 0101 202302 22 年初余额"),
                                                QStringLiteral("01 1221 02 202305 33 年初余额"),
                                                QStringLiteral("02 1221 02 202301 55 年初余额")}));
     EXPECT_EQ(together.size(), 3 + 6) << together.join(u'\n').toStdString();
+}
+
+// The departments the openings written together take as leaves are those each row's own check
+// takes, for codes that begin others ("D1" of "D10"), a "_" that is no wildcard, a code of the
+// unit, of another unit, stored with a trailing blank, and one the table lacks.
+TEST_P(LinkOpeningsTest, TheLeavesTakenTogetherAreEachRowsOwn)
+{
+    const struct {
+        const char* code;
+        const char* unit; // the department row's unit; nullptr: no row
+        bool blank;       // stored with a trailing blank
+    } cases[] = {
+        {"D1", "", false}, {"D10", "", false}, {"D2", "01", false}, {"D3", "02", false}, {"D4", "", true},
+        {"D_", "", false}, {"D_5", "", false}, {"DX5", "", false},  {"D9", nullptr, false},
+    };
+    int rn = 100;
+    for (const auto& c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        if (c.unit) {
+            CQoPrj s(code, QString(), QStringLiteral("部门") + code, 1, 0, QString(), QString());
+            s.SetUnit(QString::fromLatin1(c.unit));
+            ASSERT_EQ(CQordsSql::Insert(s, &db, QoAccountSubjects), 1) << error().toStdString();
+            if (c.blank)
+                ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG_FZ0 Set KNO='%1 ' Where KNO='%1'").arg(code)));
+        }
+        storeLink(QStringLiteral("01"), code, QString(), QStringLiteral("1221"));
+        biz(++rn, QStringLiteral("01"), code, QString(), QStringLiteral("202212"), rn);
+    }
+    QStringList together, alone;
+    ASSERT_NO_FATAL_FAILURE(writeTogetherAndAlone(together, alone));
+    EXPECT_EQ(together, alone);
+    // D10, D2, D_5 and DX5 are leaves of unit 01; D1 and D_ have sub-codes, D3 is another
+    // unit's, D4 is stored as another code and D9 is none.
+    QStringList departments;
+    for (const QString& row : std::as_const(together))
+        if (row.startsWith(QLatin1String("01 1221 D")))
+            departments << row.section(u' ', 2, 2);
+    EXPECT_EQ(departments, (QStringList{QStringLiteral("D10"), QStringLiteral("D2"), QStringLiteral("DX5"),
+                                        QStringLiteral("D_5")}))
+        << together.join(u'\n').toStdString();
 }
 
 // The statements the kind's openings take do not grow with its links.
