@@ -181,10 +181,11 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
         }
         return true;
     }
-    auto known = m_functions.constFind(name);
-    if (known == m_functions.constEnd()) {
+    QHash<QString, std::optional<CCkLedgerFunction>>& functions = kept().functions;
+    auto known = functions.constFind(name);
+    if (known == functions.constEnd()) {
         CCkLedgerFunction function;
-        known = m_functions.insert(name, ParseAnalysisFunction(name, function) ? std::optional(function) : std::nullopt);
+        known = functions.insert(name, ParseAnalysisFunction(name, function) ? std::optional(function) : std::nullopt);
     }
     if (!*known)
         return CCaculate::CallFunction(name, args, value, type);
@@ -223,16 +224,17 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     if (CountFormulaArgs(args) > kMaxArgs)
         return false;
     LedgerArgs read;
+    std::optional<LedgerArgs>& noArgs = kept().noArgs;
     if (args.isEmpty()) {
-        if (!m_noArgs) {
+        if (!noArgs) {
             if (!ReadLedgerArgs(args, read))
                 return false;
-            m_noArgs = std::move(read);
+            noArgs = std::move(read);
         }
     } else if (!ReadLedgerArgs(args, read)) {
         return false;
     }
-    const LedgerArgs& a0 = args.isEmpty() ? *m_noArgs : read;
+    const LedgerArgs& a0 = args.isEmpty() ? *noArgs : read;
     const QStringList(&patterns)[kQoKeyColumns] = a0.patterns;
     const QString& moreFlags = a0.moreFlags;
     const QString& period = a0.period;
@@ -341,13 +343,20 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
                                              int deepest)
 {
     const CQoPeriodAmounts& a = *amounts;
-    if (m_belonging && m_belonging->amounts == amounts && m_belonging->count == a.Count()
-        && m_belonging->report.rowKeys == report->rowKeys
-        && m_belonging->report.accountClassLeading == report->accountClassLeading
-        && std::equal(m_belonging->codes.begin(), m_belonging->codes.end(), rowKeys.begin())
-        && m_belonging->measure == measure && m_belonging->ledger == ledger && m_belonging->year == year)
-        return m_belonging->rows;
-    BelongingCache& cache = m_belonging.emplace();
+    QList<BelongingCache>& kept = this->kept().belonging;
+    const auto sameRow = [&](const BelongingCache& c) {
+        return c.amounts == amounts && c.count == a.Count() && c.report.rowKeys == report->rowKeys
+            && c.report.accountClassLeading == report->accountClassLeading
+            && std::equal(c.codes.begin(), c.codes.end(), rowKeys.begin());
+    };
+    for (const BelongingCache& c : std::as_const(kept)) {
+        if (c.measure == measure && c.ledger == ledger && c.year == year && sameRow(c))
+            return c.rows;
+    }
+    // The columns of a row read a few measures, ledgers and years: what was kept for the rows
+    // before goes.
+    kept.removeIf([&sameRow](const BelongingCache& c) { return !sameRow(c); });
+    BelongingCache& cache = kept.emplaceBack();
     cache.amounts = amounts;
     cache.count = a.Count();
     cache.report.rowKeys = report->rowKeys;
@@ -392,9 +401,17 @@ const CCkAmountIndex* CCkCaculate::AmountIndex()
 {
     if (!amounts || !report || report->rowKeys[0] < 0 || report->rowKeys[0] >= kQoKeyColumns)
         return nullptr;
-    if (!m_index || !m_index->IsFor(*amounts, report->rowKeys[0]))
-        m_index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0]);
-    return m_index.get();
+    std::shared_ptr<const CCkAmountIndex>& index = kept().index;
+    if (!index || !index->IsFor(*amounts, report->rowKeys[0]))
+        index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0]);
+    return index.get();
+}
+
+CCkCaculate::Kept& CCkCaculate::kept() const
+{
+    if (!m_kept)
+        m_kept = std::make_shared<Kept>();
+    return *m_kept;
 }
 
 bool CCkCaculate::CollectCall(const QString& name, const QString& args, QString& value, int& type)
@@ -443,7 +460,8 @@ void CCkCaculate::CopyContextTo(CCaculate& target) const
     // The decimals stay at their default: a ledger function inside another function's
     // argument rounds to 2 decimals.
     calc->amounts = amounts;
-    calc->m_index = m_index;
+    kept();
+    calc->m_kept = m_kept;
     calc->rowKeys = rowKeys;
     calc->report = report;
     calc->collect = collect;
