@@ -223,18 +223,52 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
 {
     if (CountFormulaArgs(args) > kMaxArgs)
         return false;
-    LedgerArgs read;
-    std::optional<LedgerArgs>& noArgs = kept().noArgs;
-    if (args.isEmpty()) {
-        if (!noArgs) {
-            if (!ReadLedgerArgs(args, read))
-                return false;
-            noArgs = std::move(read);
-        }
-    } else if (!ReadLedgerArgs(args, read)) {
-        return false;
+    // Arguments without calls and variables read nothing of the row: they are read once, and
+    // a call of them gives one answer on a row however many columns ask.
+    const bool constantArgs = !args.contains(u'(') && !args.contains(u'#');
+    if (!constantArgs) {
+        LedgerArgs read;
+        return ReadLedgerArgs(args, read) && SumLedgerCall(function, read, value, type);
     }
-    const LedgerArgs& a0 = args.isEmpty() ? *noArgs : read;
+    Kept& k = kept();
+    auto known = k.constantArgs.constFind(args);
+    if (known == k.constantArgs.cend()) {
+        LedgerArgs read;
+        if (!ReadLedgerArgs(args, read))
+            return false;
+        known = k.constantArgs.insert(args, std::move(read));
+    }
+    RowAnswers& answers = k.answers;
+    if (answers.amounts != amounts || answers.count != (amounts ? amounts->Count() : -1) || !report
+        || answers.report.rowKeys != report->rowKeys || answers.report.accountClassLeading != report->accountClassLeading
+        || answers.codes != rowKeys) {
+        answers.values.clear();
+        answers.amounts = amounts;
+        answers.count = amounts ? amounts->Count() : -1;
+        if (report)
+            answers.report = *report;
+        answers.codes = rowKeys;
+    }
+    const auto same = [&](const RowAnswers::Answer& a) {
+        return a.decimals == decimals && a.function.ledger == function.ledger && a.function.measure == function.measure
+            && a.function.core == function.core && a.function.sign == function.sign
+            && a.function.opening == function.opening && a.function.flags == function.flags && a.args == args;
+    };
+    for (const RowAnswers::Answer& a : std::as_const(answers.values)) {
+        if (same(a)) {
+            value = a.value;
+            type = a.type;
+            return true;
+        }
+    }
+    if (!SumLedgerCall(function, *known, value, type))
+        return false;
+    answers.values.append({function, args, decimals, value, type});
+    return true;
+}
+
+bool CCkCaculate::SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& a0, QString& value, int& type)
+{
     const QStringList(&patterns)[kQoKeyColumns] = a0.patterns;
     const QString& moreFlags = a0.moreFlags;
     const QString& period = a0.period;

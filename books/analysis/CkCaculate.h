@@ -138,6 +138,25 @@ private:
         QString period;
     };
     bool ReadLedgerArgs(const QString& args, LedgerArgs& out);
+    // The sum of a call on the row with its arguments read.
+    bool SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& args, QString& value, int& type);
+
+    // The answers of calls with constant arguments on one row, by function, arguments and
+    // decimals, with what the row is.
+    struct RowAnswers {
+        const CQoPeriodAmounts* amounts = nullptr;
+        int count = -1;
+        CCkReportContext report;
+        std::array<QString, kCkHiddenCells> codes;
+        struct Answer {
+            CCkLedgerFunction function;
+            QString args;
+            int decimals;
+            QString value;
+            int type;
+        };
+        QList<Answer> values;
+    };
 
     // What a calculator keeps between calls, shared with the calculators of its arguments (a
     // ledger call inside iif() or abs() finds the row's amount rows the row's other columns
@@ -148,8 +167,9 @@ private:
         // The names of the calls read so far: their ledger function, or none when the name
         // is no ledger function of the analysis tables.
         QHash<QString, std::optional<CCkLedgerFunction>> functions;
-        // The arguments of a call without any: they read nothing, so they are read once.
-        std::optional<LedgerArgs> noArgs;
+        // The arguments without calls and variables, read once.
+        QHash<QString, LedgerArgs> constantArgs;
+        RowAnswers answers;
     };
     Kept& kept() const;
     mutable std::shared_ptr<Kept> m_kept;

@@ -140,9 +140,26 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
     minDecimals = std::max(minDecimals, 0);
     maxDecimals = std::max(maxDecimals, minDecimals);
 
+    // The digits are written into one buffer, on the stack for the usual decimals: a table of
+    // amounts formats every cell.
+    char local[512];
+    std::string heap;
+    char* buf = local;
+    size_t size = sizeof local;
+    if (size_t(330 + maxDecimals) > size) {
+        heap.resize(size_t(330 + maxDecimals));
+        buf = heap.data();
+        size = heap.size();
+    }
+
     // A shown zero: also a value that only rounds to zero, which would otherwise come out
-    // blank although zeros were asked to show.
-    const double rounded = StrToDouble(fixedText(RoundDecimal(maxDecimals, value), maxDecimals));
+    // blank although zeros were asked to show. The value is rounded through its text, so that
+    // the sign test sees exactly what will be shown (a value that is no number reads as 0).
+    double rounded = 0.0;
+    if (const double r = RoundDecimal(maxDecimals, value); std::isfinite(r)) {
+        const auto written = std::to_chars(buf, buf + size, r, std::chars_format::fixed, maxDecimals);
+        std::from_chars(buf, written.ptr, rounded);
+    }
     const bool zero = std::fabs(value) < 1e-6 || std::fabs(rounded) <= 1e-7;
     if (showZero && zero) {
         QString t = fixedText(std::fabs(value) < 1e-6 ? value : 0.0, minDecimals);
@@ -157,7 +174,6 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
         return;
     }
 
-    // Rounded through the text so that the sign test sees exactly what will be shown.
     const double v = rounded;
     const int sign = v > 1e-7 ? 1 : (v < -1e-7 ? -1 : 0);
     if (sign == 0) {
@@ -165,38 +181,39 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
         return;
     }
 
-    QString t = fixedText(std::fabs(v), maxDecimals);
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    const qsizetype intDigits = point < 0 ? t.size() : point;
-    for (int drop = maxDecimals - minDecimals; drop > 0 && t.endsWith(QLatin1Char('0')); --drop)
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
+    const auto digits = std::to_chars(buf, buf + size, std::fabs(v), std::chars_format::fixed, maxDecimals);
+    qsizetype length = qsizetype(digits.ptr - buf);
+    const char* const point = std::find(buf, digits.ptr, '.');
+    const qsizetype intDigits = qsizetype(point - buf);
+    for (int drop = maxDecimals - minDecimals; drop > 0 && length > 0 && buf[length - 1] == '0'; --drop)
+        --length;
+    if (length > 0 && buf[length - 1] == '.')
+        --length;
 
     const qsizetype signWidth = sign < 0 ? 1 : 0;
-    if (width > 0 && width < t.size() + signWidth) {
+    if (width > 0 && width < length + signWidth) {
         out = QString(width, QLatin1Char('*'));
         return;
     }
 
     const qsizetype separators = (intDigits - 1) / 3;
-    if (width > 0 && width < t.size() + signWidth + separators) {
-        out = t.rightJustified(width, QLatin1Char(' '));
+    if (width > 0 && width < length + signWidth + separators) {
+        out = QString::fromLatin1(buf, length).rightJustified(width, QLatin1Char(' '));
         if (sign < 0)
-            out[width - t.size() - 1] = QLatin1Char('-');
+            out[width - length - 1] = QLatin1Char('-');
         return;
     }
 
-    QString r;
-    r.reserve(t.size() + signWidth + separators);
+    QString r(signWidth + separators + length, Qt::Uninitialized);
+    QChar* to = r.data();
     if (sign < 0)
-        r += QLatin1Char('-');
-    for (qsizetype i = 0; i < t.size(); ++i) {
+        *to++ = QLatin1Char('-');
+    for (qsizetype i = 0; i < length; ++i) {
         if (i > 0 && i < intDigits && (intDigits - i) % 3 == 0)
-            r += QLatin1Char(',');
-        r += t[i];
+            *to++ = QLatin1Char(',');
+        *to++ = QLatin1Char(buf[i]);
     }
-    out = r.rightJustified(width, QLatin1Char(' '));
+    out = width > r.size() ? r.rightJustified(width, QLatin1Char(' ')) : r;
 }
 
 QString FormatNumberPrefixed(int width, int minDecimals, int maxDecimals, bool showZero, const QString& prefix,
