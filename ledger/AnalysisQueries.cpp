@@ -11,8 +11,11 @@
 
 #include <cmath>
 #include <functional>
+#include <cstring>
+#include <deque>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -110,35 +113,51 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     QList<Combination> combinations;
     QHash<QByteArray, qsizetype> combinationOf;
     QList<CQoDaySum> sums;
-    std::unordered_map<std::string, qsizetype> sumOf;
+    std::unordered_map<std::string_view, qsizetype> sumOf;
+    std::deque<std::string> slotTexts; // what the views of sumOf look at
     const int dateColumn = keyColumns + (days.opening ? 1 : 0);
-    std::string slot;
+    // A row's slot text is made in one buffer, grown rarely: a row is one look-up.
+    std::string slot(256, '\0');
+    size_t length = 0;
+    const auto room = [&slot, &length](size_t size) {
+        if (length + size > slot.size())
+            slot.resize(2 * (length + size));
+        return slot.data() + length;
+    };
     const int read = db->ForEachRow(sql, [&](const CQoRowView& row) {
         // The combination's texts as the engine's rtrim leaves them, then the day, direction
         // and sign class.
-        slot.clear();
+        length = 0;
         for (int c = 0; c < keyColumns; ++c) {
             QByteArrayView text = row.Text(c);
             if (keyColumns > 1) {
                 while (!text.isEmpty() && text.back() == ' ')
                     text.chop(1);
-                if (c > 0)
-                    slot += kKeySeparatorByte;
             }
-            slot.append(text.data(), size_t(text.size()));
+            char* to = room(size_t(text.size()) + 1);
+            if (keyColumns > 1 && c > 0)
+                *to++ = kKeySeparatorByte;
+            if (!text.isEmpty())
+                std::memcpy(to, text.data(), size_t(text.size()));
+            length = size_t(to - slot.data()) + size_t(text.size());
         }
-        const size_t keyLength = slot.size();
+        const size_t keyLength = length;
         const bool opening = days.opening && row.Number(keyColumns) != 0;
         const QByteArrayView date = row.Text(dateColumn);
         const qint32 f = qint32(row.Number(dateColumn + 1));
         const int sign = int(row.Number(dateColumn + 2));
-        slot += '\x1e';
-        slot += opening ? '1' : '0';
-        slot.append(date.data(), size_t(date.size()));
-        slot += '\x1e';
-        slot.append(reinterpret_cast<const char*>(&f), sizeof f);
-        slot += char('3' + sign);
-        auto at = sumOf.find(slot);
+        char* to = room(size_t(date.size()) + 4 + sizeof f);
+        *to++ = '\x1e';
+        *to++ = opening ? '1' : '0';
+        if (!date.isEmpty())
+            std::memcpy(to, date.data(), size_t(date.size()));
+        to += date.size();
+        *to++ = '\x1e';
+        std::memcpy(to, &f, sizeof f);
+        to += sizeof f;
+        *to++ = char('3' + sign);
+        length = size_t(to - slot.data());
+        auto at = sumOf.find(std::string_view(slot.data(), length));
         if (at == sumOf.end()) {
             const QByteArray key(slot.data(), qsizetype(keyLength));
             auto owner = combinationOf.constFind(key);
@@ -149,20 +168,31 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
             Combination& combination = combinations[*owner];
             combination.sums << sums.size();
             combination.moved = combination.moved || sign == 2 || sign == -2;
-            at = sumOf.emplace(slot, sums.size()).first;
+            const std::string& kept = slotTexts.emplace_back(slot.data(), length);
+            at = sumOf.emplace(std::string_view(kept), sums.size()).first;
             sums.append({QString::fromUtf8(date).trimmed(), opening, f, sign, 0});
         }
         sums[at->second].amount += row.Number(dateColumn + 3);
     });
     if (read < 0)
         return false;
+    // The combinations in the order of their lists of texts. The joined UTF-8 bytes sort so
+    // unless a text holds a character below the separator or one that UTF-16 writes in two
+    // units (which sorts otherwise in bytes).
     QList<QStringList> keys;
     keys.reserve(combinations.size());
-    for (const Combination& combination : std::as_const(combinations))
-        keys << (keyed ? QString::fromUtf8(combination.key).split(kKeySeparator) : QStringList());
+    bool bytesSort = true;
+    for (const Combination& combination : std::as_const(combinations)) {
+        const QString joined = QString::fromUtf8(combination.key);
+        for (const QChar c : joined)
+            bytesSort = bytesSort && c >= kKeySeparator && !c.isSurrogate();
+        keys << (keyed ? joined.split(kKeySeparator) : QStringList());
+    }
     QList<qsizetype> order(combinations.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return bytesSort ? combinations.at(a).key < combinations.at(b).key : keys.at(a) < keys.at(b);
+    });
     QList<CQoDaySum> rows;
     for (qsizetype i : std::as_const(order)) {
         const Combination& combination = combinations.at(i);

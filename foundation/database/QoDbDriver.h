@@ -19,7 +19,8 @@ class QSqlQuery;
 class CQoRowView {
 public:
     virtual ~CQoRowView() = default;
-    // The value as UTF-8 text: a text as stored, a number as the engine writes it, null empty.
+    // The value as UTF-8 text: a text as stored, null empty; a number in the engine's words
+    // (read numbers by Number, which every engine gives alike).
     virtual QByteArrayView Text(int column) const = 0;
     // The value as a number: 0 for null and for a text that is none.
     virtual double Number(int column) const = 0;

@@ -39,8 +39,11 @@ public:
     explicit CQoQueryRowView(const QSqlQuery& query) : m_query(query) {}
     QByteArrayView Text(int column) const override
     {
+        const QVariant value = m_query.value(column);
+        if (value.isNull())
+            return {};
         m_texts.resize(std::max<qsizetype>(m_texts.size(), column + 1));
-        m_texts[column] = m_query.value(column).toString().toUtf8();
+        m_texts[column] = value.toString().toUtf8();
         return m_texts.at(column);
     }
     double Number(int column) const override { return m_query.value(column).toDouble(); }

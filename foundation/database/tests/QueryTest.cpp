@@ -245,6 +245,24 @@ TEST_P(Queries, RowsSteppedThroughMatchTheCommonReader)
     };
     const QStringList expected{QStringLiteral("||0|0"), QStringLiteral("1001|现金|12.5|3"),
                                QStringLiteral("2201|应付 |0.1|-7")};
+    // Numbers read as texts, null as nothing.
+    const auto numberTexts = [this](bool common) {
+        QStringList texts;
+        const CQodbs::StatementFault kept =
+            common ? CQodbs::SetStatementFault([](const QString&) { return false; }) : CQodbs::StatementFault();
+        db.ForEachRow(QStringLiteral("Select MY,N,N*1.5,MY*3 From VT Order By KNO"), [&texts](const CQoRowView& row) {
+            for (int c = 0; c < 4; ++c)
+                texts << QString::fromUtf8(row.Text(c));
+        });
+        if (common)
+            CQodbs::SetStatementFault(kept);
+        return texts;
+    };
+    // (A double that needs more than 15 digits is written in the engine's words.)
+    const QStringList exact{QString(), QString(), QString(), QString(), QStringLiteral("12.5"),
+                            QStringLiteral("3"), QStringLiteral("4.5"), QStringLiteral("37.5")};
+    EXPECT_EQ(numberTexts(false).mid(0, 8), exact);
+    EXPECT_EQ(numberTexts(true).mid(0, 8), exact);
     for (const bool common : {false, true}) {
         SCOPED_TRACE(common ? "common reader" : "engine's reader");
         int rows = 0;
