@@ -72,6 +72,18 @@ QString amountLetterText(QChar letter)
     return letter >= u'A' && letter <= u'Z' ? kLetters[letter.unicode() - u'A'] : QString(letter);
 }
 
+// The texts of a row kept against the row's: a copy shares its characters, so that the texts
+// of the same row compare without reading them.
+template <typename It, typename Other>
+bool sameTexts(It first, It last, Other other)
+{
+    for (; first != last; ++first, ++other) {
+        if (!(first->constData() == other->constData() && first->size() == other->size()) && *first != *other)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -241,7 +253,7 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     RowAnswers& answers = k.answers;
     if (answers.amounts != amounts || answers.count != (amounts ? amounts->Count() : -1) || !report
         || answers.report.rowKeys != report->rowKeys || answers.report.accountClassLeading != report->accountClassLeading
-        || answers.codes != rowKeys) {
+        || !sameTexts(answers.codes.begin(), answers.codes.end(), rowKeys.begin())) {
         answers.values.clear();
         answers.amounts = amounts;
         answers.count = amounts ? amounts->Count() : -1;
@@ -381,7 +393,7 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
     const auto sameRow = [&](const BelongingCache& c) {
         return c.amounts == amounts && c.count == a.Count() && c.report.rowKeys == report->rowKeys
             && c.report.accountClassLeading == report->accountClassLeading
-            && std::equal(c.codes.begin(), c.codes.end(), rowKeys.begin());
+            && sameTexts(c.codes.begin(), c.codes.end(), rowKeys.begin());
     };
     for (const BelongingCache& c : std::as_const(kept)) {
         if (c.measure == measure && c.ledger == ledger && c.year == year && sameRow(c))
@@ -406,9 +418,10 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
     const int count = indexed ? int(candidates.size()) : a.Count();
     for (int n = 0; n < count; ++n) {
         const int j = indexed ? candidates[n] : n;
-        // The codes first: of the rows under the row's account most belong to other items.
+        // The codes first: of the rows under the row's account most belong to other items. The
+        // index found the rows under the code at row key 0 already.
         bool belongs = true;
-        for (int i = deepest; i >= 0 && belongs; --i) {
+        for (int i = deepest; i >= (indexed ? 1 : 0) && belongs; --i) {
             const int g = report->rowKeys[i];
             if (g < 0 || g >= kQoKeyColumns)
                 continue;
