@@ -2,8 +2,8 @@
 // generated unit-year of 200,000 reviewed voucher lines and the opening rows, against one
 // grouped statement of the same sums (opening, debit, credit and closing balance per account
 // and item) run directly on the engine over the same rows. Each benchmark reports both times
-// and their ratio (the mark: at most 1.5), and checks once that the table's turnovers and
-// closing balances add up to the statement's.
+// and their ratio (the mark: at most 1.5, on PostgreSQL 1.2), and checks once that the table's
+// turnovers and closing balances add up to the statement's.
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "bench/YearTable.h"
@@ -62,7 +62,7 @@ void LoadYearTable(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
-    ReportBenchRatio(state, "table", tableTime, bareTime);
+    ReportBenchRatio(state, "table", tableTime, bareTime, state.range(0) == QoDbServer ? 1.2 : 1.5);
 }
 
 BENCHMARK(LoadYearTable)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,7 @@
 #include "ledger/CCwBill.h"
 #include "ledger/LedgerQueries.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
@@ -10,7 +11,12 @@
 
 #include <cmath>
 #include <functional>
+#include <cstring>
+#include <deque>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -29,35 +35,179 @@ QString balanceKeyColumns()
     return (columns << QStringLiteral("KNO") << QStringLiteral("HDO")).join(u',');
 }
 
-// The fields of a ledger row that the balance walks read.
-struct CQoWalkRow {
-    QString date;
-    bool opening = false;
+// The amounts (MY) of a combination's rows of one day, one direction (F) and one sign class:
+// what the walks read of the rows, which the engine or the reader adds up.
+struct CQoDaySum {
+    QString date;         // interest: empty for the balance brought forward
+    bool opening = false; // ageing: the opening rows, which come first
     int f = 0;
+    int sign = 1;         // -2 below -0.001, -1 below 0, 1 up to 0.001 (or none), 2 above
     double amount = 0;
-    QString number; // CER and RN, for the order within the date
-    int line = 0;
 };
 
-QString walkOrder(int book)
+// How the walks' rows are grouped besides their combination: the interest and the turnover
+// by day from the start on, everything before it (openings too) brought forward as one; the
+// ageing by opening mark and day.
+struct CQoWalkDays {
+    bool opening = false;
+    QString date;
+};
+
+CQoWalkDays interestDays(const QString& start)
 {
-    return book == 1 ? QStringLiteral("YE,T,CER,RN") : QStringLiteral("YE,T,RN");
+    return {false, QStringLiteral("Case When YE='0' Or T<%1 Then '' Else T End").arg(QuoteText(start))};
 }
 
-// The key's rows before the date, openings first, in date order.
-bool selectBalanceKeyRows(CCwBill& key, CQodbs* db, int book, const QString& before, bool includeUnreviewed,
-                          QList<CQoWalkRow>& rows)
+CQoWalkDays ageingDays()
 {
-    rows.clear();
-    LedgerSelection keyRows = BookSelection(book, key.GetUnit(), key, true, true, -1, 0, includeUnreviewed, 0);
-    keyRows.before = before;
-    const QString where = CombineConditions(1, BuildLedgerWhere(keyRows).Inline(), QString(), 2);
-    QList<CQords> records;
-    if (CCwBill(key).SelectBookRecords(db, book, 0, where, QStringLiteral("Order By ") + walkOrder(book), records) < 0)
+    return {true, QStringLiteral("T")};
+}
+
+// The separator of the key texts: below every character a code holds, so that the joined
+// texts sort as the lists of their parts do.
+const QChar kKeySeparator(0x1f);
+constexpr char kKeySeparatorByte = 0x1f;
+
+const QString kOpeningColumn = QStringLiteral("Case When YE='0' Then 1 Else 0 End");
+const QString kSignColumn =
+    QStringLiteral("Case When MY<-0.001 Then -2 When MY<0 Then -1 When MY>0.001 Then 2 Else 1 End");
+
+// The day sums of the rows of the table under the condition and visit once per combination
+// K0..K14, KNO, HDO (keyed), or once for all the rows (not keyed, with an empty key), with
+// its 17 trimmed texts and its sums, openings first, then by date. Keyed, only combinations
+// that hold an amount above 0.001 are visited, in the order of their texts. A server adds the
+// rows up by hashing and sends the sums; an engine in this program hands its rows over as
+// they are and the reader adds them up, sparing the engine's sort. False when the statement
+// fails (nothing was visited then).
+bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& condition, bool keyed, const CQoWalkDays& days,
+                       const std::function<void(const QStringList&, const QList<CQoDaySum>&)>& visit)
+{
+    const bool grouped = !db->ReadsRowsInProcess();
+    QStringList select;
+    QStringList groups;
+    if (keyed && grouped) {
+        QStringList parts;
+        for (const QString& column : balanceKeyColumns().split(u','))
+            parts << QStringLiteral("coalesce(rtrim(%1),'')").arg(column);
+        select << parts.join(QStringLiteral("||'") + kKeySeparator + QStringLiteral("'||"));
+        groups << balanceKeyColumns();
+    } else if (keyed) {
+        select << balanceKeyColumns();
+    }
+    const int keyColumns = keyed ? (grouped ? 1 : 17) : 0;
+    if (days.opening)
+        groups << kOpeningColumn;
+    groups << days.date << QStringLiteral("F") << kSignColumn;
+    select << groups.mid(keyed && grouped ? 1 : 0) << (grouped ? QStringLiteral("Sum(MY)") : QStringLiteral("MY"));
+    QString sql = QStringLiteral("Select %1 From %2").arg(select.join(u','), table);
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" Where ") + condition;
+    if (grouped)
+        sql += QStringLiteral(" Group By ") + groups.join(u',');
+
+    struct Combination {
+        QByteArray key;
+        QList<qsizetype> sums;
+        bool moved = false;
+    };
+    QList<Combination> combinations;
+    QHash<QByteArray, qsizetype> combinationOf;
+    QList<CQoDaySum> sums;
+    std::unordered_map<std::string_view, qsizetype> sumOf;
+    std::deque<std::string> slotTexts; // what the views of sumOf look at
+    const int dateColumn = keyColumns + (days.opening ? 1 : 0);
+    // A row's slot text is made in one buffer, grown rarely: a row is one look-up.
+    std::string slot(256, '\0');
+    size_t length = 0;
+    const auto room = [&slot, &length](size_t size) {
+        if (length + size > slot.size())
+            slot.resize(2 * (length + size));
+        return slot.data() + length;
+    };
+    const int read = db->ForEachRow(sql, [&](const CQoRowView& row) {
+        // The combination's texts as the engine's rtrim leaves them, then the day, direction
+        // and sign class.
+        length = 0;
+        for (int c = 0; c < keyColumns; ++c) {
+            QByteArrayView text = row.Text(c);
+            if (keyColumns > 1) {
+                while (!text.isEmpty() && text.back() == ' ')
+                    text.chop(1);
+            }
+            char* to = room(size_t(text.size()) + 1);
+            if (keyColumns > 1 && c > 0)
+                *to++ = kKeySeparatorByte;
+            if (!text.isEmpty())
+                std::memcpy(to, text.data(), size_t(text.size()));
+            length = size_t(to - slot.data()) + size_t(text.size());
+        }
+        const size_t keyLength = length;
+        const bool opening = days.opening && row.Number(keyColumns) != 0;
+        const QByteArrayView date = row.Text(dateColumn);
+        const qint32 f = qint32(row.Number(dateColumn + 1));
+        const int sign = int(row.Number(dateColumn + 2));
+        char* to = room(size_t(date.size()) + 4 + sizeof f);
+        *to++ = '\x1e';
+        *to++ = opening ? '1' : '0';
+        if (!date.isEmpty())
+            std::memcpy(to, date.data(), size_t(date.size()));
+        to += date.size();
+        *to++ = '\x1e';
+        std::memcpy(to, &f, sizeof f);
+        to += sizeof f;
+        *to++ = char('3' + sign);
+        length = size_t(to - slot.data());
+        auto at = sumOf.find(std::string_view(slot.data(), length));
+        if (at == sumOf.end()) {
+            const QByteArray key(slot.data(), qsizetype(keyLength));
+            auto owner = combinationOf.constFind(key);
+            if (owner == combinationOf.cend()) {
+                owner = combinationOf.insert(key, combinations.size());
+                combinations.append({key, {}, false});
+            }
+            Combination& combination = combinations[*owner];
+            combination.sums << sums.size();
+            combination.moved = combination.moved || sign == 2 || sign == -2;
+            const std::string& kept = slotTexts.emplace_back(slot.data(), length);
+            at = sumOf.emplace(std::string_view(kept), sums.size()).first;
+            sums.append({QString::fromUtf8(date).trimmed(), opening, f, sign, 0});
+        }
+        sums[at->second].amount += row.Number(dateColumn + 3);
+    });
+    if (read < 0)
         return false;
-    for (const CQords& r : std::as_const(records))
-        rows << CQoWalkRow{r.GetStr(CCwBill::ColDate), r.GetStr(CCwBill::ColBalance) == QStringLiteral("0"),
-                           int(r.GetLong(CCwBill::ColDirection)), r.GetDouble(CCwBill::ColAmount)};
+    // The combinations in the order of their lists of texts. The joined UTF-8 bytes sort so
+    // unless a text holds a character below the separator or one that UTF-16 writes in two
+    // units (which sorts otherwise in bytes).
+    QList<QStringList> keys;
+    keys.reserve(combinations.size());
+    bool bytesSort = true;
+    for (const Combination& combination : std::as_const(combinations)) {
+        const QString joined = QString::fromUtf8(combination.key);
+        for (const QChar c : joined)
+            bytesSort = bytesSort && c >= kKeySeparator && !c.isSurrogate();
+        keys << (keyed ? joined.split(kKeySeparator) : QStringList());
+    }
+    QList<qsizetype> order(combinations.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return bytesSort ? combinations.at(a).key < combinations.at(b).key : keys.at(a) < keys.at(b);
+    });
+    QList<CQoDaySum> rows;
+    for (qsizetype i : std::as_const(order)) {
+        const Combination& combination = combinations.at(i);
+        if (keyed && !combination.moved)
+            continue;
+        rows.clear();
+        for (qsizetype j : combination.sums)
+            rows << sums.at(j);
+        std::stable_sort(rows.begin(), rows.end(), [](const CQoDaySum& a, const CQoDaySum& b) {
+            if (a.opening != b.opening)
+                return a.opening;
+            return a.date < b.date;
+        });
+        visit(keys.at(i), rows);
+    }
     return true;
 }
 
@@ -79,79 +229,19 @@ QString balanceRowsCondition(int book, const QString& unit, const QString& inclu
     return BuildLedgerWhere(rows).Inline();
 }
 
-// The separator of the key texts the engine joins: below every character a code holds, so
-// the joined texts sort as the lists of their parts do.
-const QChar kKeySeparator(0x1f);
-
-// Every row of the analysis read with one statement and grouped by combination in memory;
-// visit is called once per combination that holds an amount above 0.001, in the order of the
-// combinations, with its 17 trimmed texts and its rows in the walks' order (openings first,
-// then by date, voucher number and line). The engine is spared the sort of the whole period,
-// and joins each row's 17 key texts into one, so that a row costs one look-up of one text.
-// False when the statement fails (nothing was visited then).
-bool forEachBalanceKey(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
-                       const QString& dateLimit, bool includeUnreviewed,
-                       const std::function<void(const QStringList&, const QList<CQoWalkRow>&)>& visit)
+// The condition (without "Where ") of the rows of one key: before the date, openings too.
+QString balanceKeyCondition(CCwBill& key, int book, const QString& before, bool includeUnreviewed)
 {
-    QStringList parts;
-    for (const QString& column : balanceKeyColumns().split(u','))
-        parts << QStringLiteral("coalesce(rtrim(%1),'')").arg(column);
-    const QString sql = QStringLiteral("Select %1,YE,T,F,MY,%2,RN From %3 Where %4")
-                            .arg(parts.join(QStringLiteral("||'") + kKeySeparator + QStringLiteral("'||")),
-                                 book == 1 ? QStringLiteral("CER") : QStringLiteral("''"),
-                                 CCwBill::GetBookTableName(false, book, 0),
-                                 balanceRowsCondition(book, unit, include, exclude, dateLimit, includeUnreviewed));
-    // Read as texts in one pass of the engine: the rows are taken whole before any is walked,
-    // so that a failing read visits nothing.
-    QStringList cols[7];
-    const int n = db->QueryColumns(sql, cols, 7);
-    if (n < 0)
-        return false;
-    QHash<QString, qsizetype> found;
-    QList<QStringList> keys;
-    QList<QList<CQoWalkRow>> groups;
-    QList<bool> moved;
-    for (int r = 0; r < n; ++r) {
-        const QString& key = cols[0].at(r);
-        auto at = found.constFind(key);
-        if (at == found.cend()) {
-            at = found.insert(key, keys.size());
-            keys << key.split(kKeySeparator);
-            groups.append(QList<CQoWalkRow>());
-            moved << false;
-        }
-        CQoWalkRow row{cols[2].at(r).trimmed(), cols[1].at(r).trimmed() == QStringLiteral("0"), cols[3].at(r).toInt(),
-                       cols[4].at(r).toDouble(), cols[5].at(r), cols[6].at(r).toInt()};
-        if (std::fabs(row.amount) > 0.001)
-            moved[*at] = true;
-        groups[*at] << std::move(row);
-    }
-    QList<qsizetype> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
-    for (qsizetype i : std::as_const(order)) {
-        if (!moved.at(i))
-            continue;
-        QList<CQoWalkRow>& rows = groups[i];
-        std::stable_sort(rows.begin(), rows.end(), [](const CQoWalkRow& a, const CQoWalkRow& b) {
-            if (a.opening != b.opening)
-                return a.opening;
-            if (a.date != b.date)
-                return a.date < b.date;
-            if (a.number != b.number)
-                return a.number < b.number;
-            return a.line < b.line;
-        });
-        visit(keys.at(i), rows);
-    }
-    return true;
+    LedgerSelection keyRows = BookSelection(book, key.GetUnit(), key, true, true, -1, 0, includeUnreviewed, 0);
+    keyRows.before = before;
+    return BuildLedgerWhere(keyRows).Inline();
 }
 
 // The balance-day products from the start to the day before end: each stretch of days adds
-// balance × days to the side of the balance, rounded to cents at each step; the rows dated
-// before the start and the openings only make the starting balance. The movements of the
-// period are summed by side besides.
-void walkInterest(const QList<CQoWalkRow>& rows, const QString& start, const QString& end, bool basis360,
+// balance × days to the side of the balance, rounded to cents at each step; what is brought
+// forward (the rows before the start and the openings) only makes the starting balance. The
+// movements of the period are summed by side besides.
+void walkInterest(const QList<CQoDaySum>& rows, const QString& start, const QString& end, bool basis360,
                   double debitRate, double creditRate, CQoInterestAmounts& result)
 {
     result = CQoInterestAmounts();
@@ -159,23 +249,23 @@ void walkInterest(const QList<CQoWalkRow>& rows, const QString& start, const QSt
         return;
     double balance = 0;
     QString previous = start;
-    const auto step = [&](QString date, bool opening, int f, double amount) {
-        if (!opening && date >= start && f != 0)
-            result.movement[f > 0 ? 0 : 1] += amount;
-        if (opening || date < start)
-            date = start;
+    const auto step = [&](const QString& date, double change) {
         if (date > previous) {
             const double product = DaysBetweenDates(previous, date, basis360) * balance;
             double& side = result.product[balance > -kAnalysisTiny ? 0 : 1];
             side = RoundDecimal(2, side + product);
         }
-        balance += f * amount;
+        balance += change;
         previous = date;
     };
-    for (const CQoWalkRow& row : rows)
-        step(row.date, row.opening, row.f, row.amount);
+    for (const CQoDaySum& row : rows) {
+        const bool broughtForward = row.date.isEmpty();
+        if (!broughtForward && row.f != 0)
+            result.movement[row.f > 0 ? 0 : 1] += row.amount;
+        step(broughtForward ? start : row.date, row.f * row.amount);
+    }
     // The closing mark the day after the end makes the last day earn its share.
-    step(end, false, 0, 0);
+    step(end, 0);
     result.product[1] = -result.product[1];
     result.interest[0] = debitRate * result.product[0] / 1000;
     result.interest[1] = result.product[1] * creditRate / 1000;
@@ -183,24 +273,26 @@ void walkInterest(const QList<CQoWalkRow>& rows, const QString& start, const QSt
 
 // The balance aged against the rows on its side, newest first; lowest and highest bound the
 // age in days of the rows that count (empty: none).
-void walkAgeing(const QList<CQoWalkRow>& rows, const QString& asOf, const QString& lowest, const QString& highest,
+void walkAgeing(const QList<CQoDaySum>& rows, const QString& asOf, const QString& lowest, const QString& highest,
                 CQoAgeingAmounts& result)
 {
     result = CQoAgeingAmounts();
     double balance = 0;
-    for (const CQoWalkRow& row : rows)
+    for (const CQoDaySum& row : rows)
         balance += row.f * row.amount;
     const int side = analysisSign(balance);
     if (side == 0)
         return;
     double remainder = std::fabs(balance);
     for (qsizetype i = rows.size() - 1; i >= 0 && std::fabs(remainder) >= 0.001; --i) {
-        const CQoWalkRow& row = rows.at(i);
-        double amount = row.amount;
+        const CQoDaySum& row = rows.at(i);
         // Rows of the other side (payments against invoices) have no age of their own.
-        if (row.f * amount * side < -kAnalysisTiny)
+        const int rowSide = (row.f > 0 ? 1 : row.f < 0 ? -1 : 0) * (row.sign < 0 ? -1 : 1);
+        if (rowSide * side < 0)
             continue;
-        if (remainder - std::fabs(amount) < -0.001)
+        // The rows of one sign class add up to the sum of their sizes.
+        double amount = std::fabs(row.amount);
+        if (remainder - amount < -0.001)
             amount = remainder;
         int months = 0, totalDays = 0, days = 0;
         DateTextDiff(row.date, asOf, days, false, months, totalDays);
@@ -209,11 +301,11 @@ void walkAgeing(const QList<CQoWalkRow>& rows, const QString& asOf, const QStrin
         const int dayCount = DaysBetweenDates(row.date, asOf);
         const bool outside = (!lowest.isEmpty() && dayCount < lowest.toInt()) || (!highest.isEmpty() && dayCount > highest.toInt());
         if (!outside) {
-            result.buckets[bucket] += std::fabs(amount);
-            result.aged += std::fabs(amount);
-            result.amountDays += std::fabs(amount) * dayCount;
+            result.buckets[bucket] += amount;
+            result.aged += amount;
+            result.amountDays += amount * dayCount;
         }
-        remainder -= std::fabs(amount);
+        remainder -= amount;
     }
     result.aged *= side;
 }
@@ -238,9 +330,11 @@ void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start
                                       bool includeUnreviewed, double debitRate, double creditRate,
                                       CQoInterestAmounts& result)
 {
-    QList<CQoWalkRow> rows;
-    selectBalanceKeyRows(*this, db, book, end, includeUnreviewed, rows);
-    walkInterest(rows, start, end, basis360, debitRate, creditRate, result);
+    result = CQoInterestAmounts();
+    forEachBalanceKey(db, GetBookTableName(false, book, 0), balanceKeyCondition(*this, book, end, includeUnreviewed),
+                      false, interestDays(start), [&](const QStringList&, const QList<CQoDaySum>& rows) {
+        walkInterest(rows, start, end, basis360, debitRate, creditRate, result);
+    });
 }
 
 int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, const QString& include,
@@ -248,8 +342,9 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
                                  bool includeUnreviewed, bool withProducts, double debitRate, double creditRate,
                                  CQoPeriodAmounts& set)
 {
-    const bool read = forEachBalanceKey(db, book, unit, include, exclude, end, includeUnreviewed,
-                                        [&](const QStringList& key, const QList<CQoWalkRow>& rows) {
+    const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
+                                        balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
+                                        interestDays(start), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
         walkInterest(rows, start, end, basis360, debitRate, creditRate, a);
         if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)
@@ -267,8 +362,9 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
                                  CQoPeriodAmounts& set)
 {
     const int days = DaysBetweenDates(start, end);
-    const bool read = forEachBalanceKey(db, book, unit, include, exclude, end, includeUnreviewed,
-                                        [&](const QStringList& key, const QList<CQoWalkRow>& rows) {
+    const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
+                                        balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
+                                        interestDays(start), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
         walkInterest(rows, start, end, false, 1.0, 1.0, a);
         const double net = a.product[0] - a.product[1];
@@ -292,17 +388,20 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
 void CCwBill::ComputeAgeing(CQodbs* db, int book, const QString& asOf, bool includeUnreviewed, const QString& lowest,
                             const QString& highest, CQoAgeingAmounts& result)
 {
-    QList<CQoWalkRow> rows;
-    selectBalanceKeyRows(*this, db, book, asOf, includeUnreviewed, rows);
-    walkAgeing(rows, asOf, lowest, highest, result);
+    result = CQoAgeingAmounts();
+    forEachBalanceKey(db, GetBookTableName(false, book, 0), balanceKeyCondition(*this, book, asOf, includeUnreviewed),
+                      false, ageingDays(), [&](const QStringList&, const QList<CQoDaySum>& rows) {
+        walkAgeing(rows, asOf, lowest, highest, result);
+    });
 }
 
 int CCwBill::ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const QString& include,
                                const QString& exclude, const QString& asOf, bool includeUnreviewed,
                                const QString& lowest, const QString& highest, CQoPeriodAmounts& set)
 {
-    const bool read = forEachBalanceKey(db, book, unit, include, exclude, asOf, includeUnreviewed,
-                                        [&](const QStringList& key, const QList<CQoWalkRow>& rows) {
+    const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
+                                        balanceRowsCondition(book, unit, include, exclude, asOf, includeUnreviewed), true,
+                                        ageingDays(), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoAgeingAmounts a;
         walkAgeing(rows, asOf, lowest, highest, a);
         appendAnalysisRow(set, key, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));

@@ -5,6 +5,7 @@
 #include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -267,30 +268,27 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const int sumCount = perKind * int(kinds.size());
     const int columnCount = sumCount + int(grouped.size()) + 1;
     // The sums are read as the numbers they are, not through their texts.
-    QSqlQuery rs;
-    if (!db->OpenRecordset(rs, sql))
-        return;
     const QString bookDigit = QString::number(MapAccountTypeToIndex(book));
     const QString yearLetter = QString(QChar(yearCode));
     QStringList keyTexts(columnCount - sumCount);
-    for (; !db->IsEof(rs); db->MoveNext(rs)) {
+    db->ForEachRow(sql, [&](const CQoRowView& rs) {
         bool keysRead = false;
         for (int at = 0; at < kinds.size(); ++at) {
             const int k = kinds.at(at);
             double v[7];
             bool any = false;
             for (int j = 0; j < 7; ++j) {
-                v[j] = place[j] < 0 ? 0 : rs.value(perKind * at + place[j]).toDouble();
+                v[j] = place[j] < 0 ? 0 : rs.Number(perKind * at + place[j]);
                 if (k == 0)
                     v[j] = ScaleAmount(v[j], moneyType);
                 any = any || std::fabs(v[j]) > 0.000001;
             }
-            any = any || (mark >= 0 && rs.value(perKind * at + mark).toInt() == 1);
+            any = any || (mark >= 0 && int(rs.Number(perKind * at + mark)) == 1);
             if (!any)
                 continue;
             if (!keysRead) {
                 for (int g = 0; g < keyTexts.size(); ++g)
-                    keyTexts[g] = rs.value(sumCount + g).toString();
+                    keyTexts[g] = QString::fromUtf8(rs.Text(sumCount + g));
                 keysRead = true;
             }
             for (int j = 0; j < 7; ++j)
@@ -304,8 +302,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
             out.texts[19] << bookDigit;
             out.texts[20] << yearLetter;
         }
-    }
-    db->CloseRecordset(rs);
+    });
 }
 
 int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withSubUnits, const QString& unit,

@@ -72,6 +72,18 @@ QString amountLetterText(QChar letter)
     return letter >= u'A' && letter <= u'Z' ? kLetters[letter.unicode() - u'A'] : QString(letter);
 }
 
+// The texts of a row kept against the row's: a copy shares its characters, so that the texts
+// of the same row compare without reading them.
+template <typename It, typename Other>
+bool sameTexts(It first, It last, Other other)
+{
+    for (; first != last; ++first, ++other) {
+        if (!(first->constData() == other->constData() && first->size() == other->size()) && *first != *other)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -181,10 +193,11 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
         }
         return true;
     }
-    auto known = m_functions.constFind(name);
-    if (known == m_functions.constEnd()) {
+    QHash<QString, std::optional<CCkLedgerFunction>>& functions = kept().functions;
+    auto known = functions.constFind(name);
+    if (known == functions.constEnd()) {
         CCkLedgerFunction function;
-        known = m_functions.insert(name, ParseAnalysisFunction(name, function) ? std::optional(function) : std::nullopt);
+        known = functions.insert(name, ParseAnalysisFunction(name, function) ? std::optional(function) : std::nullopt);
     }
     if (!*known)
         return CCaculate::CallFunction(name, args, value, type);
@@ -222,17 +235,52 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
 {
     if (CountFormulaArgs(args) > kMaxArgs)
         return false;
-    LedgerArgs read;
-    if (args.isEmpty()) {
-        if (!m_noArgs) {
-            if (!ReadLedgerArgs(args, read))
-                return false;
-            m_noArgs = std::move(read);
-        }
-    } else if (!ReadLedgerArgs(args, read)) {
-        return false;
+    // Arguments without calls and variables read nothing of the row: they are read once, and
+    // a call of them gives one answer on a row however many columns ask.
+    const bool constantArgs = !args.contains(u'(') && !args.contains(u'#');
+    if (!constantArgs) {
+        LedgerArgs read;
+        return ReadLedgerArgs(args, read) && SumLedgerCall(function, read, value, type);
     }
-    const LedgerArgs& a0 = args.isEmpty() ? *m_noArgs : read;
+    Kept& k = kept();
+    auto known = k.constantArgs.constFind(args);
+    if (known == k.constantArgs.cend()) {
+        LedgerArgs read;
+        if (!ReadLedgerArgs(args, read))
+            return false;
+        known = k.constantArgs.insert(args, std::move(read));
+    }
+    RowAnswers& answers = k.answers;
+    if (answers.amounts != amounts || answers.count != (amounts ? amounts->Count() : -1) || !report
+        || answers.report.rowKeys != report->rowKeys || answers.report.accountClassLeading != report->accountClassLeading
+        || !sameTexts(answers.codes.begin(), answers.codes.end(), rowKeys.begin())) {
+        answers.values.clear();
+        answers.amounts = amounts;
+        answers.count = amounts ? amounts->Count() : -1;
+        if (report)
+            answers.report = *report;
+        answers.codes = rowKeys;
+    }
+    const auto same = [&](const RowAnswers::Answer& a) {
+        return a.decimals == decimals && a.function.ledger == function.ledger && a.function.measure == function.measure
+            && a.function.core == function.core && a.function.sign == function.sign
+            && a.function.opening == function.opening && a.function.flags == function.flags && a.args == args;
+    };
+    for (const RowAnswers::Answer& a : std::as_const(answers.values)) {
+        if (same(a)) {
+            value = a.value;
+            type = a.type;
+            return true;
+        }
+    }
+    if (!SumLedgerCall(function, *known, value, type))
+        return false;
+    answers.values.append({function, args, decimals, value, type});
+    return true;
+}
+
+bool CCkCaculate::SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& a0, QString& value, int& type)
+{
     const QStringList(&patterns)[kQoKeyColumns] = a0.patterns;
     const QString& moreFlags = a0.moreFlags;
     const QString& period = a0.period;
@@ -341,13 +389,20 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
                                              int deepest)
 {
     const CQoPeriodAmounts& a = *amounts;
-    if (m_belonging && m_belonging->amounts == amounts && m_belonging->count == a.Count()
-        && m_belonging->report.rowKeys == report->rowKeys
-        && m_belonging->report.accountClassLeading == report->accountClassLeading
-        && std::equal(m_belonging->codes.begin(), m_belonging->codes.end(), rowKeys.begin())
-        && m_belonging->measure == measure && m_belonging->ledger == ledger && m_belonging->year == year)
-        return m_belonging->rows;
-    BelongingCache& cache = m_belonging.emplace();
+    QList<BelongingCache>& kept = this->kept().belonging;
+    const auto sameRow = [&](const BelongingCache& c) {
+        return c.amounts == amounts && c.count == a.Count() && c.report.rowKeys == report->rowKeys
+            && c.report.accountClassLeading == report->accountClassLeading
+            && sameTexts(c.codes.begin(), c.codes.end(), rowKeys.begin());
+    };
+    for (const BelongingCache& c : std::as_const(kept)) {
+        if (c.measure == measure && c.ledger == ledger && c.year == year && sameRow(c))
+            return c.rows;
+    }
+    // The columns of a row read a few measures, ledgers and years: what was kept for the rows
+    // before goes.
+    kept.removeIf([&sameRow](const BelongingCache& c) { return !sameRow(c); });
+    BelongingCache& cache = kept.emplaceBack();
     cache.amounts = amounts;
     cache.count = a.Count();
     cache.report.rowKeys = report->rowKeys;
@@ -363,9 +418,10 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
     const int count = indexed ? int(candidates.size()) : a.Count();
     for (int n = 0; n < count; ++n) {
         const int j = indexed ? candidates[n] : n;
-        // The codes first: of the rows under the row's account most belong to other items.
+        // The codes first: of the rows under the row's account most belong to other items. The
+        // index found the rows under the code at row key 0 already.
         bool belongs = true;
-        for (int i = deepest; i >= 0 && belongs; --i) {
+        for (int i = deepest; i >= (indexed ? 1 : 0) && belongs; --i) {
             const int g = report->rowKeys[i];
             if (g < 0 || g >= kQoKeyColumns)
                 continue;
@@ -392,9 +448,17 @@ const CCkAmountIndex* CCkCaculate::AmountIndex()
 {
     if (!amounts || !report || report->rowKeys[0] < 0 || report->rowKeys[0] >= kQoKeyColumns)
         return nullptr;
-    if (!m_index || !m_index->IsFor(*amounts, report->rowKeys[0]))
-        m_index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0]);
-    return m_index.get();
+    std::shared_ptr<const CCkAmountIndex>& index = kept().index;
+    if (!index || !index->IsFor(*amounts, report->rowKeys[0]))
+        index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0]);
+    return index.get();
+}
+
+CCkCaculate::Kept& CCkCaculate::kept() const
+{
+    if (!m_kept)
+        m_kept = std::make_shared<Kept>();
+    return *m_kept;
 }
 
 bool CCkCaculate::CollectCall(const QString& name, const QString& args, QString& value, int& type)
@@ -443,7 +507,8 @@ void CCkCaculate::CopyContextTo(CCaculate& target) const
     // The decimals stay at their default: a ledger function inside another function's
     // argument rounds to 2 decimals.
     calc->amounts = amounts;
-    calc->m_index = m_index;
+    kept();
+    calc->m_kept = m_kept;
     calc->rowKeys = rowKeys;
     calc->report = report;
     calc->collect = collect;

@@ -108,14 +108,13 @@ public:
     int* collectedScopes = nullptr;             // not owned; the QoScope bits of the turnovers the calls read
 
 private:
-    // The index of amounts by row key 0, made at the first call that reads them and shared
-    // with the calculators of arguments; null when the report has no row key 0.
+    // The index of amounts by row key 0, made at the first call that reads them; null when
+    // the report has no row key 0.
     const CCkAmountIndex* AmountIndex();
-    std::shared_ptr<const CCkAmountIndex> m_index;
 
     // The amount rows of the measure, ledger and year that belong to the row's codes (from
     // the deepest used row key up), in ascending order. The columns of one row ask for the
-    // same rows, so the last answer is kept with everything it was made from.
+    // same rows, so the answers for the row are kept with everything they were made from.
     const QList<int>& BelongingRows(const QString& measure, const QString& ledger, const QString& year, int deepest);
     struct BelongingCache {
         const CQoPeriodAmounts* amounts = nullptr;
@@ -127,10 +126,6 @@ private:
         QString year;
         QList<int> rows;
     };
-    std::optional<BelongingCache> m_belonging;
-    // The names of the calls read so far: their ledger function, or none when the name is no
-    // ledger function of the analysis tables.
-    QHash<QString, std::optional<CCkLedgerFunction>> m_functions;
 
     bool EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type);
 
@@ -143,6 +138,39 @@ private:
         QString period;
     };
     bool ReadLedgerArgs(const QString& args, LedgerArgs& out);
-    // The arguments of a call without any: they read nothing, so they are read once.
-    std::optional<LedgerArgs> m_noArgs;
+    // The sum of a call on the row with its arguments read.
+    bool SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& args, QString& value, int& type);
+
+    // The answers of calls with constant arguments on one row, by function, arguments and
+    // decimals, with what the row is.
+    struct RowAnswers {
+        const CQoPeriodAmounts* amounts = nullptr;
+        int count = -1;
+        CCkReportContext report;
+        std::array<QString, kCkHiddenCells> codes;
+        struct Answer {
+            CCkLedgerFunction function;
+            QString args;
+            int decimals;
+            QString value;
+            int type;
+        };
+        QList<Answer> values;
+    };
+
+    // What a calculator keeps between calls, shared with the calculators of its arguments (a
+    // ledger call inside iif() or abs() finds the row's amount rows the row's other columns
+    // found): each entry says what it was made from or depends on nothing that changes.
+    struct Kept {
+        std::shared_ptr<const CCkAmountIndex> index;
+        QList<BelongingCache> belonging;
+        // The names of the calls read so far: their ledger function, or none when the name
+        // is no ledger function of the analysis tables.
+        QHash<QString, std::optional<CCkLedgerFunction>> functions;
+        // The arguments without calls and variables, read once.
+        QHash<QString, LedgerArgs> constantArgs;
+        RowAnswers answers;
+    };
+    Kept& kept() const;
+    mutable std::shared_ptr<Kept> m_kept;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/database/Qodbs.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -9,9 +10,21 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 class QSqlQuery;
+
+// One row of a result as CQodbs::ForEachRow shows it, valid until the next row.
+class CQoRowView {
+public:
+    virtual ~CQoRowView() = default;
+    // The value as UTF-8 text: a text as stored, null empty; a number in the engine's words
+    // (read numbers by Number, which every engine gives alike).
+    virtual QByteArrayView Text(int column) const = 0;
+    // The value as a number: 0 for null and for a text that is none.
+    virtual double Number(int column) const = 0;
+};
 
 // Everything an engine does its own way, answered in one class per engine: how a connection
 // is opened and told lost, how a failed transaction shows, where the catalogue lives, the
@@ -134,6 +147,16 @@ public:
     {
         return std::nullopt;
     }
+    // Steps through the rows of a translated select by the engine's own means (see
+    // CQodbs::ForEachRow); the rows, -1 when the statement fails (reported on the connection),
+    // or nothing when the engine leaves it to the common path.
+    virtual std::optional<int> StepRows(CQodbs& db, const QString& translated,
+                                        const std::function<void(const CQoRowView&)>& visit) const
+    {
+        return std::nullopt;
+    }
+    // See CQodbs::ReadsRowsInProcess.
+    virtual bool ReadsRowsInProcess() const { return false; }
     // Runs a translated statement with "?" placeholders once per row by the engine's own
     // means (see CQodbs::RunCommandRows); nothing when the engine leaves it to the common path.
     virtual std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -20,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <any>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -625,6 +627,115 @@ std::optional<bool> CQoPostgresDriver::KeepStatement(CQodbs& db, const QString& 
         return false;
     QByteArray name;
     return keptStatement(db, conn, translated, values, name);
+}
+
+namespace {
+
+// How the Qt driver converts a result column of the server's type.
+enum class PgValueKind { Text, Number, Flag, Other };
+
+PgValueKind pgValueKind(Oid type)
+{
+    switch (type) {
+    case 16: // bool
+        return PgValueKind::Flag;
+    case 20:   // int8
+    case 21:   // int2
+    case 23:   // int4
+    case 26:   // oid
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return PgValueKind::Number;
+    case 17:   // bytea
+    case 1082: // date
+    case 1083: // time
+    case 1114: // timestamp
+    case 1184: // timestamptz
+    case 1266: // timetz
+        return PgValueKind::Other;
+    default:
+        return PgValueKind::Text;
+    }
+}
+
+// A row of a result read straight from libpq: texts as the server sends them, numbers and
+// flags as the Qt driver converts them.
+class CQoPgRowView : public CQoRowView {
+public:
+    CQoPgRowView(const PGresult* result, const std::vector<PgValueKind>& kinds) : m_result(result), m_kinds(kinds) {}
+    void SetRow(int row) { m_row = row; }
+    QByteArrayView Text(int column) const override
+    {
+        if (column < 0 || column >= int(m_kinds.size()) || PQgetisnull(m_result, m_row, column))
+            return {};
+        switch (m_kinds[size_t(column)]) {
+        case PgValueKind::Flag:
+            return *PQgetvalue(m_result, m_row, column) == 't' ? QByteArrayView("true") : QByteArrayView("false");
+        case PgValueKind::Number:
+            // As the Qt driver's double writes itself.
+            m_number = QByteArray::number(Number(column), 'g', QLocale::FloatingPointShortest);
+            return m_number;
+        default:
+            return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+        }
+    }
+    double Number(int column) const override
+    {
+        if (column < 0 || column >= int(m_kinds.size()) || PQgetisnull(m_result, m_row, column))
+            return 0.0;
+        const char* value = PQgetvalue(m_result, m_row, column);
+        if (m_kinds[size_t(column)] == PgValueKind::Flag)
+            return *value == 't' ? 1.0 : 0.0;
+        return QByteArray::fromRawData(value, PQgetlength(m_result, m_row, column)).toDouble();
+    }
+
+private:
+    const PGresult* m_result;
+    const std::vector<PgValueKind>& m_kinds;
+    int m_row = 0;
+    mutable QByteArray m_number;
+};
+
+} // namespace
+
+std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& translated,
+                                               const std::function<void(const CQoRowView&)>& visit) const
+{
+    // A select's rows are shown to the reader as the server sent them, where the Qt driver
+    // makes a value of every field first. A result with dates, times or bytes is read again on
+    // the common path, which converts those its own way, and so is a statement that failed
+    // for a lost connection, which the common path connects again for.
+    QSqlDatabase& handle = Handle(db);
+    PGconn* conn = pgHandle(handle);
+    if (conn == nullptr || !translated.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        return std::nullopt;
+    QSqlError gone;
+    if ((db.IsInTransaction() && TransactionFailed(handle)) || ConnectionGone(handle, &gone))
+        return std::nullopt;
+    CQodbs::CountStatement();
+    PGresult* result = PQexec(conn, translated.toUtf8().constData());
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> owner(result, PQclear);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        const QSqlError error = serverError(conn, result);
+        if (!db.IsInTransaction() && ConnectionLost(handle, error))
+            return std::nullopt;
+        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, error);
+        return -1;
+    }
+    std::vector<PgValueKind> kinds(size_t(PQnfields(result)));
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        kinds[i] = pgValueKind(PQftype(result, int(i)));
+        if (kinds[i] == PgValueKind::Other)
+            return std::nullopt;
+    }
+    const int rows = PQntuples(result);
+    CQoPgRowView row(result, kinds);
+    for (int r = 0; r < rows; ++r) {
+        row.SetRow(r);
+        visit(row);
+    }
+    return rows;
 }
 
 std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,

@@ -39,6 +39,8 @@ public:
 
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
+    std::optional<int> StepRows(CQodbs& db, const QString& translated,
+                                const std::function<void(const CQoRowView&)>& visit) const override;
     std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
                                     QStringList& row, bool kept) const override;
     std::optional<bool> KeepStatement(CQodbs& db, const QString& translated, const QVariantList& values) const override;

@@ -449,31 +449,18 @@ QString sqliteText(sqlite3_stmt* st, int i)
     }
 }
 
-} // namespace
-
-std::optional<int> CQoSqliteDriver::ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const
+// Runs a translated select on the file's own handle, row seeing each row as the engine
+// holds it: the rows, -1 when the statement fails (failure receives the engine's error), or
+// nothing for the common path to run it.
+std::optional<int> stepSelect(sqlite3* handle, const QString& translated,
+                              const std::function<void(sqlite3_stmt*)>& row, QSqlError& failure)
 {
-    // The rows are stepped through once, straight into the arrays, where the Qt driver keeps
-    // a copy of every value of a scrollable result first. A source of another engine read
-    // through SQLite readies its statements on the common path.
-    sqlite3* handle = sqliteHandle(Handle(db));
-    if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
-        return std::nullopt;
     sqlite3_stmt* raw = nullptr;
     const void* tail = nullptr;
     const int prepared = sqlite3_prepare16_v2(handle, translated.utf16(), int(translated.size() * sizeof(QChar)), &raw,
                                               &tail);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
     sqlite3_stmt* st = statement.get();
-    // The engine's message is read before the statement is finalized.
-    auto fail = [&] {
-        for (int i = 0; i < n; ++i)
-            arrays[i].clear();
-        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated,
-                             QSqlError(QStringLiteral("Unable to execute statement"),
-                                       QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError));
-        return -1;
-    };
     if (prepared != SQLITE_OK || st == nullptr) {
         // Whatever stopped it, the common path reports it in the Qt driver's words.
         return std::nullopt;
@@ -485,17 +472,81 @@ std::optional<int> CQoSqliteDriver::ReadTexts(CQodbs& db, const QString& transla
         if (!translated.mid(end - begin).trimmed().isEmpty())
             return std::nullopt;
     }
-    const int fieldCount = sqlite3_column_count(st);
     int rows = 0;
     int rc = SQLITE_DONE;
     CQodbs::CountStatement();
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i)
-            arrays[i] << (i < fieldCount ? sqliteText(st, i) : QString());
+        row(st);
         ++rows;
     }
-    if (rc != SQLITE_DONE)
-        return fail();
+    if (rc != SQLITE_DONE) {
+        // The engine's message is read before the statement is finalized.
+        failure = QSqlError(QStringLiteral("Unable to execute statement"), QString::fromUtf8(sqlite3_errmsg(handle)),
+                            QSqlError::StatementError);
+        return -1;
+    }
+    return rows;
+}
+
+// A row of a statement as the engine holds it: texts straight from the engine's UTF-8.
+class CQoSqliteRowView : public CQoRowView {
+public:
+    explicit CQoSqliteRowView(sqlite3_stmt* st) : m_st(st), m_count(sqlite3_column_count(st)) {}
+    QByteArrayView Text(int column) const override
+    {
+        if (column < 0 || column >= m_count)
+            return {};
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
+        return text ? QByteArrayView(text, sqlite3_column_bytes(m_st, column)) : QByteArrayView();
+    }
+    double Number(int column) const override
+    {
+        return column >= 0 && column < m_count ? sqlite3_column_double(m_st, column) : 0.0;
+    }
+
+private:
+    sqlite3_stmt* m_st;
+    int m_count;
+};
+
+} // namespace
+
+std::optional<int> CQoSqliteDriver::ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const
+{
+    // The rows are stepped through once, straight into the arrays, where the Qt driver keeps
+    // a copy of every value of a scrollable result first. A source of another engine read
+    // through SQLite readies its statements on the common path.
+    sqlite3* handle = sqliteHandle(Handle(db));
+    if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
+        return std::nullopt;
+    QSqlError failure;
+    const std::optional<int> rows = stepSelect(
+        handle, translated,
+        [arrays, n](sqlite3_stmt* st) {
+            const int fieldCount = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i)
+                arrays[i] << (i < fieldCount ? sqliteText(st, i) : QString());
+        },
+        failure);
+    if (rows && *rows < 0) {
+        for (int i = 0; i < n; ++i)
+            arrays[i].clear();
+        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, failure);
+    }
+    return rows;
+}
+
+std::optional<int> CQoSqliteDriver::StepRows(CQodbs& db, const QString& translated,
+                                             const std::function<void(const CQoRowView&)>& visit) const
+{
+    sqlite3* handle = sqliteHandle(Handle(db));
+    if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
+        return std::nullopt;
+    QSqlError failure;
+    const std::optional<int> rows =
+        stepSelect(handle, translated, [&visit](sqlite3_stmt* st) { visit(CQoSqliteRowView(st)); }, failure);
+    if (rows && *rows < 0)
+        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, failure);
     return rows;
 }
 

@@ -17,6 +17,7 @@
 #include <atomic>
 
 class CQoDbDriver;
+class CQoRowView;
 #include <functional>
 #include <optional>
 
@@ -303,6 +304,15 @@ public:
     // Reads the first n columns of every row as texts into arrays[0..n-1]; the row count,
     // or -1 when the statement fails.
     int QueryColumns(const QString& sql, QStringList* arrays, int n);
+    // Steps through the rows of a select, visit seeing each one; the rows, or -1 when the
+    // statement fails (the rows seen before the failure were visited). For a reader that sums
+    // or groups rows as they come rather than keeping them: an engine in this program gives
+    // its values without a text per value.
+    int ForEachRow(const QString& sql, const std::function<void(const CQoRowView&)>& visit);
+    // Rows read one by one cost no more than the engine's own step (the engine runs in this
+    // program), so that summing them in memory is cheaper than the engine's sort into groups;
+    // a server sends every row dearly and groups by hashing.
+    bool ReadsRowsInProcess() const;
     // The rows of a table (where may be empty or begin with "Where "), or the distinct values
     // (groups) of the columns; -1 on failure.
     int CountRecords(const QString& table, const QString& columns, const QString& where);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -31,6 +32,26 @@ QString formatStamp(const QDateTime& stamp, const QString& format)
     const std::size_t n = std::strftime(buffer.data(), buffer.size(), codes.constData(), &t);
     return QString::fromLocal8Bit(buffer.data(), qsizetype(n));
 }
+
+// A row of the common reader: each value asked for is converted by the Qt driver once.
+class CQoQueryRowView : public CQoRowView {
+public:
+    explicit CQoQueryRowView(const QSqlQuery& query) : m_query(query) {}
+    QByteArrayView Text(int column) const override
+    {
+        const QVariant value = m_query.value(column);
+        if (value.isNull())
+            return {};
+        m_texts.resize(std::max<qsizetype>(m_texts.size(), column + 1));
+        m_texts[column] = value.toString().toUtf8();
+        return m_texts.at(column);
+    }
+    double Number(int column) const override { return m_query.value(column).toDouble(); }
+
+private:
+    const QSqlQuery& m_query;
+    mutable QList<QByteArray> m_texts;
+};
 
 } // namespace
 
@@ -62,6 +83,33 @@ QString CQodbs::GetServerTime(const QString& format)
     const QDateTime stamp(QDate(StrToInt(t.left(4)), StrToInt(t.mid(4, 2)), StrToInt(t.mid(6, 2))),
                           QTime(StrToInt(t.mid(8, 2)), StrToInt(t.mid(10, 2)), StrToInt(t.mid(12, 2))));
     return formatStamp(stamp, format);
+}
+
+bool CQodbs::ReadsRowsInProcess() const
+{
+    return m_driver && m_driver->ReadsRowsInProcess();
+}
+
+int CQodbs::ForEachRow(const QString& sql, const std::function<void(const CQoRowView&)>& visit)
+{
+    if (!CheckThread() || !IsOpen())
+        return -1;
+    const QString translated = TranslateSqlDialect(sql, m_engine);
+    // As QueryColumns: a statement a test makes fail takes the common path.
+    if (m_driver && !statementFault()) {
+        if (const std::optional<int> rows = m_driver->StepRows(*this, translated, visit))
+            return *rows;
+    }
+    QSqlQuery query(m_db);
+    if (!ExecTranslated(query, translated, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, false))
+        return -1;
+    int rows = 0;
+    const CQoQueryRowView row(query);
+    while (query.next()) {
+        visit(row);
+        ++rows;
+    }
+    return rows;
 }
 
 int CQodbs::QueryColumns(const QString& sql, QStringList* arrays, int n)

@@ -10,6 +10,35 @@
 
 namespace {
 
+// Room for the fixed-point digits of any double with the decimals: the largest has 309
+// integer digits. The usual decimals fit on the stack, so that formatting a table of amounts
+// does not allocate for every cell.
+class FixedDigits {
+public:
+    explicit FixedDigits(int decimals)
+    {
+        if (size_t(330 + decimals) > m_size) {
+            m_heap.resize(size_t(330 + decimals));
+            m_data = m_heap.data();
+            m_size = m_heap.size();
+        }
+    }
+    FixedDigits(const FixedDigits&) = delete;
+    FixedDigits& operator=(const FixedDigits&) = delete;
+    // The digits of a finite value; the end of what was written.
+    char* Write(double value, int decimals)
+    {
+        return std::to_chars(m_data, m_data + m_size, value, std::chars_format::fixed, decimals).ptr;
+    }
+    char* Data() { return m_data; }
+
+private:
+    char m_local[512];
+    std::string m_heap;
+    char* m_data = m_local;
+    size_t m_size = sizeof m_local;
+};
+
 // Fixed-point text with a "." decimal point. The C library's printf family follows the
 // process locale (Qt sets it from the environment), so it cannot be used for stored texts.
 QString fixedText(double value, int decimals)
@@ -18,19 +47,9 @@ QString fixedText(double value, int decimals)
         return QStringLiteral("nan");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-    // The largest double has 309 integer digits; the usual decimals fit on the stack, so that
-    // formatting a table of amounts does not allocate twice per cell.
-    char local[512];
-    std::string heap;
-    char* buf = local;
-    size_t size = sizeof local;
-    if (size_t(330 + decimals) > size) {
-        heap.resize(size_t(330 + decimals));
-        buf = heap.data();
-        size = heap.size();
-    }
-    const auto res = std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
-    return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+    FixedDigits digits(decimals);
+    const char* end = digits.Write(value, decimals);
+    return QString::fromLatin1(digits.Data(), qsizetype(end - digits.Data()));
 }
 
 } // namespace
@@ -140,9 +159,16 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
     minDecimals = std::max(minDecimals, 0);
     maxDecimals = std::max(maxDecimals, minDecimals);
 
+    // The digits are written into one buffer, once to round and once to show.
+    FixedDigits digits(maxDecimals);
+    char* const buf = digits.Data();
+
     // A shown zero: also a value that only rounds to zero, which would otherwise come out
-    // blank although zeros were asked to show.
-    const double rounded = StrToDouble(fixedText(RoundDecimal(maxDecimals, value), maxDecimals));
+    // blank although zeros were asked to show. The value is rounded through its text, so that
+    // the sign test sees exactly what will be shown (a value that is no number reads as 0).
+    double rounded = 0.0;
+    if (const double r = RoundDecimal(maxDecimals, value); std::isfinite(r))
+        std::from_chars(buf, digits.Write(r, maxDecimals), rounded);
     const bool zero = std::fabs(value) < 1e-6 || std::fabs(rounded) <= 1e-7;
     if (showZero && zero) {
         QString t = fixedText(std::fabs(value) < 1e-6 ? value : 0.0, minDecimals);
@@ -157,7 +183,6 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
         return;
     }
 
-    // Rounded through the text so that the sign test sees exactly what will be shown.
     const double v = rounded;
     const int sign = v > 1e-7 ? 1 : (v < -1e-7 ? -1 : 0);
     if (sign == 0) {
@@ -165,38 +190,39 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
         return;
     }
 
-    QString t = fixedText(std::fabs(v), maxDecimals);
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    const qsizetype intDigits = point < 0 ? t.size() : point;
-    for (int drop = maxDecimals - minDecimals; drop > 0 && t.endsWith(QLatin1Char('0')); --drop)
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
+    const char* const end = digits.Write(std::fabs(v), maxDecimals);
+    qsizetype length = qsizetype(end - buf);
+    const char* const point = std::find<const char*>(buf, end, '.');
+    const qsizetype intDigits = qsizetype(point - buf);
+    for (int drop = maxDecimals - minDecimals; drop > 0 && length > 0 && buf[length - 1] == '0'; --drop)
+        --length;
+    if (length > 0 && buf[length - 1] == '.')
+        --length;
 
     const qsizetype signWidth = sign < 0 ? 1 : 0;
-    if (width > 0 && width < t.size() + signWidth) {
+    if (width > 0 && width < length + signWidth) {
         out = QString(width, QLatin1Char('*'));
         return;
     }
 
     const qsizetype separators = (intDigits - 1) / 3;
-    if (width > 0 && width < t.size() + signWidth + separators) {
-        out = t.rightJustified(width, QLatin1Char(' '));
+    if (width > 0 && width < length + signWidth + separators) {
+        out = QString::fromLatin1(buf, length).rightJustified(width, QLatin1Char(' '));
         if (sign < 0)
-            out[width - t.size() - 1] = QLatin1Char('-');
+            out[width - length - 1] = QLatin1Char('-');
         return;
     }
 
-    QString r;
-    r.reserve(t.size() + signWidth + separators);
+    QString r(signWidth + separators + length, Qt::Uninitialized);
+    QChar* to = r.data();
     if (sign < 0)
-        r += QLatin1Char('-');
-    for (qsizetype i = 0; i < t.size(); ++i) {
+        *to++ = QLatin1Char('-');
+    for (qsizetype i = 0; i < length; ++i) {
         if (i > 0 && i < intDigits && (intDigits - i) % 3 == 0)
-            r += QLatin1Char(',');
-        r += t[i];
+            *to++ = QLatin1Char(',');
+        *to++ = QLatin1Char(buf[i]);
     }
-    out = r.rightJustified(width, QLatin1Char(' '));
+    out = width > r.size() ? r.rightJustified(width, QLatin1Char(' ')) : r;
 }
 
 QString FormatNumberPrefixed(int width, int minDecimals, int maxDecimals, bool showZero, const QString& prefix,

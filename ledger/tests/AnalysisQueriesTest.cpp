@@ -1,8 +1,15 @@
 #include "VoucherFixture.h"
 
+#include "foundation/util/DateText.h"
 #include "ledger/LedgerQueries.h"
 
+#include <QDate>
+#include <QMap>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 class AnalysisQueriesTest : public VoucherTest {
 protected:
@@ -125,6 +132,215 @@ TEST_P(AnalysisQueriesTest, AgeingWalksBackFromTheNewestRow)
     key.ComputeAgeing(&db, 1, QStringLiteral("20230601"), true, QString(), QString(), a);
     EXPECT_DOUBLE_EQ(a.aged, -50);
     EXPECT_DOUBLE_EQ(a.buckets[0], 50);
+}
+
+// A row of the walks' fixture and the figures the three tables must show for it, worked out
+// here day by day and row by row, apart from the tables' own reading.
+struct WalkFixtureRow {
+    const char* date;
+    const char* account;
+    const char* item; // K0
+    int f;
+    double amount;
+    bool opening;
+    bool reviewed;
+};
+
+class WalkFigures {
+public:
+    WalkFigures(const QList<WalkFixtureRow>& rows, bool includeUnreviewed, const QString& end)
+    {
+        for (const WalkFixtureRow& r : rows) {
+            if ((!r.reviewed && !includeUnreviewed) || QString::fromLatin1(r.date) >= end)
+                continue;
+            m_rows[qMakePair(QString::fromLatin1(r.item), QString::fromLatin1(r.account))] << r;
+        }
+    }
+    // "item account kind: amounts" of every combination that holds an amount above 0.001,
+    // in the order of the combinations.
+    QStringList Interest(const QString& start, const QString& end, double debitRate, double creditRate) const
+    {
+        QStringList out;
+        for (auto c = m_rows.cbegin(); c != m_rows.cend(); ++c) {
+            if (!moved(c.value()))
+                continue;
+            const Products p = products(c.value(), start, end);
+            if (std::fabs(p.debit) <= 1e-6 && std::fabs(p.credit) <= 1e-6)
+                continue;
+            const double i0 = debitRate * p.debit / 1000, i1 = p.credit * creditRate / 1000;
+            out << line(c.key(), 0, {i0 - i1, i0, i1}) << line(c.key(), 1, {p.debit - p.credit, p.debit, p.credit});
+        }
+        return out;
+    }
+    QStringList Turnover(const QString& start, const QString& end) const
+    {
+        QStringList out;
+        const int days = int(date(start).daysTo(date(end)));
+        for (auto c = m_rows.cbegin(); c != m_rows.cend(); ++c) {
+            if (!moved(c.value()))
+                continue;
+            const Products p = products(c.value(), start, end);
+            const double net = p.debit - p.credit;
+            out << line(c.key(), 0, {days ? net / days : 0, 0, net > -1e-7 ? p.creditMovement : p.debitMovement});
+        }
+        return out;
+    }
+    QStringList Ageing(const QString& asOf) const
+    {
+        QStringList out;
+        for (auto c = m_rows.cbegin(); c != m_rows.cend(); ++c) {
+            if (!moved(c.value()))
+                continue;
+            // Newest first; the openings last.
+            QList<WalkFixtureRow> rows = c.value();
+            std::stable_sort(rows.begin(), rows.end(), [](const WalkFixtureRow& a, const WalkFixtureRow& b) {
+                if (a.opening != b.opening)
+                    return b.opening;
+                return qstrcmp(a.date, b.date) > 0;
+            });
+            double balance = 0;
+            for (const WalkFixtureRow& r : rows)
+                balance += r.f * r.amount;
+            const int side = balance > 1e-7 ? 1 : balance < -1e-7 ? -1 : 0;
+            QList<double> buckets(7, 0.0);
+            double aged = 0, amountDays = 0, left = std::fabs(balance);
+            for (const WalkFixtureRow& r : rows) {
+                if (side == 0 || left < 0.001)
+                    break;
+                if (r.f * r.amount * side < 0)
+                    continue;
+                const double taken = std::min(std::fabs(r.amount), left);
+                int months = 0, monthDays = 0, partDays = 0;
+                DateTextDiff(QString::fromLatin1(r.date), asOf, partDays, false, months, monthDays);
+                const int age = months * 100 + partDays;
+                const int limits[] = {100, 300, 600, 1200, 2400, 3600};
+                const int bucket = int(std::upper_bound(std::begin(limits), std::end(limits), age) - std::begin(limits));
+                buckets[bucket] += taken;
+                aged += taken;
+                amountDays += taken * date(QString::fromLatin1(r.date)).daysTo(date(asOf));
+                left -= taken;
+            }
+            out << line(c.key(), 1, buckets) << line(c.key(), 0, {aged * side, amountDays});
+        }
+        return out;
+    }
+
+private:
+    struct Products {
+        double debit = 0, credit = 0, debitMovement = 0, creditMovement = 0;
+    };
+    static QDate date(const QString& text) { return QDate::fromString(text, QStringLiteral("yyyyMMdd")); }
+    static bool moved(const QList<WalkFixtureRow>& rows)
+    {
+        return std::any_of(rows.begin(), rows.end(), [](const WalkFixtureRow& r) { return std::fabs(r.amount) > 0.001; });
+    }
+    // Every day of the period earns the balance at its end; what stands before the start
+    // (the openings too) is its balance brought forward.
+    static Products products(const QList<WalkFixtureRow>& rows, const QString& start, const QString& end)
+    {
+        Products p;
+        double balance = 0;
+        for (const WalkFixtureRow& r : rows) {
+            if (r.opening || QString::fromLatin1(r.date) < start)
+                balance += r.f * r.amount;
+            else if (r.f > 0)
+                p.debitMovement += r.amount;
+            else
+                p.creditMovement += r.amount;
+        }
+        for (QDate d = date(start); d < date(end); d = d.addDays(1)) {
+            for (const WalkFixtureRow& r : rows)
+                if (!r.opening && date(QString::fromLatin1(r.date)) == d)
+                    balance += r.f * r.amount;
+            (balance > -1e-7 ? p.debit : p.credit) += std::fabs(balance);
+        }
+        return p;
+    }
+    static QString line(const QPair<QString, QString>& key, int kind, const QList<double>& amounts)
+    {
+        QStringList numbers;
+        for (int c = 0; c < 7; ++c)
+            numbers << QString::number(c < amounts.size() ? amounts.at(c) : 0.0, 'f', 2);
+        return QStringLiteral("%1 %2 %3: %4").arg(key.first, key.second).arg(kind).arg(numbers.join(u' '));
+    }
+
+    QMap<QPair<QString, QString>, QList<WalkFixtureRow>> m_rows; // by item, then account
+};
+
+// The rows of a table as WalkFigures writes them.
+QStringList walkLines(const CQoPeriodAmounts& set)
+{
+    QStringList out;
+    for (int i = 0; i < set.Count(); ++i) {
+        QStringList numbers;
+        for (int c = 0; c < 7; ++c)
+            numbers << QString::number(set.numbers[c].at(i), 'f', 2);
+        out << QStringLiteral("%1 %2 %3: %4").arg(set.texts[0].at(i), set.texts[15].at(i), set.texts[18].at(i),
+                                                  numbers.join(u' '));
+    }
+    return out;
+}
+
+TEST_P(AnalysisQueriesTest, WalksAgreeWithADayByDayReckoning)
+{
+    // The tables sum what the engine hands over by day; the reckoning here walks every day and
+    // every row. Each combination is one of the cases: a balance brought forward by openings
+    // and rows before the start that turns to the credit side on the first day and back, with
+    // rows on the first and the last day and after the end; a balance standing from before the
+    // period with an opening dated inside it; a balance that falls to nothing on a day with
+    // rows of both directions and a red-ink credit row; an item of the same account; a
+    // receivable aged against rows of one day and an opening; a combination of one row too
+    // small to count; unreviewed rows.
+    const QList<WalkFixtureRow> fixture{
+        {"20230101", "1001", "01", 1, 10000, true, true},
+        {"20230305", "1001", "01", 1, 500, false, true},
+        {"20230310", "1001", "01", -1, 12000, false, true},
+        {"20230320", "1001", "01", 1, 3000, false, true},
+        {"20230320", "1001", "01", 1, 250, false, false},
+        {"20230408", "1001", "01", 1, 700, false, true},
+        {"20230409", "1001", "01", 1, 999, false, true},
+        {"20230301", "1001", "02", 1, 800, false, true},
+        {"20230315", "1001", "02", 1, 200, true, true},
+        {"20230201", "2001", "", -1, 5000, false, true},
+        {"20230325", "2001", "", 1, 5000, false, true},
+        {"20230325", "2001", "", 1, 100, false, true},
+        {"20230401", "2001", "", -1, -50, false, true},
+        {"20230402", "2001", "", -1, 80, false, false},
+        {"20220101", "1122", "01", 1, 25, true, true},
+        {"20221229", "1122", "01", 1, 70, false, true},
+        {"20230301", "1122", "01", -1, 30, false, true},
+        {"20230312", "1122", "01", 1, 60, false, true},
+        {"20230312", "1122", "01", 1, 40, false, true},
+        {"20230312", "1122", "03", 1, 0.0001, false, true},
+    };
+    for (const WalkFixtureRow& r : fixture) {
+        CCwBill row = line(QString(), QString::fromLatin1(r.date).left(6), QStringLiteral("J0001"),
+                           QString::fromLatin1(r.account), r.f, r.amount, 0, r.opening ? QStringLiteral("0") : QStringLiteral("1"));
+        row.GetStr(CCwBill::ColDate) = QString::fromLatin1(r.date);
+        row.GetStr(CCwBill::ColAux0) = QString::fromLatin1(r.item);
+        row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        row.GetStr(CCwBill::ColReviewer) = r.reviewed ? QStringLiteral("001") : QString();
+        insert(row);
+    }
+    const QString start = QStringLiteral("20230310"), end = QStringLiteral("20230409");
+    for (const bool unreviewed : {false, true}) {
+        SCOPED_TRACE(unreviewed ? "with unreviewed rows" : "reviewed rows only");
+        const WalkFigures figures(fixture, unreviewed, end);
+        CQoPeriodAmounts interest, turnover, ageing;
+        CCwBill work;
+        ASSERT_GE(work.ComputeInterestRows(&db, 1, QString(), QString(), QString(), start, end, false, unreviewed, true,
+                                           0.5, 0.2, interest),
+                  0);
+        EXPECT_EQ(walkLines(interest), figures.Interest(start, end, 0.5, 0.2));
+        ASSERT_GE(work.ComputeTurnoverRows(&db, 1, QString(), QString(), QString(), start, end, unreviewed, QString(),
+                                           QString(), turnover),
+                  0);
+        EXPECT_EQ(walkLines(turnover), figures.Turnover(start, end));
+        ASSERT_GE(work.ComputeAgeingRows(&db, 1, QString(), QString(), QString(), end, unreviewed, QString(), QString(),
+                                         ageing),
+                  0);
+        EXPECT_EQ(walkLines(ageing), figures.Ageing(end));
+    }
 }
 
 QOLT_ENGINE_SUITE(AnalysisQueriesTest);

@@ -222,4 +222,59 @@ TEST_P(Queries, ColumnTextsMatchTheCommonReader)
     EXPECT_FALSE(db.GetLastError().isEmpty());
 }
 
+TEST_P(Queries, RowsSteppedThroughMatchTheCommonReader)
+{
+    ASSERT_TRUE(db.Execute("Create Table VT(KNO Varchar(10),NA Varchar(20),MY \aNumeric(18,2)\b,N Integer)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,NA,MY,N) Values ('1001','现金',12.5,3)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,NA,MY,N) Values ('',Null,Null,Null)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,NA,MY,N) Values ('2201','应付 ',0.1,-7)"));
+    // Each row as texts and numbers, read the engine's own way and by the common reader.
+    const auto read = [this](const char* sql, bool common, int* rows) {
+        QStringList seen;
+        const CQodbs::StatementFault kept =
+            common ? CQodbs::SetStatementFault([](const QString&) { return false; }) : CQodbs::StatementFault();
+        *rows = db.ForEachRow(QString::fromUtf8(sql), [&seen](const CQoRowView& row) {
+            seen << QStringLiteral("%1|%2|%3|%4")
+                        .arg(QString::fromUtf8(row.Text(0)), QString::fromUtf8(row.Text(1)))
+                        .arg(row.Number(2))
+                        .arg(row.Number(3));
+        });
+        if (common)
+            CQodbs::SetStatementFault(kept);
+        return seen;
+    };
+    const QStringList expected{QStringLiteral("||0|0"), QStringLiteral("1001|现金|12.5|3"),
+                               QStringLiteral("2201|应付 |0.1|-7")};
+    // Numbers read as texts, null as nothing.
+    const auto numberTexts = [this](bool common) {
+        QStringList texts;
+        const CQodbs::StatementFault kept =
+            common ? CQodbs::SetStatementFault([](const QString&) { return false; }) : CQodbs::StatementFault();
+        db.ForEachRow(QStringLiteral("Select MY,N,N*1.5,MY*3 From VT Order By KNO"), [&texts](const CQoRowView& row) {
+            for (int c = 0; c < 4; ++c)
+                texts << QString::fromUtf8(row.Text(c));
+        });
+        if (common)
+            CQodbs::SetStatementFault(kept);
+        return texts;
+    };
+    // (A double that needs more than 15 digits is written in the engine's words.)
+    const QStringList exact{QString(), QString(), QString(), QString(), QStringLiteral("12.5"),
+                            QStringLiteral("3"), QStringLiteral("4.5"), QStringLiteral("37.5")};
+    EXPECT_EQ(numberTexts(false).mid(0, 8), exact);
+    EXPECT_EQ(numberTexts(true).mid(0, 8), exact);
+    for (const bool common : {false, true}) {
+        SCOPED_TRACE(common ? "common reader" : "engine's reader");
+        int rows = 0;
+        EXPECT_EQ(read("Select KNO,NA,MY,N From VT Order By KNO", common, &rows), expected);
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(read("Select KNO From VT Where 1=0", common, &rows), QStringList());
+        EXPECT_EQ(rows, 0);
+        CQoShowErrors quiet(&db, false);
+        EXPECT_EQ(read("Select KNO From Nowhere", common, &rows), QStringList());
+        EXPECT_EQ(rows, -1);
+        EXPECT_FALSE(db.GetLastError().isEmpty());
+    }
+}
+
 QOLT_ENGINE_SUITE(Queries);

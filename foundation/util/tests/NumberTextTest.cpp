@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -77,6 +79,100 @@ TEST_P(FormatNumberTable, GivesTheDisplayText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, FormatNumberTable, ::testing::ValuesIn(kFormatCases));
+
+// FormatNumber as it was written before it formatted into one buffer: every amount on screen,
+// in print and in the analysis tables' cells came through it, so the buffered one must give
+// the same text for every value, width and number of decimals.
+QString referenceFixedText(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    std::string buf(size_t(330 + decimals), '\0');
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buf.data(), qsizetype(res.ptr - buf.data()));
+}
+
+QString referenceFormatNumber(int width, int minDecimals, int maxDecimals, bool showZero, double value)
+{
+    width = width == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(width);
+    minDecimals = std::max(minDecimals, 0);
+    maxDecimals = std::max(maxDecimals, minDecimals);
+    const double rounded = StrToDouble(referenceFixedText(RoundDecimal(maxDecimals, value), maxDecimals));
+    const bool zero = std::fabs(value) < 1e-6 || std::fabs(rounded) <= 1e-7;
+    if (showZero && zero) {
+        QString t = referenceFixedText(std::fabs(value) < 1e-6 ? value : 0.0, minDecimals);
+        if (t.startsWith(QLatin1Char('-'))) {
+            bool allZero = true;
+            for (qsizetype i = 1; i < t.size() && allZero; ++i)
+                allZero = t[i] == QLatin1Char('0') || t[i] == QLatin1Char('.');
+            if (allZero)
+                t.remove(0, 1);
+        }
+        return t.rightJustified(width, QLatin1Char(' '));
+    }
+    const double v = rounded;
+    const int sign = v > 1e-7 ? 1 : (v < -1e-7 ? -1 : 0);
+    if (sign == 0)
+        return QString(width, QLatin1Char(' '));
+    QString t = referenceFixedText(std::fabs(v), maxDecimals);
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    const qsizetype intDigits = point < 0 ? t.size() : point;
+    for (int drop = maxDecimals - minDecimals; drop > 0 && t.endsWith(QLatin1Char('0')); --drop)
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    const qsizetype signWidth = sign < 0 ? 1 : 0;
+    if (width > 0 && width < t.size() + signWidth)
+        return QString(width, QLatin1Char('*'));
+    const qsizetype separators = (intDigits - 1) / 3;
+    if (width > 0 && width < t.size() + signWidth + separators) {
+        QString out = t.rightJustified(width, QLatin1Char(' '));
+        if (sign < 0)
+            out[width - t.size() - 1] = QLatin1Char('-');
+        return out;
+    }
+    QString r;
+    if (sign < 0)
+        r += QLatin1Char('-');
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i > 0 && i < intDigits && (intDigits - i) % 3 == 0)
+            r += QLatin1Char(',');
+        r += t[i];
+    }
+    return r.rightJustified(width, QLatin1Char(' '));
+}
+
+TEST(FormatNumber, GivesTheTextsOfTheFormerFormatting)
+{
+    QList<double> values{0.0, -0.0, 1e-9, -1e-9, 4e-7, 0.004, 0.005, 0.0049999, -0.005, 0.125, 2.5, -2.5, 999.995,
+                         1e15, -1e15, 123456789012.345, 1e300, -1e300, 5e-324, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    // Amounts of every size and sign, cents and odd fractions, from a fixed sequence.
+    quint64 state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double cents = double(qint64(state >> 20) % 2000000000LL) / 100.0;
+        const double scale = std::pow(10.0, int(state >> 60) % 9 - 4);
+        values << (i % 2 ? -1 : 1) * cents * scale << cents / 7.0;
+    }
+    for (const double value : std::as_const(values)) {
+        for (const int width : {0, 4, 7, 9, 12, -10}) {
+            for (int minDecimals = 0; minDecimals <= 3; ++minDecimals) {
+                for (const int maxDecimals : {0, 1, 2, 4, 6}) {
+                    for (const bool showZero : {false, true}) {
+                        QString out = QStringLiteral("old");
+                        FormatNumber(out, width, minDecimals, maxDecimals, showZero, value);
+                        ASSERT_EQ(s(out), s(referenceFormatNumber(width, minDecimals, maxDecimals, showZero, value)))
+                            << "width " << width << " min " << minDecimals << " max " << maxDecimals << " showZero "
+                            << showZero << " value " << value;
+                    }
+                }
+            }
+        }
+    }
+}
 
 // Qt applications take the C library's number locale from the environment; amounts must
 // still come out with "." and ",".
