@@ -5,6 +5,7 @@
 #include "foundation/database/SqlDialect.h"
 #include "foundation/records/CQords.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -635,6 +636,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     if (s.otherFlag >= 0)
         parts << QStringLiteral("BZ<>") + w.bind(QString::number(s.otherFlag));
+    if (s.flagInEveryBook >= 0)
+        parts << w.equals(QStringLiteral("BZ"), QString::number(s.flagInEveryBook));
     if (s.reviewedInEveryBook)
         parts << QStringLiteral("OPR1<>''");
     if (s.unreviewedOnly)
@@ -721,6 +724,12 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << keyColumnName(key) + QStringLiteral("<>''");
     for (const int key : s.keysEmpty)
         parts << QStringLiteral("(%1='' Or %1 Is NULL)").arg(keyColumnName(key));
+    if (!s.keysAnyPresent.isEmpty()) {
+        QStringList present;
+        for (const int key : s.keysAnyPresent)
+            present << keyColumnName(key) + QStringLiteral("<>''");
+        parts << anyOf(present);
+    }
 
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
@@ -801,6 +810,10 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     for (const int key : s.keysEmpty)
         if (!fieldOf(row, keyPosition(key)).isEmpty())
             return false;
+    if (!s.keysAnyPresent.isEmpty()
+        && std::none_of(s.keysAnyPresent.cbegin(), s.keysAnyPresent.cend(),
+                        [&row](int key) { return !fieldOf(row, keyPosition(key)).isEmpty(); }))
+        return false;
 
     const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
     if ((s.rows == LedgerSelection::Movements && opening) || (s.rows == LedgerSelection::Openings && !opening))
@@ -872,6 +885,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (!fieldOf(row, CCwBill::ColRelatedUnit).startsWith(s.relatedPrefix))
         return false;
     if (s.otherFlag >= 0 && fieldOf(row, CCwBill::ColFlag) == QString::number(s.otherFlag))
+        return false;
+    if (s.flagInEveryBook >= 0 && fieldOf(row, CCwBill::ColFlag) != QString::number(s.flagInEveryBook))
         return false;
     if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;

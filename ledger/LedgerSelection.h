@@ -111,6 +111,8 @@ struct LedgerSelection {
     // Key columns that must carry a code, and key columns that must carry none (empty or null).
     QList<int> keysPresent;
     QList<int> keysEmpty;
+    // Key columns of which at least one must carry a code.
+    QList<int> keysAnyPresent;
 
     // The period: a year (yyyy) or a month (yyyymm) compares with TT, a date (yyyymmdd) with
     // T; either bound may be empty. byDates compares a year or a month with the dates too (the
@@ -142,6 +144,8 @@ struct LedgerSelection {
     QString flags;
     // The rows whose carry-forward flag is another than this one, in whichever book; -1 any.
     int otherFlag = -1;
+    // The rows of exactly this carry-forward flag, in whichever book; -1 any.
+    int flagInEveryBook = -1;
     // The cashier book's reconciliation state (Reconcile; another number reads the own rows);
     // -1 any.
     int reconcile = -1;
