@@ -5,7 +5,6 @@
 #include "foundation/database/SqlDialect.h"
 #include "foundation/records/CQords.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -724,12 +723,6 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << keyColumnName(key) + QStringLiteral("<>''");
     for (const int key : s.keysEmpty)
         parts << QStringLiteral("(%1='' Or %1 Is NULL)").arg(keyColumnName(key));
-    if (!s.keysAnyPresent.isEmpty()) {
-        QStringList present;
-        for (const int key : s.keysAnyPresent)
-            present << keyColumnName(key) + QStringLiteral("<>''");
-        parts << anyOf(present);
-    }
 
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
@@ -810,10 +803,6 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     for (const int key : s.keysEmpty)
         if (!fieldOf(row, keyPosition(key)).isEmpty())
             return false;
-    if (!s.keysAnyPresent.isEmpty()
-        && std::none_of(s.keysAnyPresent.cbegin(), s.keysAnyPresent.cend(),
-                        [&row](int key) { return !fieldOf(row, keyPosition(key)).isEmpty(); }))
-        return false;
 
     const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
     if ((s.rows == LedgerSelection::Movements && opening) || (s.rows == LedgerSelection::Openings && !opening))

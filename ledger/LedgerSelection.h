@@ -111,8 +111,6 @@ struct LedgerSelection {
     // Key columns that must carry a code, and key columns that must carry none (empty or null).
     QList<int> keysPresent;
     QList<int> keysEmpty;
-    // Key columns of which at least one must carry a code.
-    QList<int> keysAnyPresent;
 
     // The period: a year (yyyy) or a month (yyyymm) compares with TT, a date (yyyymmdd) with
     // T; either bound may be empty. byDates compares a year or a month with the dates too (the
