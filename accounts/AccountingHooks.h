@@ -18,16 +18,20 @@ struct QoLedgerRowsAsk {
     int book = 1;
     // The unit with its sub-units; empty: every unit.
     QString unit;
-    // The first and the last month (yyyymm), either may be empty; broughtForward: the openings
-    // of any month and the movements before from.
+    // The first and the last month (yyyymm) or year (yyyy), either may be empty; broughtForward:
+    // the openings of any month and the movements before from.
     QString from;
     QString to;
     bool broughtForward = false;
     bool movementsOnly = false;
+    // The rows entered as movements (ye "1") alone, without the openings or rows of another kind.
+    bool enteredMovementsOnly = false;
     // The voucher class (jc), -1 any.
     int voucherClass = -1;
     // The rows whose carry-forward flag (BZ) is another than this one, -1 any.
     int otherFlag = -1;
+    // The rows of exactly this carry-forward flag (BZ), -1 any.
+    int flag = -1;
     // The cashier book: every row but the lines only the bank's side holds, openings included.
     bool notOtherSideOnly = false;
     // Only the rows whose account is linked between the cashier and the accounting book.

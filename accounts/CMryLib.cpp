@@ -1,5 +1,6 @@
 #include "accounts/CMryLib.h"
 
+#include "accounts/AccountingHooks.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -197,20 +198,24 @@ int DeleteSummaryPhrase(CQodbs* db, const QString& phrase)
 
 int CollectFrequentSummaries(CMryLib& work, CQodbs* db, int ledgerKind, QList<CQords>& out)
 {
-    const CQoTableClass* ledger = QoFindTableClass(QStringLiteral("CCwBill"));
-    if (!ledger) {
+    if (!QoFindTableClass(QStringLiteral("CCwBill"))) {
         db->SetErrorText(QStringLiteral("没有账簿"));
         return -1;
     }
-    // A voucher is its unit, month and number; each summary counts once per voucher.
-    const QString voucher = QStringLiteral("\a+(\brtrim(HDO)\a+\brtrim(TT)\a+\brtrim(CER)\a+)\b");
-    const QString inner = QStringLiteral("Select Mry,%1 As HTCER From %2 Where ye='1' And bz='0' Group By Mry,%1")
-                              .arg(voucher, ledger->GetTableName(ledgerKind));
-    const QString sql = QStringLiteral("Select Mry,Count(*) From (%1) As A Group By Mry Having Count(*)>1 "
-                                       "Order By Count(*) Desc,Mry")
-                            .arg(inner);
+    // The ordinary movement rows: entered as movements, not carried forward.
+    QoLedgerRowsAsk rows;
+    rows.book = ledgerKind;
+    rows.enteredMovementsOnly = true;
+    rows.flag = 0;
+    // A voucher is its unit, month and number, a NULL one empty like every row of no unit;
+    // each summary counts once per voucher.
+    const QString vouchers = QStringLiteral("Count(Distinct \a+(\brtrim(Coalesce(HDO,''))\a+\brtrim(Coalesce(TT,''))"
+                                            "\a+\brtrim(Coalesce(CER,''))\a+)\b)");
     QStringList columns[2];
-    if (db->QueryColumns(sql, columns, 2) < 0)
+    if (GetLedgerServices().QueryLedgerRows(db, rows, QStringLiteral("Mry,") + vouchers,
+                                            QStringLiteral("Group By Mry Having %1>1 Order By %1 Desc,Mry").arg(vouchers),
+                                            columns, 2)
+        < 0)
         return -1;
     out.clear();
     work.InitSchema();

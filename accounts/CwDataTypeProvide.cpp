@@ -1,5 +1,6 @@
 #include "accounts/CwDataType.h"
 
+#include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/CQoArchive.h"
 #include "controls/app/SaveAs.h"
@@ -10,7 +11,6 @@
 #include "documents/QoDocExport.h"
 #include "documents/VrlDoc.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/records/CQoAtrib.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -73,14 +73,19 @@ bool readSummaryTables(CQodbs* db, int key, QList<StoredSummary>& out)
     return true;
 }
 
-// The period column as a range, which the index on TT answers: from the first year up to,
-// not including, the year after the last.
-QString yearsCondition(int firstYear, int lastYear)
+// Whether the module's book (or, for the accounting books, its voucher directory) holds rows
+// of the years from firstYear (0: any year before) to lastYear.
+bool hasRowsOfYears(CQodbs* db, int moduleId, bool directory, int firstYear, int lastYear)
 {
-    QString where = QStringLiteral("Where ");
+    QoLedgerRowsAsk rows;
+    rows.book = moduleId;
+    rows.directory = directory;
     if (firstYear > 0)
-        where += QStringLiteral("TT>=%1 And ").arg(QuoteText(QString::number(firstYear)));
-    return where + QStringLiteral("TT<%1").arg(QuoteText(QString::number(lastYear + 1)));
+        rows.from = QString::number(firstYear);
+    rows.to = QString::number(lastYear);
+    QStringList count[1];
+    return GetLedgerServices().QueryLedgerRows(db, rows, QStringLiteral("Count(*)"), QString(), count, 1) > 0
+        && count[0].value(0).toInt() > 0;
 }
 
 // A document of the kind without a window, on the connection given; null when the kind is not
@@ -105,11 +110,10 @@ int CCwDataType::GetProvidableItems(CQodbs* db, QList<CQoArchive>& items)
     if (db->CountRecords(accountTable, QString(), QString()) > 0)
         CQoArchive::AppendEntry(items, id, QString(), accountTable, accounts.GetCaption(id), QStringLiteral("QoList"),
                                 QString(), 0, true);
-    if (id == QoModuleAccounting
-        && db->CountRecords(QString::fromLatin1(kVoucherDirectory), QString(), yearsCondition(year, year)) > 0)
+    if (id == QoModuleAccounting && hasRowsOfYears(db, id, true, year, year))
         CQoArchive::AppendEntry(items, id, QString(), QString::fromLatin1(kVoucherDirectory), QStringLiteral("记账凭证"),
                                 QStringLiteral("QoDoc"), QString(), 0, true);
-    if (db->CountRecords(moduleBookTable(id), QString(), yearsCondition(0, year)) > 0)
+    if (hasRowsOfYears(db, id, false, 0, year))
         CQoArchive::AppendEntry(items, id, QString(), moduleBookTable(id), prefix + QStringLiteral("账簿"),
                                 QStringLiteral("VrlCardDoc"), QString(), 0, true);
     const QString periods = QStringLiteral("到年;到月");

@@ -635,6 +635,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     if (s.otherFlag >= 0)
         parts << QStringLiteral("BZ<>") + w.bind(QString::number(s.otherFlag));
+    if (s.flagInEveryBook >= 0)
+        parts << w.equals(QStringLiteral("BZ"), QString::number(s.flagInEveryBook));
     if (s.reviewedInEveryBook)
         parts << QStringLiteral("OPR1<>''");
     if (s.unreviewedOnly)
@@ -873,6 +875,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (!fieldOf(row, CCwBill::ColRelatedUnit).startsWith(s.relatedPrefix))
         return false;
     if (s.otherFlag >= 0 && fieldOf(row, CCwBill::ColFlag) == QString::number(s.otherFlag))
+        return false;
+    if (s.flagInEveryBook >= 0 && fieldOf(row, CCwBill::ColFlag) != QString::number(s.flagInEveryBook))
         return false;
     if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;

@@ -142,6 +142,8 @@ struct LedgerSelection {
     QString flags;
     // The rows whose carry-forward flag is another than this one, in whichever book; -1 any.
     int otherFlag = -1;
+    // The rows of exactly this carry-forward flag, in whichever book; -1 any.
+    int flagInEveryBook = -1;
     // The cashier book's reconciliation state (Reconcile; another number reads the own rows);
     // -1 any.
     int reconcile = -1;

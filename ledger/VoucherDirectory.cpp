@@ -206,8 +206,11 @@ public:
         rows.broughtForward = ask.broughtForward;
         if (ask.movementsOnly)
             rows.rows = LedgerSelection::Movements;
+        if (ask.enteredMovementsOnly)
+            rows.rows = LedgerSelection::EnteredMovements;
         rows.voucherClass = ask.voucherClass;
         rows.otherFlag = ask.otherFlag;
+        rows.flagInEveryBook = ask.flag;
         if (ask.notOtherSideOnly)
             rows.reconcile = LedgerSelection::NotOtherSideOnly;
         rows.unreviewedOnly = ask.unreviewedOnly;

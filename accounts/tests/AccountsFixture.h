@@ -27,12 +27,14 @@ public:
             where << QStringLiteral("TT>=") + QuoteText(ask.from);
         if (!ask.to.isEmpty())
             where << QStringLiteral("TT<=") + QuoteText(ask.to);
-        if (ask.movementsOnly)
+        if (ask.movementsOnly || ask.enteredMovementsOnly)
             where << QStringLiteral("YE='1'");
         if (ask.voucherClass >= 0)
             where << QStringLiteral("JC='%1'").arg(ask.voucherClass);
         if (ask.otherFlag >= 0)
             where << QStringLiteral("BZ<>'%1'").arg(ask.otherFlag);
+        if (ask.flag >= 0)
+            where << QStringLiteral("BZ='%1'").arg(ask.flag);
         if (ask.notOtherSideOnly)
             where << QStringLiteral("DZ<>'2'");
         if (ask.unreviewedOnly)

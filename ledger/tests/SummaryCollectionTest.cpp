@@ -62,6 +62,23 @@ TEST_P(SummaryCollectionTest, SummariesOfSeveralVouchersAreCollectedWithTheirVou
     EXPECT_EQ(listed, QStringList{"购办公用品"});
 }
 
+// A voucher of no unit is one voucher whether its lines keep the unit empty or NULL: two such
+// vouchers count twice, and one whose lines keep it both ways counts once.
+TEST_P(SummaryCollectionTest, VouchersOfNoUnitCountOnceEachHoweverTheUnitIsStored)
+{
+    lines(QString(), QStringLiteral("202304"), QStringLiteral("0001"), QStringLiteral("购书"), 2);
+    lines(QString(), QStringLiteral("202304"), QStringLiteral("0002"), QStringLiteral("购书"), 1);
+    lines(QString(), QStringLiteral("202304"), QStringLiteral("0003"), QStringLiteral("会议"), 2);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set HDO=NULL Where CER In ('0001','0002') Or (CER='0003' And RN=1)")))
+        << db.GetLastError().toStdString();
+
+    CMryLib work;
+    QList<CQords> out;
+    ASSERT_EQ(CollectFrequentSummaries(work, &db, QoLedgerBook1, out), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(out.first().GetStr(CMryLib::ColPhrase), QStringLiteral("购书"));
+    EXPECT_EQ(out.first().GetLong(CMryLib::ColUses), 2);
+}
+
 // "从账簿摘要中提取" in the library dialog: the operator picks the accounting books among the
 // books of the modules present, is asked once with the phrases listed, and Yes stores them
 // with their voucher counts; a book without repeated summaries says so.
