@@ -169,14 +169,14 @@ void SetVoucherServices(CQoVoucherServices* services)
 
 int CCwBill::ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQords>& extra)
 {
-    // Read once through the connection; the copies below then use the fresh value.
+    // The parameter is the data file's the lines go to, which need not be the one open.
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0)
         GetStr(ColUnit).clear();
     for (CQords& row : lines)
-        CopyLedgerFields(row, *this, true);
+        CopyLedgerFields(row, *this, true, db);
     QList<CQords> details = extra;
     for (CQords& row : details)
-        CopyLedgerFields(row, *this, true);
+        CopyLedgerFields(row, *this, true, db);
     return MergeVoucherLines(lines, details);
 }
 

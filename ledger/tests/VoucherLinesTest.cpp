@@ -85,10 +85,16 @@ TEST_P(VoucherLinesTest, LineRowsFollowTheParameterOfTheFileTheyAreWrittenTo)
     SetQoDb(nullptr);
     CQoTransaction trans(&db);
     const QList<CQords> rows = voucher.VoucherLineRows(&db, lines);
+    // The save's own copy of the header onto the lines reads it there too.
+    QList<CQords> saved = lines;
+    voucher.ApplyHeaderToLines(&db, saved, {});
     trans.Rollback(false);
     SetQoDb(&db);
     ASSERT_EQ(rows.size(), 2);
     for (const CQords& row : rows)
+        EXPECT_EQ(row.GetUnit(), QStringLiteral("01"));
+    ASSERT_EQ(saved.size(), 2);
+    for (const CQords& row : saved)
         EXPECT_EQ(row.GetUnit(), QStringLiteral("01"));
 }
 
