@@ -3,18 +3,11 @@
 #include "budget/CYsZb.h"
 #include "budget/CYsZbText.h"
 #include "budget/IndicatorCheck.h"
-#include "budget/YzYeDlg.h"
-#include "budget/ZbBookInstall.h"
-#include "ledger/CwEditorHooks.h"
 #include "ledger/IndicatorControl.h"
 
-void InstallBudget()
+void InstallBudgetServices()
 {
     SetIndicatorControl(CheckVoucherIndicatorControl);
-    QoCwEditorHooks hooks = CwEditorHooks();
-    hooks.indicatorBalance = ShowIndicatorBalance;
-    SetCwEditorHooks(hooks);
-    InstallIndicatorLedgers();
 
     static bool tablesInstalled = false;
     if (tablesInstalled)

@@ -9,8 +9,6 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 
-#include <QComboBox>
-
 namespace {
 
 const char16_t* const kBrackets[12][2] = {
@@ -59,25 +57,6 @@ int LoadDocumentWords(CQodbs* db, QStringList& words)
     for (const CQords& row : std::as_const(rows))
         words << row.GetStr(CSysCsTab::ColCsVal);
     return int(words.size());
-}
-
-int FillDocumentWordCombo(CQodbs* db, QComboBox* combo, QString* current, bool emptyEntry)
-{
-    combo->clear();
-    if (emptyEntry)
-        combo->addItem(QString());
-    QStringList words;
-    const int n = LoadDocumentWords(db, words);
-    if (n < 0)
-        return -1;
-    combo->addItems(words);
-    if (current) {
-        const int index = combo->findText(*current, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0)
-            current->clear();
-        combo->setCurrentIndex(index < 0 ? (emptyEntry ? 0 : -1) : index);
-    }
-    return n;
 }
 
 bool SaveDocumentWord(CQodbs* db, const QString& word, const QString& oldWord)

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class CQodbs;
-class QComboBox;
 
 // The register of document-number words (文号字): rows of the system parameters with CS 9134,
 // CSN 0 and the word in CSVAL, listed by word. An indicator document's formal number is a
@@ -16,10 +15,6 @@ inline const QString kNoDocumentWordMessage =
 
 // Empties words and fills it with the registered words; their number, -1.
 int LoadDocumentWords(CQodbs* db, QStringList& words);
-// The words into the combo (after an empty entry when asked); the current word is selected,
-// or becomes "" when it is not registered. The number of words, -1 (the combo then holds the
-// empty entry alone).
-int FillDocumentWordCombo(CQodbs* db, QComboBox* combo, QString* current, bool emptyEntry);
 // Registers a word (oldWord empty) or renames one, the indicator rows of the old word
 // following the new, with its line in the operation log. A transaction of its own (a level
 // of the caller's): false changes nothing, the reason in the connection ("文号字不能为空",

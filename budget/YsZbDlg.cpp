@@ -1,6 +1,7 @@
 #include "budget/YsZbDlg.h"
 
 #include "accounts/CQoPrj.h"
+#include "budget/DocumentWordCombo.h"
 #include "budget/DocumentWords.h"
 #include "budget/ZbPrint.h"
 #include "controls/app/CommandIds.h"

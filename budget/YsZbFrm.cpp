@@ -1,5 +1,6 @@
 #include "budget/YsZbFrm.h"
 
+#include "budget/DocumentWordCombo.h"
 #include "budget/DocumentWords.h"
 #include "budget/IndicatorBalances.h"
 #include "budget/YsZbDlg.h"

@@ -5,6 +5,7 @@
 #include "foundation/util/MessageSink.h"
 
 #include "budget/ConditionRows.h"
+#include "budget/DocumentWordCombo.h"
 #include "budget/DocumentWords.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/grid/QosetCob.h"

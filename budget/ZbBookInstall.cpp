@@ -1,12 +1,15 @@
 #include "budget/ZbBookInstall.h"
 
 #include "accounts/CwDataType.h"
+#include "budget/BudgetInstall.h"
 #include "budget/KhBookDoc.h"
 #include "budget/WhzDlg.h"
+#include "budget/YzYeDlg.h"
 #include "budget/ZbBookDoc.h"
 #include "budget/ZbMxbDoc.h"
 #include "budget/ZbPageSetupDlg.h"
 #include "documents/DocTemplate.h"
+#include "ledger/CwEditorHooks.h"
 #include "shell/ModuleIds.h"
 
 namespace {
@@ -55,4 +58,13 @@ void InstallIndicatorLedgers()
                                   },
                                   335, 1);
     });
+}
+
+void InstallBudget()
+{
+    InstallBudgetServices();
+    QoCwEditorHooks hooks = CwEditorHooks();
+    hooks.indicatorBalance = ShowIndicatorBalance;
+    SetCwEditorHooks(hooks);
+    InstallIndicatorLedgers();
 }

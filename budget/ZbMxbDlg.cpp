@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "budget/ConditionRows.h"
+#include "budget/DocumentWordCombo.h"
 #include "budget/DocumentWords.h"
 #include "budget/ZbMxb.h"
 #include "controls/app/CtrlIds.h"

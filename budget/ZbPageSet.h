@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/app/CtrlFonts.h"
+#include "controls/app/LogFont.h"
 
 #include <QString>
 

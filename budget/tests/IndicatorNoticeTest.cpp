@@ -1,5 +1,6 @@
 #include "BudgetRecordFixture.h"
 
+#include "budget/DocumentWordCombo.h"
 #include "budget/DocumentWords.h"
 #include "budget/NoticeText.h"
 #include "budget/ZbPageSet.h"
