@@ -1,10 +1,10 @@
-#include "BudgetRecordFixture.h"
+#include "BudgetTablesFixture.h"
 
 #include "accounts/CQoPrj.h"
 #include "budget/IndicatorBalances.h"
 
 // Balances are held by group 4 (E) alone in these cases: mode text "000010000000000".
-class IndicatorBalanceTest : public BudgetRecordTest {
+class IndicatorBalanceTest : public BudgetTablesTest {
 protected:
     const QString modes = QStringLiteral("000010000000000");
 

@@ -1,4 +1,4 @@
-#include "BudgetRecordFixture.h"
+#include "BudgetTablesFixture.h"
 
 #include "budget/DocumentWords.h"
 #include "budget/IndicatorHeaderChecks.h"
@@ -37,7 +37,7 @@ TEST(IndicatorNumber, DigitsAndLetterNumbersArePaddedOrRefused)
     }
 }
 
-class IndicatorHeaderChecksTest : public BudgetRecordTest {
+class IndicatorHeaderChecksTest : public BudgetTablesTest {
 protected:
     CYsZb header(const QString& kind, const QString& word, int number)
     {

@@ -1,4 +1,4 @@
-#include "BudgetRecordFixture.h"
+#include "BudgetTablesFixture.h"
 
 #include "accounts/CQoPrj.h"
 #include "budget/IndicatorBalances.h"
@@ -6,7 +6,7 @@
 
 // Items of group 4 (E): 01 > 0101 > 010101, 01 > 0102, 01 > 0103; indicator rows of unit 01
 // in 2023, read up to June.
-class ZbLedgerTest : public BudgetRecordTest {
+class ZbLedgerTest : public BudgetTablesTest {
 protected:
     const QString period = QStringLiteral("202306");
 

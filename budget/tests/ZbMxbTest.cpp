@@ -1,15 +1,15 @@
-#include "BudgetRecordFixture.h"
+#include "BudgetTablesFixture.h"
 
 #include "accounts/CQoPrj.h"
 #include "budget/ZbMxb.h"
 
 // Indicator rows of unit 01 searched by period, 文号, summary text and items of group 4 (E):
 // 01 一般公共服务 > 0101 人大事务 > 010101 行政运行.
-class ZbMxbTest : public BudgetRecordTest {
+class ZbMxbTest : public BudgetTablesTest {
 protected:
     void SetUp() override
     {
-        BudgetRecordTest::SetUp();
+        BudgetTablesTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         groupSubject(4, "01", "", "一般公共服务");
