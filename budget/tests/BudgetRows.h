@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "budget/CYsZb.h"
+#include "controls/lists/DataFileHooks.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
 
@@ -68,5 +69,13 @@ protected:
             rows << QStringLiteral("%1 %2 %3 %4 %5")
                         .arg(cols[0][i], cols[1][i], cols[2][i], QString::number(cols[3][i].toDouble()), cols[4][i]);
         return rows;
+    }
+    // The data file's start and current year.
+    static void useYear(int year)
+    {
+        QoDataFileHooks hooks;
+        hooks.startYear = [year] { return year; };
+        hooks.currentYear = [year] { return year; };
+        SetQoDataFileHooks(hooks);
     }
 };
