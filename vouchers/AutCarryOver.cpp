@@ -277,9 +277,10 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                 bits << QStringLiteral("Case When %1 Then %2 Else 0 End").arg(chunk.at(b), QString::number(qint64(1) << b));
             set = bits.join(u'+');
         }
-        const QString sql = QStringLiteral("Select %1,%2,%3%4 And OPR1 Is Not Null And (%5) Group By %6%7")
-                                .arg(set, codes, sums, source, chunk.join(QStringLiteral(" Or ")),
-                                     chunk.size() > 1 ? set + u',' : QString(), codeGroups);
+        // The set is made of the codes alone, which the rows are grouped by: the engine works it
+        // out once a group, not once a row.
+        const QString sql = QStringLiteral("Select %1,%2,%3%4 And OPR1 Is Not Null And (%5) Group By %6")
+                                .arg(set, codes, sums, source, chunk.join(QStringLiteral(" Or ")), codeGroups);
         constexpr int kWidth = 1 + 1 + kCarryGroups + 4;
         QStringList cols[kWidth];
         const int rows = db->QueryColumns(sql, cols, kWidth);
