@@ -1,6 +1,7 @@
 #include "cashflow/GovDifferDoc.h"
 
 #include "cashflow/CashFlowItems.h"
+#include "cashflow/DifferenceRegeneration.h"
 #include "cashflow/RegenerationCommands.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
