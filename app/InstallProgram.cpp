@@ -9,7 +9,7 @@
 #include "budget/BudgetInstall.h"
 #include "budget/ZbDataType.h"
 #include "calculator/CalculatorDlgs.h"
-#include "cashflow/CashFlowServices.h"
+#include "cashflow/CashFlowModule.h"
 #include "cashier/CashierModule.h"
 #include "exchange/InterfaceImport.h"
 #include "exchange/ZwDrvDoc.h"

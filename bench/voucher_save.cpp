@@ -11,7 +11,7 @@
 #include "bench/BenchRuns.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
-#include "cashflow/CashFlowServices.h"
+#include "cashflow/CashFlowModule.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 

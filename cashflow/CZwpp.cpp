@@ -5,7 +5,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "ledger/CwLookups.h"
+#include "ledger/LineSides.h"
 
 #include <algorithm>
 

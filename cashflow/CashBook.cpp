@@ -20,48 +20,13 @@
 #include <QComboBox>
 #include <QLabel>
 
-namespace {
-
-const QString kNoCashAccount = QStringLiteral("请先在“现金流量项目”处指定现金和现金等价物所对应的会计科目！");
-
-// The main codes of the class-0 links, each once, in the links' order; false when they cannot
-// be read.
-bool cashAccountCodes(CQodbs* db, QStringList& codes)
-{
-    QList<CQords> links;
-    if (BuildCashFlowLinkWhere(db, links, 0) < 0)
-        return false;
-    codes.clear();
-    for (const CQords& link : std::as_const(links)) {
-        const QString code = link.GetStr(CCashFlowPrg::ColAccount).trimmed();
-        if (!code.isEmpty() && !codes.contains(code))
-            codes << code;
-    }
-    return true;
-}
-
-} // namespace
-
-int CollectCashAccountCodes(CQodbs* db, QString& codes)
-{
-    QStringList list;
-    if (!cashAccountCodes(db, list))
-        return -1;
-    codes = list.join(u';');
-    if (list.isEmpty()) {
-        db->SetErrorText(kNoCashAccount);
-        return 0;
-    }
-    return 1;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The tree
 
 void CZwDeshBookTree::FilterRows(CQodbs* db, QList<CQords>& rows)
 {
     QStringList cash;
-    if (!db || !cashAccountCodes(db, cash))
+    if (!db || !ReadCashAccountCodes(db, cash))
         cash.clear();
     rows.removeIf([&cash](const CQords& row) {
         const QString code = CQoset(row).GetCode();
@@ -199,7 +164,7 @@ int CZwDeshBookDlg::CheckAndAccept()
             return 0;
         }
         if (found == 0) {
-            QoShowMessage(kNoCashAccount, QoMsgKind::Warning);
+            QoShowMessage(QString::fromUtf16(kNoCashAccountText), QoMsgKind::Warning);
             return 0;
         }
         code = all;

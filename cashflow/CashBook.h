@@ -75,10 +75,5 @@ public:
     int AskConditions(int openMode) override;
 };
 
-// The codes of the cash accounts (class-0 links with their auxiliary codes) joined by ";":
-// 1, 0 with "请先在“现金流量项目”处指定现金和现金等价物所对应的会计科目！" in the connection
-// when none is assigned, -1 when the links cannot be read.
-int CollectCashAccountCodes(CQodbs* db, QString& codes);
-
 // Registers forms 111 (the cash book) and 138 (its analysis table) with the accounting module.
 void InstallCashBooks();

@@ -4,21 +4,16 @@
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
-#include "controls/app/SaveAs.h"
-#include "controls/export/ExportRun.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/QoAccessSource.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
 #include "shell/ModuleIds.h"
 
 #include <QFileInfo>
-
-#include <utility>
 
 namespace {
 
@@ -191,28 +186,6 @@ int BuildReplaceItemsQuestion(CQodbs* db, QString& question)
         question += QStringLiteral("、现金流量账");
     question += QStringLiteral("，执行此操作时，会删除之，你愿意这么做吗？");
     return 1;
-}
-
-bool ExportCashFlowItems(CQodbs* db, const QString& path)
-{
-    QoExportWriters writers;
-    writers.database = [db, &path](const QString& writePath) {
-        CQodbs file;
-        bool done = OpenExportDatabase(file, writePath);
-        CCashFlow items;
-        CCashFlowPrg links;
-        for (const auto& [table, def] : {std::pair{itemTable(), items.BuildTableDef(QoCashFlowItems)},
-                                         std::pair{linkTable(), links.BuildTableDef(0)}})
-            done = done && file.CreateTable(def) && file.CopyTable(db, table) >= 0;
-        file.Close();
-        if (!done)
-            QoShowMessage(QStringLiteral("创建数据文件“%1”失败！").arg(path), QoMsgKind::Error);
-        return done;
-    };
-    if (!RunExportWriter(path, QoSaveAsDatabase, QStringLiteral("现金流量项目"), writers))
-        return false;
-    QoShowMessage(QStringLiteral("现金流量表项目已导出到文件：") + path, QoMsgKind::Info);
-    return true;
 }
 
 int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm, QString* report)

@@ -43,9 +43,6 @@ bool ReplaceCashFlowItems(CQodbs* db, int unitType);
 // is empty (nothing to ask). -1 when it cannot be read.
 int BuildReplaceItemsQuestion(CQodbs* db, QString& question);
 
-// The items and links of every unit into a new SQLite file at path, put in place only when
-// whole; a failure shows "创建数据文件“%s”失败！" and leaves a file of that name as it was.
-bool ExportCashFlowItems(CQodbs* db, const QString& path);
 // Replaces the items, links and cash-flow records by the items and links of the exchange file
 // (the SQLite file of the export, or the earlier program's Access file "现金流量项目.MDB"),
 // their declared columns only, in one transaction, after confirm (the caller's question, asked

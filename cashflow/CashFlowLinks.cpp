@@ -9,6 +9,7 @@
 #include "ledger/CCwBill.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -471,4 +472,31 @@ int CheckAllCashFlowLinks(CQodbs* db)
             return 0;
         return CheckCashFlowLinks(db, links, items, question);
     });
+}
+
+bool ReadCashAccountCodes(CQodbs* db, QStringList& codes)
+{
+    QList<CQords> links;
+    if (BuildCashFlowLinkWhere(db, links, 0) < 0)
+        return false;
+    codes.clear();
+    for (const CQords& link : std::as_const(links)) {
+        const QString code = link.GetStr(CCashFlowPrg::ColAccount).trimmed();
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    return true;
+}
+
+int CollectCashAccountCodes(CQodbs* db, QString& codes)
+{
+    QStringList list;
+    if (!ReadCashAccountCodes(db, list))
+        return -1;
+    codes = list.join(u';');
+    if (list.isEmpty()) {
+        db->SetErrorText(QString::fromUtf16(kNoCashAccountText));
+        return 0;
+    }
+    return 1;
 }

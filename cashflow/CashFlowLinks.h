@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CQodbs;
 class CQoQuestion;
@@ -86,3 +87,13 @@ int CheckCashFlowLinks(CQodbs* db, const QList<CQords>& links, const QList<CQord
 // Loads the cash-flow items and the links and checks them, asking the operator; 0 when they
 // cannot be read. Run it outside any transaction: it may ask.
 int CheckAllCashFlowLinks(CQodbs* db);
+
+// What the operator is told while no account is assigned to cash and cash equivalents.
+inline constexpr const char16_t* kNoCashAccountText = u"请先在“现金流量项目”处指定现金和现金等价物所对应的会计科目！";
+// The main codes of the class-0 links, each once, in the links' order; false when they cannot
+// be read.
+bool ReadCashAccountCodes(CQodbs* db, QStringList& codes);
+// The codes of the cash accounts (class-0 links with their auxiliary codes) joined by ";":
+// 1, 0 with kNoCashAccountText in the connection when none is assigned, -1 when the links
+// cannot be read.
+int CollectCashAccountCodes(CQodbs* db, QString& codes);

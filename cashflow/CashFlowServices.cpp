@@ -1,21 +1,13 @@
 #include "cashflow/CashFlowServices.h"
 
-#include "accounts/CwDataType.h"
-#include "cashflow/AccountRuleHooks.h"
+#include "accounts/AccountingTables.h"
 #include "cashflow/CZwPrjRuler.h"
-#include "cashflow/CashBook.h"
 #include "cashflow/CZwpp.h"
-#include "cashflow/CZwppChangeDlg.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
-#include "cashflow/CashFlowSheetDoc.h"
-#include "cashflow/CshfDlg.h"
-#include "cashflow/CshfFormView.h"
-#include "cashflow/GovDifferDoc.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
-#include "cashflow/ZwEditDlg.h"
 #include "codetables/CodeProposals.h"
 #include "foundation/database/Qodbs.h"
 
@@ -87,27 +79,4 @@ CQoVoucherServices& CashFlowVoucherServices()
     // Made once, in front of the services installed before it.
     static CCashFlowVoucherServices services(GetVoucherServices());
     return services;
-}
-
-void InstallCashFlowDocuments()
-{
-    const auto accountingOnly = [](CQoDocTemplate* (*make)()) {
-        return [make](int moduleId) -> CQoDocTemplate* { return moduleId == QoModuleAccounting ? make() : nullptr; };
-    };
-    SetAccountingTemplateMaker(CCshfDoc::kTemplateKey, accountingOnly(&MakeCashFlowEditorTemplate));
-    SetAccountingTemplateMaker(CCashFlowSheetDoc::kTemplateKey, accountingOnly(&MakeCashFlowSheetTemplate));
-    SetAccountingTemplateMaker(CGovDifferDoc::kTemplateKey, accountingOnly(&MakeGovDifferTemplate));
-    SetAccountingTemplateMaker(CGovDifferRptDoc::kTemplateKey, accountingOnly(&MakeGovDifferRptTemplate));
-}
-
-void InstallCashFlow()
-{
-    InstallCashFlowTables();
-    InstallCashFlowDocuments();
-    SetVoucherServices(&CashFlowVoucherServices());
-    InstallAccountRuleLookup();
-    InstallPairingConversion();
-    InstallCashBooks();
-    InstallVoucherFlowEditor();
-    InstallCashFlowItemDialogs();
 }

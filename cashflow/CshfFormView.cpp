@@ -8,8 +8,10 @@
 #include "cashflow/CshfModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/SaveAs.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CheckListDlg.h"
+#include "controls/export/ExportRun.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
@@ -28,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 
@@ -420,6 +424,29 @@ void CCshfFormView::refillTree()
         tree->SelectRecordCode();
     }
     RefreshLinkList();
+}
+
+bool ExportCashFlowItems(CQodbs* db, const QString& path)
+{
+    QoExportWriters writers;
+    writers.database = [db, &path](const QString& writePath) {
+        CQodbs file;
+        bool done = OpenExportDatabase(file, writePath);
+        CCashFlow items;
+        CCashFlowPrg links;
+        for (const auto& [table, def] :
+             {std::pair{CCashFlow::GetTableName(QoCashFlowItems), items.BuildTableDef(QoCashFlowItems)},
+              std::pair{links.GetTableName(), links.BuildTableDef(0)}})
+            done = done && file.CreateTable(def) && file.CopyTable(db, table) >= 0;
+        file.Close();
+        if (!done)
+            QoShowMessage(QStringLiteral("创建数据文件“%1”失败！").arg(path), QoMsgKind::Error);
+        return done;
+    };
+    if (!RunExportWriter(path, QoSaveAsDatabase, QStringLiteral("现金流量项目"), writers))
+        return false;
+    QoShowMessage(QStringLiteral("现金流量表项目已导出到文件：") + path, QoMsgKind::Info);
+    return true;
 }
 
 void CCshfFormView::OnExportItems()

@@ -6,6 +6,7 @@
 #include "views/QosetFormView.h"
 
 class CQoDocTemplate;
+class CQodbs;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -95,3 +96,7 @@ private:
 };
 
 CQoDocTemplate* MakeCashFlowEditorTemplate();
+
+// The items and links of every unit into a new SQLite file at path, put in place only when
+// whole; a failure shows "创建数据文件“%s”失败！" and leaves a file of that name as it was.
+bool ExportCashFlowItems(CQodbs* db, const QString& path);

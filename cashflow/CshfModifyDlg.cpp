@@ -8,6 +8,7 @@
 #include "controls/grid/GridEditors.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/TextPieces.h"
+#include "shell/ModuleIds.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

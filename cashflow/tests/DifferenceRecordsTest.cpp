@@ -1,7 +1,7 @@
 #include "CashFlowFixture.h"
 
 #include "cashflow/DifferenceRegeneration.h"
-#include "cashflow/GovDifferDoc.h"
+#include "cashflow/SurplusReconciliation.h"
 #include "cashflow/VoucherDifferences.h"
 #include "cashflow/VoucherRange.h"
 

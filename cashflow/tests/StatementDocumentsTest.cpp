@@ -6,6 +6,7 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
 #include "books/accountbook/CwBookDoc.h"
+#include "cashflow/CashFlowModule.h"
 #include "cashflow/CashFlowSheetDoc.h"
 #include "cashflow/CashFlowStatement.h"
 #include "cashflow/CshfDlg.h"
