@@ -3,6 +3,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/QoDirDlg.h"
 #include "foundation/database/CQoList.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/CodeNumbers.h"
