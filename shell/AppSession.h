@@ -54,6 +54,9 @@ public:
     // first rows of a new file, the version marks, the modules' consent to a period operation,
     // the start of a new year, the removal, copy, clearing and split of years.
     virtual int InitNewDataFile(CQodbs* db, int mode) = 0;
+    // -3 no marks or unreadable, -2 newer file, -1 too old to upgrade, 1 older (upgrade
+    // offered), 0 same (CQoApp::CheckDataFileVersion).
+    virtual int CheckDataFileVersion(CQodbs* db, int* version, int* build) = 0;
     virtual int WriteDataFileVersion(CQodbs* db) = 0;
     virtual int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) = 0;
     virtual int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) = 0;

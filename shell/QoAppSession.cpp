@@ -62,6 +62,11 @@ int CQoAppSession::InitNewDataFile(CQodbs* db, int mode)
     return m_app->InitNewDataFile(db, mode);
 }
 
+int CQoAppSession::CheckDataFileVersion(CQodbs* db, int* version, int* build)
+{
+    return m_app->CheckDataFileVersion(db, version, build);
+}
+
 int CQoAppSession::WriteDataFileVersion(CQodbs* db)
 {
     return m_app->WriteDataFileVersion(db);

@@ -23,6 +23,7 @@ public:
     int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
                              const QString& moduleIds) override;
     int InitNewDataFile(CQodbs* db, int mode) override;
+    int CheckDataFileVersion(CQodbs* db, int* version, int* build) override;
     int WriteDataFileVersion(CQodbs* db) override;
     int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) override;
     int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override;
