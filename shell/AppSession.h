@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CCaculate;
 class CQoDataType;
+class CQoQuestion;
 class CQodbs;
 class CSysTab;
 struct CQoTable;
@@ -48,6 +50,24 @@ public:
     virtual int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2,
                                      QString& out, const QString& moduleIds) = 0;
 
+    // The modules' work on a whole data file, as the application object does it (CQoApp): the
+    // first rows of a new file, the version marks, the modules' consent to a period operation,
+    // the start of a new year, the removal, copy, clearing and split of years.
+    virtual int InitNewDataFile(CQodbs* db, int mode) = 0;
+    // -3 no marks or unreadable, -2 newer file, -1 too old to upgrade, 1 older (upgrade
+    // offered), 0 same (CQoApp::CheckDataFileVersion).
+    virtual int CheckDataFileVersion(CQodbs* db, int* version, int* build) = 0;
+    virtual int WriteDataFileVersion(CQodbs* db) = 0;
+    virtual int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) = 0;
+    virtual int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) = 0;
+    virtual int DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear) = 0;
+    virtual int CopyYearlessTables(CQodbs* target, CQodbs* source, int year) = 0;
+    virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast) = 0;
+    virtual int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
+                              const std::function<bool()>& beforeOldCommit) = 0;
+    // 1 when the product closes its months (the year carry-over then locks the previous year).
+    virtual int HasMonthEndClosing() const = 0;
+
     // Identity and version of the product.
     virtual int ProductKind() const = 0;
     virtual int GetVersionNumber() const = 0;
@@ -84,3 +104,7 @@ QString QoVersionName(int version);
 CQoSession* GetQoSession();
 // Installs the session (null for none) and returns the one it replaces.
 CQoSession* SetQoSession(CQoSession* session);
+
+// Compares the data file's version marks with the program's: 0 the same (silently); otherwise
+// says so: 1 newer version, 2 newer build, -1 older version or none, -2 older build.
+int DescribeDataFileVersion(CQodbs* db);

@@ -306,7 +306,3 @@ private:
     QString m_loggedInServer;
     int m_cacheGeneration = 0;
 };
-
-// Compares the data file's version marks with the program's: 0 the same (silently); otherwise
-// says so: 1 newer version, 2 newer build, -1 older version or none, -2 older build.
-int DescribeDataFileVersion(CQodbs* db);

@@ -198,34 +198,6 @@ int CQoApp::WriteDataFileVersion(CQodbs* db)
         : 0;
 }
 
-int DescribeDataFileVersion(CQodbs* db)
-{
-    CQoApp* app = GetQoApp();
-    if (!app || !db)
-        return 0;
-    int productKind = 0;
-    int dbKind = 0;
-    int version = -1;
-    int build = -1;
-    QString writer;
-    const int flags = ReadDataFileVersion(db, productKind, dbKind, version, build, writer);
-    const int ours = app->GetVersionNumber();
-    const int ourBuild = app->GetBuildNumber();
-    if (flags > 0 && (flags & 1) && version == ours && build == ourBuild)
-        return 0;
-    int result = 0;
-    QString word;
-    if ((flags & 1) && (version > ours || (version == ours && build > ourBuild))) {
-        word = QStringLiteral("高");
-        result = version > ours ? 1 : 2;
-    } else {
-        word = QStringLiteral("低");
-        result = (flags & 1) && version == ours ? -2 : -1;
-    }
-    QoShowMessage(QStringLiteral("这是%1版本软件“%2”创建的数据文件！").arg(word, writer), QoMsgKind::Error);
-    return result;
-}
-
 int CQoApp::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question)
 {
     QString text;

@@ -57,6 +57,57 @@ int CQoAppSession::CallModulesTableStep(int step, const QString& text, const QVa
     return m_app->CallModulesTableStep(step, text, value, text2, out, moduleIds);
 }
 
+int CQoAppSession::InitNewDataFile(CQodbs* db, int mode)
+{
+    return m_app->InitNewDataFile(db, mode);
+}
+
+int CQoAppSession::CheckDataFileVersion(CQodbs* db, int* version, int* build)
+{
+    return m_app->CheckDataFileVersion(db, version, build);
+}
+
+int CQoAppSession::WriteDataFileVersion(CQodbs* db)
+{
+    return m_app->WriteDataFileVersion(db);
+}
+
+int CQoAppSession::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question)
+{
+    return m_app->ConfirmWithModules(db, year, month, question);
+}
+
+int CQoAppSession::PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod)
+{
+    return m_app->PrepareNewYear(db, startYear, year, closedPeriod);
+}
+
+int CQoAppSession::DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear)
+{
+    return m_app->DeleteRangeInTables(db, mode, firstYear, lastYear);
+}
+
+int CQoAppSession::CopyYearlessTables(CQodbs* target, CQodbs* source, int year)
+{
+    return m_app->CopyYearlessTables(target, source, year);
+}
+
+int CQoAppSession::ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast)
+{
+    return m_app->ClearPeriodData(db, firstYear, yearAfterLast);
+}
+
+int CQoAppSession::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
+                                 const std::function<bool()>& beforeOldCommit)
+{
+    return m_app->SplitYearData(oldDb, newDb, lastKeptYear, firstNewYear, beforeOldCommit);
+}
+
+int CQoAppSession::HasMonthEndClosing() const
+{
+    return m_app->HasMonthEndClosing();
+}
+
 int CQoAppSession::RefreshModuleTree(CQoDataType* type)
 {
     CQoDTTree* tree = GetFunctionTree();

@@ -22,6 +22,17 @@ public:
     int RefreshModuleTree(CQoDataType* type) override;
     int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
                              const QString& moduleIds) override;
+    int InitNewDataFile(CQodbs* db, int mode) override;
+    int CheckDataFileVersion(CQodbs* db, int* version, int* build) override;
+    int WriteDataFileVersion(CQodbs* db) override;
+    int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) override;
+    int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override;
+    int DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear) override;
+    int CopyYearlessTables(CQodbs* target, CQodbs* source, int year) override;
+    int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast) override;
+    int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
+                      const std::function<bool()>& beforeOldCommit) override;
+    int HasMonthEndClosing() const override;
     int ProductKind() const override;
     int GetVersionNumber() const override;
     QString GetVersionName() const override;

@@ -2,6 +2,7 @@
 
 #include "codetables/PeriodChecks.h"
 #include "controls/dialogs/WaitWnd.h"
+#include "controls/lists/CtrlThread.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
@@ -101,6 +102,33 @@ void SetBackupFilePicker(QoBackupFilePicker p)
     picker() = std::move(p);
 }
 
+bool BackupWithProgress(const CQoMDBBak& backup, const QString& path, QWidget* parent)
+{
+    CQodbs* db = backup.Db();
+    if (db == nullptr)
+        return false;
+    CCtrlThread dialog(db, parent);
+    dialog.m_title = QStringLiteral("数据备份 ");
+    QString error;
+    dialog.m_routine = [&backup, path, &error](CCtrlThread& task, CQodbs* own) {
+        if (own == nullptr) {
+            task.SetResult(0);
+            return;
+        }
+        const bool ok = backup.WriteArchiveFileOn(
+            own, path,
+            [&task](const QString& text, int maximum, int position) {
+                return task.ShowProgress(text, maximum, position);
+            },
+            error);
+        task.SetResult(ok ? 1 : 0);
+    };
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (!ok)
+        db->SetErrorText(error.isEmpty() ? QStringLiteral("备份已中止。") : error);
+    return ok;
+}
+
 bool RunBackupDialog(CQodbs* db, QWidget* parent)
 {
     if (db == nullptr || !db->IsOpen())
@@ -116,7 +144,7 @@ bool RunBackupDialog(CQodbs* db, QWidget* parent)
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".bak");
         CQoMDBBak doc(db);
-        if (doc.BackupWithProgress(path, parent)) {
+        if (BackupWithProgress(doc, path, parent)) {
             SetBackupFolderSetting(QFileInfo(path).absolutePath());
             return true;
         }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class CQoMDBBak;
 class CQodbs;
 class QFileSystemModel;
 class QListWidget;
@@ -25,6 +26,11 @@ bool IsListedBackup(const QString& fileName, int year, const QString& ext);
 // The save-file question of the backup: the path chosen, or "" for Cancel. Tests put their own.
 using QoBackupFilePicker = std::function<QString(QWidget* parent, const QString& initial)>;
 void SetBackupFilePicker(QoBackupFilePicker picker);
+
+// Writes the backup's archive (CQoMDBBak::WriteArchiveFileOn) on a worker thread with a
+// connection of its own behind the progress dialog "数据备份 ", which can stop it between two
+// rows; a failure leaves its reason in the backup's connection. True when the archive was written.
+bool BackupWithProgress(const CQoMDBBak& backup, const QString& path, QWidget* parent = nullptr);
 
 // "数据备份": asks for the archive's name and writes it with the progress dialog; a failure
 // is shown and the name asked again. True when an archive was written.

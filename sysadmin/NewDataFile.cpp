@@ -11,7 +11,7 @@
 #include "shell/BookDirNames.h"
 #include "shell/DataFileNames.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -50,7 +50,7 @@ int refuse(const QString& text, QoNewFileField field, CNewDataFileResult& result
 // operators, the parameters), the year of the new file, and no operator with a password of
 // the sample's. 1 used, 0 the sample could not be opened (nothing copied), -1 a failure after
 // the copy began (why in db).
-int copyTemplate(CQoApp& app, const CNewDataFileInput& input, CQodbs& db, int year)
+int copyTemplate(CQoSession& session, const CNewDataFileInput& input, CQodbs& db, int year)
 {
     CQodbs sample(input.templateKind);
     {
@@ -61,10 +61,10 @@ int copyTemplate(CQoApp& app, const CNewDataFileInput& input, CQodbs& db, int ye
             || !IsOwnVersionDataFile(&sample))
             return 0;
     }
-    if (!app.CopyYearlessTables(&db, &sample, year))
+    if (!session.CopyYearlessTables(&db, &sample, year))
         return -1;
     const QString yearText = QString::number(year);
-    if (!app.PrepareNewYear(&db, year, year, yearText + QStringLiteral("00")))
+    if (!session.PrepareNewYear(&db, year, year, yearText + QStringLiteral("00")))
         return -1;
     // The sample's passwords are nobody's here; the administrator gets his own afterwards.
     if (!db.Execute(QStringLiteral("Update OPR Set PSD=") + QuoteText(kOprNoPasswordYet)))
@@ -76,14 +76,15 @@ int copyTemplate(CQoApp& app, const CNewDataFileInput& input, CQodbs& db, int ye
 
 bool IsOwnVersionDataFile(CQodbs* db)
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* session = GetQoSession();
     int productKind = 0;
     int dbKind = 0;
     int version = -1;
     int build = -1;
     QString writer;
     const int flags = ReadDataFileVersion(db, productKind, dbKind, version, build, writer);
-    return app && flags > 0 && (flags & 1) && version == app->GetVersionNumber() && build == app->GetBuildNumber();
+    return session && flags > 0 && (flags & 1) && version == session->GetVersionNumber()
+        && build == session->GetBuildNumber();
 }
 
 int CheckNewDataFilePlace(const CNewDataFileInput& input, CNewDataFilePlace& place, CNewDataFileResult& result)
@@ -133,8 +134,8 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     result = CNewDataFileResult();
     if (question)
         question->Withdraw();
-    CQoApp* app = GetQoApp();
-    if (!app)
+    CQoSession* session = GetQoSession();
+    if (!session)
         return 0;
     CNewDataFilePlace place;
     if (!CheckNewDataFilePlace(input, place, result))
@@ -181,10 +182,10 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     CQoDataFileBuild build(input.kind, input.info, finalName);
     CQodbs& db = build.Db();
     bool ok = build.Create();
-    ok = ok && (app->CheckTables(&db) != 0 || build.Fail());
+    ok = ok && (session->CheckTables(&db) != 0 || build.Fail());
     int fromTemplate = 0;
     if (ok && useTemplate) {
-        fromTemplate = copyTemplate(*app, input, db, year);
+        fromTemplate = copyTemplate(*session, input, db, year);
         if (fromTemplate < 0)
             ok = build.Fail();
         else if (fromTemplate == 0 && input.fromSource)
@@ -193,13 +194,13 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
             result.notice = QStringLiteral("打开模板数据文件“%1” 失败，").arg(input.templateFile) + QStringLiteral("模板未被使用！");
     }
     if (fromTemplate == 0)
-        ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.Fail());
+        ok = ok && (session->InitNewDataFile(&db, year) != 0 || build.Fail());
     if (ok && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, input.password)) {
         if (db.GetLastError().isEmpty())
             db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
         ok = build.Fail();
     }
-    ok = ok && (app->WriteDataFileVersion(&db) != 0 || build.Fail());
+    ok = ok && (session->WriteDataFileVersion(&db) != 0 || build.Fail());
     ok = ok && build.Finish();
     if (!ok) {
         QString text = QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName);
@@ -215,14 +216,14 @@ int ListTemplateDataFiles(const QString& folder, QStringList& texts, QStringList
 {
     texts.clear();
     paths.clear();
-    CQoApp* app = GetQoApp();
-    if (!app || folder.isEmpty())
+    CQoSession* session = GetQoSession();
+    if (!session || folder.isEmpty())
         return 0;
     QStringList found;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QFileInfo(path).suffix().compare(app->GetDataFileExt(), Qt::CaseInsensitive) == 0)
+        if (QFileInfo(path).suffix().compare(session->GetDataFileExt(), Qt::CaseInsensitive) == 0)
             found << path;
     }
     found.sort();

@@ -1,12 +1,12 @@
 #include "sysadmin/Printers.h"
 
-#include "controls/app/KelApp.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/QoQuestion.h"
+#include "shell/AppSession.h"
 #include "shell/QoLog.h"
 #include "foundation/util/ReplaceTrim.h"
 
@@ -38,7 +38,7 @@ QString printerWhere(const QString& name, QVariantList& values)
 // printer is left as it is.
 int registeredCount(CQodbs* db)
 {
-    QString current = GetKelApp()->PrinterName();
+    QString current = GetQoSession()->PrinterName();
     return SyncParam4001Choice(db, nullptr, current);
 }
 
@@ -209,9 +209,9 @@ int PastePrinterInTrans(CQodbs* db, CQodbs* source, const QString& rawName, CQoQ
                 return 0;
             }
             // Deleting may reset the current printer; the pasted one takes the name back.
-            const QString keep = GetKelApp()->PrinterName();
+            const QString keep = GetQoSession()->PrinterName();
             const int deleted = DeletePrinter(db, name);
-            GetKelApp()->SetPrinterName(keep);
+            GetQoSession()->SetPrinterName(keep);
             if (!deleted)
                 return 0;
         }

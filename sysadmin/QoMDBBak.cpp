@@ -1,6 +1,5 @@
 #include "sysadmin/QoMDBBak.h"
 
-#include "controls/lists/CtrlThread.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -9,7 +8,7 @@
 #include "foundation/util/CharWidth.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,8 +69,8 @@ int CQoMDBBak::ValueKind(int type)
 
 CQoMDBBak::CQoMDBBak(CQodbs* db)
 {
-    CQoApp* app = GetQoApp();
-    SetHeader(db, app ? app->ProductKind() : 0, GetCurrentYear(),
+    CQoSession* session = GetQoSession();
+    SetHeader(db, session ? session->ProductKind() : 0, GetCurrentYear(),
               QStringLiteral("%1(%2)").arg(GetCurrentOperatorName(), GetCurrentOperatorCode()));
 }
 
@@ -104,9 +103,9 @@ void CQoMDBBak::SetHeader(CQodbs* db, int productKind, int year, const QString& 
     m_header.identification = m_dataFileId;
 
     m_declared.clear();
-    if (CQoApp* app = GetQoApp()) {
+    if (CQoSession* session = GetQoSession()) {
         QList<CQoTable> tables;
-        app->GetTables(tables);
+        session->GetTables(tables);
         for (const CQoTable& t : tables) {
             const CQoTableDef def = t.record.BuildTableDef(t.nTab);
             QHash<QString, CQoDbCol>& columns = m_declared[def.name.toLower()];
@@ -367,30 +366,13 @@ bool CQoMDBBak::WriteArchiveFile(const QString& path)
     return writeFile(m_db, path);
 }
 
-bool CQoMDBBak::BackupWithProgress(const QString& path, QWidget* parent)
+bool CQoMDBBak::WriteArchiveFileOn(CQodbs* own, const QString& path, Progress progress, QString& error) const
 {
-    if (m_db == nullptr)
-        return false;
-    CCtrlThread dialog(m_db, parent);
-    dialog.m_title = QStringLiteral("数据备份 ");
-    QString error;
-    dialog.m_routine = [this, path, &error](CCtrlThread& task, CQodbs* own) {
-        if (own == nullptr) {
-            task.SetResult(0);
-            return;
-        }
-        CQoMDBBak worker = *this;
-        worker.m_db = own;
-        worker.m_progress = [&task](const QString& text, int maximum, int position) {
-            return task.ShowProgress(text, maximum, position);
-        };
-        const bool ok = worker.writeFile(own, path);
-        error = worker.m_error;
-        task.SetResult(ok ? 1 : 0);
-    };
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    if (!ok)
-        m_db->SetErrorText(error.isEmpty() ? QStringLiteral("备份已中止。") : error);
+    CQoMDBBak worker = *this;
+    worker.m_db = own;
+    worker.m_progress = std::move(progress);
+    const bool ok = worker.writeFile(own, path);
+    error = worker.m_error;
     return ok;
 }
 
@@ -575,8 +557,8 @@ bool CQoMDBBak::restoreTable(CQodbs* target, CQoBakReader& in, const QStringList
 
 bool CQoMDBBak::fillDataFile(CQodbs* target, QIODevice* file)
 {
-    CQoApp* app = GetQoApp();
-    if (app == nullptr || !app->CheckTables(target)) {
+    CQoSession* session = GetQoSession();
+    if (session == nullptr || !session->CheckTables(target)) {
         fail(target->GetLastError().isEmpty() ? QStringLiteral("不能建立数据表！") : target->GetLastError());
         return false;
     }

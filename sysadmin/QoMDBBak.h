@@ -13,7 +13,6 @@ class CQodbs;
 class CQoQuestion;
 class CQoDbCol;
 class QIODevice;
-class QWidget;
 
 // The backup document: writes the open data file into a backup archive and restores a data
 // file from one. It never shows anything: failures leave their text in the connection's last
@@ -29,6 +28,8 @@ public:
     enum { ModeSignature = 0, ModeHeader = 1, ModeRestore = 2 };
     // Consents a restore asks for.
     enum { ConsentOtherFile = 1, ConsentTableCount = 2 };
+    // See SetProgress.
+    using Progress = std::function<bool(const QString& text, int maximum, int position)>;
 
     CQoMDBBak() = default;
     // The application's product kind, the year of the data file and the current operator.
@@ -40,9 +41,12 @@ public:
     void SetHeader(CQodbs* db, int productKind, int year, const QString& madeBy);
 
     bool WriteArchiveFile(const QString& path);
-    // The same on a worker thread with a connection of its own behind the progress dialog
-    // "数据备份 ", which can stop it between two rows. True when the archive was written.
-    bool BackupWithProgress(const QString& path, QWidget* parent = nullptr);
+    // The same from own, a connection of the worker thread to the same data file, with the
+    // header already read on this one; progress can stop it between two rows. The reason of a
+    // failure goes into error. The progress dialog of the backup (BackupWithProgress) runs it.
+    bool WriteArchiveFileOn(CQodbs* own, const QString& path, Progress progress, QString& error) const;
+    // The connection the header was read on.
+    CQodbs* Db() const { return m_db; }
     // Mode 0 checks the signature, mode 1 the header with the year, mode 2 restores. question
     // receives the questions of mode 2 (another identification code, another table count);
     // without one they count as No.
@@ -60,7 +64,6 @@ public:
     // Progress while writing or restoring: the text, the table count and the table's index;
     // false stops the work (at a row boundary). Called every table and every few hundred rows
     // (then with an empty text).
-    using Progress = std::function<bool(const QString& text, int maximum, int position)>;
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
 
     // Reports a restored row stored without the archive's values its table lacks: the question

@@ -7,7 +7,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "shell/AppAccessors.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "sysadmin/GovChart.h"
 #include "sysadmin/NewDataFile.h"
 
@@ -58,13 +58,13 @@ bool isCurrentSample(const QString& path)
 
 QString GovernmentSampleFileName()
 {
-    CQoApp* app = GetQoApp();
-    return QStringLiteral("政府会计制度.") + (app ? app->GetDataFileExt() : QStringLiteral("vqd"));
+    CQoSession* session = GetQoSession();
+    return QStringLiteral("政府会计制度.") + (session ? session->GetDataFileExt() : QStringLiteral("vqd"));
 }
 
 bool EnsureGovernmentSample(const QString& folder, QString* error)
 {
-    CQoApp* app = GetQoApp();
+    CQoSession* session = GetQoSession();
     const QString path = QDir(folder).filePath(GovernmentSampleFileName());
     if (isCurrentSample(path))
         return true;
@@ -73,7 +73,7 @@ bool EnsureGovernmentSample(const QString& folder, QString* error)
             *error = why;
         return false;
     };
-    if (!app || !QDir().mkpath(folder))
+    if (!session || !QDir().mkpath(folder))
         return fail(QStringLiteral("“%1”创建失败").arg(folder));
     CQoImportSheet sheet;
     if (!governmentChartSheet(sheet))
@@ -84,8 +84,8 @@ bool EnsureGovernmentSample(const QString& folder, QString* error)
     CQodbs& db = build.Db();
     CQoShowErrors quiet(&db, false);
     bool ok = build.Create();
-    ok = ok && (app->CheckTables(&db) != 0 || build.Fail());
-    ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.Fail());
+    ok = ok && (session->CheckTables(&db) != 0 || build.Fail());
+    ok = ok && (session->InitNewDataFile(&db, year) != 0 || build.Fail());
     if (ok) {
         // Without the accounting module there is no chart to fill.
         CCwPrj account;
@@ -103,7 +103,7 @@ bool EnsureGovernmentSample(const QString& folder, QString* error)
         if (!ok)
             build.Fail();
     }
-    ok = ok && (app->WriteDataFileVersion(&db) != 0 || build.Fail());
+    ok = ok && (session->WriteDataFileVersion(&db) != 0 || build.Fail());
     // A sample of an earlier build is replaced in one step.
     ok = ok && build.Finish(true);
     return ok || fail(build.Error());

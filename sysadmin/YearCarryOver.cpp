@@ -6,9 +6,8 @@
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "shell/SysTab.h"
-#include "sysadmin/ComparePswdDlg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +41,7 @@ QString carryYearText(int year)
 // The copy of a data file in the newer format: every table, the years before the kept ones
 // cleared, then the previous file cut and locked in its single-user transaction, the new
 // file renamed while that transaction is open. 1, or 0 with why in the build's error.
-int copyWholeFile(CQoApp& app, CQodbs& previous, const CSysTab& record, CQoDataFileBuild& build, int year,
+int copyWholeFile(CQoSession& session, CQodbs& previous, const CSysTab& record, CQoDataFileBuild& build, int year,
                   bool& renamed)
 {
     CQodbs& target = build.Db();
@@ -53,10 +52,10 @@ int copyWholeFile(CQoApp& app, CQodbs& previous, const CSysTab& record, CQoDataF
     int newFirstYear = firstYear;
     if (year - firstYear > kept) {
         newFirstYear = year - kept;
-        if (!app.ClearPeriodData(&target, firstYear, newFirstYear))
+        if (!session.ClearPeriodData(&target, firstYear, newFirstYear))
             return build.Fail();
     }
-    if (!app.PrepareNewYear(&target, newFirstYear, year, carryYearText(year) + QStringLiteral("00")))
+    if (!session.PrepareNewYear(&target, newFirstYear, year, carryYearText(year) + QStringLiteral("00")))
         return build.Fail();
     carryOverStep("carry-copied");
 
@@ -64,8 +63,9 @@ int copyWholeFile(CQoApp& app, CQodbs& previous, const CSysTab& record, CQoDataF
     CQoTransaction cut(&previous, CQoTransaction::SingleUser);
     if (!cut)
         return build.Fail(previous);
-    if (!app.DeleteRangeInTables(&previous, -1, year, -1)
-        || !app.PrepareNewYear(&previous, firstYear, previousYear, carryYearText(previousYear) + QStringLiteral("12"))) {
+    if (!session.DeleteRangeInTables(&previous, -1, year, -1)
+        || !session.PrepareNewYear(&previous, firstYear, previousYear,
+                                   carryYearText(previousYear) + QStringLiteral("12"))) {
         build.Fail(previous);
         cut.Rollback(false);
         return 0;
@@ -89,8 +89,8 @@ void SetYearCarryOverStepHook(std::function<void(const char* step)> hook)
 int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& result, QString* adminPassword)
 {
     result = CNewDataFileResult();
-    CQoApp* app = GetQoApp();
-    if (!app)
+    CQoSession* session = GetQoSession();
+    if (!session)
         return 0;
     const int previousYear = input.year - 1;
 
@@ -127,9 +127,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& resul
                       result);
     const QString prompt = QStringLiteral("请录入%1年度系统管理员的密码：").arg(carryYearText(previousYear));
     QString typed;
-    const bool confirmed = input.confirm ? input.confirm(&previous, admin, prompt, &typed)
-                                         : ConfirmOperatorPassword(&previous, admin, prompt, input.parent, QString(), &typed);
-    if (!confirmed)
+    if (!input.confirm || !input.confirm(&previous, admin, prompt, &typed))
         return 0;
 
     if (input.kind != QoDbServer) {
@@ -139,7 +137,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& resul
     }
     CQoDataFileBuild build(input.kind, input.info, input.newName);
     CQodbs& target = build.Db();
-    if (!build.Create() || (app->CheckTables(&target) == 0 && !build.Fail())) {
+    if (!build.Create() || (session->CheckTables(&target) == 0 && !build.Fail())) {
         QString text = QStringLiteral("创建下列数据文件失败：\n%1！").arg(input.newName);
         if (!build.Error().isEmpty())
             text += u'\n' + build.Error();
@@ -150,8 +148,8 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& resul
     bool checked = record.OfferBackupBeforeChange(QStringLiteral("年度结转")) != 0;
     const int closedYear = record.GetStr(CSysTab::ColClosed).left(4).toInt();
     for (int y = closedYear; checked && y <= previousYear; ++y)
-        checked = app->ConfirmWithModules(&previous, y, 12, nullptr) != 0;
-    if (checked && app->HasMonthEndClosing() && !input.automatic) {
+        checked = session->ConfirmWithModules(&previous, y, 12, nullptr) != 0;
+    if (checked && session->HasMonthEndClosing() && !input.automatic) {
         checked = QoAskQuestion(QStringLiteral("执行结转后，上年度账将被加锁，永远不能再作修改。")
                                     + QStringLiteral("其实在上年度数据中可以接着做下年度的账务，过一段时间后，")
                                     + QStringLiteral("若上年度的账务确定没什么问题了，再作年度结转！\n")
@@ -168,7 +166,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& resul
         CQoShowErrors quietTarget(&target, false);
         CQoShowErrors quietPrevious(&previous, false);
         if (record.carryForwardMode == 0) {
-            done = app->SplitYearData(&previous, &target, previousYear, input.year, [&] {
+            done = session->SplitYearData(&previous, &target, previousYear, input.year, [&] {
                 if (!build.Finish())
                     return false;
                 renamed = true;
@@ -178,7 +176,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& resul
             if (!done)
                 build.Fail();
         } else {
-            done = copyWholeFile(*app, previous, record, build, input.year, renamed);
+            done = copyWholeFile(*session, previous, record, build, input.year, renamed);
         }
     }
     if (!done) {

@@ -9,10 +9,9 @@
 
 class COpr;
 class CQodbs;
-class QWidget;
 
-// Confirms the previous year's administrator; the typed password goes to typed. The default
-// is the password dialog.
+// Confirms the previous year's administrator; the typed password goes to typed. The new data
+// file dialog asks with the password dialog.
 using QoConfirmAdministrator = std::function<bool(CQodbs* db, const COpr& admin, const QString& prompt, QString* typed)>;
 
 // What a year carry-over works on: the previous year's data file and the name of the new one.
@@ -23,8 +22,7 @@ struct CYearCarryOverInput {
     QString newName;      // the new year's, which must not exist yet
     int year = 0;         // the new year
     bool automatic = false; // the login's carry-over command: the final question is not asked
-    QoConfirmAdministrator confirm;
-    QWidget* parent = nullptr; // of the password dialog
+    QoConfirmAdministrator confirm; // without one the administrator counts as not confirmed
 };
 
 // Makes the new year's data file from the previous year's and locks the previous year. The

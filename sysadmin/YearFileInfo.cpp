@@ -6,7 +6,7 @@
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "shell/QoLog.h"
 
 #include <QSqlQuery>
@@ -44,8 +44,8 @@ bool writeIdentityRow(CQodbs* db, CSysTab& record)
 
 int SaveYearFileInfo(CQodbs* db, CSysTab& record, const CYearFileInfoChange& change)
 {
-    CQoApp* app = GetQoApp();
-    if (!db || !app)
+    CQoSession* session = GetQoSession();
+    if (!db || !session)
         return -1;
     // A carry-over removes whole years: nobody else may use the data file meanwhile.
     CQoTransaction trans(db, change.carryOver ? CQoTransaction::SingleUser : CQoTransaction::Ordinary);
@@ -55,7 +55,7 @@ int SaveYearFileInfo(CQodbs* db, CSysTab& record, const CYearFileInfoChange& cha
     CSysTab saved = record;
     if (change.carryOver) {
         const int oldStart = saved.GetInt(CSysTab::ColFirstYear);
-        if (!app->ClearPeriodData(db, oldStart, change.newStartYear))
+        if (!session->ClearPeriodData(db, oldStart, change.newStartYear))
             return 0;
         if (StrToInt(saved.GetStr(CSysTab::ColClosed).left(4)) < change.newStartYear)
             saved.GetStr(CSysTab::ColClosed) = QString::number(change.newStartYear) + QStringLiteral("00");

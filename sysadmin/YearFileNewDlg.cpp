@@ -3,6 +3,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/QoDirDlg.h"
 #include "foundation/database/CQoList.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/CodeNumbers.h"
@@ -13,6 +14,7 @@
 #include "shell/ControlledSets.h"
 #include "shell/QoApp.h"
 #include "sysadmin/AccountSetTransfer.h"
+#include "sysadmin/ComparePswdDlg.h"
 #include "sysadmin/SampleDataFile.h"
 #include "sysadmin/YearCarryOver.h"
 
@@ -560,7 +562,9 @@ int CYearFileNewDlg::carryOver(const CNewDataFilePlace& place)
     carry.newName = place.finalName;
     carry.year = place.year;
     carry.automatic = m_automatic != 0;
-    carry.parent = this;
+    carry.confirm = [this](CQodbs* db, const COpr& admin, const QString& prompt, QString* typed) {
+        return ConfirmOperatorPassword(db, admin, prompt, this, QString(), typed);
+    };
     CNewDataFileResult result;
     if (RunYearCarryOver(carry, result, &m_adminPassword) == 1) {
         m_fileText = result.created;

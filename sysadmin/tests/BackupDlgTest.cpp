@@ -375,7 +375,7 @@ TEST_P(BackupDlgTest, TheProgressDialogWritesTheArchiveOrStopsWithoutTouchingIt)
     });
     {
         CQoMDBBak doc(&db, 3, 2024, QStringLiteral("管理员(101)"));
-        ASSERT_TRUE(doc.BackupWithProgress(path)) << db.GetLastError().toStdString();
+        ASSERT_TRUE(BackupWithProgress(doc, path)) << db.GetLastError().toStdString();
     }
     EXPECT_NE(writer, nullptr);
     EXPECT_NE(writer, ui);
@@ -401,7 +401,7 @@ TEST_P(BackupDlgTest, TheProgressDialogWritesTheArchiveOrStopsWithoutTouchingIt)
     rec.answers.push_back(QoAnswerYes);
     {
         CQoMDBBak doc(&db, 3, 2024, QStringLiteral("管理员(101)"));
-        EXPECT_FALSE(doc.BackupWithProgress(path));
+        EXPECT_FALSE(BackupWithProgress(doc, path));
     }
     CQoMDBBak::SetStepHook(nullptr);
     EXPECT_EQ(rec.questions, QStringList{QStringLiteral("任务正在执行中，真的要强行中止吗？")});

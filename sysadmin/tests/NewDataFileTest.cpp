@@ -7,6 +7,7 @@
 #include "foundation/util/QoQuestion.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
+#include "shell/ModuleDataTypes.h"
 #include "shell/QoDataType.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
