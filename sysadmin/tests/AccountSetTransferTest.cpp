@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace {
 
 // A module that merges one row of its own into the target, or fails after writing it.
@@ -42,6 +44,10 @@ protected:
         ASSERT_TRUE(COpr::InsertRecords(&db, rows)) << db.GetLastError().toStdString();
         ASSERT_TRUE(app->WriteDataFileVersion(&db));
         SetComparePasswordHandler([](CQodbs*, const COpr&, const QString&, QWidget*) { return true; });
+        // The server sets are databases under data-file names (vqd + number + year), which other
+        // cases list at the same time, whichever engine this run is on.
+        if (PgTestServer::shared().isRunning())
+            names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
     }
 
     void TearDown() override
@@ -140,6 +146,7 @@ protected:
     }
 
     QStringList made;
+    std::unique_ptr<PgTestLock> names;
 };
 
 // A conversion makes every year of the set as the other kind, each with the same rows; with a
