@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile)
 {

@@ -14,7 +14,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QSet>
 
 #include <cmath>
 
