@@ -11,7 +11,7 @@
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowModule.h"
 #include "cashier/CashierModule.h"
-#include "exchange/InterfaceImport.h"
+#include "exchange/InterfaceDlgs.h"
 #include "exchange/ZwDrvDoc.h"
 #include "importers/CwChg.h"
 #include "ledger/CCwBill.h"

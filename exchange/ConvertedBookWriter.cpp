@@ -19,7 +19,7 @@
 #include "shell/AppAccessors.h"
 #include "shell/DataFileNames.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -572,7 +572,7 @@ bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, 
         result.passedOver.clear();
         return false;
     };
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (app == nullptr)
         return fail(QStringLiteral("程序未初始化！"));
     if (request.password.isEmpty())

@@ -2,6 +2,9 @@
 
 #include "exchange/InterfaceExport.h"
 #include "exchange/InterfaceImport.h"
+#include "exchange/QoDrvView.h"
+#include "exchange/QoProvideView.h"
+#include "exchange/XmMergeDlg.h"
 
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
@@ -250,4 +253,13 @@ void InstallInterfaceDialogs()
         dialog.exec();
         return 1;
     });
+}
+
+void InstallDataExchange()
+{
+    InstallDataExchangeServices();
+    InstallInterfaceDialogs();
+    InstallDrvDocument();
+    InstallAccountMerge();
+    InstallProvideDocument();
 }

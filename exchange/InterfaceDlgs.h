@@ -59,3 +59,8 @@ private:
 
 // Installs the management module's items "导出标准接口数据" (20) and "标准接口数据导入" (21).
 void InstallInterfaceDialogs();
+
+// The whole data exchange: its services (InstallDataExchangeServices), the management module's
+// items "导出标准接口数据" and "标准接口数据导入", the interface definitions' and the provided
+// data's documents and the cashier's merge of accounts.
+void InstallDataExchange();

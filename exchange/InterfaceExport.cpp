@@ -2,7 +2,7 @@
 
 #include "exchange/InterfaceImport.h"
 
-#include "accounts/CwDataType.h"
+#include "accounts/ModuleStepHooks.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
@@ -11,7 +11,7 @@
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoStdioFile.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +107,7 @@ private:
     }
     bool writeLeaf(const CQodw& unit, const QString& path)
     {
-        CQoApp* app = GetQoApp();
+        CQoSession* app = GetQoSession();
         const QString code = unit.GetCode().trimmed();
         const int kind = m_request.kind;
         const int flag = kind == 0 ? 0 : 1;
@@ -160,7 +160,7 @@ int ExportInterfaceData(CQodbs* db, const CQoInterfaceExport& request, CQoInterf
     result = CQoInterfaceExportResult();
     if (question)
         question->Withdraw();
-    if (!db || !GetQoApp() || request.kind < 0 || request.kind > 4)
+    if (!db || !GetQoSession() || request.kind < 0 || request.kind > 4)
         return 0;
     QList<CQords> units;
     CQodw reader;

@@ -1,16 +1,11 @@
 #include "exchange/InterfaceImport.h"
-#include "exchange/QoProvideView.h"
-#include "exchange/XmMerge.h"
 
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/CwUpgrade.h"
 #include "exchange/ImportChecks.h"
-#include "exchange/InterfaceDlgs.h"
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
-#include "exchange/QoDrvView.h"
 
-#include "accounts/CwDataType.h"
 #include "accounts/ModuleStepHooks.h"
 #include "exchange/StdTextExport.h"
 #include "exchange/StdXml2004Export.h"
@@ -28,8 +23,8 @@
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoStdioFile.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
 #include "shell/QoLog.h"
 
 #include <QDebug>
@@ -280,7 +275,7 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
         result.refusal = text;
         return 0;
     };
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     if (!app)
         return 0;
     if (request.source.trimmed().isEmpty())
@@ -427,19 +422,15 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
     return 1;
 }
 
-void InstallDataExchange()
+void InstallDataExchangeServices()
 {
     SetDataExchangeStepHandler([](int moduleId, int step, const QString& text, const QVariant& value,
                                   const QString& text2, QString& out) {
         auto* db = static_cast<CQodbs*>(value.value<void*>());
-        CQoApp* app = GetQoApp();
+        CQoSession* app = GetQoSession();
         if (!db && app)
             db = app->GetDb();
         return RunInterfaceStep(db, moduleId, step, text, text2, out);
     });
-    InstallInterfaceDialogs();
-    InstallDrvDocument();
-    InstallAccountMerge();
-    InstallProvideDocument();
     InstallAccountingUpgrade();
 }

@@ -67,9 +67,9 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
                         CQoQuestion* question = nullptr);
 
 // Installs the data exchange's answers to the accounting module's interface steps and the
-// management module's items "导出标准接口数据" and "标准接口数据导入", and the accounting modules'
-// structure upgrade and copy of books.
-void InstallDataExchange();
+// accounting modules' structure upgrade and copy of books; InstallDataExchange (InterfaceDlgs.h)
+// adds the windows.
+void InstallDataExchangeServices();
 
 // The answer to an interface step of the accounting module (module 1; others have nothing to
 // do). Exports: 3 and 5 append the descriptor to out, 4 and 5 write the data files; text is

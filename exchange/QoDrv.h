@@ -70,7 +70,9 @@ QString GetBillPluginFolder();
 void SetBillPluginFolder(const QString& folder);
 
 // The password of a source is not stored: it is asked once per interface while the program
-// runs. The asker returns false when the operator cancels. Tests replace it.
+// runs. The asker returns false when the operator cancels; the windows install the one that
+// asks the operator (InstallDrvPasswordQuestion), tests replace it. Without one the source is
+// tried without a password.
 using DrvPasswordAsker = std::function<bool(const CQoDrv& drv, QString& password)>;
 DrvPasswordAsker SetDrvPasswordAsker(DrvPasswordAsker asker);
 void ForgetDrvPasswords();

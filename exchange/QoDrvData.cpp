@@ -10,12 +10,9 @@
 #include "foundation/util/CharClass.h"
 #include "foundation/util/LooseCompare.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMutex>
 
 #include <algorithm>
@@ -37,17 +34,6 @@ DrvPasswordStore& drvPasswordStore()
 QString drvPasswordKey(const CQoDrv& drv)
 {
     return drv.GetCode() + u'\x1f' + drv.GetStr(CQoDrv::ColDsn) + u'\x1f' + drv.GetStr(CQoDrv::ColUid);
-}
-
-bool askDrvPasswordInteractively(const CQoDrv& drv, QString& password)
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return true;
-    bool ok = false;
-    password = QInputDialog::getText(QApplication::activeWindow(), drv.GetName(),
-                                     QStringLiteral("请输入用户“%1”的密码：").arg(drv.GetStr(CQoDrv::ColUid)),
-                                     QLineEdit::Password, QString(), &ok);
-    return ok;
 }
 
 // The password of the interface's source, asked once while the program runs.
@@ -72,7 +58,8 @@ bool drvPassword(const CQoDrv& drv, QString& password)
         asker = store.asker;
     }
     QString asked;
-    if (!(asker ? asker(drv, asked) : askDrvPasswordInteractively(drv, asked)))
+    // Without an asker (no window to ask in) the source is tried without a password.
+    if (asker && !asker(drv, asked))
         return false;
     QMutexLocker lock(&store.mutex);
     store.passwords.insert(key, asked);

@@ -7,10 +7,12 @@
 #include "exchange/QoDrvPlugin.h"
 #include "foundation/database/Qodbs.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -287,4 +289,18 @@ CQoDrvDlg::CQoDrvDlg(CQodw* unit, CQodbs* db, const QString& code, QWidget* pare
     SetItemDialog(m_item);
     if (!code.isEmpty())
         SetStartCode(code);
+}
+
+void InstallDrvPasswordQuestion()
+{
+    SetDrvPasswordAsker([](const CQoDrv& drv, QString& password) {
+        // A program without windows (a tool run from a script) has nobody to ask.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return true;
+        bool ok = false;
+        password = QInputDialog::getText(QApplication::activeWindow(), drv.GetName(),
+                                         QStringLiteral("请输入用户“%1”的密码：").arg(drv.GetStr(CQoDrv::ColUid)),
+                                         QLineEdit::Password, QString(), &ok);
+        return ok;
+    });
 }

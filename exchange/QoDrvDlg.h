@@ -78,3 +78,7 @@ public:
 private:
     CQoDrvModifyDlg* m_item = nullptr;
 };
+
+// Lets the readers of external data ask the operator for a source's password in a window
+// (SetDrvPasswordAsker); the document and the collector install it.
+void InstallDrvPasswordQuestion();

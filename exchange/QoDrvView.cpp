@@ -3,6 +3,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "documents/DocTemplate.h"
+#include "exchange/QoDrvDlg.h"
 #include "exchange/QoDrvDoc.h"
 #include "exchange/QoDrvGrid.h"
 #include "foundation/records/CQoTableClass.h"
@@ -176,4 +177,5 @@ void InstallDrvDocument()
         AddManagementTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CQoDrv()}; });
     }
     SetManagementTemplate(CQoDrvDoc::kTemplateKey, &MakeDrvDocTemplate);
+    InstallDrvPasswordQuestion();
 }

@@ -1,6 +1,5 @@
 #include "exchange/XmMerge.h"
 
-#include "accounts/CwDataType.h"
 #include "codetables/CQodw.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoTransaction.h"
@@ -16,7 +15,7 @@
 #include "ledger/LedgerSelection.h"
 #include "shell/DataFileNames.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
 
@@ -263,7 +262,7 @@ bool CXmMerger::CollectMergeItems(QList<CXmMerge>& items, int* failedRow)
     QStringList ownUnits;
     if (!xmMergeUnits(m_db, ownUnits))
         return false;
-    CQoApp* app = GetQoApp();
+    CQoSession* app = GetQoSession();
     const auto fail = [&](int row) {
         if (failedRow)
             *failedRow = row;

@@ -116,6 +116,3 @@ private:
     int m_deleted = 0;
     int m_inserted = 0;
 };
-
-// Installs the table and the cashier tree item "并账".
-void InstallAccountMerge();

@@ -85,3 +85,6 @@ private:
     QString m_targetCode;
     bool m_settingsWritten = false;
 };
+
+// Installs the table and the cashier tree item "并账".
+void InstallAccountMerge();

@@ -5,6 +5,7 @@
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "documents/DocTemplate.h"
+#include "exchange/QoDrvDlg.h"
 #include "exchange/QoDrvView.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
@@ -224,6 +225,7 @@ int listInterfaces(CQodbs* db, QStringList& items)
 void InstallExternalVouchers()
 {
     InstallExternalCollectorTables();
+    InstallDrvPasswordQuestion();
     SetZwDrvFieldLoader(&loadInterfaceFields);
     SetZwDrvInterfaceLister(&listInterfaces);
     SetAccountingTemplateMaker(CZwDrvDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {

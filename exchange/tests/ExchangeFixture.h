@@ -5,6 +5,7 @@
 #include "accounts/ModuleStepHooks.h"
 #include "cashflow/CashFlowServices.h"
 #include "cashier/CashierModule.h"
+#include "exchange/InterfaceDlgs.h"
 #include "exchange/InterfaceImport.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "sysadmin/GlDataType.h"
