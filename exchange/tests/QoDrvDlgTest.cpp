@@ -1,7 +1,12 @@
+#include "exchange/QoDrvDlg.h"
 #include "exchange/QoDrvGrid.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/tests/PrintQString.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +97,51 @@ TEST(QoDrvRows, TheGridShowsNumbersFieldNamesCaptionsAndValues)
     EXPECT_EQ(grid.TextMatrix(3, 1), QStringLiteral("房租"));
     EXPECT_EQ(grid.TextMatrix(3, 2), QStringLiteral("12.5"));
     EXPECT_EQ(grid.TextMatrix(4, 2), QStringLiteral("0"));
+}
+
+// The question the windows install for a source's password: what the operator types in the
+// masked field is the password; a cancel refuses the read.
+TEST(QoDrvPasswordQuestion, TheTypedPasswordIsTakenAndACancelRefuses)
+{
+    const DrvPasswordAsker before = SetDrvPasswordAsker({});
+    InstallDrvPasswordQuestion();
+    const DrvPasswordAsker ask = SetDrvPasswordAsker(before);
+    ASSERT_TRUE(ask);
+    CQoDrv drv;
+    drv.GetStr(CQoDrv::ColName) = QStringLiteral("票据库");
+    drv.GetStr(CQoDrv::ColUid) = QStringLiteral("reader");
+    struct Case {
+        bool accept;
+        bool answered;
+        const char* password;
+    } const cases[] = {{true, true, "s3cret"}, {false, false, ""}};
+    for (const Case& c : cases) {
+        QString title;
+        QString label;
+        bool masked = false;
+        QTimer::singleShot(0, [&] {
+            QInputDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QInputDialog*>(w); d && d->isVisible())
+                    dialog = d;
+            }
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            label = dialog->labelText();
+            masked = dialog->textEchoMode() == QLineEdit::Password;
+            dialog->setTextValue(QStringLiteral("s3cret"));
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        QString password;
+        EXPECT_EQ(ask(drv, password), c.answered) << c.accept;
+        if (c.answered)
+            EXPECT_EQ(password, QString::fromUtf8(c.password));
+        EXPECT_EQ(title, QStringLiteral("票据库"));
+        EXPECT_EQ(label, QStringLiteral("请输入用户“reader”的密码："));
+        EXPECT_TRUE(masked);
+    }
 }
