@@ -13,7 +13,7 @@
 #include "cashier/CashierModule.h"
 #include "exchange/InterfaceDlgs.h"
 #include "exchange/ZwDrvDoc.h"
-#include "importers/CwChg.h"
+#include "importers/CwChgDlg.h"
 #include "ledger/CCwBill.h"
 #include "reports/module/BbDataType.h"
 #include "sysadmin/BackupDlg.h"

@@ -12,7 +12,6 @@
 #include "shell/BookDirNames.h"
 #include "shell/DataFileNames.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,6 @@
 
 #include "foundation/database/Qodbs.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/PathText.h"
 

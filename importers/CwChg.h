@@ -166,9 +166,6 @@ bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const C
 CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceInfo, const QString& unitFolder,
                                  const QString& password);
 
-// Installs what the conversion brings: the management module's item "其他软件数据转换".
-void InstallConversion();
-
 // The list of auxiliary id columns of a 一体化 account's ASSISTANT_ELEMENT for the set with the
 // internal code unitCode: the common part before the first "&", joined by "," with the set's own
 // part ("&" + unitCode, one separator, up to the next "|").

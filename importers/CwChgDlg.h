@@ -90,3 +90,7 @@ private:
     CQoEdit* m_target = nullptr;
     CCwChgList* m_list = nullptr;
 };
+
+// Installs what the conversion brings: the management module's item "其他软件数据转换", which
+// opens the conversion dialog.
+void InstallConversion();

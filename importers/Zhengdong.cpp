@@ -13,7 +13,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
-#include "shell/QoApp.h"
+#include "shell/AppSession.h"
 
 #include <QHash>
 #include <QSet>
@@ -92,7 +92,7 @@ bool zdRenumberItems(CQodbs* target, int group)
         wanted << ZeroPadInt(n, width);
     QList<QPair<QString, QString>> places{{items, QStringLiteral("KNO")}};
     QString roles;
-    if (CQoApp* app = GetQoApp())
+    if (CQoSession* app = GetQoSession())
         app->CallModulesTableStep(12, QString(), QVariant(), QString(), roles, QString());
     for (const QString& line : roles.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u'\t');

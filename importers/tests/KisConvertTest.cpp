@@ -1,4 +1,5 @@
 #include "importers/CwChg.h"
+#include "importers/CwChgDlg.h"
 #include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/ConvertedYearChecks.h"
 #include "importers/tests/KisFixture.h"
