@@ -12,31 +12,19 @@
 #include "controls/app/KelApp.h"
 #include "views/FormChildFrm.h"
 
-#include "accounts/CGzImage.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
 #include "accounts/CwDataType.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/database/SysCsTab.h"
-#include "foundation/database/SysPrtCs.h"
-#include "calculator/QoVar.h"
 #include "codetables/CQodw.h"
-#include "documents/FormList.h"
-#include "documents/PageSet.h"
-#include "codetables/CTabOpr.h"
-#include "codetables/CVrlMonth.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/CtrlDlg.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/NewDataFileHook.h"
-#include "shell/NoMenu.h"
 #include "shell/Opr.h"
-#include "shell/Pwr.h"
 #include "shell/QoApp.h"
-#include "shell/QoLog.h"
 #include "shell/QoMainFrm.h"
 #include "shell/SysTab.h"
 #include "sysadmin/BackupDlg.h"
@@ -44,14 +32,11 @@
 #include "sysadmin/HelpDlg.h"
 #include "sysadmin/ModifyRNDlg.h"
 #include "sysadmin/YearFileInfoDlg.h"
-#include "sysadmin/IncomeTax.h"
 #include "sysadmin/IncomeTaxDlg.h"
 #include "sysadmin/VrlMonthDlg.h"
 #include "sysadmin/MonthEnd.h"
-#include "sysadmin/QoExcusive.h"
 #include "sysadmin/QoLogDoc.h"
 #include "sysadmin/TabDictionary.h"
-#include "sysadmin/Wbr.h"
 #include "sysadmin/YearFileNewDlg.h"
 
 // The archive, the report cell documents and the branch's remaining items.
@@ -62,15 +47,12 @@
 #include "documents/QobbDwDoc.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/util/NumberText.h"
-#include "foundation/database/QoTransaction.h"
-#include "foundation/database/RecordTransfer.h"
 #include "controls/lists/CtrlThread.h"
 #include "shell/SignedUpdate.h"
 #include "sysadmin/QoArchiveDoc.h"
 #include "sysadmin/QoArchiveView.h"
 
 #include <map>
-#include <vector>
 
 
 namespace {
