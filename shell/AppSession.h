@@ -65,8 +65,17 @@ public:
     virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast) = 0;
     virtual int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
                               const std::function<bool()>& beforeOldCommit) = 0;
+    // Every module merges its books of source into target, inside the caller's transaction on
+    // target: the number of modules that took data, -1 at the first failure
+    // (CQoApp::MergeDataFiles).
+    virtual int MergeDataFiles(CQodbs* target, CQodbs* source) = 0;
     // 1 when the product closes its months (the year carry-over then locks the previous year).
     virtual int HasMonthEndClosing() const = 0;
+    // 1 when the product accounts for a group of units, with the units' term in *term
+    // (CQoApp::IsGroupMode).
+    virtual int IsGroupMode(QString* term) = 0;
+    // 1 when the modules share the auxiliary subjects and the currencies.
+    virtual int HasSharedSubjects() const = 0;
 
     // Identity and version of the product.
     virtual int ProductKind() const = 0;

@@ -103,9 +103,24 @@ int CQoAppSession::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear,
     return m_app->SplitYearData(oldDb, newDb, lastKeptYear, firstNewYear, beforeOldCommit);
 }
 
+int CQoAppSession::MergeDataFiles(CQodbs* target, CQodbs* source)
+{
+    return m_app->MergeDataFiles(target, source);
+}
+
 int CQoAppSession::HasMonthEndClosing() const
 {
     return m_app->HasMonthEndClosing();
+}
+
+int CQoAppSession::IsGroupMode(QString* term)
+{
+    return m_app->IsGroupMode(term);
+}
+
+int CQoAppSession::HasSharedSubjects() const
+{
+    return m_app->HasSharedSubjects();
 }
 
 int CQoAppSession::RefreshModuleTree(CQoDataType* type)

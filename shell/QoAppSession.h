@@ -32,7 +32,10 @@ public:
     int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast) override;
     int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
                       const std::function<bool()>& beforeOldCommit) override;
+    int MergeDataFiles(CQodbs* target, CQodbs* source) override;
     int HasMonthEndClosing() const override;
+    int IsGroupMode(QString* term) override;
+    int HasSharedSubjects() const override;
     int ProductKind() const override;
     int GetVersionNumber() const override;
     QString GetVersionName() const override;

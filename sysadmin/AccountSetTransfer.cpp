@@ -1,7 +1,6 @@
 #include "sysadmin/AccountSetTransfer.h"
 
 #include "codetables/CQodw.h"
-#include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/DataFileBuild.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
@@ -9,12 +8,12 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
+#include "shell/AppSession.h"
 #include "shell/BookDirHooks.h"
 #include "shell/BookDirNames.h"
 #include "shell/DataFileInUse.h"
 #include "shell/DataFileNames.h"
 #include "shell/Opr.h"
-#include "shell/QoApp.h"
 #include "sysadmin/NewDataFile.h"
 
 #include <QDir>
@@ -47,6 +46,24 @@ bool openYear(CQodbs& db, const CAccountSet& set, int year, bool readOnly)
     }
     return db.Open(name, set.info);
 }
+
+// The busy window of the hooks, shown while the object lives unless hidden for good earlier.
+class CTransferBusy {
+public:
+    explicit CTransferBusy(const CAccountSetTransferHooks& hooks) : m_hooks(hooks)
+    {
+        if (m_hooks.showBusy)
+            m_hooks.showBusy();
+    }
+    void Hide()
+    {
+        if (m_hooks.hideBusy)
+            m_hooks.hideBusy();
+    }
+
+private:
+    const CAccountSetTransferHooks& m_hooks;
+};
 
 QString yearList(const QList<int>& years)
 {
@@ -146,10 +163,10 @@ bool ListAccountSetYears(const CAccountSet& set, QList<int>& years, QString* err
 
 // ----------------------------------------------------------------------------- conversion
 
-int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created)
+int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, const CAccountSetTransferHooks& hooks)
 {
-    CQoApp* app = GetQoApp();
-    if (app == nullptr)
+    CQoSession* session = GetQoSession();
+    if (session == nullptr)
         return 0;
     const CAccountSet source = SourceAccountSet(transfer);
     QList<int> years;
@@ -164,7 +181,7 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created)
     }
     if (QoAskQuestion(QStringLiteral("真的要转换吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
-    CQoWaitWnd wait;
+    CTransferBusy wait(hooks);
     const auto stop = [&](const QString& text) {
         wait.Hide();
         if (!text.isEmpty())
@@ -210,7 +227,7 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created)
         CQodbs& to = build.Db();
         CQodbs from;
         bool ok = openYear(from, source, years[i], true) || build.Fail(from);
-        ok = ok && (app->CheckTables(&to) != 0 || build.Fail());
+        ok = ok && (session->CheckTables(&to) != 0 || build.Fail());
         ok = ok && (to.CopyAllTables(&from) >= 0 || build.Fail());
         ok = ok && build.Finish();
         if (!ok) {
@@ -231,10 +248,10 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created)
 
 // ----------------------------------------------------------------------------- merge
 
-int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent)
+int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransferHooks& hooks)
 {
-    CQoApp* app = GetQoApp();
-    if (app == nullptr)
+    CQoSession* session = GetQoSession();
+    if (session == nullptr)
         return 0;
     const CAccountSet source = SourceAccountSet(transfer);
     const CAccountSet target = TargetAccountSet(transfer);
@@ -276,7 +293,7 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent)
         != QoAnswerYes)
         return 0;
 
-    CQoWaitWnd wait;
+    CTransferBusy wait(hooks);
     QString report = target.Text() + QStringLiteral("\n---> ") + source.Text() + u'\n';
     bool confirmed = false;
     for (int year : common) {
@@ -312,7 +329,10 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent)
                 return 0;
             }
             wait.Hide();
-            if (!RunComparePasswordDlg(&to, admin, QStringLiteral("目标账套%1年度管理员密码：").arg(year), parent))
+            const QString prompt = QStringLiteral("目标账套%1年度管理员密码：").arg(year);
+            const bool proved = hooks.confirmAdministrator ? hooks.confirmAdministrator(&to, admin, prompt)
+                                                           : RunComparePasswordDlg(&to, admin, prompt, nullptr);
+            if (!proved)
                 return 0;
             confirmed = true;
         }
@@ -322,7 +342,7 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent)
             report += head + to.GetLastError() + u'\n';
             continue;
         }
-        const int taken = app->MergeDataFiles(&to, &from);
+        const int taken = session->MergeDataFiles(&to, &from);
         if (taken > 0 && trans.Commit()) {
             report += head + QStringLiteral("合并成功\n");
         } else if (taken == 0) {
@@ -337,11 +357,4 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent)
     wait.Hide();
     QoShowMessage(report, QoMsgKind::Info);
     return 1;
-}
-
-void InstallAccountSetTransfer()
-{
-    SetAccountSetTransfer([](const CAccountSetTransfer& transfer, QString* created, QWidget* parent) {
-        return transfer.mode == 3 ? MergeAccountSet(transfer, parent) : ConvertAccountSet(transfer, created);
-    });
 }

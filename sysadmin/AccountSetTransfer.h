@@ -1,12 +1,37 @@
 #pragma once
 
 #include "foundation/database/QoConnInfo.h"
-#include "sysadmin/YearFileNewDlg.h"
+#include "sysadmin/NewDataFile.h"
 
 #include <QList>
 #include <QString>
 
-class QWidget;
+#include <functional>
+
+class COpr;
+class CQodbs;
+
+// What a conversion (mode 1) or a merge (mode 3) of account sets works with: the target place
+// the new data file dialog collected and the source the caller chose.
+struct CAccountSetTransfer {
+    int mode = 1;
+    CNewDataFileInput target;
+    int sourceKind = 0;
+    QString sourceFile;
+    CQoConnInfo sourceInfo;
+    bool preparedSource = false;
+};
+
+// What the windows lend a conversion or a merge; each may be left empty (no busy window, the
+// registered password check without a parent window).
+struct CAccountSetTransferHooks {
+    // Shows the busy window: called once, when the operator has agreed and the work starts.
+    std::function<void()> showBusy;
+    // Takes the busy window away for good, before a message or the password is asked.
+    std::function<void()> hideBusy;
+    // True when the operator proved to be admin, the administrator of the target's data file db.
+    std::function<bool(CQodbs* db, const COpr& admin, const QString& prompt)> confirmAdministrator;
+};
 
 // An account set: the year files of one organisation, in one folder (local data files) or the
 // server databases that share the extension and number ("vqd0001" for vqd00012024).
@@ -35,12 +60,9 @@ bool ListAccountSetYears(const CAccountSet& set, QList<int>& years, QString* err
 // are checked before anything is made; each target is built under a temporary name and named
 // only when complete; a year whose copy fails is removed and the next one goes on. The
 // sources are only read. 1 done (created: the last file made), 0 refused or stopped.
-int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created);
+int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, const CAccountSetTransferHooks& hooks = {});
 
 // The data of each year both sets hold merged from the source set into the target set, each
 // year in one transaction on the target after the target's administrator is confirmed. 1 with
 // the report shown, 0 stopped.
-int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent);
-
-// Installs both as the new data file dialog's conversion and merge.
-void InstallAccountSetTransfer();
+int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransferHooks& hooks = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/FormDataType.h"
+#include "sysadmin/GlDataFile.h"
 
 #include <QList>
 #include <QString>
@@ -23,8 +24,9 @@ struct CGlTreeItem {
 };
 
 // The management module ("管理", module 0): the system tables, the first rows of a new data
-// file, the management rights, the functions that can be disabled per operator and the
-// "管理" branch of the function tree with its dispatcher.
+// file, the management rights, the functions that can be disabled per operator (all of them
+// the data-file work of GlDataFile.h) and the "管理" branch of the function tree with its
+// dispatcher.
 class CGlDataType : public CFormDataType {
 public:
     // The number of the branch's first item: 10000 + 100 × module number.
@@ -38,8 +40,7 @@ public:
     // unable to log in until a password is set, and the version marks. 0 on failure.
     int InitNewDataFile(CQodbs* db, int year) override;
     int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override;
-    // Brings the management tables of an older data file to the current layout; each step
-    // looks at the tables themselves and does nothing on the current layout (GlUpgrade.cpp).
+    // Brings the management tables of an older data file to the current layout.
     int UpgradeDataFile(CQodbs* db, int version, int build) override;
     // The exchange rates carry each currency's latest rate onto the new start year.
     int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear) override;
@@ -99,11 +100,6 @@ void SetManagementTemplate(int key, QoGlTemplateMaker maker);
 using QoGlInterfaceProvider =
     std::function<bool(CQodbs* db, const QString& kind, const QString& unit, int year, const QString& folder)>;
 void SetManagementInterfaceProvider(QoGlInterfaceProvider provider);
-
-// Tables of the management module that other parts of the program bring (the external data
-// interfaces): listed after the module's own, so new and repaired data files hold them.
-using QoGlTableSource = std::function<void(QList<CQoTable>& out)>;
-void AddManagementTableSource(QoGlTableSource source);
 
 // Whether this computer is a client of the data file's database server: the server runs
 // elsewhere and its maintenance database publishes the program to clients. Tests install

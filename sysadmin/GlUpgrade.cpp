@@ -1,7 +1,7 @@
 // The management module's part of the repair of an older data file. The application's repair
 // runs every step inside its one transaction, so a failure anywhere leaves the file as it was.
 
-#include "sysadmin/GlDataType.h"
+#include "sysadmin/GlDataFile.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -131,7 +131,7 @@ bool upgradePageRows(CQodbs* db)
 
 } // namespace
 
-int CGlDataType::UpgradeDataFile(CQodbs* db, int, int)
+int GlUpgradeDataFile(CQodbs* db)
 {
     if (!upgradeIdentity(db) || !upgradeLog(db))
         return 0;

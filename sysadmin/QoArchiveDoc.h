@@ -2,6 +2,7 @@
 
 #include "codetables/CQoArchive.h"
 #include "documents/VrlDoc.h"
+#include "sysadmin/ArchivePdf.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -16,33 +17,13 @@ class CQoPdfDoc;
 class CQodbs;
 class QWidget;
 
-// What the cover of an archive shows.
-struct CQoArchiveCover {
-    QString unitLine; // the data file's name, or the chosen unit's
-    int year = 0;
-    QString master;   // 法定代表人
-    QString manager;  // 主管
-    QDate date;
-};
-
-// Lines of the contents on one A4 page.
-int ArchiveContentsLinesPerPage();
-// The depth of an entry in the contents and the bookmarks: 1 without a parent chapter, else
-// one more than its parent's (a parent that names no entry counts as one level).
-int ArchiveEntryDepth(const CQoArchive& entry, const QList<CQoArchive>& entries);
-
-// Lets the modules write the entries in list order into the document, chaining their first
-// pages: an entry a module answers 0 for is dropped, the chapters of a written entry follow it.
-// The number of entries left, or -1 when a module failed or the operator stopped the task.
+// Lets the modules write the entries in list order into the document (WriteArchiveEntryPages)
+// with the task's progress, stop and choices.
 int WriteArchiveEntries(CQodbs* db, QList<CQoArchive>& entries, CCtrlThread* task, CQoPdfDoc& pdf);
 
-// The cover, the contents pages with their links and the bookmarks, in front of the entries'
-// pages. The entries are left deduplicated by chapter number, sorted and renumbered.
-void AddArchiveFrontMatter(CQoPdfDoc& pdf, QList<CQoArchive>& entries, const CQoArchiveCover& cover);
-
-// The worker's whole run over the ticked entries: the PDF file's bytes, empty when the
-// document could not be made, a module failed or the task was stopped (the reason is the
-// task's final message).
+// The worker's whole run over the ticked entries (WriteArchivePdf): the PDF file's bytes, empty
+// when the document could not be made, a module failed or the task was stopped (the reason is
+// the task's final message).
 QByteArray BuildArchivePdf(CQodbs* db, QList<CQoArchive> entries, const CQoArchiveCover& cover, CCtrlThread* task);
 
 // Runs the archive of the entries behind the task progress dialog and puts the file at path
@@ -98,5 +79,3 @@ private:
     CQoArchiveGrid* grid() const;
 };
 
-// The index of text among the options of an entry ("a;b;c"); -1 when not among them.
-int ArchiveChoiceIndex(const QString& choices, const QString& text);

@@ -2,11 +2,9 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/dialogs/MsgDlg.h"
-#include "controls/dialogs/WaitWnd.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlDialect.h"
 #include "foundation/records/CQoDbCol.h"
@@ -16,9 +14,9 @@
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
 #include "shell/SysTab.h"
+#include "sysadmin/DictionaryCheck.h"
 
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QToolBar>
 
 namespace {
@@ -182,18 +180,14 @@ int CheckDictionaryTables(CQodbs* db)
     if (!db)
         return 0;
     const QList<CQoTable> tables = declaredTables();
-    int found = 0;
-    {
-        CQoWaitWnd wait;
-        found = db->RepairTables(tables, false);
-    }
+    QString report;
+    const int found = FindDictionaryFaults(db, tables, &report);
     if (found < 0)
         return 0;
     if (found == 0) {
         QoShowMessage(QStringLiteral("当前数据文件中的数据库表的结构完全正确"), QoMsgKind::Info);
         return 0;
     }
-    const QString report = db->GetLastError();
     if (!isAdministrator()) {
         ShowMsgDlg(1, QStringLiteral("以下是检测结果\n") + report);
         return 0;
@@ -203,32 +197,10 @@ int CheckDictionaryTables(CQodbs* db)
         != 0)
         return 0;
 
-    // Only the surplus tables the administrator has just seen named are dropped.
-    QStringList drop;
-    static const QRegularExpression surplus(QStringLiteral("^冗余表：(.+)$"), QRegularExpression::MultilineOption);
-    for (auto it = surplus.globalMatch(report); it.hasNext();)
-        drop << it.next().captured(1).trimmed();
-
-    int repaired = 0;
     QString lines;
-    {
-        CQoTransaction trans(db);
-        if (!trans) {
-            db->ShowLastError();
-            return 0;
-        }
-        CQoWaitWnd wait;
-        repaired = db->RepairTables(tables, true, drop);
-        lines = db->GetLastError();
-        if (repaired < 0) {
-            trans.Rollback(true);
-            return 0;
-        }
-        if (!trans.Commit()) {
-            db->ShowLastError();
-            return 0;
-        }
-    }
+    const int repaired = RepairDictionaryTables(db, tables, report, &lines);
+    if (repaired < 0)
+        return 0;
     ShowMsgDlg(1, repaired > 0 ? QStringLiteral("已完全为您修复完毕\n修复前存在问题\n") + lines
                                : QStringLiteral("表结构完全正确，不需要修复！"));
     return 1;

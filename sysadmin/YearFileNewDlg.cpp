@@ -2,6 +2,7 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/QoDirDlg.h"
+#include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -11,6 +12,7 @@
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
+#include "shell/BookDirHooks.h"
 #include "shell/ControlledSets.h"
 #include "shell/QoApp.h"
 #include "sysadmin/AccountSetTransfer.h"
@@ -32,6 +34,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -100,6 +104,24 @@ QStringList serverDataFiles(const CQoConnInfo& info, const QString& number)
 void SetAccountSetTransfer(QoAccountSetTransfer transfer)
 {
     accountSetTransfer() = std::move(transfer);
+}
+
+void InstallAccountSetTransfer()
+{
+    SetAccountSetTransfer([](const CAccountSetTransfer& transfer, QString* created, QWidget* parent) {
+        // The busy window goes when the work returns, as the work's own would have.
+        std::optional<CQoWaitWnd> wait;
+        CAccountSetTransferHooks hooks;
+        hooks.showBusy = [&wait] { wait.emplace(); };
+        hooks.hideBusy = [&wait] {
+            if (wait)
+                wait->Hide();
+        };
+        hooks.confirmAdministrator = [parent](CQodbs* db, const COpr& admin, const QString& prompt) {
+            return RunComparePasswordDlg(db, admin, prompt, parent);
+        };
+        return transfer.mode == 3 ? MergeAccountSet(transfer, hooks) : ConvertAccountSet(transfer, created, hooks);
+    });
 }
 
 CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoConnInfo& info, int automatic,

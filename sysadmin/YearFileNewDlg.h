@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/QoDlg.h"
 #include "shell/NewDataFileHook.h"
+#include "sysadmin/AccountSetTransfer.h"
 #include "sysadmin/NewDataFile.h"
 
 #include <QStringList>
@@ -14,20 +15,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-// What a conversion (mode 1) or a merge (mode 3) of account sets works with: the target place
-// the dialog collected and the source the caller chose.
-struct CAccountSetTransfer {
-    int mode = 1;
-    CNewDataFileInput target;
-    int sourceKind = 0;
-    QString sourceFile;
-    CQoConnInfo sourceInfo;
-    bool preparedSource = false;
-};
 // The conversion and the merge belong to the login's data-file maintenance, which installs
 // them here; until then they answer 0 (nothing done). 1 done, with the data file in created.
 using QoAccountSetTransfer = std::function<int(const CAccountSetTransfer& transfer, QString* created, QWidget* parent)>;
 void SetAccountSetTransfer(QoAccountSetTransfer transfer);
+// Installs ConvertAccountSet and MergeAccountSet as the dialog's conversion and merge, with the
+// busy window while they work and the administrator's password asked over the dialog.
+void InstallAccountSetTransfer();
 
 // The new data file dialog (template 713). Mode 0: a new data file, from a sample data file
 // when one is chosen, or, when the previous year's data file exists, the new year's file by

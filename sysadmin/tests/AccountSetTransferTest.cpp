@@ -243,7 +243,7 @@ TEST_P(AccountSetTransferTest, MergeTakesTheCommonYearsEachWholeOrNotAtAll)
     const QString head = target.Text() + QStringLiteral("\n---> ") + source.Text() + QStringLiteral("\n2023年：");
 
     // The set itself is no source.
-    EXPECT_EQ(MergeAccountSet(transfer(3, target, target), nullptr), 0);
+    EXPECT_EQ(MergeAccountSet(transfer(3, target, target)), 0);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请另选账套！")});
     EXPECT_TRUE(rec.questions.isEmpty());
 
@@ -270,11 +270,50 @@ TEST_P(AccountSetTransferTest, MergeTakesTheCommonYearsEachWholeOrNotAtAll)
         rec.messages.clear();
         rec.questions.clear();
         rec.answers.push_back(QoAnswerYes);
-        EXPECT_EQ(MergeAccountSet(transfer(3, source, target), nullptr), 1);
+        EXPECT_EQ(MergeAccountSet(transfer(3, source, target)), 1);
         EXPECT_EQ(rec.questions, QStringList{question});
         EXPECT_EQ(rec.messages, QStringList{head + c.report});
         EXPECT_EQ(logRows(target, 2023), c.rowsAfter);
         EXPECT_EQ(logRows(source, 2023), 0);
+    }
+}
+
+// The windows lend the merge its busy window, taken away before the password is asked, and the
+// question for the target's administrator; a refusal stops with nothing merged.
+TEST_P(AccountSetTransferTest, TheMergeAsksTheTargetsAdministratorThroughItsHooks)
+{
+    const CAccountSet source = makeSet(kind, QStringLiteral("源"), {2023});
+    const CAccountSet target = makeSet(kind, QStringLiteral("目标"), {2023});
+    auto* merging = new MergingModule;
+    merging->Register();
+    const QString asked = QStringLiteral("101:目标账套2023年度管理员密码：");
+    struct Case {
+        const char* what;
+        bool proved;
+        int result;
+        QStringList calls;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"refused", false, 0, {QStringLiteral("show"), QStringLiteral("hide"), asked}, 0},
+        {"proved", true, 1, {QStringLiteral("show"), QStringLiteral("hide"), asked, QStringLiteral("hide")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList calls;
+        CAccountSetTransferHooks hooks;
+        hooks.showBusy = [&] { calls << QStringLiteral("show"); };
+        hooks.hideBusy = [&] { calls << QStringLiteral("hide"); };
+        hooks.confirmAdministrator = [&](CQodbs* file, const COpr& admin, const QString& prompt) {
+            EXPECT_TRUE(file != nullptr && file->IsOpen());
+            calls << admin.GetCode() + u':' + prompt;
+            return c.proved;
+        };
+        rec.messages.clear();
+        rec.answers.push_back(QoAnswerYes);
+        EXPECT_EQ(MergeAccountSet(transfer(3, source, target), hooks), c.result);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(logRows(target, 2023), c.rowsAfter);
     }
 }
 
@@ -303,7 +342,7 @@ TEST_P(AccountSetTransferTest, AFileSomebodyWorksInIsNeitherConvertedNorMergedIn
     ASSERT_TRUE(worker.Open(merged.YearFile(2023), merged.info));
     rec.messages.clear();
     rec.answers.push_back(QoAnswerYes);
-    EXPECT_EQ(MergeAccountSet(transfer(3, source, merged), nullptr), 1);
+    EXPECT_EQ(MergeAccountSet(transfer(3, source, merged)), 1);
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages.first().endsWith(QStringLiteral("2023年：") + inUse(merged.YearFile(2023), "并入数据") + u'\n'))
         << rec.messages.first().toStdString();
