@@ -318,8 +318,8 @@ TEST_P(ArchiveTest, ExportWritesEveryPageOfTheYear)
     EXPECT_EQ(pdfinspect::Pages(path), 4);
     const QString book = pdfinspect::Text(path, 3, 3);
     EXPECT_TRUE(book.contains(QStringLiteral("第 1 页"))) << book.toStdString();
-    // The reader gives the full-width colon back as ":".
-    EXPECT_TRUE(book.contains(QStringLiteral("科目:1001 科目1001"))) << book.toStdString();
+    // The text layer gives back the full-width colon drawn.
+    EXPECT_TRUE(book.contains(QStringLiteral("科目：1001 科目1001"))) << book.toStdString();
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("第 2 页")));
     EXPECT_TRUE(pdfinspect::Text(path, 2, 2).contains(QStringLiteral("账簿目录")));
 
