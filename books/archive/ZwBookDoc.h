@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/CCwPrj.h"
+#include "books/archive/ArchiveLayout.h"
 #include "books/pages/BookAccounts.h"
 #include "codetables/CVrlMonth.h"
 #include "views/VrlCard.h"
@@ -18,12 +19,14 @@ class CQoDocTemplate;
 class CZwBookDoc : public CVrlCardDoc {
     Q_OBJECT
 public:
-    enum { kTemplateKey = 112, kConditionCount = 10 };
+    enum { kTemplateKey = 112, kConditionCount = kCwArchiveConditionCount };
     enum { PartEnable = 0, PartIndex = 1, PartLedger = 2 };
     enum { CmdPrevPage = 43012, CmdNextPage = 43013 };
     // The ten column widths of a ledger page (W0 month and day ... W9 each operator column).
-    enum { WDay = 0, WVoucher, WBill, WSummary, WQuantity, WPrice, WAmount, WDirection, WAttachments, WOperator,
-           kWidths };
+    enum { WDay = CwArchiveWidthDay, WVoucher = CwArchiveWidthVoucher, WBill = CwArchiveWidthBill,
+           WSummary = CwArchiveWidthSummary, WQuantity = CwArchiveWidthQuantity, WPrice = CwArchiveWidthPrice,
+           WAmount = CwArchiveWidthAmount, WDirection = CwArchiveWidthDirection,
+           WAttachments = CwArchiveWidthAttachments, WOperator = CwArchiveWidthOperator, kWidths = kCwArchiveWidths };
 
     CZwBookDoc();
 
@@ -45,13 +48,7 @@ public:
     // fewer than 4 lines or an index page fewer than 3; -1 when a page cannot hold a book's
     // titles and headings.
     int PreparePageSets();
-    // Pages of the index for the books at rows of two books a page.
-    static int IndexPageCount(int books, int rows);
-    // The number of an exported item (1 enable sheet, 2 index, 3 onwards the books), padded
-    // to the digits of the last item's number.
-    static QString ExportItemNumber(int item, int books);
     QString BuildBookName() const;
-    static QString GetBookKindName(int kind);
     void GetColumnWidths(int bits, int widths[kWidths]) const;
     // The item shown: "A" the enable sheet, "B" the index, else a book's code with its first
     // ledger page and page count; the part follows and a book's lines are built.
