@@ -54,15 +54,7 @@ void CZwBookDoc::InitDefaults()
     QStringList& c = Conditions();
     if (c.size() != kConditionCount)
         c = DefaultArchiveConditionTexts(GetQosetServices().GetClosedPeriodText(false));
-    const CwArchiveConditions read = ReadArchiveConditions(c);
-    year = read.year;
-    for (int k = 0; k < 3; ++k) {
-        operatorColumns[k] = read.operatorColumns[k];
-        kinds[k] = read.kinds[k];
-    }
-    currentItem = read.currentItem;
-    spacing = read.spacing;
-    attachmentsColumn = read.attachmentsColumn;
+    static_cast<CwArchiveConditions&>(*this) = ReadArchiveConditions(c);
     pageOffset = 0;
     itemPages = 1;
     currentPage = 0;
@@ -71,16 +63,7 @@ void CZwBookDoc::InitDefaults()
 
 void CZwBookDoc::SaveConditions()
 {
-    CwArchiveConditions kept;
-    kept.year = year;
-    for (int k = 0; k < 3; ++k) {
-        kept.operatorColumns[k] = operatorColumns[k];
-        kept.kinds[k] = kinds[k];
-    }
-    kept.currentItem = currentItem;
-    kept.spacing = spacing;
-    kept.attachmentsColumn = attachmentsColumn;
-    Conditions() = ArchiveConditionTexts(kept);
+    Conditions() = ArchiveConditionTexts(*this);
     CVrlCardDoc::SaveConditions();
 }
 

@@ -15,8 +15,9 @@ class CQoDocTemplate;
 // 账簿打印: one year's bound account books as printed cards, the enable sheet (账簿启用表), the
 // book index (账簿目录) and the ledger pages (账页) of every first-level account (cashier account
 // in the cashier module) with data in the year, the pages numbered on from one book to the
-// next. The card's variant is the part shown: 0 enable sheet, 1 index, 2 ledger pages.
-class CZwBookDoc : public CVrlCardDoc {
+// next. The card's variant is the part shown: 0 enable sheet, 1 index, 2 ledger pages. The
+// conditions (year, columns, kinds, item, spacing) are the members of CwArchiveConditions.
+class CZwBookDoc : public CVrlCardDoc, public CwArchiveConditions {
     Q_OBJECT
 public:
     enum { kTemplateKey = 112, kConditionCount = kCwArchiveConditionCount };
@@ -59,13 +60,6 @@ public:
     void UpdateAllViews();
     bool IsCashier() const;
 
-    // The conditions.
-    QString year;
-    int attachmentsColumn = 0;
-    int operatorColumns[3] = {1, 1, 1}; // 操作, 审核, 出纳
-    CwArchiveKinds kinds = {1, 1, 0};
-    double spacing = .4;
-    QString currentItem = QStringLiteral("A");
 
     // The paging state.
     CCwPageArray lines;
