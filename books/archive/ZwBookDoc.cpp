@@ -9,6 +9,7 @@
 #include "controls/export/PdfWriter.h"
 #include "controls/lists/CtrlThread.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"

@@ -6,6 +6,7 @@
 #include "reports/dialogs/CQobbPsdDlg.h"
 #include "reports/document/CQobbDoc.h"
 #include "reports/document/ReportTemplate.h"
+#include "reports/storage/BbPersistence.h"
 #include "reports/storage/ReportTables.h"
 #include "shell/ModuleDataTypes.h"
 
