@@ -7,9 +7,10 @@
 
 class CQodbs;
 
-// A row of the book code check (unit, faulty code with its group letter, "", the code found,
-// the number of codes beginning with it) read for its correction.
-// The code without its group letter.
+// The rows of the book code check (unit, faulty code with its group letter, "", the code
+// found, the number of codes beginning with it), read for their corrections.
+
+// The faulty code without its group letter.
 QString BookCheckBadCode(const CQords& row);
 // The code table the faulty code belongs to: the module's chart for an account, 1000 + group
 // for an auxiliary code.
