@@ -37,7 +37,10 @@ foreach(line IN LISTS lines)
     if(case MATCHES "/([^/]+)$")
       string(APPEND group "/${CMAKE_MATCH_1}")
     endif()
-    string(MAKE_C_IDENTIFIER "${group}" key)
+    # Every program's file runs in the one scope ctest reads, so the key names the program too:
+    # a suite named as one of a program read before would otherwise join that program's list
+    # and never run.
+    string(MAKE_C_IDENTIFIER "${qolt_prefix}${group}" key)
     if(NOT DEFINED cases_${key})
       list(APPEND groups "${group}")
       set(cases_${key} "")
@@ -47,7 +50,7 @@ foreach(line IN LISTS lines)
 endforeach()
 
 foreach(group IN LISTS groups)
-  string(MAKE_C_IDENTIFIER "${group}" key)
+  string(MAKE_C_IDENTIFIER "${qolt_prefix}${group}" key)
   string(SUBSTRING "${cases_${key}}" 1 -1 filter)
   set(name "${qolt_prefix}${group}")
   add_test("${name}" "${qolt_program}" "--gtest_filter=${filter}")

@@ -9,13 +9,11 @@
 #include "controls/grid/GridEditors.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
-#include "ledger/LedgerSelection.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -180,23 +178,17 @@ void CCwBookCheckGrid::ShowRows()
 
 QString CCwBookCheckGrid::GetBadCode(int index) const
 {
-    const QString code = rows.value(index).GetStr(kCode);
-    if (!code.isEmpty() && code.at(0) >= u'A' && code.at(0) <= u'Z')
-        return code.mid(1);
-    return code;
+    return BookCheckBadCode(rows.value(index));
 }
 
 int CCwBookCheckGrid::GetRowTableType(int index) const
 {
-    const QString code = rows.value(index).GetStr(kCode);
-    if (!code.isEmpty() && code.at(0) >= u'A' && code.at(0) <= u'Z')
-        return QoAccountSubjects + (code.at(0).unicode() - u'A');
-    return m_doc ? m_doc->ModuleNumber() : QoAccountLedger;
+    return BookCheckTableType(rows.value(index), m_doc ? m_doc->ModuleNumber() : int(QoAccountLedger));
 }
 
 QString CCwBookCheckGrid::GetRowUnit(int index) const
 {
-    return rows.value(index).GetStr(kUnit);
+    return BookCheckUnit(rows.value(index));
 }
 
 QString CCwBookCheckGrid::GetCorrection(int index) const
@@ -215,7 +207,7 @@ QString CCwBookCheckGrid::GetCellValue(int row, int col)
     const QString unit = unitShown ? GetRowUnit(index) : QString();
     // The picker works within the row's unit.
     m_doc->SetUnit(unit);
-    if (text.isEmpty() && rows.at(index).GetStr(kFound).isEmpty()) {
+    if (text.isEmpty() && BookCheckCodeMissing(rows.at(index))) {
         text = GetBadCode(index);
         // A missing parent proposes the highest code below it.
         CQoPrj prj;
@@ -243,10 +235,15 @@ int CCwBookCheckGrid::HasCorrections() const
     return 0;
 }
 
+CwBookCodeCorrection CCwBookCheckGrid::correctionOf(int index) const
+{
+    return MakeBookCodeCorrection(rows.value(index), m_doc ? m_doc->ModuleNumber() : int(QoAccountLedger),
+                                  GetCorrection(index));
+}
+
 int CCwBookCheckGrid::checkCorrection(int index)
 {
-    CQoPrj prj;
-    return prj.CheckCode(m_doc->Db(), GetRowTableType(index), GetRowUnit(index), GetCorrection(index));
+    return CheckBookCodeCorrection(m_doc->Db(), correctionOf(index));
 }
 
 void CCwBookCheckGrid::editCorrection(int index)
@@ -291,51 +288,14 @@ int CCwBookCheckGrid::ApplyCorrections()
         break;
     }
 
-    // Every correction or none: a statement that fails undoes the ones before it, and the
-    // rows stay in the grid until the whole pass is kept.
+    // The rows stay in the grid until the whole pass is kept.
+    QList<CwBookCodeCorrection> corrections;
+    for (int i = 0; i < rows.size(); ++i)
+        corrections << correctionOf(i);
     QList<int> corrected;
-    {
-        CQoTransaction trans(db);
-        if (!trans) {
-            db->ShowLastError();
-            return 0;
-        }
-        const QString table = CCwBill::GetBookTableName(false, m_doc->ModuleNumber(), 0);
-        for (int i = 0; i < rows.size(); ++i) {
-            const int result = checkCorrection(i);
-            if (result < 0) {
-                trans.Rollback(false);
-                db->ShowLastError();
-                return 0;
-            }
-            if (result != 1)
-                continue;
-            const int type = GetRowTableType(i);
-            const int key = type >= QoAccountSubjects ? type - QoAccountSubjects : int(LedgerSelection::KeyAccount);
-            const QString column = key == LedgerSelection::KeyAccount ? QStringLiteral("KNO") : QStringLiteral("K%1").arg(key);
-            // The row's own unit only: a sub-unit with the same code has a check row of its own.
-            LedgerSelection faulty;
-            faulty.IncludeExactly(key, GetBadCode(i));
-            faulty.IncludeExactly(LedgerSelection::KeyUnit, GetRowUnit(i));
-            const LedgerWhere where = BuildLedgerWhere(faulty);
-            const QString sql = QStringLiteral("Update %1 Set %2=? Where %3").arg(table, column, where.sql);
-            const QString correction = GetCorrection(i);
-            if (db->RunCommandRows(sql, 1, [&](int, QVariantList& values) {
-                    values << correction;
-                    for (const QString& value : where.values)
-                        values << value;
-                })
-                != 1) {
-                trans.Rollback(false);
-                db->ShowLastError();
-                return 0;
-            }
-            corrected << i;
-        }
-        if (!trans.Commit()) {
-            db->ShowLastError();
-            return 0;
-        }
+    if (!ApplyBookCodeCorrections(db, m_doc->ModuleNumber(), corrections, &corrected)) {
+        db->ShowLastError();
+        return 0;
     }
     for (int k = int(corrected.size()) - 1; k >= 0; --k)
         removeRow(corrected.at(k));

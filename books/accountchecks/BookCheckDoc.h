@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/accountchecks/BookCodeCorrections.h"
 #include "controls/grid/MSFlexGrid.h"
 #include "documents/VrlDoc.h"
 #include "foundation/records/CQords.h"
@@ -68,6 +69,8 @@ public:
 private:
     void editCorrection(int index);
     void removeRow(int index);
+    // Check row index with the correction typed for it.
+    CwBookCodeCorrection correctionOf(int index) const;
     // The correction's check in the row's code table and unit (CQoset::CheckCode).
     int checkCorrection(int index);
 

@@ -14,8 +14,6 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 
 #include <QGridLayout>
@@ -37,25 +35,6 @@ int sideTable(int module, int side)
 }
 
 } // namespace
-
-bool WriteAccountRelation(CQodbs* db, int module, const QString& unit, const QString& account, const QString& related)
-{
-    CQoPrj old;
-    if (old.FindByUnitCode(db, module, unit, account, 0) <= 0)
-        return false;
-    CQoPrj changed(old);
-    changed.GetStr(CQoPrj::ColTel) = related;
-    // The related code is stored as typed, whether the accounting chart holds it yet or not:
-    // only the relation changes, so the account's own checks have nothing to say to it.
-    const QString rowUnit = old.GetUnit();
-    const QString where = QStringLiteral("Where KNO=%1").arg(QuoteText(old.GetCode()))
-        + CQordsSql::GetUnitWhereExact(old, module, 2, &rowUnit);
-    if (CQordsSql::Update(changed, db, module, where) != 1)
-        return false;
-    return changed.SetClass().WriteLog(db, module, u'W',
-                            QStringLiteral("修改") + changed.GetCaptionFor(db, module) + QStringLiteral("：")
-                                + changed.ExpandKeyTemplate(QStringLiteral("KNO(NA)")));
-}
 
 // ----------------------------------------------------------------------------- the document
 
@@ -110,23 +89,11 @@ void CCwPrjGxView::FillItems()
     clear();
     if (!m_doc)
         return;
-    const QString unit = m_doc->GetUnitCode();
-    CQoPrj prj;
-    const QString where = CombineConditions(1, CQordsSql::GetUnitWhereExact(prj, module(), 0, &unit),
-                                            MakeNotEqualCondition(QStringLiteral("TEL"), QString(), true), 2)
-        + QStringLiteral(" Order By TEL");
-    QList<CQords> accounts;
-    if (CQordsSql::Select(prj, Db(), module(), where, &accounts) < 0)
+    QList<CwAccountRelation> relations;
+    if (ListAccountRelations(Db(), module(), m_doc->GetUnitCode(), relations) < 0)
         return;
-    const auto nameOf = [&](int nTab, const QString& code) {
-        CQoPrj found;
-        return !code.isEmpty() && found.FindByUnitCode(Db(), nTab, unit, code, 0) > 0 ? found.GetName() : QString();
-    };
-    for (const CQords& a : std::as_const(accounts)) {
-        const QString code = a.GetCode().trimmed();
-        const QString related = a.GetStr(CQoPrj::ColTel).trimmed();
-        AddRow({code, nameOf(module(), code), related, nameOf(QoAccountLedger, related)}, 0);
-    }
+    for (const CwAccountRelation& r : std::as_const(relations))
+        AddRow({r.code, r.name, r.related, r.relatedName}, 0);
 }
 
 void CCwPrjGxView::BuildContextMenu(QMenu* menu)
@@ -184,22 +151,11 @@ void CCwPrjGxView::InsertPastedItems(const QStringList& lines, bool cut, int sam
 
 bool CCwPrjGxView::writeEach(const QList<QStringList>& pairs, QStringList& written)
 {
-    CQodbs* db = Db();
-    for (const QStringList& pair : pairs) {
-        CQoTransaction trans(db);
-        if (!trans)
-            return false;
-        if (pair.size() == 2 && WriteAccountRelation(db, module(), m_doc->GetUnitCode(), pair.at(0), pair.at(1))
-            && trans.Commit()) {
-            written << pair.at(0);
-            continue;
-        }
-        trans.Rollback(false);
-        if (pair.size() != 2)
-            db->SetErrorText(QStringLiteral("粘贴的内容不是科目对应关系"));
-        if (pairs.size() == 1)
-            db->ShowLastError();
-    }
+    int failed = 0;
+    if (!WriteAccountRelationsEach(Db(), module(), m_doc->GetUnitCode(), pairs, &written, &failed))
+        return false;
+    if (failed && pairs.size() == 1)
+        Db()->ShowLastError();
     return true;
 }
 

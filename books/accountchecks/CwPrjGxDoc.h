@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/accountchecks/AccountRelations.h"
 #include "controls/lists/QoListView.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "documents/VrlDoc.h"
@@ -79,10 +80,5 @@ private:
     CQosetBtn* m_buttons[2] = {};
     QLineEdit* m_names[2] = {};
 };
-
-// The account of the module's chart in the unit gets the related code (empty: no relation),
-// inside the caller's transaction. false with the reason in the connection (the search's
-// not-found message when the unit has no such account).
-bool WriteAccountRelation(CQodbs* db, int module, const QString& unit, const QString& account, const QString& related);
 
 CQoDocTemplate* MakeCorrespondenceTemplate();

@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
+#include "books/accountchecks/AccountTableSaves.h"
 #include "books/accountchecks/AccountTables.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
@@ -235,27 +236,11 @@ void CZwPrjRulerView::PasteRows(const QStringList& lines)
 {
     CQodbs* db = Db();
     QList<CZwPrjRuler> saved;
-    for (const QString& line : lines) {
-        CQoTransaction trans(db);
-        if (!trans)
-            return;
-        CZwPrjRuler rule;
-        // A line of another shape, or a value too long for its column, is that line's
-        // failure: nothing of it is written.
-        const bool parsed = line.split(u'\t').size() == 3 + rule.GetValueCount();
-        if (parsed)
-            rule.FromText(line, u'\t');
-        else
-            db->SetErrorText(QStringLiteral("粘贴的内容不是分录科目组合规则"));
-        if (parsed && CQordsSql::Validate(rule, db, 0) && rule.SaveAccountRule(db, true, CZwPrjRuler())
-            && trans.Commit()) {
-            saved << rule;
-            continue;
-        }
-        trans.Rollback(false);
-        if (lines.size() == 1)
-            db->ShowLastError();
-    }
+    int failed = 0;
+    if (!SaveAccountRulesFromLines(db, lines, &saved, &failed))
+        return;
+    if (failed && lines.size() == 1)
+        db->ShowLastError();
     if (!saved.isEmpty() && m_doc)
         m_doc->pattern = saved.last();
     rebuildSelecting(saved);
@@ -306,17 +291,10 @@ void CZwPrjRulerView::OnDelete()
         if (index >= 0)
             chosen << m_rules.at(index);
     }
-    CQodbs* db = Db();
-    for (CZwPrjRuler& rule : chosen) {
-        CQoTransaction trans(db);
-        if (!trans)
-            break;
-        if (rule.DeleteAccountRule(db) && trans.Commit())
-            continue;
-        trans.Rollback(false);
-        if (chosen.size() == 1)
-            db->ShowLastError();
-    }
+    int failed = 0;
+    DeleteAccountRulesEach(Db(), chosen, &failed);
+    if (failed && chosen.size() == 1)
+        Db()->ShowLastError();
     // The rules that could not be deleted stay selected.
     rebuildSelecting(chosen);
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
+#include "books/accountchecks/AccountTableSaves.h"
 #include "books/accountchecks/AccountTables.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
@@ -221,24 +222,11 @@ void CZwppView::InsertPastedItems(const QStringList& lines, bool cut, int, CQodb
 
 bool CZwppView::saveEach(const QList<CZwpp>& pairings, QList<CZwpp>& saved)
 {
-    CQodbs* db = Db();
-    const bool single = pairings.size() == 1;
-    for (const CZwpp& p : pairings) {
-        CQoTransaction trans(db);
-        if (!trans)
-            return false;
-        CZwpp pairing(p);
-        // A line that does not fit the table is that line's failure, never written in part.
-        if (CQordsSql::Validate(pairing, db, 0) && pairing.SaveAccountPairing(db, true, CZwpp()) && trans.Commit()) {
-            saved << pairing;
-            continue;
-        }
-        trans.Rollback(false);
-        if (single) {
-            db->ShowLastError();
-            break;
-        }
-    }
+    int failed = 0;
+    if (!SaveAccountPairingsEach(Db(), pairings, &saved, &failed))
+        return false;
+    if (failed && pairings.size() == 1)
+        Db()->ShowLastError();
     return true;
 }
 
@@ -246,14 +234,8 @@ void CZwppView::PasteRows(const QStringList& lines)
 {
     if (!m_doc || !CheckYearOpen())
         return;
-    QList<CZwpp> pairings;
-    for (const QString& line : lines) {
-        const QStringList fields = line.split(u'\t');
-        // A line of another shape cannot be a pairing: an empty one is refused as such.
-        pairings << (fields.size() == 2 ? CZwpp(fields.at(0).trimmed(), fields.at(1).trimmed()) : CZwpp());
-    }
     QList<CZwpp> saved;
-    if (saveEach(pairings, saved))
+    if (saveEach(PairingsFromLines(lines), saved))
         refillSelecting(saved);
 }
 
@@ -342,19 +324,10 @@ void CZwppView::OnDelete()
         if (topLevelItem(i)->isSelected())
             chosen << GetPairingOfItem(i);
     }
-    CQodbs* db = Db();
-    for (CZwpp& pairing : chosen) {
-        CQoTransaction trans(db);
-        if (!trans)
-            break;
-        if (pairing.DeleteAccountPairing(db) && trans.Commit())
-            continue;
-        trans.Rollback(false);
-        if (chosen.size() == 1) {
-            db->ShowLastError();
-            break;
-        }
-    }
+    int failed = 0;
+    DeleteAccountPairingsEach(Db(), chosen, &failed);
+    if (failed && chosen.size() == 1)
+        Db()->ShowLastError();
     FillItems();
 }
 

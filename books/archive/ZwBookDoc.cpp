@@ -1,5 +1,6 @@
 #include "books/archive/ZwBookDoc.h"
 
+#include "books/archive/ArchiveLayout.h"
 #include "books/archive/ZwBookDlg.h"
 #include "codetables/CQoArchive.h"
 #include "codetables/QosetServices.h"
@@ -8,6 +9,7 @@
 #include "controls/export/PdfWriter.h"
 #include "controls/lists/CtrlThread.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -51,25 +53,9 @@ void CZwBookDoc::InitDefaults()
     if (m_request.flag == 0)
         m_request.flag = kTemplateKey;
     QStringList& c = Conditions();
-    if (c.size() != kConditionCount) {
-        c = QStringList(kConditionCount, QString());
-        // Once December is closed the closed period reads as month 00 of the next year; the
-        // books to archive are those of the year before.
-        const QString closed = GetQosetServices().GetClosedPeriodText(false);
-        c[0] = closed.mid(4, 2) == QLatin1String("00") ? QString::number(StrToInt(closed.left(4)) - 1)
-                                                        : closed.left(4);
-        c[7] = QStringLiteral("A");
-        c[8] = QStringLiteral(".4");
-    }
-    year = c.at(0);
-    for (int k = 0; k < 3; ++k)
-        operatorColumns[k] = c.at(1 + k).isEmpty() ? 1 : StrToInt(c.at(1 + k));
-    kinds[CwArchiveGeneral] = c.at(4).isEmpty() ? 1 : StrToInt(c.at(4));
-    kinds[CwArchiveDetail] = c.at(5).isEmpty() ? 1 : StrToInt(c.at(5));
-    kinds[CwArchiveAuxiliary] = c.at(6).isEmpty() ? 0 : StrToInt(c.at(6));
-    currentItem = c.at(7);
-    spacing = StrToDouble(c.at(8));
-    attachmentsColumn = c.at(9).isEmpty() ? 0 : StrToInt(c.at(9));
+    if (c.size() != kConditionCount)
+        c = DefaultArchiveConditionTexts(GetQosetServices().GetClosedPeriodText(false));
+    static_cast<CwArchiveConditions&>(*this) = ReadArchiveConditions(c);
     pageOffset = 0;
     itemPages = 1;
     currentPage = 0;
@@ -78,16 +64,7 @@ void CZwBookDoc::InitDefaults()
 
 void CZwBookDoc::SaveConditions()
 {
-    QStringList c(kConditionCount, QString());
-    c[0] = year;
-    for (int k = 0; k < 3; ++k)
-        c[1 + k] = QString::number(operatorColumns[k]);
-    for (int k = 0; k < 3; ++k)
-        c[4 + k] = QString::number(kinds[k]);
-    c[7] = currentItem;
-    c[8] = QString::asprintf("%lf", spacing);
-    c[9] = QString::number(attachmentsColumn);
-    Conditions() = c;
+    Conditions() = ArchiveConditionTexts(*this);
     CVrlCardDoc::SaveConditions();
 }
 
@@ -206,39 +183,13 @@ int CZwBookDoc::PreparePageSets()
     linesPerIndexPage = h > 0 ? usableHeight() / h : 0;
     if (linesPerIndexPage < 3)
         return 0;
-    indexPages = IndexPageCount(int(books.size()), linesPerIndexPage);
+    indexPages = ArchiveIndexPageCount(int(books.size()), linesPerIndexPage);
     return 1;
-}
-
-int CZwBookDoc::IndexPageCount(int n, int rows)
-{
-    return n <= 0 || rows <= 0 ? 0 : ((n + 1) / 2 - 1) / rows + 1;
-}
-
-QString CZwBookDoc::ExportItemNumber(int item, int n)
-{
-    return ZeroPadInt(item, int(QString::number(n + 2).size()));
-}
-
-QString CZwBookDoc::GetBookKindName(int kind)
-{
-    switch (kind) {
-    case CwArchiveGeneral: return QStringLiteral("总账");
-    case CwArchiveDetail: return QStringLiteral("明细账");
-    case CwArchiveAuxiliary: return QStringLiteral("辅助账");
-    default: return QString();
-    }
 }
 
 QString CZwBookDoc::BuildBookName() const
 {
-    QStringList names;
-    for (int k = 0; k < 3; ++k) {
-        if (kinds[k])
-            names << GetBookKindName(k);
-    }
-    const QString name = names.join(QStringLiteral("、"));
-    return IsCashier() ? QStringLiteral("出纳账备查账（%1）").arg(name) : name;
+    return ArchiveBookName(kinds, IsCashier());
 }
 
 void CZwBookDoc::DefineVariables()
@@ -256,31 +207,13 @@ void CZwBookDoc::DefineVariables()
             only = k;
         }
     }
-    SetVariable(QStringLiteral("#book_name"), chosen == 1 ? GetBookKindName(only) : QStringLiteral("会计账页"),
+    SetVariable(QStringLiteral("#book_name"), chosen == 1 ? ArchiveBookKindName(only) : QStringLiteral("会计账页"),
                 QStringLiteral("动态账簿标题"));
 }
 
 void CZwBookDoc::GetColumnWidths(int bits, int w[kWidths]) const
 {
-    const bool quantity = bits & CwLayoutQuantity;
-    const bool foreign = bits & CwLayoutForeign;
-    static const int table[3][kWidths] = {
-        {3, 6, 8, 0, 0, 0, 14, 3, 3, 4},
-        {2, 3, 4, 0, 6, 7, 10, 0, 0, 0},
-        {2, 3, 4, 0, 5, 5, 7, 0, 0, 0},
-    };
-    const int format = int(quantity) + int(foreign);
-    for (int k = 0; k < kWidths; ++k)
-        w[k] = table[format][k];
-    if (!IsCashier())
-        w[WBill] = 0;
-    int used = 2 * w[WDay] + w[WVoucher] + w[WBill] + 3 * w[WAmount] + w[WDirection]
-        + (quantity && foreign ? 6 : 3) * (w[WQuantity] + w[WPrice]);
-    if (attachmentsColumn)
-        used += w[WAttachments];
-    for (int c : operatorColumns)
-        used += c ? w[WOperator] : 0;
-    w[WSummary] = 100 - used;
+    ArchiveColumnWidths(bits, IsCashier(), attachmentsColumn != 0, operatorColumns, w);
 }
 
 // ----------------------------------------------------------------------------- the page
@@ -667,7 +600,7 @@ int CZwBookDoc::ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlTh
         CQoArchive chapter(entry);
         chapter.ChainPages(entries);
         chapter.GetStr(CQoArchive::ColParent) = entry.Code();
-        chapter.GetStr(CQoArchive::ColCode) = entry.Code() + ExportItemNumber(k + 1, int(books.size()));
+        chapter.GetStr(CQoArchive::ColCode) = entry.Code() + ArchiveItemNumber(k + 1, int(books.size()));
         chapter.GetStr(CQoArchive::ColName) = item.name;
         const QString progress = QStringLiteral("正在导出") + caption.left(2) + QStringLiteral("账簿：")
             + (GetUnitCode().isEmpty() ? QString() : entry.GetStr(CQoArchive::ColName)) + item.name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/CCwPrj.h"
+#include "books/archive/ArchiveLayout.h"
 #include "books/pages/BookAccounts.h"
 #include "codetables/CVrlMonth.h"
 #include "views/VrlCard.h"
@@ -14,16 +15,19 @@ class CQoDocTemplate;
 // 账簿打印: one year's bound account books as printed cards, the enable sheet (账簿启用表), the
 // book index (账簿目录) and the ledger pages (账页) of every first-level account (cashier account
 // in the cashier module) with data in the year, the pages numbered on from one book to the
-// next. The card's variant is the part shown: 0 enable sheet, 1 index, 2 ledger pages.
-class CZwBookDoc : public CVrlCardDoc {
+// next. The card's variant is the part shown: 0 enable sheet, 1 index, 2 ledger pages. The
+// conditions (year, columns, kinds, item, spacing) are the members of CwArchiveConditions.
+class CZwBookDoc : public CVrlCardDoc, public CwArchiveConditions {
     Q_OBJECT
 public:
-    enum { kTemplateKey = 112, kConditionCount = 10 };
+    enum { kTemplateKey = 112, kConditionCount = kCwArchiveConditionCount };
     enum { PartEnable = 0, PartIndex = 1, PartLedger = 2 };
     enum { CmdPrevPage = 43012, CmdNextPage = 43013 };
     // The ten column widths of a ledger page (W0 month and day ... W9 each operator column).
-    enum { WDay = 0, WVoucher, WBill, WSummary, WQuantity, WPrice, WAmount, WDirection, WAttachments, WOperator,
-           kWidths };
+    enum { WDay = CwArchiveWidthDay, WVoucher = CwArchiveWidthVoucher, WBill = CwArchiveWidthBill,
+           WSummary = CwArchiveWidthSummary, WQuantity = CwArchiveWidthQuantity, WPrice = CwArchiveWidthPrice,
+           WAmount = CwArchiveWidthAmount, WDirection = CwArchiveWidthDirection,
+           WAttachments = CwArchiveWidthAttachments, WOperator = CwArchiveWidthOperator, kWidths = kCwArchiveWidths };
 
     CZwBookDoc();
 
@@ -45,13 +49,7 @@ public:
     // fewer than 4 lines or an index page fewer than 3; -1 when a page cannot hold a book's
     // titles and headings.
     int PreparePageSets();
-    // Pages of the index for the books at rows of two books a page.
-    static int IndexPageCount(int books, int rows);
-    // The number of an exported item (1 enable sheet, 2 index, 3 onwards the books), padded
-    // to the digits of the last item's number.
-    static QString ExportItemNumber(int item, int books);
     QString BuildBookName() const;
-    static QString GetBookKindName(int kind);
     void GetColumnWidths(int bits, int widths[kWidths]) const;
     // The item shown: "A" the enable sheet, "B" the index, else a book's code with its first
     // ledger page and page count; the part follows and a book's lines are built.
@@ -62,13 +60,6 @@ public:
     void UpdateAllViews();
     bool IsCashier() const;
 
-    // The conditions.
-    QString year;
-    int attachmentsColumn = 0;
-    int operatorColumns[3] = {1, 1, 1}; // 操作, 审核, 出纳
-    CwArchiveKinds kinds = {1, 1, 0};
-    double spacing = .4;
-    QString currentItem = QStringLiteral("A");
 
     // The paging state.
     CCwPageArray lines;

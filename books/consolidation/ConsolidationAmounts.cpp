@@ -1,5 +1,7 @@
 #include "books/consolidation/ConsolidationAmounts.h"
 
+#include "cashflow/CashFlowStatement.h"
+#include "cashflow/VoucherRange.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -73,4 +75,24 @@ int ComputeConsolidationAmounts(CQodbs* db, int module, const QString& unit, con
         }
     }
     return amounts.Count();
+}
+
+bool BuildConsolidatedCashFlowRows(CQodbs* db, const CQoVoucherRange& range, const QString& counterpart,
+                                   QList<CwConsolidatedFlowRow>& rows)
+{
+    QList<CQords> items;
+    QList<double> amounts[3];
+    if (!BuildCashFlowAmounts(db, range, counterpart, items, amounts))
+        return false;
+    rows.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        CwConsolidatedFlowRow row;
+        row.code = items.at(i).GetCode();
+        row.name = items.at(i).GetName();
+        row.before = amounts[0].value(i);
+        row.deducted = amounts[1].value(i);
+        row.after = row.before - row.deducted;
+        rows << row;
+    }
+    return true;
 }

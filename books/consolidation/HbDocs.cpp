@@ -9,7 +9,7 @@
 #include "books/consolidation/ConsolidationAmounts.h"
 #include "books/consolidation/PzHbDoc.h"
 #include "cashflow/CashFlowItems.h"
-#include "cashflow/CashFlowStatement.h"
+#include "cashflow/VoucherRange.h"
 #include "codetables/CQodw.h"
 #include "codetables/CodeTrees.h"
 #include "controls/app/CtrlIds.h"
@@ -22,6 +22,7 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -353,9 +354,8 @@ void CHbXLRptDoc::QueryRows()
     range.months[0] = m_months[0];
     range.months[1] = m_months[1];
     range.includeUnreviewed = m_withUnreviewed;
-    QList<CQords> items;
-    QList<double> amounts[3];
-    if (!m_db || !BuildCashFlowAmounts(m_db, range, m_counterpart, items, amounts)) {
+    QList<CwConsolidatedFlowRow> flows;
+    if (!m_db || !BuildConsolidatedCashFlowRows(m_db, range, m_counterpart, flows)) {
         if (m_db)
             m_db->ShowLastError();
         return;
@@ -365,7 +365,7 @@ void CHbXLRptDoc::QueryRows()
     const int before = ShownColumnIndex(10);
     const int deducted = ShownColumnIndex(40);
     const int after = ShownColumnIndex(50);
-    for (int i = 0; i < items.size(); ++i) {
+    for (const CwConsolidatedFlowRow& flow : std::as_const(flows)) {
         QStringList row;
         QString flags;
         NewBlankRow(row, flags);
@@ -373,13 +373,11 @@ void CHbXLRptDoc::QueryRows()
             if (p >= 0 && p < row.size())
                 row[p] = text;
         };
-        const double all = amounts[0].value(i);
-        const double marked = amounts[1].value(i);
-        put(code, items.at(i).GetCode());
-        put(name, items.at(i).GetName());
-        put(before, DoubleToText(all));
-        put(deducted, DoubleToText(marked));
-        put(after, DoubleToText(all - marked));
+        put(code, flow.code);
+        put(name, flow.name);
+        put(before, DoubleToText(flow.before));
+        put(deducted, DoubleToText(flow.deducted));
+        put(after, DoubleToText(flow.after));
         m_rows << row;
         m_rowFlags << flags;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/module/ReportDataFile.h"
 #include "shell/QoDataType.h"
 
 #include "foundation/records/CQords.h"
@@ -122,12 +123,3 @@ void SplitReportKey(QStringList& texts, int nNo, const QString& sSubNo);
 // Registers the report tables, the report services of the formula calculator and this module's
 // data type in place of the stand-in.
 void InstallReportModule();
-
-// The name of a report's sheet in a workbook: "<number>_<name>" with the characters a sheet
-// name cannot hold ([]:*?/\) as "_", cut to 31 characters.
-QString ReportSheetName(int nNo, const QString& name);
-// The sub-table number of a provided period: "N<year>", with "\Y<month>" for a month.
-QString ProvidedSubTableNo(const QString& year, const QString& month);
-
-// The numbers of every report, in directory order; false when the directory cannot be read.
-bool ListReportNumbers(CQodbs* db, QList<int>& numbers);

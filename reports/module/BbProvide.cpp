@@ -13,62 +13,9 @@
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 
-namespace {
-
-constexpr char kBbArchiveClass[] = "QobbDoc";
-constexpr char kBbProvideGroup[] = "bb";
-
-struct QoBbDirectoryEntry {
-    int nNo = 0;
-    QString name;
-};
-
-// The reports of the directory (master entries) in its order; false when it cannot be read.
-bool readProvidedReports(CQodbs* db, QList<QoBbDirectoryEntry>& out)
-{
-    QList<CQords> rows;
-    if (LoadReportDirectory(db, &rows) < 0)
-        return false;
-    for (const CQords& row : std::as_const(rows))
-        out << QoBbDirectoryEntry{int(row.GetLong(CBbInfo7::ColNo)), row.GetStr(CBbInfo7::ColName)};
-    return true;
-}
-
-} // namespace
-
-QString ReportSheetName(int nNo, const QString& name)
-{
-    QString sheet = QStringLiteral("%1_%2").arg(nNo).arg(name);
-    for (QChar& c : sheet) {
-        if (QStringView(u"[]:*?/\\").contains(c))
-            c = u'_';
-    }
-    if (sheet.size() > 31) {
-        sheet.truncate(31);
-        // Half a character would make the name unreadable.
-        if (sheet.back().isHighSurrogate())
-            sheet.chop(1);
-    }
-    return sheet;
-}
-
-QString ProvidedSubTableNo(const QString& year, const QString& month)
-{
-    QString sub = u'N' + year;
-    if (!month.isEmpty())
-        sub += QStringLiteral("\\Y") + month;
-    return sub;
-}
-
 int CBbDataType::GetProvidableItems(CQodbs* db, QList<CQoArchive>& items)
 {
-    QList<QoBbDirectoryEntry> reports;
-    if (!readProvidedReports(db, reports))
-        return -1;
-    for (const QoBbDirectoryEntry& r : std::as_const(reports))
-        CQoArchive::AppendEntry(items, m_moduleId, QString(), QStringLiteral("%1_%2").arg(QLatin1String(kBbArchiveClass)).arg(r.nNo),
-                                r.name, QString::fromLatin1(kBbArchiveClass), QString(), 0, true);
-    return int(items.size());
+    return ListReportArchiveEntries(db, m_moduleId, items);
 }
 
 int CBbDataType::GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
@@ -84,16 +31,7 @@ int CBbDataType::GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArch
 
 int CBbDataType::GetProvideFormats(CQodbs* db, QList<CQoProvide>& items)
 {
-    QList<QoBbDirectoryEntry> reports;
-    if (!readProvidedReports(db, reports))
-        return -1;
-    CQoProvide group(m_moduleId, QString::fromLatin1(kBbProvideGroup), QStringLiteral("会计报表"), 0);
-    for (const QoBbDirectoryEntry& r : std::as_const(reports))
-        group.subItems << CQoProvide(m_moduleId, QStringLiteral("%1_%2").arg(QLatin1String(kBbProvideGroup)).arg(r.nNo),
-                                     r.name, 0);
-    if (!group.subItems.isEmpty())
-        items << group;
-    return int(items.size());
+    return ListReportProvideFormats(db, m_moduleId, items);
 }
 
 int CBbDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarget& target)

@@ -123,21 +123,6 @@ TEST_P(ArchiveTest, NamesFollowTheKindsAndTheModule)
     EXPECT_EQ(cashier.operatorColumns[2], 0);
 }
 
-TEST(ArchiveCountsTest, IndexPagesAndExportNumbers)
-{
-    const struct {
-        int books, rows, pages;
-    } index[] = {{0, 22, 0}, {1, 22, 1}, {44, 22, 1}, {45, 22, 2}, {89, 22, 3}};
-    for (const auto& c : index)
-        EXPECT_EQ(CZwBookDoc::IndexPageCount(c.books, c.rows), c.pages) << c.books;
-    const struct {
-        int item, books;
-        const char* number;
-    } numbers[] = {{1, 7, "1"}, {9, 7, "9"}, {1, 98, "001"}, {100, 98, "100"}, {1, 8, "01"}};
-    for (const auto& c : numbers)
-        EXPECT_EQ(CZwBookDoc::ExportItemNumber(c.item, c.books), QString::fromLatin1(c.number));
-}
-
 // 45 books at 22 rows a page: books 1-22 on the left of the first page, 23-44 on its right,
 // book 45 alone on the second.
 TEST_P(ArchiveTest, IndexPageHoldsTwoColumnsOfBooks)
@@ -318,8 +303,8 @@ TEST_P(ArchiveTest, ExportWritesEveryPageOfTheYear)
     EXPECT_EQ(pdfinspect::Pages(path), 4);
     const QString book = pdfinspect::Text(path, 3, 3);
     EXPECT_TRUE(book.contains(QStringLiteral("第 1 页"))) << book.toStdString();
-    // The reader gives the full-width colon back as ":".
-    EXPECT_TRUE(book.contains(QStringLiteral("科目:1001 科目1001"))) << book.toStdString();
+    // The text layer gives back the full-width colon drawn.
+    EXPECT_TRUE(book.contains(QStringLiteral("科目：1001 科目1001"))) << book.toStdString();
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("第 2 页")));
     EXPECT_TRUE(pdfinspect::Text(path, 2, 2).contains(QStringLiteral("账簿目录")));
 

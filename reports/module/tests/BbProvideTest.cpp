@@ -297,33 +297,6 @@ TEST_P(BbProvideTest, EveryReportIsOneArchiveEntryAndOneProvisionItem)
     EXPECT_EQ(groups.size(), 2);
 }
 
-TEST(BbSheetNameTest, SheetNamesLoseWhatASheetCannotHoldAndKeep31Characters)
-{
-    const struct {
-        int nNo;
-        QString name;
-        QString sheet;
-    } cases[] = {
-        {3, QStringLiteral("资产负债表"), QStringLiteral("3_资产负债表")},
-        {12, QStringLiteral("收入支出表"), QStringLiteral("12_收入支出表")},
-        {7, QStringLiteral("a[b]c:d*e?f/g\\h"), QStringLiteral("7_a_b_c_d_e_f_g_h")},
-        {9, QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二"),
-         QStringLiteral("9_一二三四五六七八九十一二三四五六七八九十一二三四五六七八九")},
-        // A character outside the basic plane is not cut in half.
-        {10, QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四五六七") + QStringLiteral("\U00020000尾"),
-         QStringLiteral("10_一二三四五六七八九十一二三四五六七八九十一二三四五六七")},
-        {11, QString(), QStringLiteral("11_")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        const QString sheet = ReportSheetName(c.nNo, c.name);
-        EXPECT_EQ(sheet, c.sheet);
-        EXPECT_LE(sheet.size(), 31);
-    }
-    EXPECT_EQ(ProvidedSubTableNo(QStringLiteral("2024"), QStringLiteral("03")), QStringLiteral("N2024\\Y03"));
-    EXPECT_EQ(ProvidedSubTableNo(QStringLiteral("2024"), QString()), QStringLiteral("N2024"));
-}
-
 // ----------------------------------------------------------------------------- the workbook
 
 // Reports 3 and 12 ticked for March 2024 give one sheet each, named by number and name and
