@@ -2,6 +2,7 @@
 #include "exchange/QoProvideView.h"
 #include "exchange/XmMerge.h"
 
+#include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/CwUpgrade.h"
 #include "exchange/ImportChecks.h"
@@ -329,7 +330,8 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     CQoNewBookResult made;
     const auto fill = [&](CQodbs* db, QStringList&, HeldReaderErrors& held) {
         // The unit, the reviewer of posted vouchers and the ledger come in together or not at all.
-        bool ok = db->Execute(QStringLiteral("Update Systab Set NA=") + QuoteText(probe.unitName.left(100)));
+        // The ledger's unit keeps the whole width of the identity row's name.
+        bool ok = WriteConvertedUnitName(db, probe.unitName, QString(), 100);
         const CQoImportSource source {db, request.source, probe.descriptor, probe.year};
         if (ok && probe.kind == QoInterfaceAudit)
             ok = ImportAccountingCalendar(source);
