@@ -302,15 +302,10 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     if (existing.isDir())
         return refuse(QStringLiteral("即将转换成的目标文件“%1”是一个已经存在的文件夹！").arg(shown));
 
-    // The new data file never starts with an administrator anyone could log in as.
-    QString folded;
-    QString foldedConfirm;
-    if (request.password.isEmpty())
-        return refuse(QStringLiteral("管理员密码不能为空！"));
-    if (!FoldPassword(request.password, folded))
-        return refuse(QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength));
-    if (!FoldPassword(request.confirm, foldedConfirm) || folded != foldedConfirm)
-        return refuse(QStringLiteral("两次输入不一致！请重新确认。"));
+    // The password before any question: the new data file never starts with an administrator
+    // anyone could log in as, and no answer is asked for a run that could not go on.
+    if (const QString why = CheckNewBookPassword(request.password, request.confirm); !why.isEmpty())
+        return refuse(why);
 
     const bool replacing = existing.exists();
     const int consent = replacing ? kReplaceConsent : kConvertConsent;
