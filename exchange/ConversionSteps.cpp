@@ -7,6 +7,7 @@
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
@@ -18,12 +19,48 @@
 #include <algorithm>
 #include <cmath>
 
-bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile)
+namespace {
+
+// The names as the operators "101", "102", ...: "101" keeps the password the new data file was
+// given and takes only the name; the others start with no password yet, to be chosen at their
+// first login.
+bool writeNamedOperators(CQodbs* db, const QStringList& names)
+{
+    for (int v = 0; v < names.size(); ++v) {
+        const QString code = QString::number(101 + v);
+        COpr stored;
+        const int found = stored.LoadOperator(db, false, false, code);
+        if (found < 0)
+            return false;
+        COpr changed = found > 0 ? stored : COpr();
+        changed.SetCode(code);
+        changed.SetName(names.at(v));
+        if (code != QLatin1String("101"))
+            changed.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
+        FitToColumns(changed);
+        if (found > 0) {
+            QList<int> columns {int(COpr::ColName)};
+            if (code != QLatin1String("101"))
+                columns << int(COpr::ColPassword);
+            if (CQordsSql::UpdateColumns(changed, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code), columns) != 1)
+                return false;
+        } else {
+            QList<CQords> rows {changed};
+            if (!COpr::InsertRecords(db, rows))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile, int width)
 {
     QString name = sourceName.trimmed();
     if (name.isEmpty())
         name = GetFileNameOfPath(sourceFile, false);
-    name = name.left(40);
+    name = name.left(width);
     return target->RunCommandRows(QStringLiteral("Update SysTab Set NA=?"), 1,
                                   [&name](int, QVariantList& row) { row << name; }) == 1;
 }
@@ -58,7 +95,7 @@ bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOpe
         && target->RunCommandRows(QStringLiteral("Delete From %1 Where OPNO=?").arg(COpr().GetTableName(0)),
                                   int(gone.size()), [&gone](int n, QVariantList& row) { row << gone.at(n); }) != 1)
         return false;
-    return ImportNamedOperators(target, operators.names);
+    return writeNamedOperators(target, operators.names);
 }
 
 QStringList ConvertedItemCodes(const QStringList& sourceCodes)

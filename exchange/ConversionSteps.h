@@ -9,9 +9,10 @@ class CQodbs;
 
 // What every converter writes the same way into a new data file, whatever package it reads.
 
-// The unit's name into the identity row, cut to 40 characters; a source without a name gives
-// the title of its file. The name is bound, so an apostrophe in it is just a character.
-bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile);
+// The unit's name into the identity row, trimmed and cut to width characters (a converted
+// package's to 40); a source without a name gives the title of its file.
+// The name is bound, so an apostrophe in it is just a character.
+bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile, int width = 40);
 
 // The operators of a converted file: the source's user names (or the names on its vouchers)
 // numbered "101", "102", ... in the order read; "101" is the administrator.

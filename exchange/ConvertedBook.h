@@ -195,6 +195,9 @@ struct CQoConvertedBook {
     // holds something.
     bool openingsOffLeavesQuiet = false;
     QList<CQoBookAccount> chart;
+    // The chart takes the place of the data file's: the accounts the file has go before the
+    // book's are written.
+    bool chartReplacesFile = false;
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.
     bool accountClassesKept = false;

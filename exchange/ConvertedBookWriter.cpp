@@ -5,6 +5,7 @@
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 
+#include "accounts/CCerCls.h"
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
@@ -34,6 +35,77 @@ namespace {
 // The width of the books' summary column.
 constexpr int kBookSummaryWidth = 100;
 
+// The lines of the accounting vouchers that are written line by line: each line, the directory
+// row of its voucher the first time the voucher is met (unless the directory has it), and the
+// voucher class of letters no class has, in upper case. Lines and directory rows go a batch at
+// a time (CQoRowBatches); Finish writes the last of them.
+class VoucherLineWriter {
+public:
+    explicit VoucherLineWriter(CQodbs* db)
+        : m_db(db)
+        , m_rows(db)
+    {
+    }
+
+    // The voucher number of the letters and the sequence (its last four characters), the class
+    // made when no class has the letters. false when the class cannot be read or written.
+    bool SetNumber(CCwBill& row, const QString& letters, const QString& sequence)
+    {
+        if (!letters.isEmpty() && !m_classes.contains(letters)) {
+            const QString classLetters = letters.toUpper();
+            const int found = CCerCls::CountByLetters(m_db, classLetters);
+            if (found < 0)
+                return false;
+            if (found == 0) {
+                CCerCls added;
+                added.GetStr(CCerCls::ColLetters) = classLetters;
+                added.GetStr(CCerCls::ColName) = letters;
+                if (added.Insert(m_db) != 1)
+                    return false;
+            }
+            m_classes.insert(letters);
+        }
+        row.SetVoucherNumber(letters, sequence.right(4));
+        return true;
+    }
+
+    // The line with RN, ye 1 and jc 0, and its voucher's directory row when none exists.
+    bool Insert(CCwBill& row, int line)
+    {
+        row.GetLong(CCwBill::ColLine) = line;
+        row.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
+        row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        FitToColumns(row);
+        // The vouchers the directory holds already, read once.
+        if (!m_vouchersRead) {
+            QStringList keys[2];
+            if (m_db->QueryColumns(QStringLiteral("Select TT,CER From ") + CCwBill().GetTableName(11), keys, 2) < 0)
+                return false;
+            for (int i = 0; i < keys[0].size(); ++i)
+                m_vouchers.insert(keys[0].at(i).trimmed() + u'\t' + keys[1].at(i).trimmed());
+            m_vouchersRead = true;
+        }
+        if (!m_rows.Add(1, row))
+            return false;
+        const QString key = row.GetStr(CCwBill::ColMonth) + u'\t' + row.GetStr(CCwBill::ColNumber);
+        if (m_vouchers.contains(key))
+            return true;
+        CCwBill header(row);
+        header.MakeDirectoryRecord(m_db);
+        m_vouchers.insert(key);
+        return m_rows.Add(11, header);
+    }
+
+    bool Finish() { return m_rows.Flush(); }
+
+private:
+    CQodbs* m_db;
+    CQoRowBatches m_rows;
+    QSet<QString> m_classes;
+    QSet<QString> m_vouchers;
+    bool m_vouchersRead = false;
+};
+
 // The account's row of the chart, cut to its columns.
 CQoPrj accountRow(const CQoBookAccount& source)
 {
@@ -61,8 +133,11 @@ CQoPrj accountRow(const CQoBookAccount& source)
     return account;
 }
 
-bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classesKept, bool directionsFound)
+bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool replacesFile, bool classesKept,
+                bool directionsFound)
 {
+    if (replacesFile && !target->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountLedger)))
+        return false;
     QList<CQords> rows;
     for (const CQoBookAccount& source : chart) {
         if (!source.kept)
@@ -319,7 +394,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         || !writeUnitPeople(target, book.representative, book.head)
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || !writePeriods(target, book.periods)
-        || !writeCurrencies(target, book.currencies) || !writeChart(target, ledgerChart, book.accountClassesKept, book.accountDirectionsFound)
+        || !writeCurrencies(target, book.currencies) || !writeChart(target, ledgerChart, book.chartReplacesFile, book.accountClassesKept, book.accountDirectionsFound)
         || !writeCashierChart(target, cashierChart)
         || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, book.itemCodesKept, itemCodes)
         || !writeCatchAllItems(target, book.itemClasses, itemCodes, passedOver) || !WriteVoucherClasses(target, letters, classNames))
@@ -349,7 +424,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     if (!openings.Finish())
         return false;
 
-    CQoVoucherWriter vouchers(target, 1, nullptr, true);
+    VoucherLineWriter vouchers(target);
     // The vouchers that write their own directory rows, and the cashier's book, a batch at a
     // time: the whole book is written in the caller's transaction, so no voucher needs a
     // transaction of its own.
@@ -564,6 +639,19 @@ struct MadeFolders {
 
 } // namespace
 
+QString CheckNewBookPassword(const QString& password, const QString& confirm)
+{
+    QString folded;
+    QString foldedConfirm;
+    if (password.isEmpty())
+        return QStringLiteral("管理员密码不能为空！");
+    if (!FoldPassword(password, folded))
+        return QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength);
+    if (!FoldPassword(confirm, foldedConfirm) || folded != foldedConfirm)
+        return QStringLiteral("两次输入不一致！请重新确认。");
+    return QString();
+}
+
 bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, CQoNewBookResult& result)
 {
     result = CQoNewBookResult();
@@ -575,8 +663,9 @@ bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, 
     CQoSession* app = GetQoSession();
     if (app == nullptr)
         return fail(QStringLiteral("程序未初始化！"));
-    if (request.password.isEmpty())
-        return fail(QStringLiteral("管理员密码不能为空！"));
+    // A password the administrator cannot be given would fail the run only once it is filled.
+    if (const QString why = CheckNewBookPassword(request.password, request.password); !why.isEmpty())
+        return fail(why);
     QString finalName;
     BuildDataFileName(finalName, 0, request.folder, QStringLiteral("%1").arg(request.year, 4, 10, QLatin1Char('0')));
     const QString shown = QDir::toNativeSeparators(finalName);

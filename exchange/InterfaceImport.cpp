@@ -1,5 +1,6 @@
 #include "exchange/InterfaceImport.h"
 
+#include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/CwUpgrade.h"
 #include "exchange/ImportChecks.h"
@@ -296,15 +297,10 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     if (existing.isDir())
         return refuse(QStringLiteral("即将转换成的目标文件“%1”是一个已经存在的文件夹！").arg(shown));
 
-    // The new data file never starts with an administrator anyone could log in as.
-    QString folded;
-    QString foldedConfirm;
-    if (request.password.isEmpty())
-        return refuse(QStringLiteral("管理员密码不能为空！"));
-    if (!FoldPassword(request.password, folded))
-        return refuse(QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength));
-    if (!FoldPassword(request.confirm, foldedConfirm) || folded != foldedConfirm)
-        return refuse(QStringLiteral("两次输入不一致！请重新确认。"));
+    // The password before any question: the new data file never starts with an administrator
+    // anyone could log in as, and no answer is asked for a run that could not go on.
+    if (const QString why = CheckNewBookPassword(request.password, request.confirm); !why.isEmpty())
+        return refuse(why);
 
     const bool replacing = existing.exists();
     const int consent = replacing ? kReplaceConsent : kConvertConsent;
@@ -324,7 +320,8 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     CQoNewBookResult made;
     const auto fill = [&](CQodbs* db, QStringList&, HeldReaderErrors& held) {
         // The unit, the reviewer of posted vouchers and the ledger come in together or not at all.
-        bool ok = db->Execute(QStringLiteral("Update Systab Set NA=") + QuoteText(probe.unitName.left(100)));
+        // The ledger's unit keeps the whole width of the identity row's name.
+        bool ok = WriteConvertedUnitName(db, probe.unitName, QString(), 100);
         const CQoImportSource source {db, request.source, probe.descriptor, probe.year};
         if (ok && probe.kind == QoInterfaceAudit)
             ok = ImportAccountingCalendar(source);

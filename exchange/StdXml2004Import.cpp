@@ -305,7 +305,7 @@ bool ImportStdXml2004(CQodbs* db, int year, const QString& path, CQoImportTally*
         return false;
     }
     // The file's chart gives way to the ledger's.
+    book.chartReplacesFile = true;
     CQoImportTally ownTally;
-    return db->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountLedger))
-           && WriteBookIntoDataFile(db, book, tally ? *tally : ownTally);
+    return WriteBookIntoDataFile(db, book, tally ? *tally : ownTally);
 }

@@ -48,12 +48,14 @@ QString CheckConversionTarget(const QString& targetFolder, const QString& unitNa
 }
 
 bool ConvertYearIntoNewFile(const QString& unitFolder, int year, const QString& password,
-                            const QoYearConverter& convert, QStringList& passedOver, QString* error)
+                            const QoYearConverter& convert, QStringList& passedOver, QString* error,
+                            bool replaceConsented)
 {
     CQoNewBookFile request;
     request.folder = unitFolder;
     request.year = year;
     request.password = password;
+    request.replaceConsented = replaceConsented;
     CQoNewBookResult result;
     const bool made = CreateBookFile(
         request, [&convert, year](CQodbs* target, QStringList& left) { return convert(target, year, left); }, result);
@@ -83,13 +85,13 @@ QString CCwChgRunResult::Message() const
 }
 
 CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years, const QString& password,
-                              const QoYearConverter& convert)
+                              const QoYearConverter& convert, bool replaceConsented)
 {
     CCwChgRunResult result;
     for (int year : years) {
         QStringList left;
         QString why;
-        if (ConvertYearIntoNewFile(unitFolder, year, password, convert, left, &why)) {
+        if (ConvertYearIntoNewFile(unitFolder, year, password, convert, left, &why, replaceConsented)) {
             result.converted << year;
             if (!left.isEmpty())
                 result.passedOver.insert(year, left);
@@ -97,8 +99,11 @@ CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years
             result.failed.insert(year, why);
         }
     }
+    const QString listFile = unitFolder + QStringLiteral("/转换清单.txt");
+    // An earlier run's list that cannot go to the trash is not written over.
+    const bool earlierListGone = !replaceConsented || !QFileInfo(listFile).isFile() || QFile::moveToTrash(listFile);
     if (!result.passedOver.isEmpty()) {
-        result.listFile = unitFolder + QStringLiteral("/转换清单.txt");
+        result.listFile = listFile;
         QString text;
         for (auto it = result.passedOver.cbegin(); it != result.passedOver.cend(); ++it) {
             text += QStringLiteral("%1年度：\n").arg(it.key());
@@ -106,7 +111,7 @@ CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years
                 text += QStringLiteral("    ") + line + u'\n';
         }
         QSaveFile out(result.listFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+        if (!earlierListGone || !out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
             result.listFile = QStringLiteral("%1（未能写入）").arg(result.listFile);
     }
     return result;

@@ -23,10 +23,12 @@ QString CheckConversionTarget(const QString& targetFolder, const QString& unitNa
 // One year into a new data file "<unitFolder>/<year>.<ext>" through the new-file runner
 // (CreateBookFile): filled by the converter in one transaction with the administrator "101"
 // ("管理员" when the converter left no "101") and his password. A year that fails anywhere
-// leaves no file; error receives why. The folder was emptied with the operator's consent before
-// the run, so a file found there now was not consented to: it is never replaced.
+// leaves no file of its own; error receives why. A data file of the year found there is
+// replaced only when the operator agreed to replace the folder's files (replaceConsented), and
+// goes to the trash only once its successor is complete; without consent it is refused.
 bool ConvertYearIntoNewFile(const QString& unitFolder, int year, const QString& password,
-                            const QoYearConverter& convert, QStringList& passedOver, QString* error);
+                            const QoYearConverter& convert, QStringList& passedOver, QString* error,
+                            bool replaceConsented = false);
 
 // What a whole run came to.
 struct CCwChgRunResult {
@@ -39,7 +41,10 @@ struct CCwChgRunResult {
     QString Message() const;
 };
 
-// Every year in turn, each on its own: a year that fails does not stop the others. The rows
-// left out are listed per year in "转换清单.txt" in the unit's folder.
+// Every year in turn, each on its own: a year that fails does not stop the others, and keeps
+// the data file it had. The rows left out are listed per year in "转换清单.txt" in the unit's
+// folder. Where the operator agreed to replace the folder's files, the list of an earlier run
+// goes to the trash first, whether this run lists anything or not: it no longer tells what the
+// folder holds.
 CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years, const QString& password,
-                              const QoYearConverter& convert);
+                              const QoYearConverter& convert, bool replaceConsented = false);

@@ -169,7 +169,7 @@ bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const C
 }
 
 CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceInfo, const QString& unitFolder,
-                                 const QString& password)
+                                 const QString& password, bool replaceConsented)
 {
     if (state.ChosenSet < 0 || state.ChosenSet >= state.FoundSets.size())
         return CCwChgRunResult();
@@ -199,5 +199,5 @@ CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceIn
         source.Close();
         return converted;
     };
-    return RunConversion(unitFolder, set.Years, password, convert);
+    return RunConversion(unitFolder, set.Years, password, convert, replaceConsented);
 }

@@ -162,9 +162,10 @@ bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const C
 // One run of the state's chosen set: for each of its years the year's source is opened (the
 // state's kind, the set's file or database of the year, the settings of sourceInfo) and the
 // reader of the set's package fills the year's new data file in unitFolder.
-// A year whose source does not open, or that no converter converts, leaves no file.
+// A year whose source does not open, or that no converter converts, leaves no file of its own;
+// the folder's files are replaced as RunConversion replaces them, with replaceConsented.
 CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceInfo, const QString& unitFolder,
-                                 const QString& password);
+                                 const QString& password, bool replaceConsented = false);
 
 // The list of auxiliary id columns of a 一体化 account's ASSISTANT_ELEMENT for the set with the
 // internal code unitCode: the common part before the first "&", joined by "," with the set's own

@@ -168,22 +168,24 @@ void CCwChgList::OnModify()
     const QFileInfo existing(folder);
     const QString shown = conversionListFolderPath(folder);
     const bool replace = existing.exists();
-    if (replace && QoAskQuestion(QStringLiteral("文件夹“%1”已存在，要删除它吗？").arg(shown), QoMsgYesNoCancel) != QoAnswerYes)
+    if (replace && !existing.isDir()) {
+        QoShowMessage(QStringLiteral("指定的账套夹不正确！"), QoMsgKind::Error);
         return;
-    // The password first: a run left there must not have taken the earlier run's folder away.
+    }
+    if (replace
+        && QoAskQuestion(QStringLiteral("文件夹“%1”已存在，要替换其中的数据文件吗？").arg(shown), QoMsgYesNoCancel)
+               != QoAnswerYes)
+        return;
     QString password;
     if (!AskNewPassword(password))
         return;
-    // The old folder goes to the trash, where it can still be found.
-    if (replace && (!existing.isDir() || !DeleteFolderTree(folder))) {
-        QoShowMessage(QStringLiteral("删除文件夹“%1”失败！").arg(shown), QoMsgKind::Error);
-        return;
-    }
 
+    // Nothing of the folder goes before the run: each year's data file goes to the trash only
+    // once its successor is complete, so a year that fails keeps the file it had.
     CCwChgRunResult result;
     {
         CQoWaitWnd wait;
-        result = ConvertChosenSet(State, m_owner->SourceInfo(), folder, password);
+        result = ConvertChosenSet(State, m_owner->SourceInfo(), folder, password, replace);
     }
     const QString message = result.Message();
     QoShowMessage(message.isEmpty() ? QStringLiteral("转换完毕！") : message,

@@ -122,6 +122,25 @@ void sudaBookForms(CQoConvertedBook& book)
     book.linesUnderMainLines = true;
 }
 
+// The operators of a year of either generation (its table of them), in the order of the
+// source's rows, with the name of each operator id for the vouchers that name them by id.
+QHash<QString, QString> sudaReadOperators(CQodbs* source, const char* table, CQoConvertedBook& book,
+                                          QStringList& passedOver)
+{
+    QList<QVariantList> rows;
+    ReadSourceRows(source,
+                   QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From %1").arg(QLatin1String(table)),
+                   {}, rows, &passedOver);
+    QHash<QString, QString> operatorOfId;
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString name = sudaText(row.value(2));
+        book.operators << name;
+        if (!operatorOfId.contains(sudaId(row.value(0))))
+            operatorOfId.insert(sudaId(row.value(0)), name);
+    }
+    return operatorOfId;
+}
+
 // An account of the chart with its code: the source's id (the row's second column) in its note,
 // its side from the first column (positive for debit), "未命名" for a name it lacks. An account
 // without a code or with one met before is listed and not read.
@@ -200,11 +219,8 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
     // A maker or reviewer the operators lack becomes the next operator.
     book.operatorsAddedFromVouchers = true;
 
-    // Operators, in the order of the source's rows.
-    ReadSourceRows(source, QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From Operator"), {}, rows,
-                   &passedOver);
-    for (const QVariantList& row : std::as_const(rows))
-        book.operators << sudaText(row.value(2));
+    // Operators, in the order of the source's rows; the vouchers name them by name.
+    sudaReadOperators(source, "Operator", book, passedOver);
 
     // Chart of accounts: the codes lose their dots, the source's id stays in the note.
     ReadSourceRows(source,
@@ -315,15 +331,7 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
     book.itemCodesKept = true;
 
     // Operators; vouchers name them by id.
-    ReadSourceRows(source, QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From m_operator"), {}, rows,
-                   &passedOver);
-    QHash<QString, QString> operatorOfId;
-    for (const QVariantList& row : std::as_const(rows)) {
-        const QString name = sudaText(row.value(2));
-        book.operators << name;
-        if (!operatorOfId.contains(sudaId(row.value(0))))
-            operatorOfId.insert(sudaId(row.value(0)), name);
-    }
+    const QHash<QString, QString> operatorOfId = sudaReadOperators(source, "m_operator", book, passedOver);
 
     // Currencies: every one but the local, coded by its id.
     ReadSourceRows(source, QStringLiteral("Select Cast(moneyid As \aChar\b(10)),name From al_money Where name<>?"),

@@ -22,6 +22,20 @@ QString xzdText(const QVariant& v)
     return v.toString().trimmed();
 }
 
+// The items of the groups 0 to 4 a line or an opening names in its columns 5 to 9, by group;
+// each group notes the account among those its items were seen with, for the chart.
+QStringList xzdItems(const QVariantList& row, const QString& account, QList<QStringList>& used)
+{
+    QStringList items(kQoAuxGroups);
+    for (int k = 0; k < 5; ++k) {
+        const QString item = xzdText(row.value(5 + k));
+        items[k] = item;
+        if (!item.isEmpty() && !used[k].contains(account))
+            used[k] << account;
+    }
+    return items;
+}
+
 // The classes of 新中大: group, name, table, code column, name column.
 struct XzdClass {
     int group;
@@ -164,13 +178,7 @@ void XzdReadVouchers(CQodbs* source, CQoConvertedBook& book, const QString& line
             for (const QVariantList& l : std::as_const(lineRows)) {
                 CQoBookLine line;
                 line.account = xzdText(l.value(4));
-                line.items = QStringList(kQoAuxGroups);
-                for (int k = 0; k < 5; ++k) {
-                    const QString item = xzdText(l.value(5 + k));
-                    line.items[k] = item;
-                    if (!item.isEmpty() && !used[k].contains(line.account))
-                        used[k] << line.account;
-                }
+                line.items = xzdItems(l, line.account, used);
                 line.summary = xzdText(l.value(10));
                 // The directory row has the summary of the last line that gives one.
                 if (!line.summary.isEmpty())
@@ -213,13 +221,7 @@ bool CCwChg::ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QString
     for (const QVariantList& row : std::as_const(rows)) {
         CQoBookOpening opening;
         opening.account = xzdText(row.value(4));
-        opening.items = QStringList(kQoAuxGroups);
-        for (int k = 0; k < 5; ++k) {
-            const QString item = xzdText(row.value(5 + k));
-            opening.items[k] = item;
-            if (!item.isEmpty() && !used[k].contains(opening.account))
-                used[k] << opening.account;
-        }
+        opening.items = xzdItems(row, opening.account, used);
         opening.amount = SourceNumber(row.value(0)) - SourceNumber(row.value(1));
         opening.quantity = SourceNumber(row.value(3));
         opening.foreign = SourceNumber(row.value(2));

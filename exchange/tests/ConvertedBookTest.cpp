@@ -802,6 +802,41 @@ TEST_F(NewBookFileTest, NothingIsLeftWhenTheBookOrTheFillFails)
     EXPECT_FALSE(QFileInfo::exists(request.folder));
 }
 
+// A password the administrator cannot be given refuses the run before anything is made: the
+// conversions and the national imports hold their passwords to the one rule.
+TEST_F(NewBookFileTest, APasswordTheAdministratorCannotHaveMakesNothing)
+{
+    const struct {
+        QString password;
+        QString why;
+    } cases[] = {
+        {QString(), QStringLiteral("管理员密码不能为空！")},
+        {QStringLiteral("abc-12"), QStringLiteral("密码只能由数字和字母组成，最长为9位！")},
+        {QStringLiteral("abcdef1234"), QStringLiteral("密码只能由数字和字母组成，最长为9位！")},
+        {QStringLiteral("密码1"), QStringLiteral("密码只能由数字和字母组成，最长为9位！")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        request.password = c.password;
+        bool filled = false;
+        CQoNewBookResult result;
+        EXPECT_FALSE(CreateBookFile(
+            request,
+            [&filled](CQodbs*, QStringList&) {
+                filled = true;
+                return true;
+            },
+            result));
+        EXPECT_EQ(result.error, c.why);
+        EXPECT_FALSE(filled);
+        EXPECT_FALSE(QFileInfo::exists(request.folder));
+        EXPECT_EQ(CheckNewBookPassword(c.password, c.password), c.why);
+    }
+    EXPECT_EQ(CheckNewBookPassword(QStringLiteral("abc123"), QStringLiteral("ABC123")), QString());
+    EXPECT_EQ(CheckNewBookPassword(QStringLiteral("abc123"), QStringLiteral("abc124")),
+              QStringLiteral("两次输入不一致！请重新确认。"));
+}
+
 TEST_F(NewBookFileTest, AnExistingFileIsReplacedOnlyWithConsent)
 {
     ASSERT_TRUE(QDir().mkpath(request.folder));

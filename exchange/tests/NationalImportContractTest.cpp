@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@ namespace {
 
 // What every national interface format must give when its ledger comes back into a new data
 // file, whatever the format: the vouchers balance, only the ledger's year is made, "101"
-// administers it with the password typed, openings stand on leaf accounts only, and a voucher
-// line that cannot be taken (a day no calendar has) is listed and its voucher not written.
+// administers it with the password typed, openings stand on leaf accounts only, a voucher
+// line that cannot be taken (a day no calendar has) is listed and its voucher not written, and
+// the data file of that year found in the unit's folder goes whole to the trash once the new
+// one is complete.
 //
 // The ledger: unit 单位甲 of 2023, openings on 1001, 100201 (below 1002) and 2001; J0001 of
 // 10 January moves 100 from 2001 to 100201, J0002 of 20 March 50 from 100201 to 1001.
@@ -114,11 +117,24 @@ protected:
 
 TEST_P(NationalImportContractTest, EveryFormatKeepsTheRulesOfANewDataFile)
 {
+    // Each round's trash is a folder of its own; the cases after this one find their own again.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restoreDataHome = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
     for (const char* format : {"text", "audit", "xml2004", "xml2010-0", "xml2010-1"}) {
         SCOPED_TRACE(format);
         const QString folder = exported(QString::fromLatin1(format));
         ASSERT_TRUE(damageFirstDay(folder));
         QDir(target()).removeRecursively();
+        const QString trash = QDir(work.path()).filePath(QStringLiteral("trash-") + QString::fromLatin1(format));
+        ASSERT_TRUE(QDir().mkpath(trash));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(trash));
+        const QByteArray earlier = QByteArray("the earlier books of ") + format;
+        ASSERT_TRUE(QDir().mkpath(target() + QStringLiteral("/单位甲")));
+        {
+            QFile old(target() + QStringLiteral("/单位甲/2023.vqd"));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(earlier);
+        }
 
         CQoQuestion question;
         const CQoInterfaceImport request {folder, target(), QStringLiteral("abc123"), QStringLiteral("abc123")};
@@ -136,6 +152,9 @@ TEST_P(NationalImportContractTest, EveryFormatKeepsTheRulesOfANewDataFile)
         for (QDirIterator it(target(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             files << QDir(target()).relativeFilePath(it.next());
         EXPECT_EQ(files, QStringList {QStringLiteral("单位甲/2023.vqd")});
+        QFile trashed(trash + QStringLiteral("/Trash/files/2023.vqd"));
+        ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(trashed.readAll(), earlier);
 
         CQodbs imported(QoDbLocal);
         ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();

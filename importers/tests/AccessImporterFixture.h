@@ -26,6 +26,15 @@
 #include <cmath>
 #include <memory>
 
+// The tables as a JET file at path, its folder made first; the path back.
+inline QString WriteJetTestFile(const QString& path, const QList<JetTable>& tables, int jet = 4)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QString error;
+    EXPECT_TRUE(WriteJetFile(path, tables, jet, &error)) << error.toStdString();
+    return path;
+}
+
 // Source files of other packages written by the test-only JET writer, converted year by year
 // into new data files through the conversion run, and the new files read back.
 class AccessImporterTest : public ::testing::Test {
@@ -45,11 +54,7 @@ protected:
 
     QString write(const QString& relative, const QList<JetTable>& tables, int jet = 4)
     {
-        const QString path = dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QString error;
-        EXPECT_TRUE(WriteJetFile(path, tables, jet, &error)) << error.toStdString();
-        return path;
+        return WriteJetTestFile(dir.filePath(relative), tables, jet);
     }
 
     const CCwGrp* setNamed(const CCwChg& run, const QString& unit) const
@@ -84,6 +89,17 @@ protected:
     {
         const QStringList values = column(sql);
         return values.isEmpty() ? QStringLiteral("<none>") : values.first();
+    }
+
+    // A voucher the book could not hold, known by its summary: no line of it is written, and the
+    // list names it once, by listedAs, with why.
+    void expectRefusedVoucher(const QString& listedAs, const char* summary, const char* why)
+    {
+        EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='%1'").arg(QString::fromUtf8(summary))),
+                  QStringLiteral("0"));
+        const QStringList listed = passedOver.filter(listedAs);
+        ASSERT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
+        EXPECT_TRUE(listed.first().contains(QString::fromUtf8(why))) << listed.first().toStdString();
     }
 
     int passedOverMatching(const QString& part) const

@@ -1,4 +1,5 @@
 #include "importers/ConversionRun.h"
+#include "importers/tests/ConvertedYearChecks.h"
 
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
@@ -10,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -28,17 +32,6 @@ protected:
     }
 
     QString operatorsTable() const { return COpr().GetTableName(0); }
-
-    // The operators of a converted file, as "code name".
-    QStringList operators(CQodbs& db)
-    {
-        QStringList columns[2];
-        db.QueryColumns(QStringLiteral("Select OPNO, NA From %1 Order By OPNO").arg(operatorsTable()), columns, 2);
-        QStringList out;
-        for (int i = 0; i < columns[0].size(); ++i)
-            out << columns[0][i] + u' ' + columns[1][i];
-        return out;
-    }
 
     QTemporaryDir dir;
     std::unique_ptr<CQolt> app;
@@ -90,7 +83,7 @@ TEST_F(ConversionRunTest, EachYearGetsItsFileAndAFailedYearLeavesNone)
     // The administrator was added where the converter gave none, with the password typed.
     CQodbs db(QoDbLocal);
     ASSERT_TRUE(db.Open(unitFolder + QStringLiteral("/2022.vqd"), CQoConnInfo(QoDbLocal)));
-    EXPECT_EQ(operators(db), (QStringList{QStringLiteral("101 管理员"), QStringLiteral("102 张三2022")}));
+    EXPECT_EQ(ConvertedOperators(db), (QStringList{QStringLiteral("101 管理员"), QStringLiteral("102 张三2022")}));
     QStringList stored;
     db.QueryColumns(QStringLiteral("Select PSD From %1 Where OPNO='101'").arg(operatorsTable()), &stored, 1);
     ASSERT_EQ(stored.size(), 1);
@@ -100,24 +93,80 @@ TEST_F(ConversionRunTest, EachYearGetsItsFileAndAFailedYearLeavesNone)
     EXPECT_FALSE(VerifyPassword(QStringLiteral("abc123"), other.value(0)));
 }
 
-TEST_F(ConversionRunTest, AnExistingFileIsNeverReplaced)
+// A data file of a year found in the folder is replaced only with the operator's consent, and
+// only by a complete successor: without consent nothing is converted; with it, a year that
+// fails keeps its file as it was, and a year converted sends the old file to the trash whole.
+// With consent the list of the earlier run goes to the trash too, listed or not.
+TEST_F(ConversionRunTest, AnExistingFileIsReplacedOnlyWithConsentAndByACompleteSuccessor)
 {
-    ASSERT_TRUE(QDir().mkpath(unitFolder));
-    QFile old(unitFolder + QStringLiteral("/2020.vqd"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("kept as it is");
-    old.close();
-    bool called = false;
-    const CCwChgRunResult result =
-        RunConversion(unitFolder, {2020}, QStringLiteral("abc123"), [&called](CQodbs*, int, QStringList&) {
-            called = true;
-            return true;
-        });
-    EXPECT_FALSE(called);
-    EXPECT_TRUE(result.converted.isEmpty());
-    EXPECT_TRUE(result.failed.contains(2020));
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("kept as it is"));
+    const struct {
+        const char* name;
+        bool consent;
+        bool converts;
+        bool replaced;
+    } cases[] = {
+        {"without consent", false, true, false},
+        {"with consent, the year failing", true, false, false},
+        {"with consent", true, true, true},
+    };
+    // Each round's trash is a folder of its own; the cases after this one find their own again.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restoreDataHome = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString trash = dir.filePath(QStringLiteral("trash%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(trash));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(trash));
+        ASSERT_TRUE(QDir(unitFolder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(unitFolder));
+        const QByteArray oldBooks = QByteArray("kept as it is: ") + c.name;
+        const QByteArray oldList = QByteArray("2019年度：\n    凭证 2019-01 记-1：借贷不平衡\n");
+        for (const auto& [name, bytes] : {std::pair {QStringLiteral("/2020.vqd"), oldBooks},
+                                          std::pair {QStringLiteral("/转换清单.txt"), oldList}}) {
+            QFile old(unitFolder + name);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(bytes);
+        }
+        bool called = false;
+        const CCwChgRunResult result = RunConversion(
+            unitFolder, {2020}, QStringLiteral("abc123"),
+            [&called, &c](CQodbs* target, int, QStringList&) {
+                called = true;
+                if (!c.converts)
+                    target->SetErrorText(QStringLiteral("源数据读取失败"));
+                return c.converts;
+            },
+            c.consent);
+        EXPECT_EQ(called, c.consent);
+        EXPECT_EQ(result.converted, c.replaced ? QList<int>{2020} : QList<int>{});
+        EXPECT_EQ(result.failed.contains(2020), !c.replaced);
+
+        QFile year(unitFolder + QStringLiteral("/2020.vqd"));
+        ASSERT_TRUE(year.open(QIODevice::ReadOnly));
+        const QByteArray now = year.readAll();
+        year.close();
+        QFile trashed(trash + QStringLiteral("/Trash/files/2020.vqd"));
+        if (c.replaced) {
+            EXPECT_NE(now, oldBooks);
+            CQodbs db(QoDbLocal);
+            ASSERT_TRUE(db.Open(year.fileName(), CQoConnInfo(QoDbLocal)));
+            EXPECT_EQ(ConvertedOperators(db), QStringList{QStringLiteral("101 管理员")});
+            ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
+            EXPECT_EQ(trashed.readAll(), oldBooks);
+        } else {
+            EXPECT_EQ(now, oldBooks);
+            EXPECT_FALSE(trashed.exists());
+        }
+        // Nothing is listed this time: with consent the earlier list is gone, to the trash.
+        EXPECT_EQ(QFileInfo::exists(unitFolder + QStringLiteral("/转换清单.txt")), !c.consent);
+        QFile list(trash + QStringLiteral("/Trash/files/转换清单.txt"));
+        EXPECT_EQ(list.exists(), c.consent);
+        if (c.consent) {
+            ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+            EXPECT_EQ(list.readAll(), oldList);
+        }
+    }
 }
 
 TEST_F(ConversionRunTest, TheTargetFolderIsChecked)

@@ -1,5 +1,6 @@
 #include "importers/ConversionRun.h"
 #include "importers/tests/ConversionModules.h"
+#include "importers/tests/ConvertedYearChecks.h"
 #include "exchange/ConversionSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -100,17 +101,6 @@ protected:
         StopConversionModules(app);
     }
 
-    QStringList operators()
-    {
-        QStringList columns[2];
-        db.QueryColumns(QStringLiteral("Select OPNO, NA From %1 Order By OPNO").arg(COpr().GetTableName(0)), columns,
-                        2);
-        QStringList out;
-        for (int i = 0; i < columns[0].size(); ++i)
-            out << columns[0][i] + u' ' + columns[1][i];
-        return out;
-    }
-
     QTemporaryDir dir;
     std::unique_ptr<CQolt> app;
     QString unitFolder;
@@ -132,7 +122,7 @@ TEST_F(ConversionStepsFileTest, UnitNameAndOperatorsGoIntoTheNewFile)
                                        written);
     });
     EXPECT_EQ(db.GetText(QStringLiteral("NA From SysTab")), (QStringLiteral("O'Neil 单位") + QString(40, u'甲')).left(40));
-    EXPECT_EQ(operators(), (QStringList{QStringLiteral("101 张三"), QStringLiteral("102 李四"), QStringLiteral("103 王五")}));
+    EXPECT_EQ(ConvertedOperators(db), (QStringList{QStringLiteral("101 张三"), QStringLiteral("102 李四"), QStringLiteral("103 王五")}));
     EXPECT_EQ(written.CodeOf(QStringLiteral("李四")), QStringLiteral("102"));
     EXPECT_EQ(written.CodeOf(QStringLiteral("赵六")), QString());
 }
@@ -145,7 +135,7 @@ TEST_F(ConversionStepsFileTest, NoNamesLeaveOnlyTheAdministratorTheRunAdds)
                WriteConvertedOperators(target, {}, written);
     });
     EXPECT_EQ(db.GetText(QStringLiteral("NA From SysTab")), QStringLiteral("单位乙"));
-    EXPECT_EQ(operators(), QStringList{QStringLiteral("101 管理员")});
+    EXPECT_EQ(ConvertedOperators(db), QStringList{QStringLiteral("101 管理员")});
 }
 
 // The renumbering a converter does after its vouchers: each move takes the group's items, the

@@ -8,6 +8,18 @@
 
 #include <cmath>
 
+// The operators of a converted data file, as "code name", by code.
+inline QStringList ConvertedOperators(CQodbs& db)
+{
+    QStringList columns[2];
+    EXPECT_GE(db.QueryColumns(QStringLiteral("Select OPNO, NA From Opr Order By OPNO"), columns, 2), 0)
+        << db.GetLastError().toStdString();
+    QStringList out;
+    for (int i = 0; i < columns[0].size(); ++i)
+        out << columns[0][i] + u' ' + columns[1][i];
+    return out;
+}
+
 // What every converted year's data file holds whatever package it was read from: vouchers
 // that balance, rows of its own year only (months and days), the administrator "101", and
 // openings on leaf accounts of its chart.

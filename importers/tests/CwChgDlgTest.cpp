@@ -160,12 +160,13 @@ TEST_P(CwChgDlgTest, ARunMakesAFilePerYearAndLeavesTheOpenFileAlone)
         MessageRecorder rec;
         rec.answers.push_back(answer);
         convertRow(0, rec);
-        EXPECT_EQ(rec.questions, QStringList{QStringLiteral("文件夹“%1”已存在，要删除它吗？").arg(QDir::toNativeSeparators(unit))});
+        EXPECT_EQ(rec.questions,
+                  QStringList{QStringLiteral("文件夹“%1”已存在，要替换其中的数据文件吗？").arg(QDir::toNativeSeparators(unit))});
         EXPECT_EQ(passwordAsked, 0);
         EXPECT_EQ(QFileInfo(unit + QStringLiteral("/2021.vqd")).size(), size);
     }
 
-    // Yes: the old folder goes and the years come again.
+    // Yes: the years come again, each in place of its old file.
     {
         MessageRecorder rec;
         rec.answers.push_back(QoAnswerYes);
@@ -244,8 +245,25 @@ TEST_P(CwChgDlgTest, TheTargetAndTheRightAreChecked)
                   QStringList{QStringLiteral("文件夹“%1”中有正在使用的数据文件！").arg(dir.filePath(QStringLiteral("单位甲")))});
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("单位甲/在用.vqd"))));
     }
-    // An operator without the right "数据转换" cannot convert.
     dialog->TargetEdit()->setText(targetFolder);
+    // A file where the unit's folder would be is no folder to convert into: it is refused before
+    // any question and left as it is.
+    {
+        QFile blocking(targetFolder + QStringLiteral("/单位甲"));
+        ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+        blocking.write("not a folder");
+        blocking.close();
+        MessageRecorder rec;
+        convertRow(0, rec);
+        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("指定的账套夹不正确！")});
+        EXPECT_TRUE(rec.questions.isEmpty());
+        EXPECT_EQ(passwordAsked, 0);
+        ASSERT_TRUE(blocking.open(QIODevice::ReadOnly));
+        EXPECT_EQ(blocking.readAll(), QByteArray("not a folder"));
+        blocking.close();
+        ASSERT_TRUE(blocking.remove());
+    }
+    // An operator without the right "数据转换" cannot convert.
     app->SysTab().Operator().SetCode(QStringLiteral("102"));
     app->SysTab().Operator().SetRightsText(QString());
     EXPECT_FALSE(dialog->List()->IsCmdEnabled(QoCmd::Modify));

@@ -1,6 +1,6 @@
 #include "importers/CwChg.h"
+#include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/SourcePackageOf.h"
-#include "tests/support/JetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,7 @@ protected:
 
     QString write(const QString& relative, const QList<JetTable>& tables, int jet = 4)
     {
-        const QString path = dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QString error;
-        EXPECT_TRUE(WriteJetFile(path, tables, jet, &error)) << error.toStdString();
-        return path;
+        return WriteJetTestFile(dir.filePath(relative), tables, jet);
     }
 
     const CCwGrp* setNamed(const CCwChg& run, const QString& unit)

@@ -21,11 +21,7 @@ class SampleSourceFiles : public AccessImporterTest {
 protected:
     QString writeInto(const QString& root, const QString& relative, const QList<JetTable>& tables, int jet = 4)
     {
-        const QString path = root + u'/' + relative;
-        QDir().mkpath(QFileInfo(path).path());
-        QString error;
-        EXPECT_TRUE(WriteJetFile(path, tables, jet, &error)) << error.toStdString();
-        return path;
+        return WriteJetTestFile(root + u'/' + relative, tables, jet);
     }
 
     // The found sets as "package:unit:years", sorted.

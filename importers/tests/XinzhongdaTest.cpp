@@ -207,11 +207,7 @@ TEST_F(XinzhongdaTest, AVoucherOrOpeningTheBookCannotHoldIsListedAndNotWritten)
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")), (QStringList{"0001", "0002"}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);
-        EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='%1'").arg(QString::fromUtf8(c.summary))),
-                  QStringLiteral("0"));
-        const QStringList listed = passedOver.filter(QStringLiteral("2023-01 -%1：").arg(c.number));
-        ASSERT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
-        EXPECT_TRUE(listed.first().contains(QString::fromUtf8(c.why))) << listed.first().toStdString();
+        expectRefusedVoucher(QStringLiteral("2023-01 -%1：").arg(c.number), c.summary, c.why);
     }
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where KNO='9999'")), QStringLiteral("0"));
     EXPECT_EQ(passedOver.filter(QStringLiteral("期初余额“9999”")).size(), 1) << passedOver.join(u'\n').toStdString();

@@ -325,11 +325,7 @@ TEST_F(YongyouU8, AVoucherTheBookCannotHoldIsListedAndNotWritten)
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Where TT='202304'")), QStringList{QStringLiteral("记0024")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);
-        EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='%1'").arg(QString::fromUtf8(c.summary))),
-                  QStringLiteral("0"));
-        const QStringList listed = passedOver.filter(QStringLiteral("记-%1：").arg(c.number));
-        ASSERT_EQ(listed.size(), 1) << passedOver.join(u'\n').toStdString();
-        EXPECT_TRUE(listed.first().contains(QString::fromUtf8(c.why))) << listed.first().toStdString();
+        expectRefusedVoucher(QStringLiteral("记-%1：").arg(c.number), c.summary, c.why);
     }
     expectSoundYear(2023);
 }
