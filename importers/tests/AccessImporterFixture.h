@@ -5,6 +5,7 @@
 #include "importers/CwChg.h"
 #include "importers/tests/ConversionModules.h"
 #include "importers/tests/ConvertedYearChecks.h"
+#include "importers/tests/JetTestFile.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
@@ -25,15 +26,6 @@
 
 #include <cmath>
 #include <memory>
-
-// The tables as a JET file at path, its folder made first; the path back.
-inline QString WriteJetTestFile(const QString& path, const QList<JetTable>& tables, int jet = 4)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QString error;
-    EXPECT_TRUE(WriteJetFile(path, tables, jet, &error)) << error.toStdString();
-    return path;
-}
 
 // Source files of other packages written by the test-only JET writer, converted year by year
 // into new data files through the conversion run, and the new files read back.

@@ -1,5 +1,5 @@
 #include "importers/CwChg.h"
-#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/JetTestFile.h"
 #include "importers/tests/SourcePackageOf.h"
 
 #include <gtest/gtest.h>
