@@ -45,9 +45,10 @@ int LoadCashFlowLinks(CQodbs* db, CQoCashFlowLinks& links)
     return 1;
 }
 
-const CQoCashFlowLink* MatchCashFlowLink(const CQords& lineRecord, const QList<CQoCashFlowLink>& links, bool itemLinks)
+namespace {
+
+const CQoCashFlowLink* matchLink(const CCwBill& line, const QList<CQoCashFlowLink>& links, bool itemLinks)
 {
-    const CCwBill line(lineRecord);
     const int f = line.GetLong(CCwBill::ColDirection);
     const CQoCashFlowLink* taken = nullptr;
     for (const CQoCashFlowLink& link : links) {
@@ -59,6 +60,13 @@ const CQoCashFlowLink* MatchCashFlowLink(const CQords& lineRecord, const QList<C
             taken = &link;
     }
     return taken;
+}
+
+} // namespace
+
+const CQoCashFlowLink* MatchCashFlowLink(const CQords& lineRecord, const QList<CQoCashFlowLink>& links, bool itemLinks)
+{
+    return matchLink(CCwBill(lineRecord), links, itemLinks);
 }
 
 int CountCashFlowItems(CQodbs* db)
@@ -153,18 +161,20 @@ int BuildGroupCashFlow(bool administrative, bool carryForward, const CQoCashFlow
     int directLines = 0;
     int unmapped = 0;
     QList<int> hides;
+    // One line object for all the lines: each takes the next line's values, shared, not copied.
+    CCwBill line;
     for (const CQords& row : lines) {
-        const CCwBill line(row);
         // The budget half of a parallel voucher moves no cash of its own.
-        if (line.GetLong(CCwBill::ColClass) >= 7)
+        if (row.GetLong(CCwBill::ColClass) >= 7)
             continue;
-        if (MatchCashFlowLink(line, links.cash, false)) {
+        line.Copy(row);
+        if (matchLink(line, links.cash, false)) {
             ++cashLines;
             netCash += signedAmount(line);
-        } else if (const CQoCashFlowLink* link = MatchCashFlowLink(line, links.items, true)) {
+        } else if (const CQoCashFlowLink* link = matchLink(line, links.items, true)) {
             if (link->hide)
                 ++directLines;
-            CCwBill record(line);
+            CQords record(row);
             record.GetStr(CCwBill::ColAccount) = link->item;
             for (int i = 0; i < 15; ++i)
                 record.GetStr(CCwBill::ColAux0 + i).clear();
@@ -307,9 +317,20 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
         return (byUnit ? row.GetUnit() : QString()) + u'\x1f' + row.GetStr(CCwBill::ColMonth) + u'\x1f'
             + row.GetStr(CCwBill::ColNumber);
     };
+    const auto sameVoucher = [byUnit](const CQords& a, const CQords& b) {
+        return (!byUnit || a.GetUnit() == b.GetUnit()) && a.GetStr(CCwBill::ColMonth) == b.GetStr(CCwBill::ColMonth)
+            && a.GetStr(CCwBill::ColNumber) == b.GetStr(CCwBill::ColNumber);
+    };
     QHash<QString, QList<CQords>> linesOf;
-    for (const CQords& row : std::as_const(all))
-        linesOf[voucherKey(row)] << row;
+    // A voucher's lines come one after another: only a change of voucher is looked up.
+    QList<CQords>* current = nullptr;
+    const CQords* previous = nullptr;
+    for (const CQords& row : std::as_const(all)) {
+        if (!previous || !sameVoucher(*previous, row))
+            current = &linesOf[voucherKey(row)];
+        *current << row;
+        previous = &row;
+    }
     vouchers = int(headers.size());
     int failures = 0;
     // The records of every voucher go in together: a statement per voucher would make the

@@ -16,7 +16,9 @@
 #include <QHash>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -115,31 +117,134 @@ void differenceVouchersOfSums(CQodbs* db, const QList<CQords>& sums, QList<CQord
         out << voucher;
 }
 
-// The sums ReadAccountClassSums reads per voucher, made from lines already read: grouped by
-// their unit, month, number and account as stored, the keys trimmed afterwards.
-int sumAccountsPerVoucher(CQodbs* db, const QList<CQords>& lines, QList<CQords>& out)
+// One account's signed sum (Σ F × MY) within a unit's part of a voucher, as the grouped select
+// of ReadAccountClassSums would give it: the lines of one sum share their unit, month, number
+// and account as stored.
+struct AccountSum {
+    const CQords* first = nullptr;
+    double amount = 0;
+};
+
+// A unit's part of a voucher, its keys trimmed as the sums are compared, with its account sums
+// in the order its lines first name them.
+struct VoucherPart {
+    QString unit;
+    QList<AccountSum> sums;
+};
+
+// The lines of a voucher as the records are built from them, and the parts they make.
+struct RangeVoucher {
+    QString month;
+    QString number;
+    QString unit;
+    QList<CQords> lines;
+    QList<VoucherPart> parts;
+};
+
+bool sameStoredKeys(const CQords& a, const CQords& b, bool withAccount)
+{
+    return a.GetUnit() == b.GetUnit() && a.GetStr(CCwBill::ColMonth) == b.GetStr(CCwBill::ColMonth)
+        && a.GetStr(CCwBill::ColNumber) == b.GetStr(CCwBill::ColNumber)
+        && (!withAccount || a.GetStr(CCwBill::ColAccount) == b.GetStr(CCwBill::ColAccount));
+}
+
+// The lines of the range (in their order) gathered by voucher, and per unit part and account
+// their sums. A voucher is its month and number, and its unit where each voucher keeps one.
+void gatherRangeVouchers(const QList<CQords>& lines, bool oneUnit, QList<RangeVoucher>& vouchers)
+{
+    vouchers.clear();
+    QHash<QString, qsizetype> voucherOf;
+    const CQords* previous = nullptr;
+    qsizetype at = -1;
+    for (const CQords& line : lines) {
+        // The lines of a voucher come one after another; only a change of voucher is looked up.
+        if (!previous || !sameStoredKeys(*previous, line, false)) {
+            const QString month = line.GetStr(CCwBill::ColMonth).trimmed();
+            const QString number = line.GetStr(CCwBill::ColNumber).trimmed();
+            const QString unit = oneUnit ? line.GetUnit().trimmed() : QString();
+            const QString key = month + u'\t' + number + u'\t' + unit;
+            const auto found = voucherOf.constFind(key);
+            if (found == voucherOf.cend()) {
+                at = vouchers.size();
+                voucherOf.insert(key, at);
+                vouchers.append(RangeVoucher{month, number, unit, {}, {}});
+            } else {
+                at = *found;
+            }
+        }
+        previous = &line;
+        RangeVoucher& voucher = vouchers[at];
+        voucher.lines << line;
+        const QString unit = line.GetUnit().trimmed();
+        qsizetype p = voucher.parts.size() - 1;
+        while (p >= 0 && voucher.parts.at(p).unit != unit)
+            --p;
+        if (p < 0) {
+            p = voucher.parts.size();
+            voucher.parts.append(VoucherPart{unit, {}});
+        }
+        QList<AccountSum>& sums = voucher.parts[p].sums;
+        const double amount = line.GetLong(CCwBill::ColDirection) * line.GetDouble(CCwBill::ColAmount);
+        qsizetype s = 0;
+        while (s < sums.size() && !sameStoredKeys(*sums.at(s).first, line, true))
+            ++s;
+        if (s < sums.size())
+            sums[s].amount += amount;
+        else
+            sums.append(AccountSum{&line, amount});
+    }
+}
+
+// The vouchers whose income and expense and budget income and expenditure do not net alike in
+// one of their unit parts, in the order of their keys (unit, month, number) as the vouchers of
+// differenceVouchersOfSums are listed. -1 when the accounts' classes cannot be read.
+int differingRangeVouchers(CQodbs* db, const QList<RangeVoucher>& vouchers, QList<const RangeVoucher*>& out)
 {
     out.clear();
-    QHash<QString, qsizetype> rowOf;
-    for (const CQords& line : lines) {
-        const QString key = line.GetUnit() + u'\x1f' + line.GetStr(CCwBill::ColMonth) + u'\x1f'
-            + line.GetStr(CCwBill::ColNumber) + u'\x1f' + line.GetStr(CCwBill::ColAccount);
-        const auto at = rowOf.constFind(key);
-        const double amount = line.GetLong(CCwBill::ColDirection) * line.GetDouble(CCwBill::ColAmount);
-        if (at != rowOf.cend()) {
-            out[*at].GetDouble(CCwBill::ColAmount) += amount;
-            continue;
+    // Each sum takes the class of its trimmed unit and account, read once for every pair.
+    QHash<QString, qsizetype> pairOf;
+    QList<CQords> pairs;
+    const auto pairKey = [](const QString& unit, const CQords& line) {
+        return unit + u'\\' + line.GetStr(CCwBill::ColAccount).trimmed();
+    };
+    for (const RangeVoucher& voucher : vouchers) {
+        for (const VoucherPart& part : voucher.parts) {
+            for (const AccountSum& sum : part.sums) {
+                const QString key = pairKey(part.unit, *sum.first);
+                if (pairOf.contains(key))
+                    continue;
+                CCwBill pair;
+                pair.SetUnit(part.unit);
+                pair.GetStr(CCwBill::ColAccount) = sum.first->GetStr(CCwBill::ColAccount).trimmed();
+                pairOf.insert(key, pairs.size());
+                pairs << pair;
+            }
         }
-        CCwBill sum;
-        sum.SetUnit(line.GetUnit().trimmed());
-        sum.GetStr(CCwBill::ColMonth) = line.GetStr(CCwBill::ColMonth).trimmed();
-        sum.GetStr(CCwBill::ColNumber) = line.GetStr(CCwBill::ColNumber).trimmed();
-        sum.GetStr(CCwBill::ColAccount) = line.GetStr(CCwBill::ColAccount).trimmed();
-        sum.GetDouble(CCwBill::ColAmount) = amount;
-        rowOf.insert(key, out.size());
-        out << sum;
     }
-    return FillLineAccountClasses(db, 1, out) < 0 ? -1 : int(out.size());
+    if (FillLineAccountClasses(db, 1, pairs) < 0)
+        return -1;
+    QList<std::pair<QString, const RangeVoucher*>> listed;
+    for (const RangeVoucher& voucher : vouchers) {
+        for (const VoucherPart& part : voucher.parts) {
+            double income = 0;
+            double budget = 0;
+            for (const AccountSum& sum : part.sums) {
+                const int c = int(pairs.at(pairOf.value(pairKey(part.unit, *sum.first))).GetLong(CCwBill::ColClass));
+                if (c == 5 || c == 6)
+                    income += sum.amount;
+                else if (c == 7 || c == 8)
+                    budget += sum.amount;
+            }
+            if (!(std::fabs(income - budget) <= .001)) {
+                listed.append({voucher.unit + u'\t' + voucher.month + u'\t' + voucher.number, &voucher});
+                break;
+            }
+        }
+    }
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, voucher] : std::as_const(listed))
+        out << voucher;
+    return int(out.size());
 }
 
 } // namespace
@@ -172,25 +277,21 @@ int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords
     if (reader.SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), all) < 0
         || FillLineAccountClasses(db, 1, all) < 0)
         return -1;
-    QList<CQords> sums;
-    if (sumAccountsPerVoucher(db, all, sums) < 0)
+    QList<RangeVoucher> gathered;
+    gatherRangeVouchers(all, oneUnit, gathered);
+    QList<const RangeVoucher*> vouchers;
+    if (differingRangeVouchers(db, gathered, vouchers) < 0)
         return -1;
-    QList<CQords> vouchers;
-    differenceVouchersOfSums(db, sums, vouchers);
-    const auto keyOf = [oneUnit](const CQords& row) {
-        return row.GetStr(CCwBill::ColMonth).trimmed() + u'\t' + row.GetStr(CCwBill::ColNumber).trimmed()
-            + (oneUnit ? u'\t' + row.GetUnit().trimmed() : QString());
-    };
-    QHash<QString, QList<CQords>> linesOf;
-    for (const CQords& line : std::as_const(all))
-        linesOf[keyOf(line)] << line;
-    for (const CQords& row : std::as_const(vouchers)) {
-        QList<CQords> lines = linesOf.value(keyOf(row));
+    for (const RangeVoucher* voucher : std::as_const(vouchers)) {
+        QList<CQords> lines = voucher->lines;
         ExpandMainLines(lines);
         QList<CQords> records;
         QString err;
         if (BuildDifferencesByUnit(lines, entries, cashList, otherItem, oneUnit, records, err) < 0) {
-            CCwBill key(row);
+            CCwBill key;
+            key.SetUnit(voucher->unit);
+            key.GetStr(CCwBill::ColMonth) = voucher->month;
+            key.GetStr(CCwBill::ColNumber) = voucher->number;
             db->SetErrorText(key.FormatVoucherKey(db) + QStringLiteral("：") + err);
             return -1;
         }

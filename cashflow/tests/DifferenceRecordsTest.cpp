@@ -215,6 +215,44 @@ TEST_P(DifferenceRegeneration, AnUnpairableVoucherStopsItBeforeAnyDeletion)
     EXPECT_EQ(differences(), QStringList{"J0002/999/1/0"});
 }
 
+// A voucher is found by each of its units' parts: where a voucher may hold several units, one
+// differing part lists it once and its records come from all its lines; where each voucher
+// keeps one unit, the vouchers are taken unit first, and the records are numbered in that order.
+TEST_P(DifferenceRegeneration, VouchersAreFoundByTheirUnitPartsAndTakenInTheirKeysOrder)
+{
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    unit(QStringLiteral("02"), QStringLiteral("学校"));
+    const auto store = [this](const QString& unitCode, const char* number, const QList<CQords>& lines) {
+        for (int i = 0; i < lines.size(); ++i) {
+            const CQords& e = lines.at(i);
+            CCwBill row = line(unitCode, "202304", number, e.GetStr(CCwBill::ColAccount), int(e.GetLong(CCwBill::ColDirection)),
+                               e.GetDouble(CCwBill::ColAmount));
+            row.GetLong(CCwBill::ColLine) = i;
+            insert(row);
+        }
+    };
+    const struct {
+        int oneUnit;
+        QStringList expected;
+    } cases[] = {
+        // J0005: unit 01 mirrors its income, unit 02 buys; J0006 unit 01 buys.
+        {0, {"J0001/1123/1/1", "J0003/1222/-1/2", "J0005/1123/1/3", "J0006/1123/1/4"}},
+        // Unit 02's J0005 comes after unit 01's J0006, which takes its place in the numbering.
+        {1, {"J0001/1123/1/1", "J0003/1222/-1/2", "J0005/1123/1/4", "J0006/1123/1/3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oneUnit);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1 Where CER In ('J0005','J0006')")));
+        parameter(QoParamOneUnitPerVoucher, c.oneUnit);
+        if (c.oneUnit == 0)
+            store(QStringLiteral("01"), "J0005", mirroredIncome());
+        store(QStringLiteral("02"), "J0005", purchase());
+        store(QStringLiteral("01"), "J0006", purchase());
+        ASSERT_EQ(RunDifferenceRegeneration(&db, april()), 1) << error().toStdString() << told.join(u'|').toStdString();
+        EXPECT_EQ(differences(), c.expected);
+    }
+}
+
 // Without a window: each operation leaves its question to the caller and changes nothing until
 // it is granted, returns its refusal as text, and shows nothing; its rows and log line are
 // those the command writes.

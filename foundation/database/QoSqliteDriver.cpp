@@ -272,9 +272,10 @@ QString CQoSqliteDriver::ColumnType(const CQoDbCol& column) const
 
 namespace {
 
-// Binds one value as the Qt SQLite driver binds it; false when the engine refuses it. Texts
-// and bytes stay in values until the row has run.
-int bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value)
+// Binds one value as the Qt SQLite driver binds it; false when the engine refuses it. Bytes
+// stay in values and texts in utf8 until the row has run: a text is handed over in the
+// file's own encoding, which spares the engine converting every text of every row.
+int bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value, QByteArray& utf8)
 {
     const int n = i + 1;
     bool null = value.isNull();
@@ -297,8 +298,8 @@ int bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value)
         return sqlite3_bind_null(st, n);
     switch (value.typeId()) {
     case QMetaType::QString: {
-        const QString* text = static_cast<const QString*>(value.constData());
-        return sqlite3_bind_text16(st, n, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        utf8 = static_cast<const QString*>(value.constData())->toUtf8();
+        return sqlite3_bind_text(st, n, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     }
     case QMetaType::QByteArray: {
         const QByteArray* bytes = static_cast<const QByteArray*>(value.constData());
@@ -394,6 +395,7 @@ std::optional<int> CQoSqliteDriver::runPrepared(CQodbs& db, const QString& trans
     const int parameters = sqlite3_bind_parameter_count(st);
     int affected = 0;
     QVariantList values;
+    QList<QByteArray> texts(parameters);
     for (int row = 0; row < rowCount; ++row) {
         values.clear();
         fill(row, values);
@@ -404,7 +406,7 @@ std::optional<int> CQoSqliteDriver::runPrepared(CQodbs& db, const QString& trans
             return 0;
         }
         for (int n = 0; n < values.size(); ++n) {
-            const int bound = bindSqliteValue(st, n, values.at(n));
+            const int bound = bindSqliteValue(st, n, values.at(n), texts[n]);
             if (bound != SQLITE_OK) {
                 fail(st, QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, bound);
                 return 0;

@@ -10,6 +10,7 @@
 #include "ledger/CCwBill.h"
 #include "ledger/LedgerSelection.h"
 
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -267,16 +268,29 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
         const QStringList part = codes.mid(from, kKeysPerStatement);
         QHash<QString, int> placeOf;
         QStringList branches;
+        // The codes of a hierarchy by their length: the rows that begin with one of them are
+        // those whose beginning of that length is among them, one list the server looks up
+        // rather than a pattern per code that it tries on every row.
+        QMap<qsizetype, QStringList> byLength;
         // An empty code has no condition of its own: every row of the unit counts for it.
         int everyRow = -1;
         for (int i = 0; i < part.size(); ++i) {
             placeOf.insert(part.at(i), i);
+            if (hierarchical) {
+                if (part.at(i).isEmpty())
+                    everyRow = i;
+                else
+                    byLength[part.at(i).size()] << part.at(i);
+                continue;
+            }
             const QString branch = table.GetCodeCondition(&part.at(i), 1);
             if (branch.isEmpty())
                 everyRow = i;
             else
                 branches << branch;
         }
+        for (auto it = byLength.cbegin(); it != byLength.cend(); ++it)
+            branches << QStringLiteral("Mid(%1,1,%2) In (%3)").arg(codeColumn).arg(it.key()).arg(JoinQuoted(it.value()));
         const QString any = everyRow >= 0 ? QString() : u'(' + branches.join(QStringLiteral(" Or ")) + u')';
         QStringList found[2];
         if (db->QueryColumns(QStringLiteral("Select %1,%2 From %3 %4")
