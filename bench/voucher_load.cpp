@@ -4,7 +4,7 @@
 // folder, no network), save 200 vouchers each of one class and month, as a voucher maker saves
 // them: the content checks, then the save, which takes the numbering lock and the next number
 // just before the directory row, with its number check and its log line. The table gives the saves per second of all
-// clients together and the 50th and 99th percentile of one save; after each round the data
+// clients together, the 50th and 99th percentile of one save and the statements one save sends; after each round the data
 // file is checked: every number once per class and month and without gaps, the directory row
 // for row with the lines, every voucher and the book in balance, every voucher whole. A round
 // is bounded by its count and a deadline, after which its clients are stopped.
@@ -137,7 +137,7 @@ double percentile(QList<double> values, double p)
 // One client: a process of its own with its own connection. It says "ready" once connected,
 // waits for "go", then writes one line per save ("save <ms> <number> <lines>" or "fail <ms>
 // <reason>") and at the end "done <first start> <last end>" in nanoseconds of the machine's
-// steady clock, which every process reads alike.
+// steady clock, which every process reads alike, and the statements its saves sent.
 
 int runClient(const QStringList& args)
 {
@@ -159,6 +159,7 @@ int runClient(const QStringList& args)
     std::string go;
     if (!std::getline(std::cin, go))
         return 1;
+    const CQodbs::StatementCounter sent;
     const qint64 first = nowNs();
     for (int i = 0; i < count; ++i) {
         const qint64 t0 = nowNs();
@@ -170,7 +171,7 @@ int runClient(const QStringList& args)
         else
             printf("save %.3f %s %d\n", ms, qPrintable(number), lines);
     }
-    printf("done %lld %lld\n", first, nowNs());
+    printf("done %lld %lld %lld\n", first, nowNs(), static_cast<long long>(sent.Count()));
     fflush(stdout);
     db.Close();
     return 0;
@@ -186,6 +187,7 @@ struct Round {
     QHash<QString, int> linesOf; // lines written, by voucher number
     QList<double> times;          // one save, in milliseconds
     double seconds = 0;
+    qint64 statements = 0;        // sent by all the saves
 };
 
 Round runRound(const ServerFacts& facts, int clients, int count)
@@ -240,6 +242,7 @@ Round runRound(const ServerFacts& facts, int clients, int count)
                 const qint64 b = f.at(2).toLongLong();
                 first = first == 0 ? a : qMin(first, a);
                 last = qMax(last, b);
+                round.statements += f.value(3).toLongLong();
             }
         }
     }
@@ -341,7 +344,8 @@ int runRounds(CBenchProduct& product, const ServerFacts& server)
 {
     printf("voucher_load: %d vouchers a client, class %s, month %s, PostgreSQL on a local socket (load %.1f)\n",
            kVouchersPerClient, qPrintable(kLetters), qPrintable(kMonth), loadAverage());
-    printf("%8s %7s %9s %9s %8s %8s  %s\n", "clients", "saves", "seconds", "saves/s", "p50 ms", "p99 ms", "data file");
+    printf("%8s %7s %9s %9s %8s %8s %11s  %s\n", "clients", "saves", "seconds", "saves/s", "p50 ms", "p99 ms",
+           "statements", "data file");
     bool clean = true;
     for (const int clients : {1, 2, 5, 10}) {
         CQodbs db(QoDbServer);
@@ -357,9 +361,11 @@ int runRounds(CBenchProduct& product, const ServerFacts& server)
         if (round.saved != clients * kVouchersPerClient)
             wrong << QStringLiteral("%1 of %2 vouchers saved").arg(round.saved).arg(clients * kVouchersPerClient);
         wrong += checkDataFile(db, round);
-        printf("%8d %7d %9.2f %9.1f %8.2f %8.2f  %s\n", clients, round.saved, round.seconds,
+        // The statements of one save, which the machine's load does not change.
+        printf("%8d %7d %9.2f %9.1f %8.2f %8.2f %11.2f  %s\n", clients, round.saved, round.seconds,
                round.seconds > 0 ? round.saved / round.seconds : 0.0, percentile(round.times, 0.5),
-               percentile(round.times, 0.99), wrong.isEmpty() ? "consistent" : "FAULTS");
+               percentile(round.times, 0.99), round.saved > 0 ? double(round.statements) / round.saved : 0.0,
+               wrong.isEmpty() ? "consistent" : "FAULTS");
         for (const QString& w : std::as_const(wrong).mid(0, 10))
             printf("         %s\n", qPrintable(w));
         if (clients == 10) {

@@ -470,7 +470,12 @@ void CCwBill::SetOperators(const QString& oprCode)
 
 void CopyLedgerFields(CQords& destination, const CQords& source, bool voucherPart, CQodbs* db)
 {
-    const bool unitPerVoucher = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+    CopyLedgerFieldsOfUnitRule(destination, source, voucherPart,
+                               GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0);
+}
+
+void CopyLedgerFieldsOfUnitRule(CQords& destination, const CQords& source, bool voucherPart, bool unitPerVoucher)
+{
     // The two parts' columns, made once: a voucher's every line is copied through here.
     static const QList<int> voucherTexts {CCwBill::ColDate,     CCwBill::ColMonth,    CCwBill::ColNumber,
                                           CCwBill::ColMaker,    CCwBill::ColReviewer, CCwBill::ColCashier,

@@ -569,6 +569,9 @@ void SetVoucherServices(CQoVoucherServices* services);
 // Copies the voucher part (header) or the line part of a row; the unit goes with the voucher
 // when each voucher keeps one unit (parameter 24: through the connection when one is given).
 void CopyLedgerFields(CQords& destination, const CQords& source, bool voucherPart, CQodbs* db = nullptr);
+// The same with the parameter read once by the caller (unitPerVoucher): the rows of a voucher
+// are copied in turn, and a read per row would be a statement per row outside a transaction.
+void CopyLedgerFieldsOfUnitRule(CQords& destination, const CQords& source, bool voucherPart, bool unitPerVoucher);
 void SortLedgerRows(QList<CQords>& rows);
 int SameVoucherLines(const QList<CQords>& a, const QList<CQords>& b);
 int InsertLedgerRows(CQodbs* db, int kind, QList<CQords>& rows, int jc);

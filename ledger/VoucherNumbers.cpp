@@ -470,13 +470,14 @@ int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQo
 QList<CQords> CCwBill::VoucherLineRows(CQodbs* db, const QList<CQords>& lines)
 {
     // The parameter of the data file written to, not of the one the program has open: a
-    // conversion writes into a new file of its own.
+    // conversion writes into a new file of its own. Read once for all the lines.
+    const bool unitPerVoucher = !lines.isEmpty() && GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
     QList<CQords> rows;
     for (int i = 0; i < lines.size(); ++i) {
         const CQords& line = lines.at(i);
         if (isZeroLine(line))
             continue;
-        CopyLedgerFields(*this, line, false, db);
+        CopyLedgerFieldsOfUnitRule(*this, line, false, unitPerVoucher);
         GetStr(ColReconcile) = QStringLiteral("3");
         GetLong(ColLine) = i;
         GetStr(ColBalance) = QStringLiteral("1");

@@ -169,14 +169,16 @@ void SetVoucherServices(CQoVoucherServices* services)
 
 int CCwBill::ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQords>& extra)
 {
-    // The parameter is the data file's the lines go to, which need not be the one open.
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0)
+    // The parameter is the data file's the lines go to, which need not be the one open; read
+    // once for all the rows.
+    const bool unitPerVoucher = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+    if (!unitPerVoucher)
         GetStr(ColUnit).clear();
     for (CQords& row : lines)
-        CopyLedgerFields(row, *this, true, db);
+        CopyLedgerFieldsOfUnitRule(row, *this, true, unitPerVoucher);
     QList<CQords> details = extra;
     for (CQords& row : details)
-        CopyLedgerFields(row, *this, true, db);
+        CopyLedgerFieldsOfUnitRule(row, *this, true, unitPerVoucher);
     return MergeVoucherLines(lines, details);
 }
 
@@ -207,12 +209,18 @@ bool CCwBill::newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>
     if (!CQordsSql::InsertSelectTexts(written, db, book + 10, directory, number, QStringLiteral("From K Returning CER"),
                                       inserts, values))
         return false;
+    // A group's rows go in one insert, which is less for the server to do under the lock than
+    // one per row. Their number is the statement's own; where it refuses one, the rows get
+    // none, and the statement fails on them or at its end.
+    const QHash<int, QString> numberOfK{{ColNumber, QStringLiteral("(Select CER From K)")}};
     for (int group = 0; group < rows.size(); ++group) {
         // Each group's rows are made from the header as the last row before them left it.
         QList<CQords> groupRows = written.VoucherLineRows(db, rows.at(group));
-        if (!CQordsSql::InsertSelectTexts(written, db, book + group * 100, groupRows, number, QStringLiteral("From K"),
-                                          inserts, values))
+        QString insert;
+        if (!CQordsSql::InsertValuesText(written, db, book + group * 100, groupRows, numberOfK, insert, values))
             return false;
+        if (!insert.isEmpty())
+            inserts << insert;
     }
     // The log line goes with them, its note ending in the number taken, so that nothing but
     // the commit is left to do after the statement.
@@ -441,7 +449,7 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
 {
     // From the checks that read the database to the log line one unit: a voucher saved
     // meanwhile by another operator is seen by the checks, and a failure leaves nothing.
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::Logged);
     if (!trans)
         return -1;
     CQoVoucherServices& services = GetVoucherServices();

@@ -49,8 +49,10 @@ QStringList CQoDbDriver::ChangeColumnSql(const QString& table, const QString& co
     };
 }
 
-bool CQoDbDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error) const
+bool CQoDbDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const
 {
+    if (clock)
+        clock->clear();
     if (handle.transaction())
         return true;
     *error = handle.lastError();

@@ -82,8 +82,11 @@ public:
     virtual bool TransactionFailed(const QSqlDatabase& handle) const = 0;
     // The engine holds a transaction open on the connection, whatever the connection counts.
     virtual bool TransactionOpen(const QSqlDatabase& handle) const = 0;
-    // Begins a transaction of the engine; error receives why it could not.
-    virtual bool BeginTransaction(QSqlDatabase& handle, QSqlError* error) const;
+    // Begins a transaction of the engine; error receives why it could not. Given clock, it
+    // receives the text of ServerTimeSql at the transaction's start where the engine reads it
+    // in the same round trip, and stays empty elsewhere; the read is a statement of the
+    // transaction, so nothing that must come first (its isolation level) can follow.
+    virtual bool BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const;
     // A whole-file transaction is a copy of the data file kept aside until the end (rather
     // than an ordinary transaction of the connection held single-user).
     virtual bool FileTransactionsByCopy() const { return false; }

@@ -153,9 +153,11 @@ bool CQoOdbcDriver::PrepareStatement(CQodbs& db, QString& statement, QSqlError* 
     return true;
 }
 
-bool CQoOdbcDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error) const
+bool CQoOdbcDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const
 {
     Q_UNUSED(handle);
+    if (clock)
+        clock->clear();
     // Nothing is written, so nothing needs a transaction; one asked for is refused plainly.
     *error = QSqlError(QStringLiteral("read-only source"), QStringLiteral("数据源只能读取，不能修改！"),
                        QSqlError::TransactionError);

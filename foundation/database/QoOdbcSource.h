@@ -27,7 +27,7 @@ public:
     bool ConnectionGone(const QSqlDatabase& handle, QSqlError* why) const override { return false; }
     bool TransactionFailed(const QSqlDatabase& handle) const override { return false; }
     bool TransactionOpen(const QSqlDatabase& handle) const override { return false; }
-    bool BeginTransaction(QSqlDatabase& handle, QSqlError* error) const override;
+    bool BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const override;
 
     std::optional<QList<QStringList>> ReadCatalogue(CQodbs& db, bool withColumns) const override;
     std::optional<bool> ReadColumns(CQodbs& db, const QString& table, QStringList& names,

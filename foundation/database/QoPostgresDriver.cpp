@@ -1086,6 +1086,30 @@ QString CQoPostgresDriver::ServerTimeSql() const
     return QStringLiteral("Select to_char(localtimestamp, 'YYYYMMDDHH24:MI:SS')");
 }
 
+bool CQoPostgresDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const
+{
+    PGconn* conn = pgHandle(handle);
+    if (clock == nullptr || conn == nullptr || PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return CQoDbDriver::BeginTransaction(handle, error, clock);
+    clock->clear();
+    // The clock stands at the transaction's start, so it is read with the begin, in the same
+    // round trip: the log lines of the transaction then take no statement of their own for it.
+    const QByteArray sql = "BEGIN;" + ServerTimeSql().toUtf8();
+    PGresult* result = PQexec(conn, sql.constData());
+    const bool read = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+    if (read)
+        *clock = QString::fromUtf8(PQgetvalue(result, 0, 0));
+    else
+        *error = QSqlError(QStringLiteral("QPSQL: Could not begin transaction"), serverError(conn, result).databaseText(),
+                           QSqlError::TransactionError,
+                           result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString());
+    PQclear(result);
+    // A begin that went through without its clock is no transaction to go on with.
+    if (!read && PQtransactionStatus(conn) != PQTRANS_IDLE)
+        PQclear(PQexec(conn, "ROLLBACK"));
+    return read;
+}
+
 // ----------------------------------------------------------------------------- data files
 
 bool CQoPostgresDriver::CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const

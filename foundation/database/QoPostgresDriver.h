@@ -28,6 +28,7 @@ public:
     bool ConnectionGone(const QSqlDatabase& handle, QSqlError* why) const override;
     bool TransactionFailed(const QSqlDatabase& handle) const override;
     bool TransactionOpen(const QSqlDatabase& handle) const override;
+    bool BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const override;
 
     QString TableListSql() const override;
     QString CatalogueSql(bool withColumns) const override;

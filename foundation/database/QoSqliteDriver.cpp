@@ -182,8 +182,10 @@ bool CQoSqliteDriver::TransactionOpen(const QSqlDatabase& handle) const
     return native != nullptr && sqlite3_get_autocommit(native) == 0;
 }
 
-bool CQoSqliteDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error) const
+bool CQoSqliteDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const
 {
+    if (clock)
+        clock->clear();
     // The write lock is taken at the begin, where the engine waits for another writer's
     // commit (the connection's busy timeout). A transaction begun for reading would be refused
     // at its first write while another connection writes, without waiting, and its save fail.

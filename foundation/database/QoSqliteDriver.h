@@ -21,7 +21,7 @@ public:
     bool ConnectionGone(const QSqlDatabase& handle, QSqlError* why) const override { return false; }
     bool TransactionFailed(const QSqlDatabase& handle) const override { return false; }
     bool TransactionOpen(const QSqlDatabase& handle) const override;
-    bool BeginTransaction(QSqlDatabase& handle, QSqlError* error) const override;
+    bool BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const override;
     bool FileTransactionsByCopy() const override { return true; }
     bool CopyDataFile(const QSqlDatabase& handle, const QString& file, bool restore) const override;
 

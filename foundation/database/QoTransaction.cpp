@@ -17,6 +17,9 @@ CQoTransaction::CQoTransaction(CQodbs* db, Kind kind, Errors errors)
     case Ordinary:
         m_open = m_db->BeginTrans(false);
         break;
+    case Logged:
+        m_open = m_db->BeginLoggedTrans();
+        break;
     case SingleUser:
         m_open = m_db->BeginTrans(true);
         break;
@@ -99,7 +102,8 @@ int CQoTransaction::RunUnderLock(const QString& key, const QString& sql, const Q
 {
     if (!m_open)
         return -1;
-    const bool outermost = m_level == 1 && (m_kind == Ordinary || m_kind == SingleUser) && m_db->GetTransactionDepth() == 1;
+    const bool outermost = m_level == 1 && (m_kind == Ordinary || m_kind == Logged || m_kind == SingleUser)
+        && m_db->GetTransactionDepth() == 1;
     const int done = m_db->RunUnderLock(key, sql, values, row, outermost);
     if (outermost && (done == 1 || levelGone())) {
         m_open = false;

@@ -22,6 +22,7 @@ class CQoTransaction {
 public:
     enum Kind {
         Ordinary,   // BeginTrans
+        Logged,     // BeginLoggedTrans: an ordinary one that writes its log line
         SingleUser, // BeginTrans(true): nobody else uses the data file meanwhile
         Atomic,     // BeginAtomic: a group of statements kept or undone quietly
         WholeFile,  // BeginFileTrans: an SQLite data file is copied aside until the end

@@ -219,6 +219,10 @@ public:
     // flag is off; the end puts back the flag the transaction began with. A rollback shows the
     // error that caused it only when asked (show).
     bool BeginTrans(bool singleUser = false);
+    // An ordinary begin for a transaction that writes its log line and sets nothing of its own
+    // first (no isolation level): a server tells its clock with the begin, so that
+    // GetServerTime then sends nothing.
+    bool BeginLoggedTrans();
     bool CommitTrans();
     bool RollbackTrans(bool show = false);
     // Whole-file transactions: on a server database the ordinary ones; on an SQLite data file
@@ -430,6 +434,10 @@ private:
     bool m_retryGuard = false;
     int m_transDepth = 0;
     quint64 m_transSerial = 0;
+    bool beginTrans(bool singleUser, bool readClock);
+    // The server's clock read with the begin of the transaction now open, kept for
+    // GetServerTime; nothing where the engine read none.
+    void keepClock(const QString& clock);
     // The server's clock as read in the transaction of that number.
     quint64 m_clockSerial = 0;
     QString m_clockText;

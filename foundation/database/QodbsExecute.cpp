@@ -254,6 +254,16 @@ bool CQodbs::keepOrReopen()
 
 bool CQodbs::BeginTrans(bool singleUser)
 {
+    return beginTrans(singleUser, false);
+}
+
+bool CQodbs::BeginLoggedTrans()
+{
+    return beginTrans(false, true);
+}
+
+bool CQodbs::beginTrans(bool singleUser, bool readClock)
+{
     if (!CheckThread())
         return false;
     if (m_transDepth > 0) {
@@ -271,12 +281,14 @@ bool CQodbs::BeginTrans(bool singleUser)
     m_commitMessage.clear();
     m_showOutside = m_showErrors;
     QSqlError error;
-    if (brokenConnection(&error) || !(CountStatement(), m_driver->BeginTransaction(m_db, &error))) {
+    QString clock;
+    if (brokenConnection(&error)
+        || !(CountStatement(), m_driver->BeginTransaction(m_db, &error, readClock ? &clock : nullptr))) {
         if (!m_retryGuard && connectionLost(error)) {
             const CQoConnInfo info = m_info;
             if (Open(info.catalog, info, false)) {
                 m_retryGuard = true;
-                return BeginTrans(singleUser);
+                return beginTrans(singleUser, readClock);
             }
         }
         m_retryGuard = false;
@@ -289,6 +301,7 @@ bool CQodbs::BeginTrans(bool singleUser)
     m_retryGuard = false;
     m_transDepth = 1;
     m_transSerial = nextTransactionSerial();
+    keepClock(clock);
     return true;
 }
 
@@ -405,7 +418,7 @@ bool CQodbs::BeginAtomic()
         return true;
     }
     QSqlError error;
-    if (brokenConnection(&error) || !(CountStatement(), m_driver->BeginTransaction(m_db, &error))) {
+    if (brokenConnection(&error) || !(CountStatement(), m_driver->BeginTransaction(m_db, &error, nullptr))) {
         ReportSqlError(QString(), false, error);
         return false;
     }

@@ -65,6 +65,14 @@ QString CQodbs::FormatInstr(const QString& find, const QString& within) const
     return FormatInstrCall(find, within, m_engine);
 }
 
+void CQodbs::keepClock(const QString& clock)
+{
+    if (clock.isEmpty())
+        return;
+    m_clockSerial = m_transSerial;
+    m_clockText = QString(clock).remove(u':');
+}
+
 QString CQodbs::GetServerTime(const QString& format)
 {
     // An engine without a clock of its own goes by the computer's.

@@ -163,6 +163,43 @@ int CQordsSql::CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQo
     return insertRows(self, db, nTab, records, true, true);
 }
 
+namespace {
+
+// The stored columns of a record's table: their positions and their fields.
+void storedColumns(const CQoDbColArray& columns, QList<int>& stored, QStringList& fields)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).IsStored()) {
+            stored << i;
+            fields << columns.at(i).field;
+        }
+    }
+}
+
+// A record's values as the items of an insert, in the order of stored: a column given in
+// expressions takes its text, every other a "?" whose value is appended to values.
+bool insertItems(CQords& record, CQodbs* db, int nTab, const CQoDbColArray& columns, const QList<int>& stored,
+                 const QHash<int, QString>& expressions, QStringList& items, QVariantList& values)
+{
+    if (!CQordsSql::Validate(record, db, nTab, &columns))
+        return false;
+    for (const int position : stored) {
+        const auto expression = expressions.constFind(position);
+        if (expression != expressions.cend()) {
+            items << *expression;
+            continue;
+        }
+        const CQoDbCol& column = columns.at(position);
+        CQov& value = record.GetValue(position);
+        roundDeclared(column, value);
+        values << boundValue(column, value, db->GetDriver());
+        items << QStringLiteral("?");
+    }
+    return true;
+}
+
+} // namespace
+
 bool CQordsSql::InsertSelectTexts(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
                                   const QHash<int, QString>& expressions, const QString& from, QStringList& statements,
                                   QVariantList& values)
@@ -170,31 +207,34 @@ bool CQordsSql::InsertSelectTexts(const CQords& self, CQodbs* db, int nTab, QLis
     const CQoDbColArray columns = self.GetColumns();
     QList<int> stored;
     QStringList fields;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).IsStored()) {
-            stored << i;
-            fields << columns.at(i).field;
-        }
-    }
+    storedColumns(columns, stored, fields);
     const QString head = QStringLiteral("Insert Into %1(%2) Select ").arg(self.GetTableName(nTab), fields.join(u','));
     for (CQords& record : records) {
-        if (!Validate(record, db, nTab, &columns))
-            return false;
         QStringList items;
-        for (const int position : std::as_const(stored)) {
-            const auto expression = expressions.constFind(position);
-            if (expression != expressions.cend()) {
-                items << *expression;
-                continue;
-            }
-            const CQoDbCol& column = columns.at(position);
-            CQov& value = record.GetValue(position);
-            roundDeclared(column, value);
-            values << boundValue(column, value, db->GetDriver());
-            items << QStringLiteral("?");
-        }
+        if (!insertItems(record, db, nTab, columns, stored, expressions, items, values))
+            return false;
         statements << head + items.join(u',') + u' ' + from;
     }
+    return true;
+}
+
+bool CQordsSql::InsertValuesText(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
+                                 const QHash<int, QString>& expressions, QString& statement, QVariantList& values)
+{
+    statement.clear();
+    const CQoDbColArray columns = self.GetColumns();
+    QList<int> stored;
+    QStringList fields;
+    storedColumns(columns, stored, fields);
+    QStringList rows;
+    for (CQords& record : records) {
+        QStringList items;
+        if (!insertItems(record, db, nTab, columns, stored, expressions, items, values))
+            return false;
+        rows << u'(' + items.join(u',') + u')';
+    }
+    if (!rows.isEmpty())
+        statement = QStringLiteral("Insert Into %1(%2) Values ").arg(self.GetTableName(nTab), fields.join(u',')) + rows.join(u',');
     return true;
 }
 

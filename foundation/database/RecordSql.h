@@ -38,6 +38,13 @@ public:
     static bool InsertSelectTexts(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
                                   const QHash<int, QString>& expressions, const QString& from, QStringList& statements,
                                   QVariantList& values);
+    // The records as one insert, a part of a larger statement: "Insert Into <table>(<columns>)
+    // Values (<row>),(<row>)...", the columns given in expressions taking that text in every
+    // row (a scalar subquery of the larger statement, say) and every other value a "?" appended
+    // to values. One insert is less work for a server than one per row. Empty without records;
+    // false, with the reason, when a record is refused.
+    static bool InsertValuesText(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
+                                 const QHash<int, QString>& expressions, QString& statement, QVariantList& values);
     // The record alone; it keeps the values as they were written (rounded amounts).
     static int Insert(CQords& record, CQodbs* db, int nTab);
     // Writes the record's values over the rows that where selects: the listed positions, or

@@ -631,4 +631,23 @@ TEST_P(VoucherSaveTest, NumberedVoucherIsWrittenInFewStatementsUnderTheLock)
     }
 }
 
+// The header goes into a voucher's lines with the unit rule read once for all of them: outside
+// a transaction every read of it is a statement to the data file.
+TEST_P(VoucherSaveTest, TheHeaderGoesIntoTheLinesWithOneReadOfTheUnitRule)
+{
+    for (const int pairs : {1, 30}) {
+        SCOPED_TRACE(pairs);
+        QList<CQords> lines;
+        for (int i = 0; i < pairs; ++i)
+            lines << entry("1001", 1, i + 1) << entry("2001", -1, i + 1);
+        CCwBill h = header("20230411", "J0001");
+        ASSERT_FALSE(db.IsInTransaction());
+        const CQodbs::StatementCounter sent;
+        EXPECT_EQ(h.ApplyHeaderToLines(&db, lines, {}), 2 * pairs);
+        EXPECT_LE(sent.Count(), 1);
+        for (const CQords& line : std::as_const(lines))
+            EXPECT_EQ(line.GetStr(CCwBill::ColNumber), QStringLiteral("J0001"));
+    }
+}
+
 QOLT_ENGINE_SUITE(VoucherSaveTest);

@@ -260,18 +260,24 @@ TEST_P(Connection, ServerTimeIsToday)
     EXPECT_EQ(db.GetServerTime("%Y年%m月").size(), 8);
     EXPECT_TRUE(rec.messages.isEmpty());
 
-    // In a transaction the clock stands at its start: it is asked of the server once.
+    // In a transaction the clock stands at its start: it is asked of a server once, and a
+    // transaction begun for its log line has it told with the begin, so that asking sends
+    // nothing; it is the server's own clock of the transaction either way.
     int statements = 0;
     const CQodbs::StatementFault kept = CQodbs::SetStatementFault([&statements](const QString&) {
         ++statements;
         return false;
     });
-    ASSERT_TRUE(db.BeginTrans());
-    statements = 0;
-    const QString first = db.GetServerTime("%Y%m%d%H%M%S");
-    EXPECT_EQ(db.GetServerTime("%Y%m%d%H%M%S"), first);
-    EXPECT_EQ(statements, isPg() ? 1 : 0);
-    ASSERT_TRUE(db.CommitTrans());
+    for (const bool logged : {false, true, false, true}) {
+        ASSERT_TRUE(logged ? db.BeginLoggedTrans() : db.BeginTrans());
+        statements = 0;
+        const QString first = db.GetServerTime("%Y%m%d%H%M%S");
+        EXPECT_EQ(db.GetServerTime("%Y%m%d%H%M%S"), first);
+        EXPECT_EQ(statements, isPg() && !logged ? 1 : 0) << logged;
+        if (isPg())
+            EXPECT_EQ(scalar("Select to_char(localtimestamp, 'YYYYMMDDHH24MISS')"), first) << logged;
+        ASSERT_TRUE(db.CommitTrans());
+    }
     CQodbs::SetStatementFault(kept);
 }
 

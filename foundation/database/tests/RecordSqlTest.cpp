@@ -522,6 +522,58 @@ TEST_P(RecordSql, InsertPartsWriteWhatAnInsertWritesAndReturnTheirRow)
     EXPECT_EQ(count(table), 2);
 }
 
+// Records written as one insert of a larger statement bind what inserts of them bind, each
+// row taking the column given as an expression from the statement; without records there is
+// no insert, and a refused record makes none.
+TEST_P(RecordSql, RecordsAsOneInsertWriteWhatTheirInsertsWrite)
+{
+    CQords row(QoTableClassOf<CTestAllTypesDbTable>());
+    const QString table = kindsTable(row);
+    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
+    row.GetStr(6) = QStringLiteral("行\n二");
+    row.GetBinary(7).SetBytes(QByteArray("\0\t\n\\\xff", 5));
+    QList<CQords> records;
+    for (int key = 1; key <= 3; ++key) {
+        row.GetLong(0) = key;
+        row.GetDouble(2) = key * 1.125;
+        records << row;
+    }
+    // Inserted one by one as a reference, under keys 11 to 13.
+    for (CQords record : records) {
+        record.GetLong(0) += 10;
+        record.GetStr(5) = QStringLiteral("from N");
+        ASSERT_EQ(CQordsSql::Insert(record, &db, 0), 1) << db.GetLastError().toStdString();
+    }
+    QString statement;
+    QVariantList values{QStringLiteral("from N")};
+    ASSERT_TRUE(CQordsSql::InsertValuesText(row, &db, 0, records, {{5, QStringLiteral("(Select S From N)")}}, statement,
+                                            values));
+    const QString sql = QStringLiteral("With N As (Select Cast(? As Varchar(20)) As S) ") + statement;
+    QStringList returned;
+    ASSERT_EQ(db.RunCommandReturning(sql, values, returned), 0) << db.GetLastError().toStdString();
+    CQords proto(QoTableClassOf<CTestAllTypesDbTable>());
+    QList<CQords> back;
+    ASSERT_EQ(CQordsSql::Select(proto, &db, 0, QStringLiteral("Order By K"), &back), 6);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(back.at(r).GetLong(0), r + 1);
+        for (int i = 1; i < proto.GetValueCount(); ++i)
+            EXPECT_TRUE(back.at(r).IsValueEqual(back.at(r + 3), i)) << r << "/" << i;
+    }
+
+    QList<CQords> none;
+    QVariantList noValues;
+    ASSERT_TRUE(CQordsSql::InsertValuesText(row, &db, 0, none, {}, statement, noValues));
+    EXPECT_TRUE(statement.isEmpty());
+    EXPECT_TRUE(noValues.isEmpty());
+
+    // A text longer than its column is refused before anything is sent.
+    CQoShowErrors quiet(&db, false);
+    records[1].GetStr(5) = QString(21, u'长');
+    EXPECT_FALSE(CQordsSql::InsertValuesText(row, &db, 0, records, {}, statement, noValues));
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_EQ(count(table), 6);
+}
+
 // A statement readied before it runs (kept on a server's connection) writes and returns what
 // the same statement sent with its values does, run after run, also after the transaction that
 // readied it was rolled back; a refused run of it gives -1 and writes nothing.
