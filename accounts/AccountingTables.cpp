@@ -52,6 +52,13 @@ void GetAccountingModuleTables(int moduleId, QList<CQoTable>& out)
     }
 }
 
+int InitAccountingModuleDataFile(int moduleId, CQodbs* db)
+{
+    if (moduleId == QoModuleAccounting)
+        return CCwBz().InsertDefaultFlags(db);
+    return GetCashierHooks().CreateDefaultBanks(db) ? 1 : 0;
+}
+
 int CarryAccountingUnitCode(int moduleId, const QString& targetUnit, CQodbs* target, const QString& sourceUnit,
                             CQodbs* source)
 {

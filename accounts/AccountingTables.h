@@ -23,6 +23,9 @@ void AddAccountingTableSource(QoAccountingTableSource source, int moduleId = QoM
 // classes, carry-forward flags and summary phrases of the accounting books, then what the
 // sources above add.
 void GetAccountingModuleTables(int moduleId, QList<CQoTable>& out);
+// The module's first rows of a new data file: the carry-forward flags of the accounting books,
+// the default banks of the cashier's; 0 when they could not be written.
+int InitAccountingModuleDataFile(int moduleId, CQodbs* db);
 // The unit data import of the module: the rows of the source unit in the module's tables of the
 // source data file carried into the target unit of the target data file, table by table, inside
 // the caller's transaction; 0 at the first table that fails, the reason in the target.

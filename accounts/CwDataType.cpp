@@ -3,7 +3,6 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerClsDlg.h"
-#include "accounts/CCwBz.h"
 #include "accounts/CCwBzDlg.h"
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CMryLibDlg.h"
@@ -152,11 +151,7 @@ int CCwDataType::InitNewDataFile(CQodbs* db, int year)
 {
     if (!CFormDataType::InitNewDataFile(db, year))
         return 0;
-    if (m_moduleId == QoModuleAccounting) {
-        CCwBz flags;
-        return flags.InsertDefaultFlags(db);
-    }
-    return GetCashierHooks().CreateDefaultBanks(db) ? 1 : 0;
+    return InitAccountingModuleDataFile(m_moduleId, db);
 }
 
 int CCwDataType::GetPeriodRight(QString* name)

@@ -1,6 +1,5 @@
 #include "shell/AppListServices.h"
 
-#include "codetables/CQodw.h"
 #include "codetables/CodePicker.h"
 #include "codetables/UnitSelector.h"
 #include "controls/app/Progress.h"
@@ -9,36 +8,13 @@
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "foundation/database/Qodbs.h"
-#include "shell/AppAccessors.h"
-#include "shell/ControlledSets.h"
 #include "shell/QoApp.h"
-#include "shell/QoDataType.h"
 #include "shell/Opr.h"
-#include "shell/QoLog.h"
 #include "shell/SysTab.h"
 
 int CQoAppListServices::CheckModuleRight(int module, int right, bool showMessage)
 {
     return m_app->CheckModuleRight(module, right, showMessage ? 1 : 0);
-}
-
-bool CQoAppListServices::WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note)
-{
-    return ::WriteQoLog(db, logType, taskId, note) > 0;
-}
-
-bool CQoAppListServices::WriteQoLogs(CQodbs* db, int logType, int taskId, const QStringList& notes)
-{
-    return ::WriteQoLogs(db, logType, taskId, notes) > 0;
-}
-
-bool CQoAppListServices::MakeQoLogRow(CQodbs* db, int logType, int taskId, const QString& note, CQords& row)
-{
-    CQoLog log;
-    if (!log.Fill(db, logType, taskId, note))
-        return false;
-    row = log;
-    return true;
 }
 
 void CQoAppListServices::GetTables(QList<CQoTable>& out, int moduleFilter)
@@ -64,36 +40,9 @@ int CQoAppListServices::CheckAllModules(CQodbs* db, int nTab, int operation, con
     return m_app->CheckAllModules(db, nTab, operation, &record, other);
 }
 
-const CQosetClass* CQoAppListServices::GetUnitTableClass()
-{
-    return &QoTableClassOf<CQodwTable>();
-}
-
-int CQoAppListServices::CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit)
-{
-    return HasUnitAccess(db, oprCode, unit, false) ? 1 : 0;
-}
-
-bool CQoAppListServices::LoadOperatorCodes(CQodbs* db, QStringList& out)
-{
-    out.clear();
-    QList<CQords> operators;
-    COpr reader;
-    if (!db || reader.LoadOperator(db, false, false, QString(), &operators) < 0)
-        return false;
-    for (const CQords& opr : std::as_const(operators))
-        out << opr.GetCode();
-    return true;
-}
-
 int CQoAppListServices::HasMonthEndClosing()
 {
     return m_app->HasMonthEndClosing();
-}
-
-QString CQoAppListServices::GetClosedPeriodText(bool reload)
-{
-    return ::GetClosedPeriodText(reload);
 }
 
 QString CQoAppListServices::GetNextYearFileName()
@@ -101,23 +50,6 @@ QString CQoAppListServices::GetNextYearFileName()
     QString name;
     m_app->SysTab().NextYearFileName(name);
     return name;
-}
-
-bool CQoAppListServices::GetModuleTables(int module, QList<CQoTable>& out)
-{
-    CQoDataType* type = FindDataType(module);
-    if (!type)
-        return false;
-    type->GetTables(out);
-    return true;
-}
-
-int CQoAppListServices::GetPeriodName(int module, QString* name)
-{
-    if (name)
-        name->clear();
-    CQoDataType* type = FindDataType(module);
-    return type ? type->GetPeriodRight(name) : -1;
 }
 
 bool CQoAppListServices::IsUnitCacheStale(int which)
@@ -145,13 +77,6 @@ QString CQoAppListServices::GetUnitTerm()
     QString term;
     m_app->IsGroupMode(&term);
     return term;
-}
-
-QString CQoAppListServices::GetMasterDataFileName(CQodbs* db)
-{
-    QString name;
-    MasterDataFileName(name, db);
-    return name;
 }
 
 int CQoAppListServices::OfferBackupBeforeChange(const QString& operation)

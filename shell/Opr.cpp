@@ -5,8 +5,11 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CodeNumbers.h"
+#include "foundation/util/CommandRefusal.h"
+#include "foundation/util/MessageSink.h"
 #include "shell/NoMenu.h"
 #include "shell/Pwr.h"
+#include "shell/QoDataType.h"
 
 #include <sodium.h>
 
@@ -488,4 +491,29 @@ QString OperatorNameAndCode(CQodbs* db, const QString& code)
     const QString trimmed = code.trimmed();
     const QString name = LookupOperatorName(db, trimmed);
     return name == trimmed ? trimmed : QStringLiteral("%1(%2)").arg(name, trimmed);
+}
+
+int CheckOperatorModuleRight(const COpr& opr, int moduleId, int rightCode, int showMessage)
+{
+    CQoDataType* type = FindDataType(moduleId);
+    if (!type)
+        return 0;
+    if (rightCode < 0 || opr.IsAdministrator())
+        return 1;
+    const QString two = QStringLiteral("%1").arg(rightCode % 100, 2, 10, QLatin1Char('0'));
+    QStringList codes;
+    QStringList names;
+    type->GetRights(codes, names);
+    const qsizetype at = codes.indexOf(two);
+    const bool known = at >= 0;
+    if (known && opr.HasRight(moduleId, rightCode))
+        return 1;
+    const QString name = known && at < names.size() ? names.at(at) : QStringLiteral("不明权限") + two;
+    const QString refusal = QStringLiteral("您没有“%1”模块的“%2”权限！").arg(type->Caption(), name);
+    // A quiet test greys a command: the command's tip says which right is missing.
+    if (showMessage)
+        QoShowMessage(refusal, QoMsgKind::Error);
+    else
+        QoNoteCommandRefusal(refusal);
+    return 0;
 }

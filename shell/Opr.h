@@ -132,3 +132,9 @@ QString LookupOperatorName(CQodbs* db, const QString& code);
 // How messages name an operator: the name followed by the code in brackets, "王会计(002)";
 // the bare code when no operator has it.
 QString OperatorNameAndCode(CQodbs* db, const QString& code);
+
+// Whether the operator holds the right (code modulo 100) of the registered module: 1 for the
+// administrator, for any right below 0 and for a right the module lists that he was granted.
+// A refusal is shown when asked, else noted for the command's tip; 0 then, and when the module
+// is not registered.
+int CheckOperatorModuleRight(const COpr& opr, int moduleId, int rightCode, int showMessage);

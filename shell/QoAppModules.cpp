@@ -5,16 +5,14 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
-#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
+#include "shell/Opr.h"
 #include "shell/Pwr.h"
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
 #include "foundation/util/ReplaceTrim.h"
-
-#include <QSet>
 
 namespace {
 
@@ -29,28 +27,7 @@ QString programWriter(CQoApp* app)
 
 int CQoApp::CheckModuleRight(int moduleId, int rightCode, int showMessage)
 {
-    CQoDataType* type = FindDataType(moduleId);
-    if (!type)
-        return 0;
-    const COpr& opr = m_sysTab.Operator();
-    if (rightCode < 0 || opr.IsAdministrator())
-        return 1;
-    const QString two = QStringLiteral("%1").arg(rightCode % 100, 2, 10, QLatin1Char('0'));
-    QStringList codes;
-    QStringList names;
-    type->GetRights(codes, names);
-    const qsizetype at = codes.indexOf(two);
-    const bool known = at >= 0;
-    if (known && opr.HasRight(moduleId, rightCode))
-        return 1;
-    const QString name = known && at < names.size() ? names.at(at) : QStringLiteral("不明权限") + two;
-    const QString refusal = QStringLiteral("您没有“%1”模块的“%2”权限！").arg(type->Caption(), name);
-    // A quiet test greys a command: the command's tip says which right is missing.
-    if (showMessage)
-        QoShowMessage(refusal, QoMsgKind::Error);
-    else
-        QoNoteCommandRefusal(refusal);
-    return 0;
+    return CheckOperatorModuleRight(m_sysTab.Operator(), moduleId, rightCode, showMessage);
 }
 
 int CQoApp::LogEvent(const QString& text)
@@ -71,21 +48,7 @@ int CQoApp::CheckTables(CQodbs* db)
 {
     QList<CQoTable> tables;
     GetTables(tables);
-    QStringList names;
-    if (db->GetTableNames(names) < 0)
-        return 0;
-    QSet<QString> present;
-    for (const QString& n : names)
-        present.insert(n.trimmed().toLower());
-    for (const CQoTable& t : tables) {
-        const QString name = t.record.GetTableName(t.nTab).toLower();
-        if (present.contains(name))
-            continue;
-        if (!db->CreateTable(t.record.BuildTableDef(t.nTab)))
-            return 0;
-        present.insert(name);
-    }
-    return 1;
+    return CreateMissingTables(db, tables);
 }
 
 int CQoApp::OnDataFileOpened(CQodbs* db)

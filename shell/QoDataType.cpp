@@ -3,11 +3,14 @@
 #include "codetables/CQoArchive.h"
 #include "foundation/util/QoProvide.h"
 
+#include "foundation/database/Qodbs.h"
 #include "foundation/records/CQords.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppSession.h"
+
+#include <QSet>
 
 #include <memory>
 
@@ -241,4 +244,23 @@ CQoDataType* FindDataType(int moduleId, bool enabledOnly)
             return type;
     }
     return nullptr;
+}
+
+int CreateMissingTables(CQodbs* db, const QList<CQoTable>& tables)
+{
+    QStringList names;
+    if (db->GetTableNames(names) < 0)
+        return 0;
+    QSet<QString> present;
+    for (const QString& n : names)
+        present.insert(n.trimmed().toLower());
+    for (const CQoTable& t : tables) {
+        const QString name = t.record.GetTableName(t.nTab).toLower();
+        if (present.contains(name))
+            continue;
+        if (!db->CreateTable(t.record.BuildTableDef(t.nTab)))
+            return 0;
+        present.insert(name);
+    }
+    return 1;
 }

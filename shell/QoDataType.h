@@ -177,3 +177,7 @@ protected:
 
 // The first registered module data type with the id (only an enabled one when asked), or null.
 CQoDataType* FindDataType(int moduleId, bool enabledOnly = false);
+
+// Creates every table of the list that the data file lacks (names compared without case); 1
+// when all exist afterwards, 0 with the reason in the connection.
+int CreateMissingTables(CQodbs* db, const QList<CQoTable>& tables);

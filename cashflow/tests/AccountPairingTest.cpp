@@ -1,4 +1,4 @@
-#include "cashflow/tests/CashFlowFixture.h"
+#include "cashflow/tests/CashFlowCoreFixture.h"
 
 #include "cashflow/CZwpp.h"
 
@@ -120,7 +120,7 @@ TEST(AccountPairing, LineSignsAndKinds)
 // ---------------------------------------------------------------------------------------------
 // The pairing table
 
-class AccountPairingDbTest : public CashFlowTest {
+class AccountPairingDbTest : public CashFlowCoreTest {
 protected:
     QStringList stored()
     {

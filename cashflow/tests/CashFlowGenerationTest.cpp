@@ -1,4 +1,4 @@
-#include "CashFlowFixture.h"
+#include "CashFlowCoreFixture.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(CashFlowBuild, MatchingPrefersTheMostSpecificLink)
     }
 }
 
-TEST_P(CashFlowTest, VoucherRecordsNeedTheLinks)
+TEST_P(CashFlowCoreTest, VoucherRecordsNeedTheLinks)
 {
     QList<CQords> lines{cfLine("1001", 1, 100), cfLine("4001", -1, 100)};
     EXPECT_EQ(BuildVoucherCashFlow(&db, true, false, lines), 1) << "links not set up yet";
@@ -140,7 +140,7 @@ TEST_P(CashFlowTest, VoucherRecordsNeedTheLinks)
 }
 
 // Links that cannot be read are no links that are not set up: the voucher is refused.
-TEST_P(CashFlowTest, UnreadableLinksRefuseTheVoucher)
+TEST_P(CashFlowCoreTest, UnreadableLinksRefuseTheVoucher)
 {
     storeStandardLinks();
     QList<CQords> lines{cfLine("1001", 1, 100), cfLine("4001", -1, 100)};
@@ -157,7 +157,7 @@ TEST_P(CashFlowTest, UnreadableLinksRefuseTheVoucher)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_P(CashFlowTest, UnitsOfOneVoucherEachBalanceAndMap)
+TEST_P(CashFlowCoreTest, UnitsOfOneVoucherEachBalanceAndMap)
 {
     unit(QStringLiteral("01"), QStringLiteral("机关"));
     unit(QStringLiteral("02"), QStringLiteral("二所"));
@@ -178,7 +178,7 @@ TEST_P(CashFlowTest, UnitsOfOneVoucherEachBalanceAndMap)
 
 // The save writes the records its lines give; the stored records are checked against a new
 // build of them.
-TEST_P(CashFlowTest, SavedReceiptKeepsItsRecords)
+TEST_P(CashFlowCoreTest, SavedReceiptKeepsItsRecords)
 {
     storeStandardLinks();
     SetVoucherServices(&CashFlowVoucherServices());
@@ -205,7 +205,7 @@ TEST_P(CashFlowTest, SavedReceiptKeepsItsRecords)
 }
 
 // The enterprise list is told from the administrative one by its "经营活动" items.
-TEST_P(CashFlowTest, ItemListStyle)
+TEST_P(CashFlowCoreTest, ItemListStyle)
 {
     EXPECT_EQ(CountCashFlowItems(&db), 3);
     ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 0, &db)) << error().toStdString();

@@ -1,4 +1,4 @@
-#include "CashFlowFixture.h"
+#include "CashFlowCoreFixture.h"
 
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/QoQuestion.h"
@@ -138,7 +138,7 @@ TEST(CashFlowDefaults, TemplateDirectionMustAgree)
     }
 }
 
-TEST_P(CashFlowTest, TablesAreTheAccountingModules)
+TEST_P(CashFlowCoreTest, TablesAreTheAccountingModules)
 {
     QList<CQoTable> tables;
     ASSERT_NE(FindDataType(1), nullptr);
@@ -154,7 +154,7 @@ TEST_P(CashFlowTest, TablesAreTheAccountingModules)
 
 // A new first-level item is numbered by hand: no code is proposed beside 1 and 2, while a
 // new item under 1 gets the next code of its level.
-TEST_P(CashFlowTest, CodesAreProposedOnlyBelowTheFirstLevel)
+TEST_P(CashFlowCoreTest, CodesAreProposedOnlyBelowTheFirstLevel)
 {
     ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
     const struct {
@@ -174,7 +174,7 @@ TEST_P(CashFlowTest, CodesAreProposedOnlyBelowTheFirstLevel)
 
 // The defaults replace whatever list was there; the difference items bring their entry
 // accounts, one row per pair, for the leaf items with account lists only.
-TEST_P(CashFlowTest, InstallingDefaultsReplacesTheLists)
+TEST_P(CashFlowCoreTest, InstallingDefaultsReplacesTheLists)
 {
     CCashFlow stale;
     stale.SetCode(QStringLiteral("9"));
@@ -212,7 +212,7 @@ TEST_P(CashFlowTest, InstallingDefaultsReplacesTheLists)
 }
 
 // A failure half-way leaves its reason, and the caller's transaction takes back what was done.
-TEST_P(CashFlowTest, InstallingDefaultsFailsWhole)
+TEST_P(CashFlowCoreTest, InstallingDefaultsFailsWhole)
 {
     ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 0, &db)) << error().toStdString();
     failEachStatement([this] { return CCashFlow::InstallDefaultItems(QoDifferenceItems, 1, &db); },
@@ -224,7 +224,7 @@ TEST_P(CashFlowTest, InstallingDefaultsFailsWhole)
 
 // An item stored without its window: its row and its entry rows together, or, when an entry
 // row cannot be written, neither; the default list likewise replaces the whole table or none.
-TEST_P(CashFlowTest, AnItemIsStoredWithItsEntryRowsOrNotAtAll)
+TEST_P(CashFlowCoreTest, AnItemIsStoredWithItsEntryRowsOrNotAtAll)
 {
     ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 0, &db)) << error().toStdString();
     EXPECT_FALSE(db.IsInTransaction());
@@ -274,7 +274,7 @@ TEST_P(CashFlowTest, AnItemIsStoredWithItsEntryRowsOrNotAtAll)
 
 // A difference item's entry rows, stored without the window: they take the item's code and
 // replace the rows of the item and its sub-items; a failing statement changes nothing.
-TEST_P(CashFlowTest, DifferenceEntryRowsReplaceTheItemsRows)
+TEST_P(CashFlowCoreTest, DifferenceEntryRowsReplaceTheItemsRows)
 {
     ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 0, &db)) << error().toStdString();
     QList<CQords> entries;
@@ -295,4 +295,4 @@ TEST_P(CashFlowTest, DifferenceEntryRowsReplaceTheItemsRows)
                       [this] { return rows("Select KNO,PNO,QNO From GovDifferPrg Order By KNO,PNO,QNO", 3); });
 }
 
-QOLT_ENGINE_SUITE(CashFlowTest);
+QOLT_ENGINE_SUITE(CashFlowCoreTest);

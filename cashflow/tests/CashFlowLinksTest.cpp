@@ -1,4 +1,4 @@
-#include "CashFlowFixture.h"
+#include "CashFlowCoreFixture.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(CashFlowLinkTexts, NamesAndConditions)
 
 // Which links may stand beside which: every refusal names its reason and leaves the table as
 // it was.
-TEST_P(CashFlowTest, LinkRules)
+TEST_P(CashFlowCoreTest, LinkRules)
 {
     const CCashFlowPrg cash1002 = Link(0, QString(), 1, QStringLiteral("1002"));
     const CCashFlowPrg cash1122 = Link(0, QString(), 1, QStringLiteral("1122"));
@@ -84,7 +84,7 @@ TEST_P(CashFlowTest, LinkRules)
     }
 }
 
-TEST_P(CashFlowTest, SavingLinksLogsAndChangesInPlace)
+TEST_P(CashFlowCoreTest, SavingLinksLogsAndChangesInPlace)
 {
     CCashFlowPrg link = Link(1, QStringLiteral("111"), 1, QStringLiteral("1002"));
     ASSERT_EQ(SaveCashFlowLink(link, &db, nullptr), 1) << error().toStdString();
@@ -104,7 +104,7 @@ TEST_P(CashFlowTest, SavingLinksLogsAndChangesInPlace)
 
 // The check of the stored links offers the faulty group for deletion before it writes
 // anything; only Yes deletes, and then the whole group.
-TEST_P(CashFlowTest, CheckOfStoredLinksOffersTheFaultyGroup)
+TEST_P(CashFlowCoreTest, CheckOfStoredLinksOffersTheFaultyGroup)
 {
     EXPECT_EQ(CheckAllCashFlowLinks(&db), 1) << "an empty table is sound";
     storeLink(Link(1, QStringLiteral("12"), 1, QStringLiteral("5001")));
@@ -128,7 +128,7 @@ TEST_P(CashFlowTest, CheckOfStoredLinksOffersTheFaultyGroup)
 }
 
 // Links of items that no longer exist, with quotes in their codes, go as one group.
-TEST_P(CashFlowTest, CheckDeletesLinksOfMissingItems)
+TEST_P(CashFlowCoreTest, CheckDeletesLinksOfMissingItems)
 {
     storeLink(Link(1, QStringLiteral("9'9"), 1, QStringLiteral("5001")));
     storeLink(Link(1, QStringLiteral("98"), -1, QStringLiteral("2302")));
@@ -140,7 +140,7 @@ TEST_P(CashFlowTest, CheckDeletesLinksOfMissingItems)
 }
 
 // An account table that cannot be read makes no link faulty: nothing is offered for deletion.
-TEST_P(CashFlowTest, UnreadableAccountsOfferNoDeletion)
+TEST_P(CashFlowCoreTest, UnreadableAccountsOfferNoDeletion)
 {
     storeLink(Link(0, QString(), 1, QStringLiteral("1001")));
     CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("CWPRG10"), Qt::CaseInsensitive); });

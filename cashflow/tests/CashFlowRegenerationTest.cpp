@@ -223,3 +223,4 @@ TEST_P(CashFlowRegeneration, StatementsDoNotGrowWithTheVouchers)
 }
 
 QOLT_ENGINE_SUITE(CashFlowRegeneration);
+QOLT_ENGINE_SUITE(CashFlowTest);

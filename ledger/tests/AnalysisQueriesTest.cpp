@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "foundation/util/DateText.h"
 #include "ledger/LedgerQueries.h"
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-class AnalysisQueriesTest : public VoucherTest {
+class AnalysisQueriesTest : public VoucherCoreTest {
 protected:
     void row(const QString& date, const QString& account, int f, double amount)
     {

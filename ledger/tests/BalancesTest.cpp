@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/QoQuestion.h"
@@ -40,7 +40,7 @@ QStringList describe(const QList<CQords>& rows)
 
 } // namespace
 
-class BalancesTest : public VoucherTest {
+class BalancesTest : public VoucherCoreTest {
 protected:
     void bookRow(const QString& month, const QString& account, int f, double amount, const QString& ye)
     {

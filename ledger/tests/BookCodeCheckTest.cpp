@@ -1,10 +1,10 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "accounts/CQoPrj.h"
 
 #include <gtest/gtest.h>
 
-class BookCodeCheckTest : public VoucherTest {
+class BookCodeCheckTest : public VoucherCoreTest {
 protected:
     void bookLine(const QString& unit, const QString& account, const QString& k1 = QString(),
                   const QString& k2 = QString())

@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "ledger/LedgerQueries.h"
 
@@ -6,11 +6,11 @@
 
 // The two halves of a day book: the movement rows of a period and the opening rows in front
 // of them.
-class DayBookQueriesTest : public VoucherTest {
+class DayBookQueriesTest : public VoucherCoreTest {
 protected:
     void SetUp() override
     {
-        VoucherTest::SetUp();
+        VoucherCoreTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         // 1001: 500 brought forward, 100 in on 15 January, 30 out on 15 March.

@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "tests/support/MessageRecorder.h"
 
@@ -9,7 +9,7 @@
 // Every operation that changes the books is a unit of its own: alone it commits by itself,
 // inside a caller's transaction it belongs to the caller's unit, and a failure at its last
 // write leaves nothing behind. None of them tells the operator anything: the caller does.
-class LedgerOperationsTest : public VoucherTest {
+class LedgerOperationsTest : public VoucherCoreTest {
 protected:
     struct Operation {
         const char* name;

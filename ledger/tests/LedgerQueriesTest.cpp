@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "ledger/LedgerQueries.h"
 
@@ -90,7 +90,7 @@ TEST(LedgerQueryTexts, SummaryFilterJoinsPatternsKeysAndOptions)
 
 // ---- Queries on both engines ----
 
-class LedgerQueriesTest : public VoucherTest {
+class LedgerQueriesTest : public VoucherCoreTest {
 protected:
     // A reviewed row of the accounting book.
     void row(const QString& date, const QString& account, int f, double amount, double quantity = 0,

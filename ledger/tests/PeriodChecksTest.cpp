@@ -1,15 +1,15 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "foundation/util/QoQuestion.h"
 #include "ledger/PeriodChecks.h"
 
 #include <gtest/gtest.h>
 
-class PeriodChecksTest : public VoucherTest {
+class PeriodChecksTest : public VoucherCoreTest {
 protected:
     void SetUp() override
     {
-        VoucherTest::SetUp();
+        VoucherCoreTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         previousHandler = SetQoMessageHandler([this](QoMsgKind kind, const QString& text) {
@@ -19,7 +19,7 @@ protected:
     void TearDown() override
     {
         SetQoMessageHandler(previousHandler);
-        VoucherTest::TearDown();
+        VoucherCoreTest::TearDown();
     }
     // A voucher of the directory, reviewed unless said otherwise.
     void voucher(const QString& month, const QString& number, const QString& unit = QString(), bool reviewed = true)

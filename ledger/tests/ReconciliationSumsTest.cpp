@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "ledger/LedgerQueries.h"
 #include "ledger/PeriodChecks.h"
@@ -8,7 +8,7 @@
 
 // The cashier book of bank account 101 in April 2023: what the statement and the detail lines
 // read, each row with its reconciliation mark.
-class ReconciliationSumsTest : public VoucherTest {
+class ReconciliationSumsTest : public VoucherCoreTest {
 protected:
     void bookRow(int book, const QString& date, const QString& account, int f, double amount, const QString& mark,
                  const QString& summary = QString(), const QString& ye = QStringLiteral("1"),

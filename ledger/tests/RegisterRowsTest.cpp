@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ const QString kChanged = QStringLiteral("账簿数据已被其他操作员修改
 
 // The cashier's register of a bank account: its period check, its rows and opening, and its
 // posting, alone and with a second cashier on another connection.
-class RegisterRowsTest : public VoucherTest {
+class RegisterRowsTest : public VoucherCoreTest {
 protected:
     // A row of the cashier book, stored unless asked otherwise.
     CCwBill cashRow(const QString& date, const QString& account, int f, double amount, const QString& dz = "3",

@@ -1,4 +1,4 @@
-#include "LedgerFixture.h"
+#include "LedgerCoreFixture.h"
 
 #include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
@@ -9,11 +9,11 @@
 
 // The accounting modules' part of the unit data import: a unit's rows of another data file of
 // the same engine come into a unit of the open one under its code.
-class UnitImportTest : public LedgerTest {
+class UnitImportTest : public LedgerCoreTest {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
+        LedgerCoreTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         source.SetKind(kind);
@@ -22,9 +22,9 @@ protected:
             ASSERT_TRUE(source.CreateDatabase(name, info)) << source.GetLastError().toStdString();
         }
         ASSERT_TRUE(source.Open(name, info)) << source.GetLastError().toStdString();
-        ASSERT_TRUE(app->CheckTables(&source)) << source.GetLastError().toStdString();
-        books = dynamic_cast<CCwDataType*>(FindDataType(1));
-        cashier = dynamic_cast<CCwDataType*>(FindDataType(2));
+        ASSERT_TRUE(session->CheckTables(&source)) << source.GetLastError().toStdString();
+        books = FindDataType(1);
+        cashier = FindDataType(2);
         ASSERT_NE(books, nullptr);
         ASSERT_NE(cashier, nullptr);
 
@@ -63,7 +63,7 @@ protected:
             + QStringList{scalar("Select Count(*) From CerCls")};
     }
     // One module's import in the caller's transaction, committed when it succeeds.
-    int import(CCwDataType* module, const QString& to, const QString& from)
+    int import(CQoDataType* module, const QString& to, const QString& from)
     {
         CQoTransaction trans(&db);
         const int done = module->ChangeUnitCode(to, &db, from, &source);
@@ -73,8 +73,8 @@ protected:
     }
 
     CQodbs source;
-    CCwDataType* books = nullptr;
-    CCwDataType* cashier = nullptr;
+    CQoDataType* books = nullptr;
+    CQoDataType* cashier = nullptr;
 };
 
 TEST_P(UnitImportTest, TheUnitsRowsComeUnderTheNewCode)

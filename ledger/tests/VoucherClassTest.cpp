@@ -1,10 +1,10 @@
-#include "LedgerFixture.h"
+#include "LedgerCoreFixture.h"
 
 #include "accounts/CCerCls.h"
 
 #include <gtest/gtest.h>
 
-class VoucherClassTest : public LedgerTest {
+class VoucherClassTest : public LedgerCoreTest {
 protected:
     CCerCls cls(const QString& letters, const QString& name = QStringLiteral("类"))
     {

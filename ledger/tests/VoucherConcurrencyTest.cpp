@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 // through a connection of his own, the number taken inside the save as a voucher maker takes
 // it. On the server the numbering lock puts them in a row; on an SQLite data file the writer's
 // hold on the file, for which a save waits instead of failing with "database is locked".
-class VoucherConcurrencyTest : public VoucherTest {
+class VoucherConcurrencyTest : public VoucherCoreTest {
 protected:
     // Saves count vouchers of two lines on the connection; the reasons of the saves that failed.
     // The number is taken by the caller in a transaction around the save, or by the save.

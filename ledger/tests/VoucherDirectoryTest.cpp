@@ -1,7 +1,6 @@
-#include "LedgerFixture.h"
+#include "LedgerCoreFixture.h"
 
 #include "accounts/AccountingParameters.h"
-#include "accounts/CwDataType.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/SysCsTab.h"
@@ -9,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-class VoucherDirectoryTest : public LedgerTest {
+class VoucherDirectoryTest : public LedgerCoreTest {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
+        LedgerCoreTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         QoDataFileHooks hooks;
@@ -31,7 +30,7 @@ protected:
     void TearDown() override
     {
         SetQoDataFileHooks(previous);
-        LedgerTest::TearDown();
+        LedgerCoreTest::TearDown();
     }
     QStringList directory()
     {

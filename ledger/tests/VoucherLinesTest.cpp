@@ -1,9 +1,9 @@
 #include "LineHelpers.h"
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include <gtest/gtest.h>
 
-class VoucherLinesTest : public VoucherTest {
+class VoucherLinesTest : public VoucherCoreTest {
 protected:
     // "number/line/account/staff/amount" of the accounting book's rows.
     QStringList bookLines()

@@ -1,8 +1,8 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include <gtest/gtest.h>
 
-class VoucherNumberTest : public VoucherTest {
+class VoucherNumberTest : public VoucherCoreTest {
 protected:
     // A directory row of a voucher (the numbering reads the directory).
     void directoryRow(const QString& date, const QString& number, const QString& unit = QString())

@@ -1,4 +1,4 @@
-#include "ledger/tests/VoucherFixture.h"
+#include "ledger/tests/VoucherCoreFixture.h"
 
 #include "foundation/database/QoTransaction.h"
 #include "ledger/CwPzFj.h"
@@ -19,7 +19,7 @@ CQoBlobItem picture(const char* bytes, const char* format)
 
 // The attachment pictures travel with their voucher: written by its save, carried to its new
 // number by a save under another number and by the directory's renumbering, gone with it.
-class VoucherPictureTest : public VoucherTest {
+class VoucherPictureTest : public VoucherCoreTest {
 protected:
     // The voucher saved with the pictures handed over (null: the pictures left alone).
     int saveWith(CCwBill h, const QList<CQoBlobItem>* pictures, bool isNew = true, const QString& oldMonth = QString(),

@@ -1,8 +1,8 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include <gtest/gtest.h>
 
-class VoucherRenumberTest : public VoucherTest {
+class VoucherRenumberTest : public VoucherCoreTest {
 protected:
     // A voucher of two lines with its directory row and, when asked, a cashier row linked to it.
     void voucher(const QString& date, const QString& number, const QString& unit = QString(), bool cashier = false)

@@ -1,4 +1,4 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoDbDriver.h"
@@ -42,7 +42,7 @@ public:
 
 } // namespace
 
-class VoucherSaveTest : public VoucherTest {
+class VoucherSaveTest : public VoucherCoreTest {
 protected:
     QStringList bookRows(const char* table = "CWBOOK1")
     {

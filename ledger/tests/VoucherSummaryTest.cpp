@@ -1,8 +1,8 @@
-#include "VoucherFixture.h"
+#include "VoucherCoreFixture.h"
 
 #include <gtest/gtest.h>
 
-class VoucherSummaryTest : public VoucherTest {
+class VoucherSummaryTest : public VoucherCoreTest {
 protected:
     // A voucher of the lines ("account F amount") with its directory row and attachments.
     void voucher(const QString& month, const QString& number, const QString& unit, int attachments,

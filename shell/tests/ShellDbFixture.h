@@ -5,6 +5,7 @@
 #include "shell/ModuleDataTypes.h"
 #include "shell/QoApp.h"
 #include "shell/Qolt.h"
+#include "shell/tests/CoreSession.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QStringList>
@@ -47,14 +48,7 @@ private:
 // that name, which the first case of the run to ask builds.
 inline QString ServerDatabaseWithTables(CQoApp& app, const QString& templateName)
 {
-    return PgTestServer::shared().createDatabaseFrom(templateName, [&app](const QString& name) {
-        CQodbs maker(QoDbServer);
-        if (!maker.Open(name, PgTestInfo()))
-            return false;
-        const bool ok = app.CheckTables(&maker) == 1;
-        maker.Close();
-        return ok;
-    });
+    return ServerDatabaseWithTables([&app](CQodbs* db) { return app.CheckTables(db); }, templateName);
 }
 
 // An application with the management module (the system tables), an accounting module 1,

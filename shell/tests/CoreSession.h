@@ -1,0 +1,155 @@
+#pragma once
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "shell/AppSession.h"
+#include "shell/QoDataType.h"
+#include "shell/SysTab.h"
+
+#include <gtest/gtest.h>
+
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The program's session without the application object, for cases that run without windows:
+// the modules registered with it, its identity record and the product's identity (that of
+// CQolt). The work on whole data files that the application object does itself (versions,
+// periods, years) is not here: a case that reaches it fails, so it runs with the application.
+class CTestSession : public CQoSession {
+public:
+    CTestSession() : m_previous(SetQoSession(this)) {}
+    ~CTestSession() override
+    {
+        m_types.clear();
+        if (GetQoSession() == this)
+            SetQoSession(m_previous);
+    }
+    CTestSession(const CTestSession&) = delete;
+    CTestSession& operator=(const CTestSession&) = delete;
+
+    CQodbs* GetDb() override { return m_sysTab.db; }
+    int GetDbKind() override { return m_sysTab.dbKind; }
+    CSysTab& SysTab() override { return m_sysTab; }
+
+    QList<CQoDataType*> DataTypes() const override
+    {
+        QList<CQoDataType*> list;
+        for (const auto& type : m_types)
+            list << type.get();
+        return list;
+    }
+    void AddDataType(std::unique_ptr<CQoDataType> type) override { m_types.push_back(std::move(type)); }
+    int GetTables(QList<CQoTable>& out, const QList<int>& modules = {}) override
+    {
+        for (const auto& type : m_types) {
+            if (modules.isEmpty() || modules.contains(type->ModuleId()))
+                type->GetTables(out);
+        }
+        return int(out.size());
+    }
+    int CheckTables(CQodbs* db) override
+    {
+        QList<CQoTable> tables;
+        GetTables(tables);
+        return CreateMissingTables(db, tables);
+    }
+    void InitRecordCaches() override { }
+    int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value,
+                           int& type) override
+    {
+        for (const auto& module : m_types) {
+            if (const int r = module->CallFunction(calc, name, args, value, type))
+                return r;
+        }
+        return 0;
+    }
+    int RefreshModuleTree(CQoDataType*) override { return 1; }
+    int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
+                             const QString& moduleIds) override
+    {
+        const QStringList ids = moduleIds.split(u';', Qt::SkipEmptyParts);
+        out.clear();
+        for (const auto& type : m_types) {
+            if (!ids.isEmpty() && !ids.contains(QString::number(type->ModuleId())))
+                continue;
+            if (!type->TableStep(step, text, value, text2, out, {}))
+                return 0;
+        }
+        return 1;
+    }
+
+    int InitNewDataFile(CQodbs* db, int mode) override
+    {
+        for (const auto& type : m_types) {
+            if (!type->InitNewDataFile(db, mode))
+                return 0;
+        }
+        return 1;
+    }
+    int CheckDataFileVersion(CQodbs*, int*, int*) override { return needsApplication("CheckDataFileVersion"); }
+    int WriteDataFileVersion(CQodbs*) override { return needsApplication("WriteDataFileVersion"); }
+    int ConfirmWithModules(CQodbs*, int, int, CQoQuestion*) override { return needsApplication("ConfirmWithModules"); }
+    int PrepareNewYear(CQodbs*, int, int, const QString&) override { return needsApplication("PrepareNewYear"); }
+    int DeleteRangeInTables(CQodbs*, int, int, int) override { return needsApplication("DeleteRangeInTables"); }
+    int CopyYearlessTables(CQodbs*, CQodbs*, int) override { return needsApplication("CopyYearlessTables"); }
+    int ClearPeriodData(CQodbs*, int, int) override { return needsApplication("ClearPeriodData"); }
+    int SplitYearData(CQodbs*, CQodbs*, int, int, const std::function<bool()>&) override
+    {
+        return needsApplication("SplitYearData");
+    }
+    int HasMonthEndClosing() const override { return 1; }
+
+    int ProductKind() const override { return 3; }
+    int GetVersionNumber() const override { return 15; }
+    QString GetVersionName() const override { return QoVersionName(GetVersionNumber()); }
+    int GetBuildNumber() const override { return 15; }
+    int IsYearlyDataFile() const override { return 1; }
+    QString GetIdentityPrefix() const override { return QString(); }
+    QString GetDataFileExt() const override { return QStringLiteral("vqd"); }
+    QString GetDataFileDesc() const override { return QStringLiteral("澜启星财政预算和会计数据文件"); }
+    QString GetDbKindLetter() override { return GetDbKind() == 0 ? QStringLiteral("A") : QStringLiteral("S"); }
+    QStringList RelatedKinds() const override { return {}; }
+    QString GetEmptyText() const override { return QString(); }
+
+    int LoggedInKind() const override { return -1; }
+    QString LoggedInDataFile() const override { return QString(); }
+    QString LoggedInServer() const override { return QString(); }
+
+    QString PrinterName() const override { return m_printer; }
+    void SetPrinterName(const QString& name) override { m_printer = name; }
+    bool LaunchUpdater(int) override { return false; }
+
+private:
+    static int needsApplication(const char* what)
+    {
+        ADD_FAILURE() << what << " is the application object's work; the case belongs with the application";
+        return 0;
+    }
+
+    CSysTab m_sysTab;
+    std::vector<std::unique_ptr<CQoDataType>> m_types;
+    QString m_printer;
+    CQoSession* m_previous = nullptr;
+};
+
+// A server database with the tables the check creates: a copy of the template of that name,
+// which the first case of the run to ask builds.
+inline QString ServerDatabaseWithTables(const std::function<int(CQodbs*)>& checkTables, const QString& templateName)
+{
+    return PgTestServer::shared().createDatabaseFrom(templateName, [&checkTables](const QString& name) {
+        CQodbs maker(QoDbServer);
+        if (!maker.Open(name, PgTestInfo()))
+            return false;
+        const bool ok = checkTables(&maker) == 1;
+        maker.Close();
+        return ok;
+    });
+}
+
+inline QString ServerDatabaseWithTables(CQoSession& session, const QString& templateName)
+{
+    return ServerDatabaseWithTables([&session](CQodbs* db) { return session.CheckTables(db); }, templateName);
+}
