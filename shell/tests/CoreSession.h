@@ -100,7 +100,16 @@ public:
     {
         return needsApplication("SplitYearData");
     }
+    int MergeDataFiles(CQodbs*, CQodbs*) override { return needsApplication("MergeDataFiles"); }
     int HasMonthEndClosing() const override { return 1; }
+    // As the product: one unit's books, its units called 内部核算单位, the subjects shared.
+    int IsGroupMode(QString* term) override
+    {
+        if (term)
+            *term = QStringLiteral("内部核算单位");
+        return 0;
+    }
+    int HasSharedSubjects() const override { return 1; }
 
     int ProductKind() const override { return 3; }
     int GetVersionNumber() const override { return 15; }
