@@ -163,7 +163,9 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
     }
     QString sql = QStringLiteral("Select rtrim(HDO) From %1 Where %2")
                       .arg(CCwBill::GetBookTableName(false, 1, 0), BuildLedgerWhere(rows).Inline());
-    sql += QStringLiteral(" Group By HDO Having abs(Sum(F*MY))>0.001 Order By HDO");
+    LedgerGroupSelection unbalanced;
+    unbalanced.unbalanced = true;
+    sql += QStringLiteral(" Group By HDO Having %1 Order By HDO").arg(BuildLedgerHaving(unbalanced).Inline());
     QStringList units;
     const int n = db->QueryColumns(sql, &units, 1);
     if (n < 0) {
