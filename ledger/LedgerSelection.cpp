@@ -642,8 +642,6 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("OPR1<>''");
     if (s.unreviewedOnly)
         parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
-    if (s.reviewStateKept)
-        parts << QStringLiteral("OPR1 Is Not NULL");
     if (s.voucherClass >= 0)
         parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
     if (s.keptByCarry) {
@@ -773,6 +771,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     appendStatementParts(s, parts);
     appendStoredRowParts(w, s, parts);
+    if (s.reviewStateKept)
+        parts << QStringLiteral("OPR1 Is Not NULL");
     if (!s.anyOf.empty()) {
         QStringList terms;
         QStringList values;
