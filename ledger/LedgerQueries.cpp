@@ -147,11 +147,17 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const QString from = shifted(begin);
     const QString to = shifted(end);
 
-    // The period, the year up to the period's end, the whole year.
+    // The period (of several periods, the end tested first), the year up to the period's end,
+    // the whole year.
+    LedgerSelection period = periodRows(from, to);
+    if (from != to) {
+        period = periodRows(QString(), to);
+        period.allOf.push_back(periodRows(from, QString()));
+    }
     LedgerSelection yearToEnd = periodRows(yearText, yearText);
     yearToEnd.allOf.push_back(periodRows(QString(), to));
     const QString periods[3] = {
-        BuildLedgerWhere(periodRows(from, to)).Inline(),
+        BuildLedgerWhere(period).Inline(),
         BuildLedgerWhere(yearToEnd).Inline(),
         BuildLedgerWhere(periodRows(yearText, yearText)).Inline(),
     };
@@ -234,10 +240,11 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         return;
 
     // The rows up to the end of the period (of the year, by the range), from its start or the
-    // year's unless the balance is asked, of the summary's selection.
+    // year's unless the balance is asked, of the summary's selection; the end tested first, as
+    // the statement has always tested it.
     LedgerSelection rows = periodRows(QString(), amounts.rangeMode == 2 ? yearText : to);
     if (amounts.balanceFlag == 0)
-        rows.from = amounts.rangeMode == 0 ? from : yearText;
+        rows.allOf.push_back(periodRows(amounts.rangeMode == 0 ? from : yearText, QString()));
     rows.allOf.push_back(SummarySelection(filter));
     const QString where = QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
 
