@@ -203,17 +203,20 @@ QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs*)
     return filter.Sql(0);
 }
 
-QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra,
-                                  const CQoBookFilter& filter, const QString& unit)
+namespace {
+
+// The rows of the record's account in the unit with its sub-units: with the opening the balance
+// brought forward to the period, else everything up to it.
+LedgerSelection periodRows(const CCwBill& record, const QString& period, bool withOpening, const CQoBookFilter& filter,
+                           const QString& unit)
 {
     LedgerSelection s;
-    s.IncludeAccountOf(*this);
+    s.IncludeAccountOf(record);
     s.codeRanges = true;
-    if (HasUnitColumn()) {
+    if (record.HasUnitColumn()) {
         s.unit = unit;
-        s.rowsWithoutUnit = !IsUnitStrict(0);
+        s.rowsWithoutUnit = !record.IsUnitStrict(0);
     }
-    // With the opening: the balance brought forward to the period; else everything up to it.
     if (!period.isEmpty() && withOpening) {
         s.from = period;
         s.broughtForward = true;
@@ -223,15 +226,34 @@ QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const
         s.rows = LedgerSelection::Openings;
     }
     s.related = filter;
-    const QString where = BuildLedgerWhere(s).Inline();
+    return s;
+}
+
+// The condition of the rows with the caller's own condition beside it.
+QString withExtra(const LedgerSelection& rows, const QString& extra)
+{
+    const QString where = BuildLedgerWhere(rows).Inline();
     return extra.isEmpty() ? where : CombineConditions(0, where, u'(' + extra + u')', 2);
+}
+
+} // namespace
+
+QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra,
+                                  const CQoBookFilter& filter, const QString& unit)
+{
+    return withExtra(periodRows(*this, period, withOpening, filter, unit), extra);
 }
 
 int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QString& period, bool withOpening,
                              const QString& extra, const CQoBookFilter& filter)
 {
-    const QString where = CombineConditions(0, BuildPeriodWhere(period, withOpening, extra, filter, unit),
-                                            OwnBookRowsWhere(book), 2);
+    // The book's own rows (the cashier book's, not the bank's lines beside them).
+    LedgerSelection rows = periodRows(*this, period, withOpening, filter, unit);
+    LedgerSelection own;
+    own.book = book;
+    own.reconcile = LedgerSelection::OwnRows;
+    rows.allOf.push_back(own);
+    const QString where = withExtra(rows, extra);
     QStringList cols[3];
     // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
     const int n = db->QueryColumns(QStringLiteral("Select Sum(Case F When 1 Then MY When -1 Then -MY Else F*MY End),"
@@ -391,6 +413,9 @@ int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QStrin
     QStringList units{unit};
     if (secondOut)
         units << secondUnit;
+    // Either unit's rows; a unit without a code stands for all of them.
+    LedgerSelection openings = startOpenings(*this, book, QString(), prefix);
+    openings.related = filter;
     QStringList unitConditions;
     for (const QString& u : std::as_const(units)) {
         LedgerSelection ofUnit;
@@ -399,15 +424,9 @@ int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QStrin
             ofUnit.rowsWithoutUnit = !IsUnitStrict(book);
         }
         unitConditions << BuildLedgerWhere(ofUnit).Inline();
+        openings.anyOf.push_back(ofUnit);
     }
-    // Either unit's rows; a unit without a code stands for all of them.
-    QString unitWhere = unitConditions.first();
-    if (secondOut && !unitWhere.isEmpty())
-        unitWhere = unitConditions.last().isEmpty() ? QString()
-                                                     : QStringLiteral("((%1) Or (%2))").arg(unitWhere, unitConditions.last());
-    LedgerSelection openings = startOpenings(*this, book, QString(), prefix);
-    openings.related = filter;
-    const QString where = CombineConditions(0, BuildLedgerWhere(openings).Inline(), unitWhere, 2);
+    const QString where = BuildLedgerWhere(openings).Inline();
     QStringList sums;
     for (const QString& condition : std::as_const(unitConditions)) {
         const QString factor = !secondOut || condition.isEmpty()

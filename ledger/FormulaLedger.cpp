@@ -58,22 +58,12 @@ LedgerSelection codesSelection(const QoLedgerCodes& codes)
     return s;
 }
 
-// The parts of a condition joined; null when one part cannot be said.
-QString joined(const QStringList& parts)
+// The question's rows, without its account codes. The units are plain prefixes and the host
+// codes may sit on a column the account's codes also name, so each is a selection of its own;
+// false when the host column is no key column.
+bool questionRows(const QoLedgerQuestion& q, LedgerSelection& rows)
 {
-    QStringList out;
-    for (const QString& p : parts)
-        if (!p.isEmpty())
-            out << p;
-    return out.join(QStringLiteral(" And "));
-}
-
-// The question's rows, without its account codes: each part a selection. The units are plain
-// prefixes and the host codes may sit on a column the account's codes also name, so each is a
-// selection of its own.
-bool questionWhere(const QoLedgerQuestion& q, QString& where)
-{
-    LedgerSelection rows;
+    rows = LedgerSelection();
     // Reviewed rows and the carry flags count in every ledger a formula reads.
     rows.book = QoLedgerBook1;
     rows.reviewedOnly = true;
@@ -103,7 +93,7 @@ bool questionWhere(const QoLedgerQuestion& q, QString& where)
     // month of the unit instead of the account's rows.
     LedgerSelection units;
     units.include[LedgerSelection::KeyUnit] = q.units;
-    QString hosts;
+    rows.allOf.push_back(units);
     if (!q.hostColumn.isEmpty() && !q.hosts.isEmpty()) {
         const int key = keyOfColumn(q.hostColumn);
         if (key < 0)
@@ -111,15 +101,19 @@ bool questionWhere(const QoLedgerQuestion& q, QString& where)
         LedgerSelection host;
         host.wildcards = true;
         host.include[key] = q.hosts;
-        hosts = BuildLedgerWhere(host).Inline();
+        rows.allOf.push_back(host);
     }
-    const int book = q.ledger == QoFormulaCashierBook ? QoLedgerBook2 : 0;
-    where = joined({BuildLedgerWhere(rows).Inline(), BuildLedgerWhere(units).Inline(), hosts, OwnBookRowsWhere(book)});
+    // The cashier book's own rows.
+    LedgerSelection own;
+    own.book = q.ledger == QoFormulaCashierBook ? QoLedgerBook2 : 0;
+    own.reconcile = LedgerSelection::OwnRows;
+    rows.allOf.push_back(own);
     return true;
 }
 
-QString fromWhere(const QoLedgerQuestion& q, const QString& where)
+QString fromWhere(const QoLedgerQuestion& q, const LedgerSelection& rows)
 {
+    const QString where = BuildLedgerWhere(rows).Inline();
     return QStringLiteral(" From ") + tableOf(q.ledger) + (where.isEmpty() ? QString() : QStringLiteral(" Where ") + where);
 }
 
@@ -128,11 +122,11 @@ public:
     int SumAmounts(CQodbs* db, const QoLedgerQuestion& q, bool byKeys, QList<double>& sums) override
     {
         sums.clear();
-        QString where;
-        if (!db || tableOf(q.ledger).isEmpty() || !questionWhere(q, where))
+        LedgerSelection rows;
+        if (!db || tableOf(q.ledger).isEmpty() || !questionRows(q, rows))
             return -1;
-        where = joined({where, BuildLedgerWhere(codesSelection(q.codes)).Inline()});
-        QString sql = QStringLiteral("Select sum(f*%1)").arg(columnOf(q.measure)) + fromWhere(q, where);
+        rows.allOf.push_back(codesSelection(q.codes));
+        QString sql = QStringLiteral("Select sum(f*%1)").arg(columnOf(q.measure)) + fromWhere(q, rows);
         if (byKeys) {
             sql += QStringLiteral(" Group By HDO,KNO");
             for (int k = 0; k < kQoTaggedGroups; ++k)
@@ -150,16 +144,16 @@ public:
     int ListAmounts(CQodbs* db, const QoLedgerQuestion& q, QList<QoLedgerAmount>& rows) override
     {
         rows.clear();
-        QString where;
-        if (!db || tableOf(q.ledger).isEmpty() || !questionWhere(q, where))
+        LedgerSelection selected;
+        if (!db || tableOf(q.ledger).isEmpty() || !questionRows(q, selected))
             return -1;
-        where = joined({where, BuildLedgerWhere(codesSelection(q.codes)).Inline()});
+        selected.allOf.push_back(codesSelection(q.codes));
         // The accounting book numbers its lines within a voucher.
         const QString order = q.ledger == QoFormulaAccountingBook ? QStringLiteral(" Order By YE,T,CER,RN")
                                                                   : QStringLiteral(" Order By YE,T,RN");
         QStringList cols[3];
         const int n = db->QueryColumns(QStringLiteral("Select f,%1,rtrim(T)").arg(columnOf(q.measure))
-                                           + fromWhere(q, where) + order,
+                                           + fromWhere(q, selected) + order,
                                        cols, 3);
         if (n < 0)
             return -1;
@@ -173,17 +167,17 @@ public:
     {
         const QoLedgerCodes& own = sign == 1 ? debit : credit;
         const QoLedgerCodes& other = sign == 1 ? credit : debit;
-        QString where;
-        if (!db || tableOf(q.ledger).isEmpty() || !questionWhere(q, where))
+        LedgerSelection rows;
+        if (!db || tableOf(q.ledger).isEmpty() || !questionRows(q, rows))
             return -1;
         LedgerSelection ownSide = codesSelection(own);
         ownSide.side = sign;
-        const QString otherRows = BuildLedgerWhere(codesSelection(other)).Inline();
         const QString side = QStringLiteral("case when %1 then 1 else 0 end").arg(BuildLedgerWhere(ownSide).Inline());
-        const QString counterpart = otherRows.isEmpty() ? QStringLiteral("1")
-                                                        : QStringLiteral("case when %1 then 1 else 0 end").arg(otherRows);
-        const QString sql = QStringLiteral("Select sum(%1*(%2))").arg(columnOf(q.measure), side) + fromWhere(q, where)
-            + QStringLiteral(" Group By HDO,TT,CER Having sum(%1)>0 And sum(%2)>0").arg(side, counterpart);
+        // The vouchers with a line of the own side and one of the other codes.
+        LedgerGroupSelection paired;
+        paired.withRowsOf = {ownSide, codesSelection(other)};
+        const QString sql = QStringLiteral("Select sum(%1*(%2))").arg(columnOf(q.measure), side) + fromWhere(q, rows)
+            + QStringLiteral(" Group By HDO,TT,CER Having ") + BuildLedgerHaving(paired).Inline();
         QStringList sums;
         if (db->QueryColumns(sql, &sums, 1) < 0)
             return -1;

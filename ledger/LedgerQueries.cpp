@@ -69,16 +69,14 @@ QString BuildBookCondition(int book, const QString& unit, int flag, int reconcil
 
 namespace {
 
-// The period condition of the ledger selection for a year, a month or a date: "=" the whole
-// period, "<=" up to its end, ">=" from its start.
-QString periodCondition(const QString& period, const QString& op)
+// The rows of the periods from one to another, each a year, a month or a date; an empty bound
+// is none.
+LedgerSelection periodRows(const QString& from, const QString& to)
 {
     LedgerSelection s;
-    if (op != QLatin1String("<="))
-        s.from = period;
-    if (op != QLatin1String(">="))
-        s.to = period;
-    return BuildLedgerWhere(s).Inline();
+    s.from = from;
+    s.to = to;
+    return s;
 }
 
 int firstKey(const QList<int>& order)
@@ -149,13 +147,19 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const QString from = shifted(begin);
     const QString to = shifted(end);
 
+    // The period (of several periods, the end tested first), the year up to the period's end,
+    // the whole year.
+    LedgerSelection period = periodRows(from, to);
+    if (from != to) {
+        period = periodRows(QString(), to);
+        period.allOf.push_back(periodRows(from, QString()));
+    }
+    LedgerSelection yearToEnd = periodRows(yearText, yearText);
+    yearToEnd.allOf.push_back(periodRows(QString(), to));
     const QString periods[3] = {
-        from == to ? periodCondition(from, QStringLiteral("="))
-                   : periodCondition(to, QStringLiteral("<=")) + QStringLiteral(" And ")
-                + periodCondition(from, QStringLiteral(">=")),
-        periodCondition(yearText, QStringLiteral("=")) + QStringLiteral(" And ")
-            + periodCondition(to, QStringLiteral("<=")),
-        periodCondition(yearText, QStringLiteral("=")),
+        BuildLedgerWhere(period).Inline(),
+        BuildLedgerWhere(yearToEnd).Inline(),
+        BuildLedgerWhere(periodRows(yearText, yearText)).Inline(),
     };
     // The movements on one side, the rows a period's sums of that side count.
     const auto turnover = [](int side) {
@@ -180,7 +184,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         QString amount = column;
         if (amounts.rangeMode == 2)
             amount = QStringLiteral("case when %1 then %2 else 0 end")
-                         .arg(periodCondition(to, QStringLiteral("<=")), column);
+                         .arg(BuildLedgerWhere(periodRows(QString(), to)).Inline(), column);
         // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
         QString balance = amounts.rangeMode == 2
             ? QStringLiteral("f*%1").arg(amount)
@@ -235,16 +239,14 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     if (kinds.isEmpty())
         return;
 
-    QString where = QStringLiteral("Where ")
-        + (amounts.rangeMode == 2 ? periodCondition(yearText, QStringLiteral("<="))
-                                  : periodCondition(to, QStringLiteral("<=")));
+    // The rows up to the end of the period (of the year, by the range), from its start or the
+    // year's unless the balance is asked, of the summary's selection; the end tested first, as
+    // the statement has always tested it.
+    LedgerSelection rows = periodRows(QString(), amounts.rangeMode == 2 ? yearText : to);
     if (amounts.balanceFlag == 0)
-        where += QStringLiteral(" And ")
-            + (amounts.rangeMode == 0 ? periodCondition(from, QStringLiteral(">="))
-                                      : periodCondition(yearText, QStringLiteral(">=")));
-    const QString summary = BuildSummaryFilter(filter);
-    if (!summary.isEmpty())
-        where += QStringLiteral(" And ") + summary;
+        rows.allOf.push_back(periodRows(amounts.rangeMode == 0 ? from : yearText, QString()));
+    rows.allOf.push_back(SummarySelection(filter));
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
 
     // Only the grouped key columns come back; the others are empty in every entry.
     QList<int> grouped;
@@ -644,13 +646,12 @@ int QueryOpeningBalances(CQodbs* db, const LedgerSelection& movements, bool auxD
     QString sql = QStringLiteral("Select %1 From %2%3 Group By %4")
                       .arg(columns, CCwBill::GetBookTableName(false, book, 0),
                            where.isEmpty() ? QString() : QStringLiteral(" Where ") + where, groups);
-    QStringList having;
-    if (movements.lowest)
-        having << QStringLiteral("sum(MY)>") + QString::number(*movements.lowest - 1e-7, 'f', 7);
-    if (movements.highest)
-        having << QStringLiteral("sum(MY)<") + QString::number(*movements.highest + 1e-7, 'f', 7);
+    LedgerGroupSelection bounded;
+    bounded.lowest = movements.lowest;
+    bounded.highest = movements.highest;
+    const QString having = BuildLedgerHaving(bounded).Inline();
     if (!having.isEmpty())
-        sql += QStringLiteral(" Having ") + having.join(QStringLiteral(" And "));
+        sql += QStringLiteral(" Having ") + having;
     sql += QStringLiteral(" Order By ") + groups;
     const int n = 7 + keys;
     QList<QStringList> result(n);

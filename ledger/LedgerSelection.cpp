@@ -5,6 +5,7 @@
 #include "foundation/database/SqlDialect.h"
 #include "foundation/records/CQords.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -770,6 +771,34 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     appendStatementParts(s, parts);
     appendStoredRowParts(w, s, parts);
+    if (s.reviewStateKept)
+        parts << QStringLiteral("OPR1 Is Not NULL");
+    if (!s.anyOf.empty()) {
+        QStringList terms;
+        QStringList values;
+        for (const LedgerSelection& one : s.anyOf) {
+            const LedgerWhere each = BuildLedgerWhere(one);
+            if (each.IsEmpty()) {
+                terms.clear();
+                break;
+            }
+            terms << u'(' + each.sql + u')';
+            values += each.values;
+        }
+        if (!terms.isEmpty()) {
+            parts << anyOf(terms);
+            w.values += values;
+        }
+    }
+    // Each part of a condition stands in a chain of And as it is, so the conditions of the
+    // others join the chain.
+    for (const LedgerSelection& one : s.allOf) {
+        const LedgerWhere each = BuildLedgerWhere(one);
+        if (!each.IsEmpty()) {
+            parts << each.sql;
+            w.values += each.values;
+        }
+    }
 
     LedgerWhere where;
     where.sql = parts.join(QStringLiteral(" And "));
@@ -921,6 +950,11 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (row.GetDouble(amountPosition(column)) == 0)
             return false;
     }
+    if (!s.anyOf.empty()
+        && std::none_of(s.anyOf.cbegin(), s.anyOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
+        return false;
+    if (!std::all_of(s.allOf.cbegin(), s.allOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
+        return false;
     return storedRowMatches(s, row);
 }
 
@@ -947,6 +981,50 @@ bool Matches(const LedgerSelection& s, const CQords& row, const CQords& other)
     if (!o.account.isEmpty() && account != otherValue(o.account))
         return false;
     return o.accountPrefix.isEmpty() || account.startsWith(otherValue(o.accountPrefix));
+}
+
+LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* driver)
+{
+    LedgerWhere having;
+    QStringList parts;
+    if (g.lowest)
+        parts << QStringLiteral("sum(MY)>") + amountLiteral(*g.lowest - kAmountRoom);
+    if (g.highest)
+        parts << QStringLiteral("sum(MY)<") + amountLiteral(*g.highest + kAmountRoom);
+    if (g.unbalanced)
+        parts << QStringLiteral("abs(Sum(F*MY))>%1").arg(QString::number(kNilAmount));
+    for (const LedgerSelection& rows : g.withRowsOf) {
+        const LedgerWhere each = BuildLedgerWhere(rows);
+        if (each.IsEmpty()) {
+            parts << QStringLiteral("sum(1)>0");
+            continue;
+        }
+        parts << QStringLiteral("sum(case when %1 then 1 else 0 end)>0").arg(each.sql);
+        having.values += each.values;
+    }
+    having.sql = parts.join(QStringLiteral(" And "));
+    if (driver)
+        having.sql = TranslateSqlDialect(having.sql, driver->Engine());
+    return having;
+}
+
+bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
+{
+    double amount = 0;
+    double balance = 0;
+    for (const CQords& row : rows) {
+        amount += row.GetDouble(CCwBill::ColAmount);
+        balance += row.GetLong(CCwBill::ColDirection) * row.GetDouble(CCwBill::ColAmount);
+    }
+    if (g.lowest && !(amount > *g.lowest - kAmountRoom))
+        return false;
+    if (g.highest && !(amount < *g.highest + kAmountRoom))
+        return false;
+    if (g.unbalanced && !(std::fabs(balance) > kNilAmount))
+        return false;
+    return std::all_of(g.withRowsOf.cbegin(), g.withRowsOf.cend(), [&rows](const LedgerSelection& s) {
+        return std::any_of(rows.cbegin(), rows.cend(), [&s](const CQords& row) { return Matches(s, row); });
+    });
 }
 
 QString LinkedAccountsWhere(int book, const QString& alias)

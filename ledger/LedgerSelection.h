@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class CQoDbDriver;
 class CQords;
@@ -136,6 +137,10 @@ struct LedgerSelection {
     // The rows of vouchers not yet reviewed, in whichever book it is asked of (the accounting
     // book and the indicator books review their vouchers, the cashier book does not).
     bool unreviewedOnly = false;
+    // The rows that keep a review state, reviewed or not: a row stored without the reviewer
+    // (NULL) has none. A row in memory reads such a reviewer as empty, so Matches cannot tell
+    // it and keeps every row.
+    bool reviewStateKept = false;
     int flag = -1;
     // The carry-forward flags that count, as digits; a row without a flag counts too. Empty:
     // every flag.
@@ -197,6 +202,15 @@ struct LedgerSelection {
 
     // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
     std::optional<CQoBookFilter> related;
+
+    // The rows any of these selections selects, each by its own parts and book (the alias and
+    // the column names are this selection's); one that selects every row makes the part none.
+    // Empty: no part.
+    std::vector<LedgerSelection> anyOf;
+    // The rows each of these selections selects too, each by its own parts and book: a part
+    // asked of another book than this selection's, or a part this selection already has
+    // (several code patterns of one column). Empty: no part.
+    std::vector<LedgerSelection> allOf;
 
     // ---- The indicator book's own columns (CWBOOK4: CCwBill::ColWord and after) ----
     // Exactly that document word (WNZ), an empty one too; unset: any.
@@ -271,6 +285,20 @@ struct LedgerWhere {
     QString Inline() const;
 };
 
+// Which groups of ledger rows a grouped statement keeps, said by their sums; BuildLedgerHaving
+// writes the condition, Matches answers it for one group's rows in memory. An empty part keeps
+// every group.
+struct LedgerGroupSelection {
+    // The sum of the amounts (MY) above lowest and below highest, each with 1e-7 of room: the
+    // amount bounds of a balance weigh the whole balance, not its rows.
+    std::optional<double> lowest;
+    std::optional<double> highest;
+    // The balance (the amounts by their sides) more than a thousandth either way.
+    bool unbalanced = false;
+    // The groups with a row of each of these selections: the vouchers with a line of either side.
+    std::vector<LedgerSelection> withRowsOf;
+};
+
 // The condition of the selection; empty when it selects every row. With a driver the text is
 // in that engine's SQL, ready to prepare; without one it keeps the neutral markers the
 // connection translates.
@@ -282,6 +310,12 @@ bool Matches(const LedgerSelection& selection, const CQords& row);
 // Whether the ledger row is one the selection selects beside the other table's row, whose
 // columns of the names sameAs gives (without their alias) the parts compare with.
 bool Matches(const LedgerSelection& selection, const CQords& row, const CQords& other);
+
+// The condition of the groups, for a Having; empty when it keeps every group. The driver as
+// for BuildLedgerWhere.
+LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& groups, const CQoDbDriver* driver = nullptr);
+// Whether the rows of one group make a group the selection keeps.
+bool Matches(const LedgerGroupSelection& groups, const QList<CQords>& rows);
 
 // The rows, named by the alias of their book table, whose account is linked between the two
 // books: below a cashier account that names its accounting account (TEL), of the row's unit or

@@ -161,9 +161,14 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
     } else {
         rows.to = period;
     }
-    QString sql = QStringLiteral("Select rtrim(HDO) From %1 Where %2")
-                      .arg(CCwBill::GetBookTableName(false, 1, 0), BuildLedgerWhere(rows).Inline());
-    sql += QStringLiteral(" Group By HDO Having abs(Sum(F*MY))>0.001 Order By HDO");
+    // By the unit as the rows mean it: a NULL or a code with trailing blanks is the unit's row
+    // all the same, which balances with the unit's other rows.
+    const QString ofUnit = QStringLiteral("rtrim(Coalesce(HDO,''))");
+    LedgerGroupSelection unbalanced;
+    unbalanced.unbalanced = true;
+    const QString sql = QStringLiteral("Select %1 From %2 Where %3 Group By %1 Having %4 Order By 1")
+                            .arg(ofUnit, CCwBill::GetBookTableName(false, 1, 0), BuildLedgerWhere(rows).Inline(),
+                                 BuildLedgerHaving(unbalanced).Inline());
     QStringList units;
     const int n = db->QueryColumns(sql, &units, 1);
     if (n < 0) {

@@ -219,6 +219,7 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                           QList<CQords>& out)
 {
     QStringList texts;
+    std::vector<LedgerSelection> selections;
     QStringList conditions;
     QString refusal;
     for (const QString& accountText : accountTexts) {
@@ -237,9 +238,9 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         for (int k = 0; k < kQoTaggedGroups; ++k)
             selection.include[k] = groups.value(k);
         selection.wildcards = true;
-        const QString condition = BuildLedgerWhere(selection).Inline();
         texts << text;
-        conditions << (condition.isEmpty() ? QStringLiteral("1=1") : QStringLiteral("(%1)").arg(condition));
+        selections.push_back(selection);
+        conditions << BuildLedgerWhere(selection).Inline();
     }
     const auto refuse = [&] {
         if (refusal.isEmpty())
@@ -253,14 +254,14 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
     LedgerSelection booked = UnitBookRows(unit);
     booked.voucherClass = 0;
     booked.to = month;
-    const QString source = QStringLiteral(" From CwBook1 Where ") + BuildLedgerWhere(booked).Inline();
+    const QString book = CCwBill::GetBookTableName(false, QoLedgerBook1, 0);
     QString codes = QStringLiteral("rtrim(KNO)");
     QString codeGroups = QStringLiteral("KNO");
     for (int k = 0; k < kCarryGroups; ++k) {
         codes += QStringLiteral(",rtrim(K%1)").arg(k);
         codeGroups += QStringLiteral(",K%1").arg(k);
     }
-    // The sums and whether the group holds an unreviewed row, of the rows with a reviewer field.
+    // The sums and whether the group holds an unreviewed row, of the rows with a review state.
     // A quantity or foreign amount is multiplied only where it is not zero, which most rows'
     // are: the sums are the same, and the statement is no slower than the sum of the amounts.
     const QString sums = QStringLiteral("Sum(f*my),Sum(Case When nu<>0 Then f*nu End),Sum(Case When wb<>0 Then f*wb End),"
@@ -273,14 +274,19 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         QString set = QStringLiteral("1");
         if (chunk.size() > 1) {
             QStringList bits;
-            for (qsizetype b = 0; b < chunk.size(); ++b)
-                bits << QStringLiteral("Case When %1 Then %2 Else 0 End").arg(chunk.at(b), QString::number(qint64(1) << b));
+            for (qsizetype b = 0; b < chunk.size(); ++b) {
+                const QString bit = QString::number(qint64(1) << b);
+                bits << (chunk.at(b).isEmpty() ? bit : QStringLiteral("Case When %1 Then %2 Else 0 End").arg(chunk.at(b), bit));
+            }
             set = bits.join(u'+');
         }
+        LedgerSelection textRows = booked;
+        textRows.reviewStateKept = true;
+        textRows.anyOf.assign(selections.begin() + first, selections.begin() + first + chunk.size());
         // The set is made of the codes alone, which the rows are grouped by: the engine works it
         // out once a group, not once a row.
-        const QString sql = QStringLiteral("Select %1,%2,%3%4 And OPR1 Is Not Null And (%5) Group By %6")
-                                .arg(set, codes, sums, source, chunk.join(QStringLiteral(" Or ")), codeGroups);
+        const QString sql = QStringLiteral("Select %1,%2,%3 From %4 Where %5 Group By %6")
+                                .arg(set, codes, sums, book, BuildLedgerWhere(textRows).Inline(), codeGroups);
         constexpr int kWidth = 1 + 1 + kCarryGroups + 4;
         QStringList cols[kWidth];
         const int rows = db->QueryColumns(sql, cols, kWidth);
@@ -323,9 +329,12 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         const CarryTextSums& part = parts[size_t(p)];
         if (part.unreviewed) {
             // The example the operator is shown is the text's earliest unreviewed voucher.
-            const QString example = db->GetText(QStringLiteral("Min(\a+(\bTT\a+\bCER\a+)\b)") + source
-                                                + QStringLiteral(" And ") + conditions.at(p)
-                                                + QStringLiteral(" And OPR1=''"))
+            LedgerSelection unreviewed = booked;
+            unreviewed.reviewStateKept = true;
+            unreviewed.reviewer = QString();
+            unreviewed.anyOf = {selections.at(size_t(p))};
+            const QString example = db->GetText(QStringLiteral("Min(\a+(\bTT\a+\bCER\a+)\b) From %1 Where %2")
+                                                    .arg(book, BuildLedgerWhere(unreviewed).Inline()))
                                         .trimmed();
             db->SetErrorText(QStringLiteral("还有涉及到科目＜%1＞的凭证未审核，例如：%2第%3号！")
                                  .arg(texts.at(p), FormatDateText(example.left(6)), example.mid(6).trimmed()));

@@ -20,6 +20,7 @@
 #include "vouchers/AutTemplates.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 #include <cmath>
 #include <utility>
@@ -121,6 +122,25 @@ QoVoucherMonthQuestion& voucherMonthQuestion()
     return question;
 }
 
+// The codes of the key column the rows use, in code order, the condition's values bound;
+// false when the book cannot be read.
+bool usedCodes(CQodbs* db, int key, const LedgerWhere& rows, QStringList& codes)
+{
+    const QString sql = QStringLiteral("Select distinct rtrim(K%1) From %2 Where %3 Order By 1")
+                            .arg(key)
+                            .arg(CCwBill::GetBookTableName(false, QoLedgerBook1, 0), rows.sql);
+    QSqlQuery q;
+    if (!db->PrepareCommand(q, sql))
+        return false;
+    for (const QString& value : rows.values)
+        q.addBindValue(value);
+    if (!db->RunCommand(q))
+        return false;
+    while (q.next())
+        codes << q.value(0).toString();
+    return true;
+}
+
 } // namespace
 
 QoVoucherMonthQuestion SetVoucherMonthQuestion(QoVoucherMonthQuestion question)
@@ -168,11 +188,8 @@ int ExpandAuxiliaryCombinations(const QString& accountText, CQodbs* db, const QS
         LedgerSelection used = UnitBookRows(unit);
         used.keysPresent << g;
         used.include[g] = prefixes.join(u';');
-        const QString sql = QStringLiteral("Select distinct rtrim(K%1) From CwBook1 Where %2 Order By 1")
-                                .arg(g)
-                                .arg(BuildLedgerWhere(used).Inline());
         QStringList codes;
-        if (db->QueryColumns(sql, &codes, 1) < 0)
+        if (!usedCodes(db, g, BuildLedgerWhere(used), codes))
             return -1;
         if (codes.isEmpty())
             codes = prefixes.isEmpty() ? QStringList(QString()) : prefixes;

@@ -5,6 +5,7 @@
 #include "foundation/database/QoDbDriver.h"
 #include "ledger/LedgerSelection.h"
 
+#include <QMap>
 #include <QSqlQuery>
 
 #include <array>
@@ -250,6 +251,64 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"reviewed", [](S& s) { s.reviewedOnly = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
         {"reviewed, asked of every book", [](S& s) { s.reviewedInEveryBook = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
         {"not yet reviewed", [](S& s) { s.unreviewedOnly = true; }, {"2", "7"}},
+        {"a review state kept, reviewed or not", [](S& s) { s.reviewStateKept = true; },
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"any of several selections",
+         [](S& s) {
+             S account;
+             account.IncludeExactly(S::KeyAccount, "2001");
+             S unit;
+             unit.IncludeExactly(S::KeyUnit, "02");
+             s.anyOf = {account, unit};
+         },
+         {"4", "5"}},
+        {"any of several selections within the others' parts",
+         [](S& s) {
+             s.unit = "01";
+             S account;
+             account.IncludeExactly(S::KeyAccount, "10_1");
+             S number;
+             number.number = "J0006";
+             s.anyOf = {account, number};
+         },
+         {"6", "7"}},
+        {"any of several selections, one of them every row",
+         [](S& s) {
+             S account;
+             account.IncludeExactly(S::KeyAccount, "2001");
+             s.anyOf = {account, S()};
+         },
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"each of several selections, one code pattern of a column and another",
+         [](S& s) {
+             s.include[S::KeyAccount] = "1";
+             S second;
+             second.include[S::KeyAccount] = "100";
+             S third;
+             third.include[S::KeyAccount] = "10?1";
+             third.wildcards = true;
+             s.allOf = {second, third, S()};
+         },
+         {"1", "2", "4", "6", "8"}},
+        {"each of several selections, each of its own book",
+         [](S& s) {
+             s.reviewedOnly = true;
+             S own;
+             own.book = QoLedgerBook2;
+             own.reconcile = S::OwnRows;
+             s.allOf = {own};
+         },
+         {"1", "3"}, QoLedgerBook2},
+        {"cashier: any of several selections of the book's own parts",
+         [](S& s) {
+             S notYet;
+             notYet.book = QoLedgerBook2;
+             notYet.reconcile = S::OwnNotYet;
+             S document;
+             document.document = "10045";
+             s.anyOf = {notYet, document};
+         },
+         {"2", "3"}, QoLedgerBook2},
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
         {"flags among digits, a row without one counts", [](S& s) { s.flags = "1"; }, {"3", "7"}},
         {"flags among several digits", [](S& s) { s.flags = "02"; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
@@ -863,6 +922,80 @@ TEST_P(LedgerSelectionTest, AVouchersColumnsOfOtherNamesAreReadWhereTheTableKeep
                       .toStdString(),
                   want);
         EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
+    }
+}
+
+// A row stored without its reviewer keeps no review state; read as a row it has an empty
+// reviewer, as a row not yet reviewed has.
+TEST_P(LedgerSelectionTest, AReviewerStoredAsNothingKeepsNoReviewState)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set OPR1=NULL Where CER='J0002'").arg(table(QoLedgerBook1))));
+    LedgerSelection kept;
+    kept.reviewStateKept = true;
+    const QStringList others{"J0001", "J0003", "J0004", "J0005", "J0006", "J0007", "J0008", "J0009"};
+    EXPECT_EQ(bound(kept), others);
+    EXPECT_EQ(inlined(kept), others);
+    LedgerSelection unreviewed;
+    unreviewed.reviewer = QString();
+    EXPECT_EQ(bound(unreviewed), (QStringList{"J0002", "J0007"}));
+    unreviewed.reviewStateKept = true;
+    EXPECT_EQ(bound(unreviewed), QStringList{"J0007"});
+}
+
+// The groups a grouped statement keeps by their sums, asked of the book and of the rows in
+// memory grouped alike.
+TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
+{
+    using G = LedgerGroupSelection;
+    struct Case {
+        const char* name;
+        std::function<void(G&)> set;
+        QStringList expected; // the groups' codes
+        int book = QoLedgerBook1;
+        int key = CCwBill::ColUnit; // the column the rows are grouped by
+    };
+    const auto side = [](int f) {
+        LedgerSelection s;
+        s.side = f;
+        return s;
+    };
+    LedgerSelection bank;
+    bank.IncludeExactly(LedgerSelection::KeyAccount, "1002");
+    const Case cases[] = {
+        {"every group", [](G&) {}, {"", "01", "0101", "011", "02"}},
+        {"amounts above a bound", [](G& g) { g.lowest = 142.5; }, {"0101", "02"}},
+        {"amounts below a bound, the bound with its room", [](G& g) { g.highest = 142; }, {"", "01", "011"}},
+        {"amounts within bounds", [](G& g) { g.lowest = 100; g.highest = 300; }, {"01", "0101"}},
+        {"unbalanced units", [](G& g) { g.unbalanced = true; }, {"", "01", "0101", "011", "02"}},
+        {"cashier: a voucher of nothing balances", [](G& g) { g.unbalanced = true; }, {"C0000", "C0001", "C0002", "C0003"},
+         QoLedgerBook2, CCwBill::ColNumber},
+        {"with a line of either side", [&](G& g) { g.withRowsOf = {side(1), side(-1)}; }, {"01", "0101"}},
+        {"with a line of the bank and of every row", [&](G& g) { g.withRowsOf = {bank, LedgerSelection()}; }, {"0101"}},
+        {"a credit line and an amount above a bound", [&](G& g) { g.lowest = 200; g.withRowsOf = {side(-1)}; }, {"0101"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G g;
+        c.set(g);
+        const QString key = c.key == CCwBill::ColNumber ? QStringLiteral("CER") : QStringLiteral("HDO");
+        const LedgerWhere having = BuildLedgerHaving(g, db.GetDriver());
+        const QString sql = QStringLiteral("Select rtrim(Coalesce(%1,'')) From %2 Group By %1").arg(key, table(c.book))
+            + (having.IsEmpty() ? QString() : QStringLiteral(" Having ") + having.sql) + QStringLiteral(" Order By 1");
+        EXPECT_EQ(query(sql, having.values), c.expected) << "bound";
+        const QString inlined = BuildLedgerHaving(g).Inline();
+        EXPECT_EQ(column(QStringLiteral("Select rtrim(Coalesce(%1,'')) From %2 Group By %1").arg(key, table(c.book))
+                         + (inlined.isEmpty() ? QString() : QStringLiteral(" Having ") + inlined)
+                         + QStringLiteral(" Order By 1")),
+                  c.expected)
+            << "written in";
+        QMap<QString, QList<CQords>> groups;
+        for (const CQords& r : std::as_const(rows[c.book]))
+            groups[r.GetStr(c.key).trimmed()] << r;
+        QStringList kept;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            if (Matches(g, it.value()))
+                kept << it.key();
+        EXPECT_EQ(kept, c.expected) << "in memory";
     }
 }
 

@@ -206,6 +206,20 @@ TEST_P(PeriodChecksTest, BookBalanceByPeriodAndOpening)
     }
 }
 
+// A row of no unit stored as NULL rather than empty is a row of the book of no unit all the
+// same: it balances with the empty unit's rows, not as a unit of its own.
+TEST_P(PeriodChecksTest, ANullUnitBalancesWithTheEmptyOne)
+{
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("1001"), 1, 80);
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("2001"), -1, 80);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set HDO=NULL Where KNO='2001'")));
+    QString status;
+    QString message;
+    EXPECT_EQ(CheckBookBalance(&db, QString(), QStringLiteral("202303"), QString(), false, &status, &message), 1);
+    EXPECT_EQ(status, QStringLiteral("平"));
+    EXPECT_EQ(message, QString());
+}
+
 TEST_P(PeriodChecksTest, BookBalanceThatCannotBeReadFails)
 {
     QString status;
