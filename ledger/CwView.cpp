@@ -1,6 +1,7 @@
 #include "ledger/CwView.h"
 
 #include "accounts/CQoPrj.h"
+#include "accounts/Wbr.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -15,7 +16,6 @@
 #include "shell/ModuleIds.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
-#include "sysadmin/Wbr.h"
 #include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 

@@ -3,6 +3,7 @@
 #include "accounts/AccountCombos.h"
 #include "accounts/CWbt.h"
 #include "accounts/ListDlgButtons.h"
+#include "accounts/Wbr.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
@@ -14,7 +15,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
-#include "sysadmin/Wbr.h"
 
 #include <QComboBox>
 #include <QGridLayout>

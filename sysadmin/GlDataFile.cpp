@@ -3,6 +3,7 @@
 #include "accounts/CGzImage.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
+#include "accounts/Wbr.h"
 #include "calculator/QoVar.h"
 #include "codetables/CQodw.h"
 #include "codetables/CTabOpr.h"
@@ -29,7 +30,6 @@
 #include "shell/SysTab.h"
 #include "sysadmin/IncomeTax.h"
 #include "sysadmin/QoExcusive.h"
-#include "sysadmin/Wbr.h"
 
 #include <vector>
 

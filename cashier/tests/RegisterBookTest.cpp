@@ -1,6 +1,7 @@
 #include "CashierFixture.h"
 #include "RegisterDocFixture.h"
 
+#include "accounts/Wbr.h"
 #include "cashier/CwJzDlg.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/util/NumberText.h"
@@ -11,7 +12,6 @@
 #include "cashier/YsBank.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
-#include "sysadmin/Wbr.h"
 #include "views/FormAreas.h"
 #include "views/ViewListBox.h"
 

@@ -1,9 +1,9 @@
 #include "VoucherFixture.h"
 
+#include "accounts/Wbr.h"
 #include "ledger/CwDoc.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CwView.h"
-#include "sysadmin/Wbr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sysadmin/tests/SysAdminFixture.h"
 
-#include "sysadmin/Wbr.h"
+#include "accounts/Wbr.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "accounts/CMryLib.h"
 #include "accounts/CMryLibDlg.h"
+#include "accounts/Wbr.h"
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/MessageSink.h"
-#include "sysadmin/Wbr.h"
 #include "views/PaperSizes.h"
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"

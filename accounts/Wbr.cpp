@@ -1,4 +1,4 @@
-#include "sysadmin/Wbr.h"
+#include "accounts/Wbr.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
