@@ -6,10 +6,23 @@
 
 namespace {
 
-void countFailure(int* failed)
+// Writes each item in a transaction of its own: write does the item's work and commits, true
+// when it did; a false one is rolled back and counted. false when a transaction could not begin:
+// the run stops there.
+template <typename Items, typename Write>
+bool eachInItsOwnTransaction(CQodbs* db, Items&& items, int* failed, Write write)
 {
-    if (failed)
-        ++*failed;
+    for (auto& item : items) {
+        CQoTransaction trans(db);
+        if (!trans)
+            return false;
+        if (write(item, trans))
+            continue;
+        trans.Rollback(false);
+        if (failed)
+            ++*failed;
+    }
+    return true;
 }
 
 } // namespace
@@ -26,68 +39,43 @@ QList<CZwpp> PairingsFromLines(const QStringList& lines)
 
 bool SaveAccountPairingsEach(CQodbs* db, const QList<CZwpp>& pairings, QList<CZwpp>* saved, int* failed)
 {
-    for (const CZwpp& p : pairings) {
-        CQoTransaction trans(db);
-        if (!trans)
-            return false;
+    return eachInItsOwnTransaction(db, pairings, failed, [&](const CZwpp& p, CQoTransaction& trans) {
         CZwpp pairing(p);
-        if (CQordsSql::Validate(pairing, db, 0) && pairing.SaveAccountPairing(db, true, CZwpp()) && trans.Commit()) {
-            if (saved)
-                *saved << pairing;
-            continue;
-        }
-        trans.Rollback(false);
-        countFailure(failed);
-    }
-    return true;
+        if (!CQordsSql::Validate(pairing, db, 0) || !pairing.SaveAccountPairing(db, true, CZwpp()) || !trans.Commit())
+            return false;
+        if (saved)
+            *saved << pairing;
+        return true;
+    });
 }
 
 void DeleteAccountPairingsEach(CQodbs* db, QList<CZwpp>& pairings, int* failed)
 {
-    for (CZwpp& pairing : pairings) {
-        CQoTransaction trans(db);
-        if (!trans)
-            return;
-        if (pairing.DeleteAccountPairing(db) && trans.Commit())
-            continue;
-        trans.Rollback(false);
-        countFailure(failed);
-    }
+    eachInItsOwnTransaction(db, pairings, failed, [&](CZwpp& pairing, CQoTransaction& trans) {
+        return pairing.DeleteAccountPairing(db) && trans.Commit();
+    });
 }
 
 bool SaveAccountRulesFromLines(CQodbs* db, const QStringList& lines, QList<CZwPrjRuler>* saved, int* failed)
 {
-    for (const QString& line : lines) {
-        CQoTransaction trans(db);
-        if (!trans)
-            return false;
+    return eachInItsOwnTransaction(db, lines, failed, [&](const QString& line, CQoTransaction& trans) {
         CZwPrjRuler rule;
-        const bool parsed = line.split(u'\t').size() == 3 + rule.GetValueCount();
-        if (parsed)
-            rule.FromText(line, u'\t');
-        else
+        if (line.split(u'\t').size() != 3 + rule.GetValueCount()) {
             db->SetErrorText(QStringLiteral("粘贴的内容不是分录科目组合规则"));
-        if (parsed && CQordsSql::Validate(rule, db, 0) && rule.SaveAccountRule(db, true, CZwPrjRuler())
-            && trans.Commit()) {
-            if (saved)
-                *saved << rule;
-            continue;
+            return false;
         }
-        trans.Rollback(false);
-        countFailure(failed);
-    }
-    return true;
+        rule.FromText(line, u'\t');
+        if (!CQordsSql::Validate(rule, db, 0) || !rule.SaveAccountRule(db, true, CZwPrjRuler()) || !trans.Commit())
+            return false;
+        if (saved)
+            *saved << rule;
+        return true;
+    });
 }
 
 void DeleteAccountRulesEach(CQodbs* db, QList<CZwPrjRuler>& rules, int* failed)
 {
-    for (CZwPrjRuler& rule : rules) {
-        CQoTransaction trans(db);
-        if (!trans)
-            return;
-        if (rule.DeleteAccountRule(db) && trans.Commit())
-            continue;
-        trans.Rollback(false);
-        countFailure(failed);
-    }
+    eachInItsOwnTransaction(db, rules, failed, [&](CZwPrjRuler& rule, CQoTransaction& trans) {
+        return rule.DeleteAccountRule(db) && trans.Commit();
+    });
 }
