@@ -639,19 +639,6 @@ struct MadeFolders {
 
 } // namespace
 
-QString CheckNewBookPassword(const QString& password, const QString& confirm)
-{
-    QString folded;
-    QString foldedConfirm;
-    if (password.isEmpty())
-        return QStringLiteral("管理员密码不能为空！");
-    if (!FoldPassword(password, folded))
-        return QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength);
-    if (!FoldPassword(confirm, foldedConfirm) || folded != foldedConfirm)
-        return QStringLiteral("两次输入不一致！请重新确认。");
-    return QString();
-}
-
 bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, CQoNewBookResult& result)
 {
     result = CQoNewBookResult();
@@ -664,7 +651,7 @@ bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, 
     if (app == nullptr)
         return fail(QStringLiteral("程序未初始化！"));
     // A password the administrator cannot be given would fail the run only once it is filled.
-    if (const QString why = CheckNewBookPassword(request.password, request.password); !why.isEmpty())
+    if (const QString why = RefuseAdministratorPassword(request.password, request.password); !why.isEmpty())
         return fail(why);
     QString finalName;
     BuildDataFileName(finalName, 0, request.folder, QStringLiteral("%1").arg(request.year, 4, 10, QLatin1Char('0')));

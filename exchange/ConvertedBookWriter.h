@@ -59,12 +59,8 @@ struct CQoNewBookResult {
     QStringList passedOver; // the rows left out
 };
 
-// Why the administrator of a new data file cannot get the password, "" when he can: a password
-// is given, keeps the rule of passwords (FoldPassword) and was typed the same twice.
-QString CheckNewBookPassword(const QString& password, const QString& confirm);
-
 // One year into a new data file "<folder>/<year>.<ext>": the password checked
-// (CheckNewBookPassword) before anything is made; built under a temporary name with every
+// (RefuseAdministratorPassword) before anything is made; built under a temporary name with every
 // module's tables and first rows; filled, the administrator "101" made sure of ("管理员" when the
 // filler left none) and given the password, all in one transaction; then the version marks and
 // only then the final name. A failure anywhere leaves no file and no folder it made.

@@ -299,7 +299,7 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
 
     // The password before any question: the new data file never starts with an administrator
     // anyone could log in as, and no answer is asked for a run that could not go on.
-    if (const QString why = CheckNewBookPassword(request.password, request.confirm); !why.isEmpty())
+    if (const QString why = RefuseAdministratorPassword(request.password, request.confirm); !why.isEmpty())
         return refuse(why);
 
     const bool replacing = existing.exists();

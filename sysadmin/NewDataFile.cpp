@@ -144,15 +144,9 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     const QString& finalName = place.finalName;
 
     // A new data file never starts with an administrator anyone could log in as.
-    QString folded;
-    QString foldedConfirm;
-    if (input.password.isEmpty())
-        return refuse(QStringLiteral("管理员密码不能为空！"), QoNewFileField::Password, result);
-    if (!FoldPassword(input.password, folded))
-        return refuse(QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength),
-                      QoNewFileField::Password, result);
-    if (!FoldPassword(input.confirm, foldedConfirm) || folded != foldedConfirm)
-        return refuse(QStringLiteral("两次输入不一致！请重新确认。"), QoNewFileField::Confirm, result);
+    bool atConfirm = false;
+    if (const QString why = RefuseAdministratorPassword(input.password, input.confirm, &atConfirm); !why.isEmpty())
+        return refuse(why, atConfirm ? QoNewFileField::Confirm : QoNewFileField::Password, result);
 
     if (place.exists)
         return refuse(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName), QoNewFileField::Year, result);

@@ -4,6 +4,7 @@
 #include "exchange/ConvertedBookWriter.h"
 
 #include "accounts/CQoPrj.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
@@ -830,10 +831,10 @@ TEST_F(NewBookFileTest, APasswordTheAdministratorCannotHaveMakesNothing)
         EXPECT_EQ(result.error, c.why);
         EXPECT_FALSE(filled);
         EXPECT_FALSE(QFileInfo::exists(request.folder));
-        EXPECT_EQ(CheckNewBookPassword(c.password, c.password), c.why);
+        EXPECT_EQ(RefuseAdministratorPassword(c.password, c.password), c.why);
     }
-    EXPECT_EQ(CheckNewBookPassword(QStringLiteral("abc123"), QStringLiteral("ABC123")), QString());
-    EXPECT_EQ(CheckNewBookPassword(QStringLiteral("abc123"), QStringLiteral("abc124")),
+    EXPECT_EQ(RefuseAdministratorPassword(QStringLiteral("abc123"), QStringLiteral("ABC123")), QString());
+    EXPECT_EQ(RefuseAdministratorPassword(QStringLiteral("abc123"), QStringLiteral("abc124")),
               QStringLiteral("两次输入不一致！请重新确认。"));
 }
 

@@ -408,6 +408,24 @@ bool FoldPassword(const QString& typed, QString& folded)
     return true;
 }
 
+QString RefuseAdministratorPassword(const QString& password, const QString& confirm, bool* atConfirm)
+{
+    if (atConfirm)
+        *atConfirm = false;
+    QString folded;
+    QString foldedConfirm;
+    if (password.isEmpty())
+        return QStringLiteral("管理员密码不能为空！");
+    if (!FoldPassword(password, folded))
+        return QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength);
+    if (!FoldPassword(confirm, foldedConfirm) || folded != foldedConfirm) {
+        if (atConfirm)
+            *atConfirm = true;
+        return QStringLiteral("两次输入不一致！请重新确认。");
+    }
+    return QString();
+}
+
 QString HashPassword(const QString& typed)
 {
     QString folded;

@@ -89,6 +89,10 @@ inline constexpr int kQoPasswordMaxLength = 9;
 // The typed password in the form it is checked in; false when it breaks the length or
 // character rule.
 bool FoldPassword(const QString& typed, QString& folded);
+// Why an administrator cannot be given the password typed twice, "" when he can: a password is
+// given, keeps the rule above and was typed the same twice (letter case aside). *atConfirm is
+// set true when the second typing is the fault.
+QString RefuseAdministratorPassword(const QString& password, const QString& confirm, bool* atConfirm = nullptr);
 // The stored form of a typed password, or "" when the password breaks the rule.
 QString HashPassword(const QString& typed);
 // The Argon2 costs new hashes are made with, and that a stored hash is held to: the library's
