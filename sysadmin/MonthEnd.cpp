@@ -9,7 +9,6 @@
 #include "foundation/util/CommandRefusal.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
-#include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
@@ -24,21 +23,6 @@
 namespace {
 
 constexpr int kMonthEndRight = 14;
-
-int yearOf(const QString& period)
-{
-    return StrToInt(period.left(4));
-}
-
-int monthOf(const QString& period)
-{
-    return StrToInt(period.mid(4, 2));
-}
-
-QString shown(const QString& period)
-{
-    return FormatDateText(period);
-}
 
 int dataFileYear()
 {
@@ -181,15 +165,19 @@ int CVrlMonthEndDlg::CloseMonth()
             return 0;
         }
     }
+    int nextYear = 0;
+    int nextMonth = 0;
+    int day = 0;
+    SplitDateText(next, nextYear, nextMonth, day);
     CQoQuestion question;
-    bool go = AskAndRetry(question, [&] { return app->ConfirmWithModules(db, yearOf(next), monthOf(next), &question); }) != 0;
+    bool go = AskAndRetry(question, [&] { return app->ConfirmWithModules(db, nextYear, nextMonth, &question); }) != 0;
     go = go && QoAskQuestion(QStringLiteral("结账后，将不能操纵本月数据。\n立即结账吗？"), QoMsgYesNoCancel) == QoAnswerYes;
     if (!go) {
         if (db->IsLocalDataFile())
             db->Reopen();
         return 0;
     }
-    if (!WriteClosedPeriod(db, ClosedPeriodAfterClosing(closed), QStringLiteral("%1月结").arg(shown(next)))) {
+    if (!WriteClosedPeriod(db, ClosedPeriodAfterClosing(closed), QStringLiteral("%1月结").arg(FormatDateText(next)))) {
         db->ShowLastError();
         return 0;
     }
@@ -203,8 +191,8 @@ void CVrlMonthEndDlg::OnCancelMonthEnd()
     m_cancel->setEnabled(false);
     const QString closed = GetClosedPeriodText();
     const QString last = NormalizeClosedPeriod(closed);
-    if (QoAskQuestion(QStringLiteral("真的要取消%1的月结吗？").arg(shown(last)), QoMsgYesNoCancel) == QoAnswerYes
-        && !WriteClosedPeriod(Db(), ClosedPeriodAfterCancelling(closed), QStringLiteral("取消%1的月结").arg(shown(last))))
+    if (QoAskQuestion(QStringLiteral("真的要取消%1的月结吗？").arg(FormatDateText(last)), QoMsgYesNoCancel) == QoAnswerYes
+        && !WriteClosedPeriod(Db(), ClosedPeriodAfterCancelling(closed), QStringLiteral("取消%1的月结").arg(FormatDateText(last))))
         Db()->ShowLastError();
     UpdateButtons();
 }
