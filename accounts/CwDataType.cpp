@@ -387,10 +387,7 @@ bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)
 {
     const int b = Base();
     if (item.documentItem) {
-        // Of the consolidation group only the documents of the consolidation subsystem open
-        // yet; 年初余额调整 shares a template with a document already built.
-        if (item.parentKey == b + 90 && item.key != 119 && item.key != 502 && item.key != 504 && item.key != 505)
-            return false;
+        // 年初余额调整 opens the opening balances' window on its internal-transaction part.
         return FindTemplate(item.key) != nullptr;
     }
     const int k = item.key - b;

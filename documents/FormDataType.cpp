@@ -349,8 +349,11 @@ void CFormDataType::FillTree(QTreeWidget* tree, QTreeWidgetItem* top)
                 ctrl->SetItemImage(node, entry.icon ? ctrl->GetIconIndex(unsigned(entry.icon)) : kTreeImageFolder);
             const bool on = menuRights ? !isDenied(entry) : entry.rightGranted != 0;
             SetTreeItemStateImage(node, on ? 3 : 1);
-            if (!menuRights && !entry.available)
+            if (!menuRights && !entry.available) {
                 node->setFlags(node->flags() & ~Qt::ItemIsEnabled);
+                // A greyed item says why it does not open.
+                node->setToolTip(0, QStringLiteral("本程序未提供“%1”").arg(entry.caption));
+            }
             if (entry.key != parentKey)
                 addChildren(node, entry.key);
         }

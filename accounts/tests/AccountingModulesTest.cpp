@@ -112,8 +112,11 @@ protected:
             const QTreeWidgetItem* child = node->child(i);
             const QString p = path.isEmpty() ? child->text(0) : path + u'/' + child->text(0);
             out << p;
-            if (!(child->flags() & Qt::ItemIsEnabled))
+            if (!(child->flags() & Qt::ItemIsEnabled)) {
                 disabled << p;
+                // A greyed item says why it does not open.
+                EXPECT_EQ(child->toolTip(0), QStringLiteral("本程序未提供“%1”").arg(child->text(0))) << p.toStdString();
+            }
             walk(child, p, out, disabled);
         }
     }

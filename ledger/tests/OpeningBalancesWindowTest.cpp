@@ -3,13 +3,18 @@
 #include "accounts/CCwPrjDlg.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/Help.h"
+#include "codetables/CQodw.h"
 #include "codetables/CQosetTree.h"
+#include "controls/dialogs/CTreeCombo.h"
 #include "documents/DocTemplate.h"
+#include "documents/FormDataType.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CwPrjDoc.h"
 #include "ledger/CwPrjView.h"
+#include "shell/QoDataType.h"
 #include "shell/QoMainFrm.h"
 #include "shell/SysTab.h"
+#include "tests/support/FunctionTree.h"
 #include "views/ViewListBox.h"
 
 #include <QCoreApplication>
@@ -18,6 +23,7 @@
 #include <QSplitter>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -130,6 +136,67 @@ TEST_P(OpeningBalancesWindowTest, TheTreeDeletesTheBalancesShown)
     EXPECT_EQ(openingCount(), 0) << told.join(u'|').toStdString();
     ASSERT_EQ(doc->RowCount(), 1);
     EXPECT_DOUBLE_EQ(doc->Rows()[0].value(amount).toDouble(), 0);
+}
+
+// 合并报表 › 年初余额调整 opens the same window on the balances held against one external group
+// unit: the unit chosen above the tree goes into every row saved, and 年初余额 leaves those rows
+// out.
+TEST_P(OpeningBalancesWindowTest, TheConsolidationItemEditsTheBalancesHeldAgainstAGroupUnit)
+{
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202300");
+    CQodw unit;
+    unit.SetCode(QStringLiteral("01"));
+    unit.SetName(QStringLiteral("甲公司"));
+    unit.GetStr(CQodw::ColShortName) = QStringLiteral("甲");
+    unit.GetLong(CQodw::ColLevel) = 1;
+    ASSERT_EQ(CQordsSql::Insert(unit, &db, 1), 1) << db.GetLastError().toStdString();
+    frame->show();
+
+    auto* books = dynamic_cast<CFormDataType*>(FindDataType(1));
+    ASSERT_NE(books, nullptr);
+    books->RegisterTemplates();
+    QTreeWidget functions;
+    auto* top = new QTreeWidgetItem(&functions, QStringList(books->Caption()));
+    books->FillTree(&functions, top);
+    QTreeWidgetItem* item = FindTreeItem(top, QStringLiteral("合并报表/年初余额调整"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->flags() & Qt::ItemIsEnabled);
+    ASSERT_EQ(books->OpenTreeItem(item, 1), 1) << told.join(u'|').toStdString();
+
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    auto* child = qobject_cast<CCwPrjChildFrm*>(frame->MdiArea()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    QCoreApplication::processEvents();
+    CCwPrjFormView* pane = child->TreeView();
+    CCwPrjDoc* doc = pane->PrjDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->IsInternal(), 1);
+    ASSERT_NE(pane->CounterpartCombo(), nullptr);
+    // The units hang below the all-units entry.
+    ASSERT_NE(pane->CounterpartCombo()->SelectByText(QStringLiteral(" 全部\n01 甲公司")), nullptr);
+    pane->OnCounterpartCloseUp();
+    EXPECT_EQ(doc->CounterpartCode(), QStringLiteral("01"));
+
+    selectNode(pane->Tree(), QStringLiteral("1001"));
+    ASSERT_EQ(doc->AccountCode(), QStringLiteral("1001"));
+    ASSERT_EQ(doc->RowCount(), 1);
+    doc->Rows()[0][doc->ShownColumnIndex(CCwPrjDoc::KindAmount)] = QStringLiteral("40");
+    ASSERT_EQ(doc->SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(db.CountRecords(QStringLiteral("CWBOOK1"), QString(),
+                              QStringLiteral("Where ye='0' And KNO='1001' And HB='01' And MY=40")),
+              1);
+
+    frame->MdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    auto* plain = qobject_cast<CCwPrjDoc*>(OpenOpeningBalances(1));
+    ASSERT_NE(plain, nullptr) << told.join(u'|').toStdString();
+    EXPECT_EQ(plain->IsInternal(), 0);
+    auto* plainChild = qobject_cast<CCwPrjChildFrm*>(frame->MdiArea()->subWindowList().first());
+    ASSERT_NE(plainChild, nullptr);
+    selectNode(plainChild->TreeView()->Tree(), QStringLiteral("1001"));
+    ASSERT_EQ(plain->RowCount(), 1);
+    EXPECT_DOUBLE_EQ(plain->Rows()[0].value(plain->ShownColumnIndex(CCwPrjDoc::KindAmount)).toDouble(), 0);
 }
 
 // A staff code typed into the staff column of an account that carries staff and taken from its

@@ -285,7 +285,7 @@ TEST_P(ConfirmationWindowTest, DocumentKeepsItsFiltersAndNeedsExternalUnits)
 }
 
 // The consolidation items of the function tree open once their templates are installed;
-// 年初余额调整 stays disabled.
+// 年初余额调整 opens the opening balances' window, which the ledger installs.
 TEST_P(ConfirmationWindowTest, ConsolidationItemsAreEnabled)
 {
     struct Unregister {
@@ -307,7 +307,7 @@ TEST_P(ConfirmationWindowTest, ConsolidationItemsAreEnabled)
                              "内部交易现金流量台账", "合并现金流量表", "年初余额调整"}) {
         QTreeWidgetItem* found = FindTreeItem(top, QStringLiteral("合并报表/") + QString::fromUtf8(item));
         ASSERT_NE(found, nullptr) << item;
-        EXPECT_EQ(bool(found->flags() & Qt::ItemIsEnabled), std::string(item) != "年初余额调整") << item;
+        EXPECT_TRUE(found->flags() & Qt::ItemIsEnabled) << item;
     }
 }
 
