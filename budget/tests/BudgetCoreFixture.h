@@ -38,7 +38,8 @@ public:
 // application object: operator 001 signed in with every right, operators 001 and 002 on
 // file, months closed up to 2022. Questions are answered with `answer` and recorded in
 // `asked`; messages go to `told`. BudgetRecordTest (BudgetRecordFixture.h) makes the same
-// data file with the product, for the windows.
+// data file with the product, for the windows; BudgetTablesTest (BudgetTablesFixture.h) has the
+// indicator tables alone, for the cases that need no voucher data file.
 class BudgetCoreTest : public BudgetRows<VoucherCoreTest> {
 protected:
     void SetUp() override
