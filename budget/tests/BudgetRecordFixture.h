@@ -1,11 +1,9 @@
 #pragma once
 
-#include "BudgetRows.h"
+#include "BudgetCoreFixture.h"
 #include "vouchers/tests/VoucherDocFixture.h"
 
 #include "budget/BudgetInstall.h"
-#include "budget/CYsZb.h"
-#include "budget/CYsZbText.h"
 #include "controls/app/CtrlIds.h"
 #include "shell/ModuleDataTypes.h"
 #include "views/ViewDialogs.h"
@@ -14,16 +12,6 @@
 
 #include <functional>
 #include <memory>
-
-// A budget module that keeps the budget items, the indicator book and the notice texts.
-class CBudgetTestModule : public CQoDataType {
-public:
-    void RegisterTemplates() override { SetIdentity(QoModuleBudget, QStringLiteral("预算"), 309); }
-    void GetTables(QList<CQoTable>& out) override
-    {
-        out << CQoTable{QoAccountProject, CQoPrj()} << CQoTable{QoLedgerBook4, CYsZb()} << CQoTable{0, CYsZbText()};
-    }
-};
 
 // The voucher data file of 2023 (operator 001, months closed up to 2022) with the indicator
 // book, the budget items and the notice texts.

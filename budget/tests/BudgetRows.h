@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "budget/CYsZb.h"
+#include "budget/DocumentWords.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
@@ -77,5 +78,28 @@ protected:
         hooks.startYear = [year] { return year; };
         hooks.currentYear = [year] { return year; };
         SetQoDataFileHooks(hooks);
+    }
+    // The registered document-number words, sorted.
+    QStringList words()
+    {
+        QStringList out;
+        EXPECT_GE(LoadDocumentWords(&this->db, out), 0) << this->error().toStdString();
+        out.sort();
+        return out;
+    }
+    // The operation log as "task|text", sorted: lines written within one second have no order.
+    QStringList logLines()
+    {
+        QStringList cols[2];
+        this->db.QueryColumns(QStringLiteral("Select nTaskID,sNote From QoLog"), cols, 2);
+        QStringList out;
+        for (qsizetype i = 0; i < cols[0].size(); ++i)
+            out << cols[0][i] + u'|' + cols[1][i];
+        return sorted(out);
+    }
+    static QStringList sorted(QStringList texts)
+    {
+        texts.sort();
+        return texts;
     }
 };

@@ -1,6 +1,11 @@
-#include "IndicatorFixture.h"
+#include "BudgetCoreFixture.h"
+
+#include "foundation/database/QoTransaction.h"
 
 #include <functional>
+
+// The check without the program's windows.
+class IndicatorTest : public IndicatorCoreTest {};
 
 namespace {
 
