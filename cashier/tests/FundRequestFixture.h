@@ -82,6 +82,33 @@ protected:
         return b;
     }
     void store(CQBkBill b) { ASSERT_EQ(CQordsSql::Insert(b, &db, 0), 1) << error().toStdString(); }
+    // Bills 0001 to 0005 of April, each one step further: 0001 unsigned, 0002 reviewed by 002, 0003
+    // approved by 003 too, 0004 signed by 004 as well and 0005 allocated as bill 0001; their
+    // applicants 0101, 0102, 0201, 0101 and 0101.
+    void storeBillsOfEachStep()
+    {
+        const struct {
+            const char* number;
+            const char* applicant;
+            const char* signers; // OPNO1 .. OPNO3 and BkDH, "-" for empty
+        } bills[] = {
+            {"0001", "0101", "- - - -"},
+            {"0002", "0102", "002 - - -"},
+            {"0003", "0201", "002 003 - -"},
+            {"0004", "0101", "002 003 004 -"},
+            {"0005", "0101", "002 003 004 0001"},
+        };
+        for (const auto& b : bills) {
+            CQBkBill bill = request(QString::fromLatin1(b.number), 10);
+            bill.GetStr(CQBkBill::ColAux0 + 2) = QString::fromLatin1(b.applicant);
+            const QStringList signers = QString::fromLatin1(b.signers).split(u' ');
+            const int columns[] = {CQBkBill::ColStep1, CQBkBill::ColStep1 + 1, CQBkBill::ColStep1 + 2,
+                                   CQBkBill::ColAllocation};
+            for (int i = 0; i < 4; ++i)
+                bill.GetStr(columns[i]) = signers.at(i) == QLatin1String("-") ? QString() : signers.at(i);
+            store(bill);
+        }
+    }
     // Runs the operation in a transaction of its own, kept only when it succeeds.
     bool inTransaction(const std::function<bool()>& operation, CQodbs* on = nullptr)
     {

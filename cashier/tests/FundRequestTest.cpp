@@ -471,26 +471,7 @@ TEST_P(FundRequestTest, ConcurrentSavesAndApprovalsChangeTheBillOnce)
 // Each role lists the bills of its work: after the step before it and before the step after it.
 TEST_P(FundRequestTest, EachRoleListsTheBillsOfItsStep)
 {
-    const struct {
-        const char* number;
-        const char* applicant;
-        const char* signers; // OPNO1 .. OPNO3 and BkDH, "-" for empty
-    } bills[] = {
-        {"0001", "0101", "- - - -"},
-        {"0002", "0102", "002 - - -"},
-        {"0003", "0201", "002 003 - -"},
-        {"0004", "0101", "002 003 004 -"},
-        {"0005", "0101", "002 003 004 0001"},
-    };
-    for (const auto& b : bills) {
-        CQBkBill bill = request(QString::fromLatin1(b.number), 10);
-        bill.GetStr(CQBkBill::ColAux0 + 2) = QString::fromLatin1(b.applicant);
-        const QStringList signers = QString::fromLatin1(b.signers).split(u' ');
-        const int columns[] = {CQBkBill::ColStep1, CQBkBill::ColStep1 + 1, CQBkBill::ColStep1 + 2, CQBkBill::ColAllocation};
-        for (int i = 0; i < 4; ++i)
-            bill.GetStr(columns[i]) = signers.at(i) == QLatin1String("-") ? QString() : signers.at(i);
-        store(bill);
-    }
+    storeBillsOfEachStep();
     store(request(QStringLiteral("0006"), 10, QStringLiteral("0101")));
     store(request(QStringLiteral("0007"), 10, QStringLiteral("01"), QStringLiteral("202305")));
     struct Case {

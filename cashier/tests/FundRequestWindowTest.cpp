@@ -230,26 +230,7 @@ protected:
 // applicants under it.
 TEST_P(FundRequestWindowTest, TheListShowsTheRolesBillsInTheFlowsColumns)
 {
-    const struct {
-        const char* number;
-        const char* applicant;
-        const char* signers; // OPNO1 .. OPNO3 and BkDH, "-" for empty
-    } bills[] = {
-        {"0001", "0101", "- - - -"},
-        {"0002", "0102", "002 - - -"},
-        {"0003", "0201", "002 003 - -"},
-        {"0004", "0101", "002 003 004 -"},
-        {"0005", "0101", "002 003 004 0001"},
-    };
-    for (const auto& b : bills) {
-        CQBkBill bill = request(QString::fromLatin1(b.number), 10);
-        bill.GetStr(CQBkBill::ColAux0 + 2) = QString::fromLatin1(b.applicant);
-        const QStringList signers = QString::fromLatin1(b.signers).split(u' ');
-        const int columns[] = {CQBkBill::ColStep1, CQBkBill::ColStep1 + 1, CQBkBill::ColStep1 + 2, CQBkBill::ColAllocation};
-        for (int i = 0; i < 4; ++i)
-            bill.GetStr(columns[i]) = signers.at(i) == QLatin1String("-") ? QString() : signers.at(i);
-        store(bill);
-    }
+    storeBillsOfEachStep();
     const QStringList all{"单号", "制作", "审核", "国库", "领导", "拨款单"};
     struct Case {
         int flow, role;
