@@ -84,10 +84,12 @@ bool CQoBillBookSource::FundAccountOf(CQodbs* db, const QString& unit, const QSt
     account.clear();
     if (fundAccount.isEmpty())
         return true;
-    // An account of the unit comes before a public one (no unit) of the same code.
+    // An account of the unit comes before a public one (no unit) of the same code. A public
+    // unit kept as NULL sorts as blank: PostgreSQL would put it first in a descending order.
     QSqlQuery q;
     if (!runBound(db, q,
-                  QStringLiteral("Select KKO From YsBank Where KNO=? And (HDO=? Or HDO='' Or HDO Is NULL) Order By HDO Desc"),
+                  QStringLiteral("Select KKO From YsBank Where KNO=? And (HDO=? Or HDO='' Or HDO Is NULL) "
+                                 "Order By Coalesce(HDO,'') Desc"),
                   {fundAccount, unit.isNull() ? QStringLiteral("") : unit}))
         return false;
     if (q.next())

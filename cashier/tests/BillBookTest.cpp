@@ -1,4 +1,4 @@
-#include "CashierFixture.h"
+#include "CashierCoreFixture.h"
 
 #include "accounts/AccountingParameters.h"
 #include "cashier/BillKinds.h"
@@ -59,7 +59,7 @@ TEST(BillKindsTest, CaptionsAndListsReadAsTheCashierKnowsThem)
     EXPECT_EQ(templates.at(2).GetStr(CYsMoney::ColNumber), "转支");
 }
 
-class BillBookTest : public CashierTest {};
+class BillBookTest : public CashierCoreTest {};
 
 // The payment password shows in clear only in the bill's form to an operator of its kind.
 TEST_P(BillBookTest, ThePaymentPasswordShowsMaskedOutsideTheForm)
@@ -352,7 +352,7 @@ TEST(CashierTablesTest, EveryNamedColumnSitsAtItsPosition)
 // The cashier book shows a row made from a bill with the bill's short caption and reads it back.
 TEST(CashierHooksTest, CashierRowsShowTheBillTheyCameFrom)
 {
-    InstallCashier();
+    InstallCashierServices();
     CCwBill row;
     row.GetStr(CCwBill::ColSource) = QStringLiteral("1");
     row.GetStr(CCwBill::ColDocument) = QStringLiteral("1100012");
@@ -360,6 +360,6 @@ TEST(CashierHooksTest, CashierRowsShowTheBillTheyCameFrom)
     row.GetStr(CCwBill::ColDocument) = QStringLiteral("现进0007");
     EXPECT_EQ(row.ParseDocumentNumberText(), "300007");
     EXPECT_EQ(GetCashierHooks().GetBillKindCaption(5), "汇款单");
-    UninstallCashier();
+    UninstallCashierServices();
     EXPECT_TRUE(GetCashierHooks().GetBillKinds().isEmpty());
 }

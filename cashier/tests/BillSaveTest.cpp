@@ -1,4 +1,4 @@
-#include "CashierFixture.h"
+#include "CashierCoreFixture.h"
 
 #include "cashier/BillSave.h"
 #include "cashier/YsBank.h"
@@ -7,11 +7,11 @@
 
 // Cheques and deposit slips saved as the bill form saves them: in one transaction with their
 // cashier-book rows, a transfer cheque's deposit slip and the log.
-class BillSaveTest : public CashierTest {
+class BillSaveTest : public CashierCoreTest {
 protected:
     void SetUp() override
     {
-        CashierTest::SetUp();
+        CashierCoreTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();

@@ -1,7 +1,7 @@
 #include "CashierFixture.h"
+#include "ListedBillsFixture.h"
 
 #include "cashier/BillBookSource.h"
-#include "cashier/BillListChanges.h"
 #include "cashier/BillVoucherMaker.h"
 #include "cashier/BillSave.h"
 #include "cashier/XmZpDoc.h"
@@ -21,57 +21,23 @@
 
 #include <gtest/gtest.h>
 
-// The bill list of one kind over unit 01's bills of 2023, with the questions answered by
-// `answer` and recorded.
-class XmZpListTest : public CashierTest {
+// The bill list of one kind over unit 01's bills of 2023 (ListedBillsFixture.h) on the product's
+// data file.
+class XmZpListTest : public ListedBillsOf<CashierTest> {
 protected:
     void SetUp() override
     {
-        CashierTest::SetUp();
+        ListedBillsOf<CashierTest>::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
-        fund(QStringLiteral("0001"), 2);
-        fund(QStringLiteral("0002"), 2);
         filters.unit = QStringLiteral("01");
         filters.year = QStringLiteral("2023");
         list.SetDb(&db);
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
         SetBillDialogRunner({});
-        CashierTest::TearDown();
-    }
-    void fund(const QString& code, int type)
-    {
-        CYsBank a;
-        a.SetCode(code);
-        a.SetName(QStringLiteral("账户") + code);
-        a.GetStr(CYsBank::ColBank) = QStringLiteral("02");
-        a.GetStr(CYsBank::ColOpened) = QStringLiteral("20230101");
-        a.SetInt(CYsBank::ColType, type);
-        a.SetInt(CYsBank::ColMethod, 3);
-        ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1) << error().toStdString();
-    }
-    // A bill of 001 from account 0001 to the party account, written as the bill form writes it.
-    void store(const QString& unit, int kind, int subKind, const QString& number, double amount,
-               const QString& party = QStringLiteral("0002"))
-    {
-        CYsMoney bill = billRow(unit, kind, subKind, number, QStringLiteral("202304"), amount);
-        bill.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
-        bill.GetStr(CYsMoney::ColPartyAccount) = party;
-        bill.GetStr(CYsMoney::ColPassword) = QStringLiteral("123456");
-        QList<CQords> items;
-        QoBillSaveResult result;
-        CQoShowErrors quiet(&db, false);
-        CQoTransaction trans(&db);
-        ASSERT_TRUE(trans && SaveChequeOrSlip(&db, unit, bill, nullptr, items, result) && trans.Commit())
-            << error().toStdString();
+        ListedBillsOf<CashierTest>::TearDown();
     }
     void show(int kind)
     {
@@ -94,9 +60,6 @@ protected:
         return out;
     }
 
-    QoQuestionHandler previousQuestion;
-    QStringList asked;
-    int answer = QoAnswerYes;
     QoBillListFilters filters;
     CXmZpList list{&filters};
 };
@@ -184,59 +147,6 @@ TEST_P(XmZpListTest, AChequesDepositSlipGoesOnlyWithTheCheque)
     EXPECT_TRUE(billRows().isEmpty()) << told.join(u',').toStdString();
     EXPECT_EQ(count("CWBOOK2"), 0);
     EXPECT_EQ(list.topLevelItemCount(), 0);
-}
-
-// Without the list: the review and the deletion of listed bills, each bill with its log line, all
-// or none at any failing statement; a refusal names its bill and comes back; nothing is shown.
-TEST_P(XmZpListTest, ListedBillsChangeWithoutTheListAllOrNone)
-{
-    store(QStringLiteral("01"), 1, 1, QStringLiteral("00023"), 300);
-    store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);
-    store(QStringLiteral("01"), 5, 0, QStringLiteral("002"), 200);
-    const auto listed = [](int kind, int subKind, const QString& number, const QString& text) {
-        QoListedBill bill;
-        bill.key.unit = QStringLiteral("01");
-        bill.key.period = QStringLiteral("2023");
-        bill.key.exactUnit = true;
-        bill.key.kind = kind;
-        bill.key.subKind = subKind;
-        bill.key.number = number;
-        bill.text = text;
-        return bill;
-    };
-    const auto notes = [this] { return column("Select sNote From QoLog Where sNote Not Like '新开%' Order By sNote"); };
-    const auto state = [&] {
-        return billRows() + column("Select rtrim(KNO)||'/'||rtrim(DH) From CWBOOK2 Order By 1") + notes();
-    };
-    const QoListedBill cheque = listed(1, 1, QStringLiteral("00023"), QStringLiteral("转账00023"));
-    const QoListedBill first = listed(5, 0, QStringLiteral("001"), QStringLiteral("001"));
-    const QoListedBill second = listed(5, 0, QStringLiteral("002"), QStringLiteral("002"));
-    const QoListedBill missing = listed(5, 0, QStringLiteral("009"), QStringLiteral("009"));
-    const QStringList before = state();
-
-    EXPECT_FALSE(ReviewListedBills(&db, 5, false, {first, missing}));
-    EXPECT_EQ(error(), QStringLiteral("009不存在！"));
-    EXPECT_EQ(state(), before);
-    failEachStatement([&] { return ReviewListedBills(&db, 5, false, {first, second}); }, state);
-    ASSERT_TRUE(ReviewListedBills(&db, 5, false, {first, second})) << error().toStdString();
-    EXPECT_EQ(notes(), (QStringList{"审核汇款单：001", "审核汇款单：002"}));
-    EXPECT_EQ(billRows("Where OPNO1='001'").size(), 2);
-
-    const QStringList reviewed = state();
-    EXPECT_FALSE(DeleteListedBills(&db, 5, {first}));
-    EXPECT_EQ(error(), QStringLiteral("001已审核！"));
-    EXPECT_FALSE(DeleteListedBills(&db, 4, {listed(4, 0, QStringLiteral("00001"), QStringLiteral("00001"))}));
-    EXPECT_EQ(error(), QStringLiteral("00001是由00023号支票生成的进账单，不能单独删除它！"));
-    EXPECT_EQ(state(), reviewed);
-
-    // The cheque goes with its deposit slip and the cashier-book rows of both.
-    failEachStatement([&] { return DeleteListedBills(&db, 1, {cheque}); }, state);
-    ASSERT_TRUE(DeleteListedBills(&db, 1, {cheque})) << error().toStdString();
-    EXPECT_TRUE(billRows("Where LB In (1,4)").isEmpty()) << billRows().join(u',').toStdString();
-    EXPECT_EQ(count("CWBOOK2", "Where DH In ('00023','00001')"), 0);
-    EXPECT_EQ(notes(), (QStringList{"删除支票：转账00023", "审核汇款单：001", "审核汇款单：002"}));
-    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
-    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
 }
 
 // Unit 0101's bill of the same number is listed under unit 01 too; each row works on its own.
