@@ -2,8 +2,8 @@
 
 #include "ledger/tests/VoucherFixture.h"
 
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/tests/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ public:
 
 // The voucher data file with units 01, 0101 and 02; questions are answered with `answer`
 // and recorded in `asked`; messages go to `told`.
-class AccountChecksTest : public VoucherTest {
+class AccountChecksTest : public VoucherTest, public MessageCapture {
 protected:
     void SetUp() override
     {
@@ -36,16 +36,11 @@ protected:
         unit(QStringLiteral("01"), QStringLiteral("一处"));
         unit(QStringLiteral("0101"), QStringLiteral("一处一科"));
         unit(QStringLiteral("02"), QStringLiteral("二处"));
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
+        releaseMessages();
         VoucherTest::TearDown();
         rights.reset();
     }
@@ -73,9 +68,4 @@ protected:
     }
 
     std::unique_ptr<AccountChecksServices> rights;
-    int answer = QoAnswerYes;
-    QStringList asked;
-    QStringList told;
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
 };
