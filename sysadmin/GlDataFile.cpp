@@ -1,32 +1,20 @@
 #include "sysadmin/GlDataFile.h"
 
-#include "accounts/CGzImage.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
+#include "accounts/ManagementTables.h"
 #include "accounts/Wbr.h"
-#include "calculator/QoVar.h"
-#include "codetables/CQodw.h"
-#include "codetables/CTabOpr.h"
-#include "codetables/CVrlMonth.h"
-#include "documents/FormHeadNote.h"
-#include "documents/FormList.h"
-#include "documents/PageSet.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/RecordTransfer.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/database/SysCsTab.h"
-#include "foundation/database/SysPrtCs.h"
 #include "foundation/records/CQords.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppSession.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/ModuleIds.h"
-#include "shell/NoMenu.h"
 #include "shell/Opr.h"
-#include "shell/Pwr.h"
-#include "shell/QoLog.h"
 #include "shell/SysTab.h"
 #include "sysadmin/IncomeTax.h"
 #include "sysadmin/QoExcusive.h"
@@ -85,21 +73,8 @@ bool GlReadSharedSubjectGroups(CQodbs* db, QMap<int, QString>& groups)
 
 void GlTables(QList<CQoTable>& out)
 {
-    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, CSysPrtCs()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
-        << CQoTable{1, CQodw()}
-        << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
-        << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()} << CQoTable{0, CQoExcusive()} << CQoTable{0, CWbr()}
-        << CQoTable{0, CQoIncomTax()};
-    // The seven tables of the document templates, in the order they are always processed.
-    out << CQoTable{0, CQoFormList()} << CQoTable{0, CQoFormFormula()} << CQoTable{0, CQoFormTopWord()}
-        << CQoTable{0, CQoFormHeadNote()} << CQoTable{0, CQoPageSet()} << CQoTable{0, CQoFont()}
-        << CQoTable{0, CFieldWidth()};
-    // The auxiliary-subject groups and their subject tables, which every module shares.
-    out << CQoTable{QoAccountGroups, CQoPrj()};
-    for (int g = 0; g < kQoAuxGroups; ++g)
-        out << CQoTable{QoAccountSubjects + g, CQoPrj()};
-    // The staff photographs, then the currencies, which every module's accounts may name.
-    out << CQoTable{6, CGzImage()} << CQoTable{0, CWbt()};
+    // The administration's own tables: exclusive use, exchange rates and income tax.
+    GetManagementTables(out, {CQoTable{0, CQoExcusive()}, CQoTable{0, CWbr()}, CQoTable{0, CQoIncomTax()}});
     for (const QoGlTableSource& source : glTableSources())
         source(out);
 }

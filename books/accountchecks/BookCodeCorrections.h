@@ -29,8 +29,9 @@ struct CwBookCodeCorrection {
 
 CwBookCodeCorrection MakeBookCodeCorrection(const CQords& row, int module, const QString& correction);
 
-// The correction's check in the row's code table and unit: 1 a code it may take, 0 not (the
-// reason in the connection), below 0 when the chart cannot be read.
+// The correction's check in the row's code table and unit: 1 a code it may take; 0 (missing)
+// or above 1 (a code with codes under it) not, the reason in the connection; below 0 when the
+// chart cannot be read.
 int CheckBookCodeCorrection(CQodbs* db, const CwBookCodeCorrection& c);
 
 // Rewrites the module's book from each faulty code to its correction, in the row's own unit

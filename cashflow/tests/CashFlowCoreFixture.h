@@ -9,8 +9,8 @@
 #include "cashflow/CashFlowServices.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/RegenerationCommands.h"
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/tests/MessageCapture.h"
 
 #include <functional>
 
@@ -77,7 +77,7 @@ inline QList<CCashFlowPrg> StandardLinks()
 // (class 6), 2302 应付账款 (class 1), 8201 预算结余 (class 9). Questions are answered with
 // `answer` and recorded in `asked`; messages go to `told`. The data file is made by the core
 // modules (LedgerCoreFixture.h); CashFlowTest (CashFlowFixture.h) makes it with the product.
-class CashFlowCoreTest : public VoucherCoreTest {
+class CashFlowCoreTest : public VoucherCoreTest, public MessageCapture {
 protected:
     void SetUp() override
     {
@@ -91,16 +91,11 @@ protected:
         account(QStringLiteral("2302"), QString(), -1, 1);
         account(QStringLiteral("8201"), QString(), -1, 9);
         ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
+        releaseMessages();
         SetVoucherServices(nullptr);
         VoucherCoreTest::TearDown();
     }
@@ -140,11 +135,6 @@ protected:
         return result;
     }
 
-    int answer = QoAnswerYes;
-    QStringList asked;
-    QStringList told;
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
     QString templateName() const override { return QStringLiteral("qolt_template_cashflow_core"); }
 
     // The rows of a query, each row's columns joined by "/".

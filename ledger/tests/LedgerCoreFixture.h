@@ -5,6 +5,7 @@
 #include "accounts/CGzImage.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
+#include "accounts/ManagementTables.h"
 #include "calculator/QoVar.h"
 #include "codetables/CQodw.h"
 #include "codetables/CTabOpr.h"
@@ -49,27 +50,13 @@ private:
     QString m_name;
 };
 
-// The management module as the accounting books lean on it, without its windows: the system
-// tables, then the tables it keeps for every module (print settings, units and the operators'
-// units, formula variables, business months, the document templates' tables, the
-// auxiliary-subject groups and their subjects, the staff photographs and the currencies).
-// Its own tables of the system administration (exclusive use, exchange rates, income tax) and
-// its first rows are not here: a case that needs them runs with the application.
+// The management module as the accounting books lean on it, without its windows: the tables it
+// keeps for every module (accounts/ManagementTables.h). Its own tables of the system
+// administration (exclusive use, exchange rates, income tax) and its first rows are not here: a
+// case that needs them runs with the application.
 class CLedgerSharedTables : public CQoSysDataType {
 public:
-    void GetTables(QList<CQoTable>& out) override
-    {
-        CQoSysDataType::GetTables(out);
-        out << CQoTable{0, CSysPrtCs()} << CQoTable{0, CQodw()} << CQoTable{1, CQodw()} << CQoTable{0, CTabOpr()}
-            << CQoTable{0, CQoVar()} << CQoTable{0, CVrlMonth()};
-        out << CQoTable{0, CQoFormList()} << CQoTable{0, CQoFormFormula()} << CQoTable{0, CQoFormTopWord()}
-            << CQoTable{0, CQoFormHeadNote()} << CQoTable{0, CQoPageSet()} << CQoTable{0, CQoFont()}
-            << CQoTable{0, CFieldWidth()};
-        out << CQoTable{QoAccountGroups, CQoPrj()};
-        for (int g = 0; g < kQoAuxGroups; ++g)
-            out << CQoTable{QoAccountSubjects + g, CQoPrj()};
-        out << CQoTable{6, CGzImage()} << CQoTable{0, CWbt()};
-    }
+    void GetTables(QList<CQoTable>& out) override { GetManagementTables(out); }
 };
 
 // A fresh data file of either engine with the management module's tables above and every table

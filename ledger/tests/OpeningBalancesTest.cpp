@@ -1,6 +1,6 @@
 #include "VoucherFixture.h"
 
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/tests/MessageCapture.h"
 #include "ledger/CwPrjDoc.h"
 #include "ledger/CwPrjView.h"
 #include "shell/SysTab.h"
@@ -54,23 +54,18 @@ public:
 
 } // namespace
 
-class OpeningBalancesTest : public VoucherTest {
+class OpeningBalancesTest : public VoucherTest, public MessageCapture {
 protected:
     void SetUp() override
     {
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
+        releaseMessages();
         VoucherTest::TearDown();
     }
     // An account with quantity (6) and foreign-currency (7) attributes as given.
@@ -114,11 +109,6 @@ protected:
         ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
     }
 
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
-    QStringList asked;
-    QStringList told;
-    int answer = QoAnswerYes;
 };
 
 // Opening balances are kept only in the start year's file and only while no month is closed.

@@ -1,8 +1,8 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "accounts/CMryLib.h"
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/tests/MessageCapture.h"
 #include "views/tests/PrintTestSupport.h"
 #include "vouchers/CkView.h"
 #include "vouchers/CwpzDoc.h"
@@ -20,7 +20,7 @@
 // The attached rows of the main and attached mode: 1122 carries staff (group B) and holds its
 // detail per staff member in attached rows; 1405 carries quantities, foreign amounts and the
 // groups A and D.
-class AttachedRowsTest : public VoucherTest {
+class AttachedRowsTest : public VoucherTest, public MessageCapture {
 protected:
     class Rights : public CVoucherTestServices {
     public:
@@ -37,11 +37,7 @@ protected:
         rights->opr.SetCode(QStringLiteral("001"));
         SetQoListServices(rights.get());
         SetQosetServices(rights.get());
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
         CQoPrj a(QStringLiteral("1405"), QString(), QStringLiteral("库存"), 1, 0, QString(), QString());
         a.SetAttribute(6, 1);
         a.SetAttribute(7, 1);
@@ -56,8 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
+        releaseMessages();
         VoucherTest::TearDown();
         rights.reset();
     }
@@ -149,11 +144,6 @@ protected:
     }
 
     std::unique_ptr<Rights> rights;
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
-    QStringList asked;
-    QStringList told;
-    int answer = QoAnswerYes;
 };
 
 // The pane's columns follow the current line's account; the checks name a column by its item.

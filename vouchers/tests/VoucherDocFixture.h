@@ -2,8 +2,8 @@
 
 #include "ledger/tests/VoucherFixture.h"
 
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/tests/MessageCapture.h"
 #include "views/ViewListBox.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
@@ -21,7 +21,7 @@ public:
     int granted = 1;
 };
 
-class VoucherDocTest : public VoucherTest {
+class VoucherDocTest : public VoucherTest, public MessageCapture {
 protected:
     void SetUp() override
     {
@@ -38,16 +38,11 @@ protected:
         }
         SetQoListServices(rights.get());
         SetQosetServices(rights.get());
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
+        releaseMessages();
         VoucherTest::TearDown();
         rights.reset();
     }
@@ -124,9 +119,4 @@ protected:
     QStringList logNotes() { return column(QStringLiteral("Select sNote From QoLog Order By sNote")); }
 
     std::unique_ptr<GrantingServices> rights;
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
-    QStringList asked;
-    QStringList told;
-    int answer = QoAnswerYes;
 };

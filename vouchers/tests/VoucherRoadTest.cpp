@@ -6,8 +6,8 @@
 #include "controls/app/CtrlIds.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/tests/MessageCapture.h"
 #include "views/ViewListBox.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoMainFrm.h"
@@ -33,7 +33,7 @@
 #include <functional>
 #include <memory>
 
-class VoucherRoadTest : public VoucherTest {
+class VoucherRoadTest : public VoucherTest, public MessageCapture {
 protected:
     static void SetUpTestSuite() { InstallVouchers(); }
     void SetUp() override
@@ -50,16 +50,11 @@ protected:
         }
         frame = std::make_unique<CQoMainFrm>();
         app->SetMainWindow(frame.get());
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
+        releaseMessages();
         if (frame) {
             frame->MdiArea()->closeAllSubWindows();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -140,11 +135,6 @@ protected:
     }
 
     std::unique_ptr<CQoMainFrm> frame;
-    int answer = QoAnswerYes;
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
-    QStringList asked;
-    QStringList told;
 };
 
 // From the function tree through "&N.新增" of the voucher directory to a saved voucher, typed

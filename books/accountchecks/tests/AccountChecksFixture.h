@@ -1,9 +1,10 @@
 #pragma once
 
+#include "books/accountchecks/tests/AccountChecksCoreFixture.h"
 #include "ledger/tests/VoucherFixture.h"
 
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/tests/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,41 +21,26 @@ public:
     QStringList asked;
 };
 
-// The voucher data file with units 01, 0101 and 02; questions are answered with `answer`
-// and recorded in `asked`; messages go to `told`.
-class AccountChecksTest : public VoucherTest {
+// The voucher data file made by the product with units 01, 0101 and 02; questions are answered
+// with `answer` and recorded in `asked`; messages go to `told`.
+class AccountChecksTest : public AccountChecksUnitsOf<VoucherTest>, public MessageCapture {
 protected:
     void SetUp() override
     {
-        VoucherTest::SetUp();
+        AccountChecksUnitsOf<VoucherTest>::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         rights = std::make_unique<AccountChecksServices>(app.get());
         rights->opr.SetCode(QStringLiteral("001"));
         SetQoListServices(rights.get());
         SetQosetServices(rights.get());
-        unit(QStringLiteral("01"), QStringLiteral("一处"));
-        unit(QStringLiteral("0101"), QStringLiteral("一处一科"));
-        unit(QStringLiteral("02"), QStringLiteral("二处"));
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
-        VoucherTest::TearDown();
+        releaseMessages();
+        AccountChecksUnitsOf<VoucherTest>::TearDown();
         rights.reset();
-    }
-    // An account of the chart kept by one unit.
-    void unitAccount(const QString& unitCode, const QString& code, int nTab = QoAccountLedger)
-    {
-        CQoPrj a(code, QString(), QStringLiteral("科目") + code, 1, 0, QString(), QString());
-        a.SetUnit(unitCode);
-        ASSERT_EQ(CQordsSql::Insert(a, &db, nTab), 1) << error().toStdString();
     }
     // The rows of a query, each row's columns joined by "/".
     QStringList rows(const QString& sql, int columns)
@@ -73,9 +59,4 @@ protected:
     }
 
     std::unique_ptr<AccountChecksServices> rights;
-    int answer = QoAnswerYes;
-    QStringList asked;
-    QStringList told;
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
 };

@@ -1,6 +1,6 @@
 #include "books/consolidation/HbDocs.h"
 #include "books/consolidation/PzHbDoc.h"
-#include "books/consolidation/tests/ConsolidationServices.h"
+#include "books/consolidation/tests/ConsolidationFixture.h"
 #include "accounts/CwDataType.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -84,7 +84,7 @@ protected:
             list.topLevelItem(r)->setSelected(true);
     }
 
-    ConsolidationServices* rights = nullptr;
+    ConsolidationServicesOf<CVoucherTestServices>* rights = nullptr;
     // The operator's choice of counterpart.
     CheckListAnswer choice;
     CPzHbFilter filter;

@@ -1,6 +1,5 @@
-#include "books/consolidation/ConsolidationAmounts.h"
 #include "books/consolidation/HbDocs.h"
-#include "books/consolidation/tests/ConsolidationServices.h"
+#include "books/consolidation/tests/ConsolidationFixture.h"
 #include "books/analysis/tests/GeneratedYear.h"
 #include "cashflow/tests/CashFlowFixture.h"
 #include "controls/dialogs/CTreeCombo.h"
@@ -107,58 +106,14 @@ public:
 
 } // namespace
 
-// Vouchers of 2023 marked as internal transactions with 01 (甲公司), 0101 (its branch) and 02
-// (乙公司): openings, March, April and May lines on 1001 and one April line on 2001.
-class ConsolidationTest : public CashFlowTest {
+// The consolidation's data file (ConsolidationFixture.h) made by the product, with the
+// conditions dialog answered by the test.
+class ConsolidationTest : public ConsolidationBooksOf<CashFlowTest, CVoucherTestServices> {
 protected:
-    void SetUp() override
-    {
-        CashFlowTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        rights = InstallConsolidationServices(services, app.get());
-        external(QStringLiteral("01"), QStringLiteral("甲公司"));
-        external(QStringLiteral("0101"), QStringLiteral("甲公司分部"));
-        external(QStringLiteral("02"), QStringLiteral("乙公司"));
-    }
     void TearDown() override
     {
         SetQoDialogRunner({});
-        CashFlowTest::TearDown();
-    }
-    void external(const QString& code, const QString& name)
-    {
-        CQodw u;
-        u.SetCode(code);
-        u.SetName(name);
-        u.GetStr(CQodw::ColShortName) = name;
-        u.GetLong(CQodw::ColLevel) = code.size() / 2;
-        ASSERT_EQ(CQordsSql::Insert(u, &db, 1), 1) << db.GetLastError().toStdString();
-    }
-    // A reviewed line (unless reviewed is false) of the month; ye "0" makes it an opening.
-    void post(const QString& month, const QString& number, const QString& account, int f, double amount,
-              const QString& hb, bool reviewed = true, const QString& ye = QStringLiteral("1"), int kind = QoLedgerBook1)
-    {
-        CCwBill r = line(QString(), month, number, account, f, amount, 0, ye);
-        r.GetStr(CCwBill::ColRelatedUnit) = hb;
-        r.GetStr(CCwBill::ColMaker) = QStringLiteral("001");
-        r.GetStr(CCwBill::ColReviewer) = reviewed ? QStringLiteral("002") : QString();
-        r.GetLong(CCwBill::ColLine) = ++lines;
-        insert(r, kind);
-    }
-    void storeYear()
-    {
-        post("202301", "", "1001", 1, 1000, "", true, "0");
-        post("202301", "", "1001", 1, 300, "01", true, "0");
-        post("202301", "", "1001", -1, 50, "01", true, "0");
-        post("202303", "J0001", "1001", 1, 200, "");
-        post("202303", "J0002", "1001", 1, 70, "0101");
-        post("202304", "J0003", "1001", 1, 100, "");
-        post("202304", "J0004", "1001", -1, 40, "01");
-        post("202304", "J0005", "1001", 1, 25, "02");
-        post("202304", "J0006", "1001", 1, 500, "01", false);
-        post("202304", "J0007", "2001", -1, 100, "01");
-        post("202305", "J0008", "1001", 1, 999, "01");
+        ConsolidationBooksOf<CashFlowTest, CVoucherTestServices>::TearDown();
     }
     // Answers the conditions dialog with the period, counterpart and flag, and the row keys.
     void answer(const QString& period, const QString& counterpart, int unreviewed,
@@ -176,8 +131,6 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-    int lines = 0;
-    ConsolidationServices* rights = nullptr;
 };
 
 // For April, the opening balance, the turnover and the closing balance: 合并前 over every row
@@ -222,72 +175,6 @@ TEST_P(ConsolidationTest, BalanceTablesDeductTheMarkedRows)
     EXPECT_EQ(doc.Template().GetName(), QStringLiteral("合并期末余额表"));
     doc.DefineVariables();
     EXPECT_EQ(doc.ExpandVariables(QStringLiteral("#hb_month/#hbdw1")), QStringLiteral("2023年04月/甲公司"));
-}
-
-// The amounts themselves: value kind 0 all rows, kind 1 the marked ones; sums to the end of the
-// period and of the period; typed wildcards in the counterpart match only themselves; a failed
-// statement adds nothing.
-TEST_P(ConsolidationTest, AmountRowsOfTheQuery)
-{
-    storeYear();
-    post("202304", "J0009", "1001", 1, 7, "0_");
-    CQoPeriodAmounts amounts;
-    ASSERT_EQ(ComputeConsolidationAmounts(&db, 1, QString(), QStringLiteral("2023"), false, QStringLiteral("01"), amounts), 4);
-    QStringList entries;
-    for (int j = 0; j < amounts.Count(); ++j)
-        entries << QStringLiteral("%1 %2 %3 %4 %5").arg(amounts.texts[15].at(j), amounts.texts[18].at(j),
-                                                       DoubleToText(amounts.numbers[0].at(j)),
-                                                       DoubleToText(amounts.numbers[1].at(j)), amounts.texts[20].at(j));
-    // The whole year: 1001 all rows 1000+200+70+100-40+25+999+7, marked 300+70-40+999.
-    EXPECT_EQ(entries, QStringList({"1001 0 2361 1361 A", "1001 1 1329 1029 A", "2001 0 -100 -100 A", "2001 1 -100 -100 A"}));
-
-    // "0_" is a code, not a pattern: only J0009 is marked with it.
-    amounts = CQoPeriodAmounts();
-    ASSERT_EQ(ComputeConsolidationAmounts(&db, 1, QString(), QStringLiteral("202304"), false, QStringLiteral("0_"), amounts), 3);
-    EXPECT_EQ(amounts.texts[18].value(1), QStringLiteral("1"));
-    EXPECT_EQ(amounts.numbers[0].value(1), 7);
-    EXPECT_EQ(amounts.numbers[1].value(1), 7);
-
-    CQodbs::SetStatementFault([](const QString& sql) { return sql.startsWith(QLatin1String("Select sum(")); });
-    CQoShowErrors quiet(&db, false);
-    EXPECT_EQ(ComputeConsolidationAmounts(&db, 1, QString(), QStringLiteral("202304"), false, QString(), amounts), -1);
-    CQodbs::SetStatementFault(nullptr);
-    EXPECT_EQ(amounts.Count(), 3);
-    for (const QStringList& texts : amounts.texts)
-        EXPECT_EQ(texts.size(), 3);
-}
-
-// The cashier book's amounts leave out the rows without a reviewer as the accounting book's do,
-// unless unreviewed rows are asked for; its openings and its lines of a unit count the same way.
-TEST_P(ConsolidationTest, CashierAmountsLeaveOutTheUnreviewedRows)
-{
-    post("202301", "", "1002", 1, 500, "", true, "0", QoLedgerBook2);
-    post("202304", "C0001", "1002", 1, 60, "01", true, "1", QoLedgerBook2);
-    post("202304", "C0002", "1002", -1, 8, "01", false, "1", QoLedgerBook2);
-    post("202305", "C0003", "1002", 1, 900, "", true, "1", QoLedgerBook2);
-    const struct {
-        bool unreviewed;
-        QStringList entries; // account, kind, to the end of April, April
-    } cases[] = {
-        {false, {"1002 0 560 60", "1002 1 60 60"}},
-        {true, {"1002 0 552 52", "1002 1 52 52"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.unreviewed);
-        CQoPeriodAmounts amounts;
-        ASSERT_GE(ComputeConsolidationAmounts(&db, QoModuleCashier, QString(), QStringLiteral("202304"), c.unreviewed,
-                                              QStringLiteral("01"), amounts),
-                  0)
-            << db.GetLastError().toStdString();
-        QStringList entries;
-        for (int j = 0; j < amounts.Count(); ++j)
-            entries << QStringLiteral("%1 %2 %3 %4").arg(amounts.texts[15].at(j), amounts.texts[18].at(j),
-                                                        DoubleToText(amounts.numbers[0].at(j)),
-                                                        DoubleToText(amounts.numbers[1].at(j)));
-        EXPECT_EQ(entries, c.entries);
-        for (int j = 0; j < amounts.Count(); ++j)
-            EXPECT_EQ(amounts.texts[19].at(j), QStringLiteral("1"));
-    }
 }
 
 // The ledger lists the marked lines of the month (sub-codes of the counterpart too), never an

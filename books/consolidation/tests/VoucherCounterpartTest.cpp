@@ -1,11 +1,11 @@
 #include "books/consolidation/VoucherCounterpart.h"
-#include "ledger/tests/VoucherFixture.h"
+#include "ledger/tests/VoucherCoreFixture.h"
 
 #include <gtest/gtest.h>
 
 // Marking vouchers as internal transactions: the list's filters, the mark in the three tables,
 // its log lines, and a confirmation that is refused or fails leaving everything as it was.
-class VoucherCounterpartTest : public VoucherTest {
+class VoucherCounterpartTest : public VoucherCoreTest {
 protected:
     // A voucher of March 2023 with one line: its directory row, its book line and its
     // cash-flow record.
