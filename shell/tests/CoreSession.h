@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QVariant>
 
 #include <functional>
@@ -158,7 +159,24 @@ inline QString ServerDatabaseWithTables(const std::function<int(CQodbs*)>& check
     });
 }
 
+// The name of the template of these tables: the fixture's name with a mark of the tables'
+// names. Programs that register other modules under one fixture share a template only when
+// they make the same tables; otherwise what a case finds would depend on which program of the
+// run built the template first.
+inline QString TemplateNameOfTables(const QString& templateName, const QList<CQoTable>& tables)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const CQoTable& t : tables) {
+        hash.addData(t.record.GetTableName(t.nTab).toLower().toUtf8());
+        hash.addData(QByteArrayView("\n"));
+    }
+    return templateName + u'_' + QString::fromLatin1(hash.result().toHex().left(10));
+}
+
 inline QString ServerDatabaseWithTables(CQoSession& session, const QString& templateName)
 {
-    return ServerDatabaseWithTables([&session](CQodbs* db) { return session.CheckTables(db); }, templateName);
+    QList<CQoTable> tables;
+    session.GetTables(tables);
+    return ServerDatabaseWithTables([&session](CQodbs* db) { return session.CheckTables(db); },
+                                    TemplateNameOfTables(templateName, tables));
 }

@@ -48,7 +48,10 @@ private:
 // that name, which the first case of the run to ask builds.
 inline QString ServerDatabaseWithTables(CQoApp& app, const QString& templateName)
 {
-    return ServerDatabaseWithTables([&app](CQodbs* db) { return app.CheckTables(db); }, templateName);
+    QList<CQoTable> tables;
+    app.GetTables(tables);
+    return ServerDatabaseWithTables([&app](CQodbs* db) { return app.CheckTables(db); },
+                                    TemplateNameOfTables(templateName, tables));
 }
 
 // An application with the management module (the system tables), an accounting module 1,
