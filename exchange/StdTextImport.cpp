@@ -126,6 +126,16 @@ CQoConvertedBook TextImportBook(const CQoImportSource& source)
     return book;
 }
 
+CQoConvertedBook TextImportVoucherBook(const CQoImportSource& source)
+{
+    CQoConvertedBook book = TextImportBook(source);
+    book.lettersCaseKept = true;
+    // The files mark a voucher posted without naming who posted it.
+    book.postingReviewer = QStringLiteral("103");
+    book.postingReviewerName = QStringLiteral("审核员");
+    return book;
+}
+
 CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
                                   int period, const QString& letters, const QString& sequence, bool posted)
 {
@@ -140,7 +150,7 @@ CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizety
         voucher.number = number.toLongLong();
         voucher.maker = QStringLiteral("102");
         if (posted)
-            voucher.reviewer = QStringLiteral("103");
+            voucher.reviewer = book.postingReviewer;
         voucher.cashierKept = true;
         found = places.insert(key, book.vouchers.size());
         book.vouchers << voucher;
@@ -342,8 +352,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
     // The lines stand on the data file's chart.
-    CQoConvertedBook book = TextImportBook(source);
-    book.lettersCaseKept = true;
+    CQoConvertedBook book = TextImportVoucherBook(source);
     if (!KeepDataFileChart(source.db, book))
         return false;
     ItemTables items(source.db);
