@@ -88,7 +88,10 @@ public:
         }
         if (!m_rows.Add(1, row))
             return false;
-        const QString key = row.GetStr(CCwBill::ColMonth) + u'\t' + row.GetStr(CCwBill::ColNumber);
+        // Read through the constant side: the row now shares its values with the batch, and a
+        // write access would copy them all.
+        const CCwBill& added = row;
+        const QString key = added.GetStr(CCwBill::ColMonth) + u'\t' + added.GetStr(CCwBill::ColNumber);
         if (m_vouchers.contains(key))
             return true;
         CCwBill header(row);

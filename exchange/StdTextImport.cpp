@@ -10,6 +10,7 @@
 #include "foundation/util/QoStdioFile.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <array>
 #include <cmath>
@@ -140,7 +141,10 @@ CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizety
                                   int period, const QString& letters, const QString& sequence, bool posted)
 {
     const QString number = sequence.right(4);
-    const QString key = QStringLiteral("%1\t%2\t%3").arg(period).arg(letters, number.rightJustified(4, u'0'));
+    // Built in one piece: a format string parsed, or a text grown part by part, for every line of
+    // a file costs more than the look-up.
+    const QString key = QString::number(period) % QLatin1Char('\t') % letters % QLatin1Char('\t')
+                        % number.rightJustified(4, u'0');
     auto found = places.constFind(key);
     if (found == places.cend()) {
         CQoBookVoucher voucher;
