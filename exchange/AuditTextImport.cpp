@@ -215,8 +215,7 @@ bool ImportVouchersFile(const CQoImportSource& source)
                    {true, false, true, true, false, true, false, false, false, false, false, false, false, false}))
         return false;
     // The lines stand on the data file's chart.
-    CQoConvertedBook book = TextImportBook(source);
-    book.lettersCaseKept = true;
+    CQoConvertedBook book = TextImportVoucherBook(source);
     if (!KeepDataFileChart(source.db, book))
         return false;
     QHash<QString, qsizetype> vouchers; // period, class and number: the voucher's place in the book

@@ -98,6 +98,20 @@ bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOpe
     return writeNamedOperators(target, operators.names);
 }
 
+bool EnsureConvertedOperator(CQodbs* target, const QString& code, const QString& name)
+{
+    COpr stored;
+    const int found = stored.LoadOperator(target, false, false, code);
+    if (found != 0)
+        return found > 0;
+    COpr added;
+    added.SetCode(code);
+    added.SetName(name);
+    added.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
+    QList<CQords> rows {added};
+    return COpr::InsertRecords(target, rows);
+}
+
 QStringList ConvertedItemCodes(const QStringList& sourceCodes)
 {
     const bool ownCodes = std::all_of(sourceCodes.begin(), sourceCodes.end(),

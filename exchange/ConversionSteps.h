@@ -30,6 +30,10 @@ struct CCwChgOperators {
 // yet. The file's other operators go. With no names the administrator keeps his row as it is.
 bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOperators& operators);
 
+// An operator of the code where the data file has none: written with the name and no password
+// yet, to be chosen at his first login. One the file has stays as he is.
+bool EnsureConvertedOperator(CQodbs* target, const QString& code, const QString& name);
+
 // The codes an auxiliary class's items get: their own when every code is all digits, else
 // their position from 1 padded to the digits of the count (two at least). The source's own
 // code then goes into the item's note, so balances and lines still find the item.

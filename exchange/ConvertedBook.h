@@ -171,6 +171,12 @@ struct CQoConvertedBook {
     // A maker or reviewer a voucher leaves empty, or names whom the operators do not list, is
     // written as the administrator.
     bool unlistedOperatorsAdministrator = false;
+    // The operator who reviews and posts the book's vouchers, by code and name: a source that
+    // marks a voucher posted without naming who did gives his code as the voucher's reviewer.
+    // The writer gives the data file an operator of that code, with this name and no password
+    // yet, where it has none once the book's operators are written. None where the code is empty.
+    QString postingReviewer;
+    QString postingReviewerName;
     // The source's summaries may be longer than the book's column: a longer one is cut to it
     // (the voucher kept) and the writer lists the voucher by its month and number.
     bool summariesCut = false;

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -87,7 +88,10 @@ public:
         }
         if (!m_rows.Add(1, row))
             return false;
-        const QString key = row.GetStr(CCwBill::ColMonth) + u'\t' + row.GetStr(CCwBill::ColNumber);
+        // Read through the constant side: the row now shares its values with the batch, and a
+        // write access would copy them all.
+        const CCwBill& added = row;
+        const QString key = added.GetStr(CCwBill::ColMonth) + u'\t' + added.GetStr(CCwBill::ColNumber);
         if (m_vouchers.contains(key))
             return true;
         CCwBill header(row);
@@ -393,6 +397,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
         || !writeUnitPeople(target, book.representative, book.head)
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
+        || (!book.postingReviewer.isEmpty()
+            && !EnsureConvertedOperator(target, book.postingReviewer, book.postingReviewerName))
         || !writePeriods(target, book.periods)
         || !writeCurrencies(target, book.currencies) || !writeChart(target, ledgerChart, book.chartReplacesFile, book.accountClassesKept, book.accountDirectionsFound)
         || !writeCashierChart(target, cashierChart)
@@ -608,21 +614,6 @@ bool WriteBookIntoDataFile(CQodbs* target, CQoConvertedBook& book, CQoImportTall
 
 namespace {
 
-// The administrator, written when the filler did not give him.
-bool ensureAdministrator(CQodbs* db)
-{
-    COpr stored;
-    const int found = stored.LoadOperator(db, false, false, kOprAdministrator);
-    if (found != 0)
-        return found > 0;
-    COpr administrator;
-    administrator.SetCode(kOprAdministrator);
-    administrator.SetName(QStringLiteral("管理员"));
-    administrator.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
-    QList<CQords> rows {administrator};
-    return COpr::InsertRecords(db, rows);
-}
-
 // The folders made for a new file go again when it is not made, the deepest first, so that a
 // failure leaves the disk as it found it.
 struct MadeFolders {
@@ -681,7 +672,8 @@ bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, 
         CQoShowErrors quiet(&db, false);
         CQoTransaction trans(&db);
         QStringList left;
-        bool filled = trans.IsOpen() && fill(&db, left) && ensureAdministrator(&db);
+        bool filled = trans.IsOpen() && fill(&db, left)
+                      && EnsureConvertedOperator(&db, kOprAdministrator, QStringLiteral("管理员"));
         if (filled && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, request.password)) {
             if (db.GetLastError().isEmpty())
                 db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
@@ -710,6 +702,26 @@ bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, 
     made.keep = true;
     result.created = finalName;
     return true;
+}
+
+QString WriteConversionList(const QString& unitFolder, const QMap<int, QStringList>& passedOver,
+                            bool replaceConsented)
+{
+    const QString listFile = unitFolder + QStringLiteral("/转换清单.txt");
+    // An earlier run's list that cannot go to the trash is not written over.
+    const bool earlierListGone = !replaceConsented || !QFileInfo(listFile).isFile() || QFile::moveToTrash(listFile);
+    if (passedOver.isEmpty())
+        return QString();
+    QString text;
+    for (auto it = passedOver.cbegin(); it != passedOver.cend(); ++it) {
+        text += QStringLiteral("%1年度：\n").arg(it.key());
+        for (const QString& line : it.value())
+            text += QStringLiteral("    ") + line + u'\n';
+    }
+    QSaveFile out(listFile);
+    if (!earlierListGone || !out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+        return QStringLiteral("%1（未能写入）").arg(listFile);
+    return listFile;
 }
 
 bool WriteBookIntoNewFile(const CQoNewBookFile& request, CQoConvertedBook book, CQoNewBookResult& result)

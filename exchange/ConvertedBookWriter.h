@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,8 @@ struct CQoConvertedBook;
 // new-file runner has just made with its modules' tables and first rows: the unit's name (and
 // its representative and head where named), the
 // operators (WriteConvertedOperators; none where the vouchers give the data file's operators by
-// code), the business months, the foreign currencies, the chart
+// code) and the reviewer of posted vouchers the book names where the file lacks him
+// (EnsureConvertedOperator), the business months, the foreign currencies, the chart
 // with its auxiliary modes (the accounts' classes guessed unless the book keeps them), the item
 // classes with their catch-all items, the voucher classes, the openings, the vouchers with their directory rows and the
 // cashier book with the cashier's chart it uses. The accounts the book marks kept (a chart kept
@@ -65,6 +67,15 @@ struct CQoNewBookResult {
 // filler left none) and given the password, all in one transaction; then the version marks and
 // only then the final name. A failure anywhere leaves no file and no folder it made.
 bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, CQoNewBookResult& result);
+
+// The rows a run left out, by year, listed in "转换清单.txt" in the unit's folder: each year under
+// "<year>年度：", each row indented below it. Where the operator agreed to replace the folder's
+// files, the list of an earlier run goes to the trash first, whether this run lists anything or
+// not: it no longer tells what the folder holds; one that cannot go is not written over. The
+// list's path, "" when nothing was left out, or the path followed by "（未能写入）" when the list
+// could not be written.
+QString WriteConversionList(const QString& unitFolder, const QMap<int, QStringList>& passedOver,
+                            bool replaceConsented);
 
 // The book checked, its refusals listed with what the writer passed over, and written through
 // CreateBookFile. A book the check refuses whole makes no file.

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 bool CheckImportFileSize(const QString& path, QString* error, qint64 limit)
 {
@@ -19,12 +22,25 @@ bool CheckImportFileSize(const QString& path, QString* error, qint64 limit)
     return false;
 }
 
+namespace {
+
+// 10 to the power n: the powers every column's precision and scale need are exact doubles, read
+// from a table rather than computed for each amount of a file.
+double powerOfTen(int n)
+{
+    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return n >= 0 && n < int(std::size(exact)) ? exact[n] : std::pow(10.0, n);
+}
+
+} // namespace
+
 bool CheckImportAmount(double value, CQoNumericColumn column)
 {
     if (!std::isfinite(value))
         return false;
-    const double bound = std::pow(10.0, column.precision - column.scale);
-    const double scale = std::pow(10.0, column.scale);
+    const double bound = powerOfTen(column.precision - column.scale);
+    const double scale = powerOfTen(column.scale);
     return std::fabs(std::round(value * scale) / scale) < bound;
 }
 
@@ -50,9 +66,14 @@ bool ReadImportAmount(QStringView text, double& value, CQoNumericColumn column)
     }
     if (digits == 0)
         return false;
-    bool ok = false;
-    const double read = t.toDouble(&ok);
-    if (!ok || !CheckImportAmount(read, column))
+    // Only digits, a point and a sign are left: the C library reads them as Qt would, to the
+    // nearest double, without the locale-aware path that cost most of the reading of a line.
+    QVarLengthArray<char, 64> ascii;
+    for (qsizetype j = t.at(0) == u'+' ? 1 : 0; j < t.size(); ++j)
+        ascii.append(char(t.at(j).unicode()));
+    double read = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), read);
+    if (error != std::errc() || end != ascii.data() + ascii.size() || !CheckImportAmount(read, column))
         return false;
     value = read;
     return true;

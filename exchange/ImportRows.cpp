@@ -72,10 +72,12 @@ void FitToColumns(CQords& row)
 {
     CQoDbColArray columns;
     const int n = std::min(row.GetColumns(columns), row.GetValueCount());
+    const CQords& read = row;
     for (int i = 0; i < n; ++i) {
-        CQov& value = row.GetValue(i);
+        // Read through the record's constant side: a row that fits, as most do, is not touched.
+        const CQov& value = read.GetValue(i);
         if (columns.at(i).width > 0 && value.IsTextClass() && value.TextRef().size() > columns.at(i).width)
-            value.TextRef().truncate(columns.at(i).width);
+            row.GetValue(i).TextRef().truncate(columns.at(i).width);
     }
 }
 

@@ -230,9 +230,14 @@ int CCwImportDlg::CheckAndAccept()
         CQoWaitWnd wait;
         done = AskAndRetry(question, [&] { return ImportInterfaceData(request, result, &question); });
     }
-    // Archives the new data file could not carry are told before the success.
+    // Archives the new data file could not carry are told before the success, with where they
+    // are listed.
     if (done && !result.report.trimmed().isEmpty())
-        QoShowMessage(result.report.trimmed(), QoMsgKind::Warning);
+        QoShowMessage(result.report.trimmed()
+                          + (result.listFile.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("\n见“%1”。").arg(QDir::toNativeSeparators(result.listFile))),
+                      QoMsgKind::Warning);
     if (done)
         QoShowMessage(QStringLiteral("数据转换完毕，生成目标账簿文件：“%1”！").arg(QDir::toNativeSeparators(result.created)),
                       QoMsgKind::Info);

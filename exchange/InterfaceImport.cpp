@@ -318,9 +318,9 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     // The operator agreed to the replacement above (or the caller asks nobody).
     file.replaceConsented = true;
     CQoNewBookResult made;
-    const auto fill = [&](CQodbs* db, QStringList&, HeldReaderErrors& held) {
-        // The unit, the reviewer of posted vouchers and the ledger come in together or not at all.
-        // The ledger's unit keeps the whole width of the identity row's name.
+    const auto fill = [&](CQodbs* db, QStringList& left, HeldReaderErrors& held) {
+        // The unit and the ledger, with the reviewer of its posted vouchers, come in together or
+        // not at all. The ledger's unit keeps the whole width of the identity row's name.
         bool ok = WriteConvertedUnitName(db, probe.unitName, QString(), 100);
         const CQoImportSource source {db, request.source, probe.descriptor, probe.year};
         if (ok && probe.kind == QoInterfaceAudit)
@@ -334,17 +334,9 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
             held.GiveAsReason(db);
             return false;
         }
-        // Posted vouchers name the reviewer "103"; a ledger that names fewer operators leaves him
-        // to be made here.
-        COpr reviewer;
-        const int found = reviewer.LoadOperator(db, false, false, QStringLiteral("103"));
-        if (found != 0)
-            return found > 0;
-        reviewer.SetCode(QStringLiteral("103"));
-        reviewer.SetName(QStringLiteral("审核员"));
-        reviewer.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
-        QList<CQords> operators {reviewer};
-        return COpr::InsertRecords(db, operators);
+        // What the ledger's steps left out is the year's conversion list.
+        left = result.report.split(u'\n', Qt::SkipEmptyParts);
+        return true;
     };
     bool created = false;
     {
@@ -354,6 +346,11 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     if (!created)
         return refuse(cannotCreate + u'\n' + made.error);
     result.created = made.created;
+    // The list of an earlier run goes as the conversions' does where a data file was replaced.
+    QMap<int, QStringList> listed;
+    if (!made.passedOver.isEmpty())
+        listed.insert(probe.year, made.passedOver);
+    result.listFile = WriteConversionList(file.folder, listed, replacing);
     if (CQodbs* open = app->GetDb(); open && open->IsOpen())
         WriteQoLog(open, 0, 45, QStringLiteral("从标准接口数据文件中导入：%1").arg(shown));
     return 1;

@@ -50,19 +50,23 @@ struct CQoInterfaceImport {
 };
 
 struct CQoInterfaceImportResult {
-    QString created; // the new data file
-    QString refusal; // why not, for the caller to show as an error
-    QString report;  // what the conversion left out and went on without, to show as a warning
+    QString created;  // the new data file
+    QString refusal;  // why not, for the caller to show as an error
+    QString report;   // what the conversion left out and went on without, to show as a warning
+    QString listFile; // the conversion list of what was left out (WriteConversionList), "" for none
 };
 
 // Converts the ledger of the source folder into the new SQLite data file
-// "<target>/<unit>/<year>.<ext>" on a connection of its own: the modules' tables and first
-// rows, the unit's name, the reviewer "103" and the step's converters in one transaction; it
-// is built under a temporary name and takes its final name only when complete, a data file
-// it replaces going to the trash then. The open data file, its year and operator stay as they
-// are; on success it gets the log line "从标准接口数据文件中导入：%s". Questions (the
-// replacement of an existing file, the go-ahead) come back through question. 1 converted, 0
-// refused, failed, or waiting for an answer.
+// "<target>/<unit>/<year>.<ext>" through the new-file runner (CreateBookFile): the modules'
+// tables and first rows, the unit's name and the step's converters (the text sets' books name
+// the reviewer "103" of their posted vouchers) in one transaction; it is built under a temporary name and
+// takes its final name only when complete, a data file it replaces going to the trash then.
+// What the conversion left out is listed, one line of the report a row, in the unit folder's
+// conversion list as the conversions list theirs (WriteConversionList; the earlier list goes to
+// the trash where a data file was replaced); a refused or failed import leaves the folder as it
+// was. The open data file, its year and operator stay as they are; on success it gets the log
+// line "从标准接口数据文件中导入：%s". Questions (the replacement of an existing file, the
+// go-ahead) come back through question. 1 converted, 0 refused, failed, or waiting for an answer.
 int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportResult& result,
                         CQoQuestion* question = nullptr);
 

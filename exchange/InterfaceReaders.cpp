@@ -231,9 +231,14 @@ QString CQoInterfaceTable::Field(int i) const
     if (at >= m_starts.size() - 1)
         return QString();
     const QStringView field = QStringView(m_line).mid(m_starts.at(at), m_starts.at(at + 1) - 1 - m_starts.at(at));
-    // A national-set field is what GetStdField gives.
-    if (m_layout == Gssm)
-        return field.trimmed().toString().remove(u'"');
+    // A national-set field is what GetStdField gives: trimmed, without its quotes. Most are quoted
+    // at their ends only, and are taken from between them without a second pass.
+    if (m_layout == Gssm) {
+        const QStringView trimmed = field.trimmed();
+        const bool quoted = trimmed.size() >= 2 && trimmed.front() == u'"' && trimmed.back() == u'"';
+        const QStringView inner = quoted ? trimmed.mid(1, trimmed.size() - 2) : trimmed;
+        return inner.contains(u'"') ? trimmed.toString().remove(u'"') : inner.toString();
+    }
     return field.toString();
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/util/QoStdioFile.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <array>
 #include <cmath>
@@ -126,11 +127,24 @@ CQoConvertedBook TextImportBook(const CQoImportSource& source)
     return book;
 }
 
+CQoConvertedBook TextImportVoucherBook(const CQoImportSource& source)
+{
+    CQoConvertedBook book = TextImportBook(source);
+    book.lettersCaseKept = true;
+    // The files mark a voucher posted without naming who posted it.
+    book.postingReviewer = QStringLiteral("103");
+    book.postingReviewerName = QStringLiteral("审核员");
+    return book;
+}
+
 CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
                                   int period, const QString& letters, const QString& sequence, bool posted)
 {
     const QString number = sequence.right(4);
-    const QString key = QStringLiteral("%1\t%2\t%3").arg(period).arg(letters, number.rightJustified(4, u'0'));
+    // Built in one piece: a format string parsed, or a text grown part by part, for every line of
+    // a file costs more than the look-up.
+    const QString key = QString::number(period) % QLatin1Char('\t') % letters % QLatin1Char('\t')
+                        % number.rightJustified(4, u'0');
     auto found = places.constFind(key);
     if (found == places.cend()) {
         CQoBookVoucher voucher;
@@ -140,7 +154,7 @@ CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizety
         voucher.number = number.toLongLong();
         voucher.maker = QStringLiteral("102");
         if (posted)
-            voucher.reviewer = QStringLiteral("103");
+            voucher.reviewer = book.postingReviewer;
         voucher.cashierKept = true;
         found = places.insert(key, book.vouchers.size());
         book.vouchers << voucher;
@@ -342,8 +356,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
     // The lines stand on the data file's chart.
-    CQoConvertedBook book = TextImportBook(source);
-    book.lettersCaseKept = true;
+    CQoConvertedBook book = TextImportVoucherBook(source);
     if (!KeepDataFileChart(source.db, book))
         return false;
     ItemTables items(source.db);

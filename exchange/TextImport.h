@@ -30,13 +30,16 @@ struct CQoImportSource {
 };
 
 // A book of the import's year for the tables read into the book model: the files name no
-// operators, so the vouchers carry the maker "102" and, once posted, the reviewer "103", and the
-// data file's operators stay; the accounts' classes are the ones the file names, none guessed.
+// operators, so the vouchers carry the maker "102" and, once posted, the book's posting reviewer,
+// and the data file's operators stay; the accounts' classes are the ones the file names, none guessed.
 CQoConvertedBook TextImportBook(const CQoImportSource& source);
+// The book of the vouchers: the class letters kept as the file writes them, and the posting
+// reviewer "103" 审核员, made where the data file lacks him.
+CQoConvertedBook TextImportVoucherBook(const CQoImportSource& source);
 // The book's voucher of the business month, class and number (its last four characters), made
 // from its first line the first time it is met: that line's day, the maker "102" and, once
-// posted, the reviewer "103", the cashier's column left as the file leaves it. places keeps where
-// each voucher stands in the book.
+// posted, the book's posting reviewer, the cashier's column left as the file leaves it. places
+// keeps where each voucher stands in the book.
 CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
                                   int period, const QString& letters, const QString& sequence, bool posted);
 // The book through the book model's check and writer, what they refused told in the source's

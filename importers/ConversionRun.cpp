@@ -14,9 +14,7 @@
 #include "shell/Opr.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString CheckConversionTarget(const QString& targetFolder, const QString& unitName, const QString& openDataFile,
                               QString& unitFolder)
@@ -99,20 +97,6 @@ CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years
             result.failed.insert(year, why);
         }
     }
-    const QString listFile = unitFolder + QStringLiteral("/转换清单.txt");
-    // An earlier run's list that cannot go to the trash is not written over.
-    const bool earlierListGone = !replaceConsented || !QFileInfo(listFile).isFile() || QFile::moveToTrash(listFile);
-    if (!result.passedOver.isEmpty()) {
-        result.listFile = listFile;
-        QString text;
-        for (auto it = result.passedOver.cbegin(); it != result.passedOver.cend(); ++it) {
-            text += QStringLiteral("%1年度：\n").arg(it.key());
-            for (const QString& line : it.value())
-                text += QStringLiteral("    ") + line + u'\n';
-        }
-        QSaveFile out(result.listFile);
-        if (!earlierListGone || !out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-            result.listFile = QStringLiteral("%1（未能写入）").arg(result.listFile);
-    }
+    result.listFile = WriteConversionList(unitFolder, result.passedOver, replaceConsented);
     return result;
 }

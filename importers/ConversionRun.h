@@ -43,8 +43,8 @@ struct CCwChgRunResult {
 
 // Every year in turn, each on its own: a year that fails does not stop the others, and keeps
 // the data file it had. The rows left out are listed per year in "转换清单.txt" in the unit's
-// folder. Where the operator agreed to replace the folder's files, the list of an earlier run
-// goes to the trash first, whether this run lists anything or not: it no longer tells what the
-// folder holds.
+// folder (WriteConversionList). Where the operator agreed to replace the folder's files, the
+// list of an earlier run goes to the trash first, whether this run lists anything or not: it
+// no longer tells what the folder holds.
 CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years, const QString& password,
                               const QoYearConverter& convert, bool replaceConsented = false);

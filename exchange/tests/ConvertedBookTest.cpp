@@ -1,5 +1,6 @@
 #include "exchange/tests/ExchangeFixture.h"
 
+#include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 
@@ -424,6 +425,45 @@ TEST_P(ConvertedBookTest, UnlistedMakersAndReviewersAreTheAdministratorWhereTheB
     write(source);
     EXPECT_EQ(rows(QStringLiteral("Select TT,CER,OPR0,OPR1 From %1 Order By TT").arg(book(true)), 4),
               (QStringList {QStringLiteral("202303|J0001|101|101"), QStringLiteral("202312|J0007|101|101")}));
+}
+
+// A source that marks vouchers posted without naming who posted them names the reviewer its
+// posted vouchers carry: the data file gets him, with no password yet, where it has no operator
+// of his code once the book's operators are in, whether those come from the book or stay the
+// file's; one of that code the file or the book has stays as he is, and a book that names none
+// adds nobody.
+TEST_P(ConvertedBookTest, ThePostingReviewerIsMadeWhereTheDataFileLacksHim)
+{
+    const QString table = COpr().GetTableName(0);
+    const struct {
+        const char* what;
+        bool operatorCodes;   // the vouchers give the file's operators by code
+        const char* reviewer; // the book's posting reviewer, "" for none
+        QStringList expected; // the operators afterwards
+    } cases[] {
+        {"the file's operators kept", true, "103", {"101|管理员", "102|操作员", "103|审核员"}},
+        {"the book's operators written", false, "103", {"101|张三", "102|李四", "103|审核员"}},
+        {"one the book lists", false, "102", {"101|张三", "102|李四"}},
+        {"none named", true, "", {"101|管理员", "102|操作员"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + table));
+        ASSERT_TRUE(EnsureConvertedOperator(&db, QString(kOprAdministrator), QStringLiteral("管理员")));
+        ASSERT_TRUE(EnsureConvertedOperator(&db, QStringLiteral("102"), QStringLiteral("操作员")));
+        CQoConvertedBook source;
+        source.year = 2023;
+        source.operatorCodes = c.operatorCodes;
+        if (!c.operatorCodes)
+            source.operators = {QStringLiteral("张三"), QStringLiteral("李四")};
+        source.postingReviewer = QString::fromLatin1(c.reviewer);
+        source.postingReviewerName = QStringLiteral("审核员");
+        write(source);
+        EXPECT_EQ(rows(QStringLiteral("Select OPNO,NA From %1 Order By OPNO").arg(table), 2), c.expected);
+        // Every one of them is still to choose his password.
+        EXPECT_EQ(rows(QStringLiteral("Select OPNO From %1 Where PSD<>'%2'").arg(table, QString(kOprNoPasswordYet)), 1),
+                  QStringList());
+    }
 }
 
 // A source whose openings repeat on parent accounts and beside their items': those go without a

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 // What a file writes as an amount is taken only when it is a plain decimal number that is finite
 // and fits its column; anything else refuses the line that holds it.
 TEST(ImportChecks, AnAmountIsAPlainFiniteNumberThatFitsItsColumn)
@@ -52,6 +55,41 @@ TEST(ImportChecks, AnAmountIsAPlainFiniteNumberThatFitsItsColumn)
     EXPECT_FALSE(ReadImportAmount(QStringLiteral("9999999999999"), value, kQoQuantityColumn));
     EXPECT_FALSE(CheckImportAmount(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(CheckImportAmount(std::numeric_limits<double>::infinity()));
+}
+
+// An amount is read to the very double Qt reads from its text, so that no amount of a file
+// comes in a rounding apart from what it used to be: texts of every length and form a file
+// writes, and many made from a fixed seed.
+TEST(ImportChecks, AnAmountReadsToTheDoubleQtReads)
+{
+    QStringList texts {QStringLiteral("0.1"), QStringLiteral("+0.30"), QStringLiteral("-0"), QStringLiteral("-0.00"),
+                       QStringLiteral("00012.50"), QStringLiteral("5."), QStringLiteral(".005"),
+                       QStringLiteral("123456789012.345678"), QStringLiteral("9007199254740993"),
+                       QStringLiteral("0.1234567890123456789012345"), QStringLiteral("99999999999999.995"),
+                       QStringLiteral("2.675"), QStringLiteral("1.005"), QStringLiteral("-8.875")};
+    std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        QString text = next() % 3 == 0 ? QStringLiteral("-") : QString();
+        text += QString::number(next() % 100000000000000ULL);
+        const int decimals = int(next() % 8);
+        if (decimals > 0)
+            text += u'.' + QString::number(next() % 100000000ULL).rightJustified(8, u'0').left(decimals);
+        texts << text;
+    }
+    for (const QString& text : std::as_const(texts)) {
+        double read = 0;
+        ASSERT_TRUE(ReadImportAmount(text, read, {30, 8})) << text.toStdString();
+        bool ok = false;
+        const double qt = QStringView(text).toDouble(&ok);
+        ASSERT_TRUE(ok) << text.toStdString();
+        EXPECT_EQ(std::memcmp(&read, &qt, sizeof read), 0) << text.toStdString() << ": " << read << " against " << qt;
+    }
 }
 
 TEST(ImportChecks, AVoucherDateIsARealDayOfTheYear)

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -479,6 +480,77 @@ TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
     EXPECT_EQ(rowsOf(auditImported, QStringLiteral("Select Count(*) From CWDIR1"), 1), QStringList {"1"});
     EXPECT_EQ(rowsOf(auditImported, QStringLiteral("Select Count(*) From CWBOOK1 Where YE='1' And (MY>1e15 Or MY<-1e15)"), 1),
               QStringList {"0"});
+}
+
+// What an import leaves out is listed in the unit folder's conversion list, as the conversions
+// list theirs: an earlier list goes to the trash where the operator agreed to replace the year's
+// data file, and is written over where something is listed for a new one; an import that lists
+// nothing or fails leaves it as it was.
+TEST_P(InterfaceImportTest, WhatTheImportLeavesOutIsListedWhereTheConversionsListTheirs)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString intact = exportSet(0);
+    const QString damaged = copySet(intact, QStringLiteral("坏行"));
+    QStringList lines = linesOf(QDir(damaged).filePath(QStringLiteral("JZPZ.txt")));
+    lines[1] = QStringLiteral("乱码");
+    writeLines(QDir(damaged).filePath(QStringLiteral("JZPZ.txt")), lines, true);
+    const QString broken = copySet(intact, QStringLiteral("无科目"));
+    ASSERT_TRUE(QFile::remove(QDir(broken).filePath(QStringLiteral("KJKM.txt"))));
+
+    const QString unit = QDir(target()).filePath(QStringLiteral("单位＇甲"));
+    const QString listFile = unit + QStringLiteral("/转换清单.txt");
+    const QByteArray earlier("2022年度：\n    an earlier run's line\n");
+    const QString listed = QStringLiteral("2023年度：\n    有1行数据不能使用，未导入：\n    记账凭证：无法读取1行\n"
+                                          "    下列1张凭证未导入：\n    2023年01月 J0001（借贷不平衡）\n");
+    const struct {
+        const char* what;
+        bool replacing;        // a data file of the year is there already
+        const QString* source;
+        bool converts;
+        const char* list;      // the list afterwards: "earlier", "new" or "" for none
+        bool earlierTrashed;
+    } cases[] {
+        {"a new file, nothing left out", false, &intact, true, "earlier", false},
+        {"a new file, a voucher left out", false, &damaged, true, "new", false},
+        {"a replaced file, nothing left out", true, &intact, true, "", true},
+        {"a replaced file, a voucher left out", true, &damaged, true, "new", true},
+        {"a failed import", true, &broken, false, "earlier", false},
+    };
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restoreDataHome = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString trash = QDir(work.path()).filePath(QStringLiteral("trash%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(trash));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(trash));
+        ASSERT_TRUE(QDir(target()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(unit));
+        QFile old(listFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(earlier);
+        old.close();
+        if (c.replacing) {
+            QFile books(unit + QStringLiteral("/2023.vqd"));
+            ASSERT_TRUE(books.open(QIODevice::WriteOnly));
+            books.write("an earlier conversion");
+        }
+        CQoInterfaceImportResult result;
+        EXPECT_EQ(convert(*c.source, result), c.converts ? 1 : 0) << result.refusal.toStdString();
+        const QString list = QString::fromLatin1(c.list);
+        EXPECT_EQ(result.listFile, list == QLatin1String("new") ? listFile : QString());
+        EXPECT_EQ(QFileInfo::exists(listFile), !list.isEmpty());
+        if (list == QLatin1String("earlier"))
+            EXPECT_EQ(bytesOf(listFile), earlier);
+        else if (list == QLatin1String("new"))
+            EXPECT_EQ(QString::fromUtf8(bytesOf(listFile)), listed);
+        const QString trashed = trash + QStringLiteral("/Trash/files/转换清单.txt");
+        EXPECT_EQ(QFileInfo::exists(trashed), c.earlierTrashed);
+        if (c.earlierTrashed)
+            EXPECT_EQ(bytesOf(trashed), earlier);
+    }
 }
 
 // A folder made to break the import: each is refused with its reason, the data file the import

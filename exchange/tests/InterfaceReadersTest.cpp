@@ -162,6 +162,28 @@ TEST_F(InterfaceReadersTest, NationalTablesReadAlikeInUtf16AndGb18030)
     EXPECT_TRUE(shown.isEmpty()) << "a section without columns is refused without a message";
 }
 
+// A national table's field is what GetStdField makes of it, whatever quotes it has and wherever
+// they stand: the table takes the usual field quoted at its ends a shorter way.
+TEST_F(InterfaceReadersTest, ATablesFieldIsWhatGetStdFieldGives)
+{
+    const QStringList fields {QStringLiteral("\"001\""), QStringLiteral(" \" a b \" "), QStringLiteral("\"a\"b\""),
+                              QStringLiteral("a\"b"), QStringLiteral("\""), QStringLiteral("\"\""),
+                              QStringLiteral("\"\"\""), QStringLiteral("\"abc"), QStringLiteral("abc\""),
+                              QStringLiteral("  plain  "), QString(), QStringLiteral("\"现金＇\"")};
+    QString text;
+    for (const QString& field : fields)
+        text += QStringLiteral("x\t") + field + QStringLiteral("\r\n");
+    writeFile(QStringLiteral("ZY.txt"), text, true);
+    CQoInterfaceTable table;
+    ASSERT_TRUE(table.Open(CQoInterfaceTable::Gssm, QStringLiteral("[摘要表]\nZY.txt\n键,C..10\n摘要,C..100\n"), dir.path(),
+                           QStringLiteral("摘要表"), {QStringLiteral("摘要")}, {true}));
+    for (const QString& field : fields) {
+        ASSERT_TRUE(table.Next()) << field.toStdString();
+        EXPECT_EQ(table.Field(0), GetStdField(QStringLiteral("x\t") + field, 1)) << field.toStdString();
+    }
+    EXPECT_FALSE(table.Next());
+}
+
 TEST_F(InterfaceReadersTest, FieldsLoseQuotesAndDatesTheirSeparators)
 {
     const QString line = QStringLiteral("\"001\"\t a\"b \t\t\"\"");

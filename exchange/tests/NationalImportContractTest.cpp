@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -129,11 +130,13 @@ TEST_P(NationalImportContractTest, EveryFormatKeepsTheRulesOfANewDataFile)
         ASSERT_TRUE(QDir().mkpath(trash));
         qputenv("XDG_DATA_HOME", QFile::encodeName(trash));
         const QByteArray earlier = QByteArray("the earlier books of ") + format;
+        const QByteArray earlierList = QByteArray("2022年度：\n    the earlier list of ") + format + '\n';
         ASSERT_TRUE(QDir().mkpath(target() + QStringLiteral("/单位甲")));
-        {
-            QFile old(target() + QStringLiteral("/单位甲/2023.vqd"));
+        for (const auto& [name, bytes] : {std::pair {QStringLiteral("/单位甲/2023.vqd"), earlier},
+                                          std::pair {QStringLiteral("/单位甲/转换清单.txt"), earlierList}}) {
+            QFile old(target() + name);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write(earlier);
+            old.write(bytes);
         }
 
         CQoQuestion question;
@@ -147,14 +150,27 @@ TEST_P(NationalImportContractTest, EveryFormatKeepsTheRulesOfANewDataFile)
         }
         ASSERT_EQ(done, 1) << result.refusal.toStdString();
 
-        // Only the ledger's year becomes a file.
+        // Only the ledger's year becomes a file, beside the list of what it left out.
         QStringList files;
         for (QDirIterator it(target(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             files << QDir(target()).relativeFilePath(it.next());
-        EXPECT_EQ(files, QStringList {QStringLiteral("单位甲/2023.vqd")});
+        files.sort();
+        EXPECT_EQ(files, (QStringList {QStringLiteral("单位甲/2023.vqd"), QStringLiteral("单位甲/转换清单.txt")}));
         QFile trashed(trash + QStringLiteral("/Trash/files/2023.vqd"));
         ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
         EXPECT_EQ(trashed.readAll(), earlier);
+        // The list is the conversions' list: the earlier run's went to the trash with the file
+        // it told of, and the new one gives the year and each line of the report below it.
+        QFile trashedList(trash + QStringLiteral("/Trash/files/转换清单.txt"));
+        ASSERT_TRUE(trashedList.open(QIODevice::ReadOnly));
+        EXPECT_EQ(trashedList.readAll(), earlierList);
+        EXPECT_EQ(result.listFile, target() + QStringLiteral("/单位甲/转换清单.txt"));
+        QString listed = QStringLiteral("2023年度：\n");
+        for (const QString& line : result.report.split(u'\n', Qt::SkipEmptyParts))
+            listed += QStringLiteral("    ") + line + u'\n';
+        QFile list(result.listFile);
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(list.readAll()), listed);
 
         CQodbs imported(QoDbLocal);
         ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
@@ -168,6 +184,11 @@ TEST_P(NationalImportContractTest, EveryFormatKeepsTheRulesOfANewDataFile)
         COpr administrator;
         ASSERT_EQ(administrator.SelectByCode(&imported, QStringLiteral("101")), 1);
         EXPECT_EQ(administrator.VerifyPassword(&imported, QStringLiteral("abc123")), 1);
+        // The text sets mark their vouchers posted without naming who posted them: their reviewer
+        // "103" is made for them. The XML ledgers name their operators, and have those alone.
+        const bool textSet = QByteArray(format) == "text" || QByteArray(format) == "audit";
+        EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select NA From %1 Where OPNO='103'").arg(COpr().GetTableName(0)), 1),
+                  textSet ? QStringList {QStringLiteral("审核员")} : QStringList());
 
         const QStringList chart = ExchangeRows(imported, QStringLiteral("Select KNO From CWPRG10"), 1);
         for (const QString& code : ExchangeRows(imported, QStringLiteral("Select Distinct KNO From CWBOOK1 Where YE='0'"), 1)) {
