@@ -1,4 +1,5 @@
 #include "sysadmin/tests/BackupTestSupport.h"
+#include "sysadmin/tests/SysAdminFixture.h"
 
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
@@ -8,7 +9,6 @@
 #include "shell/RegSettings.h"
 #include "foundation/util/AppRegPath.h"
 #include "sysadmin/BackupDlg.h"
-#include "sysadmin/GlDataType.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -73,9 +73,7 @@ protected:
     // The dialogs ask the product's application.
     CQoSession* installModules() override
     {
-        InstallManagementModule();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = MakeProductApplication();
         return GetQoSession();
     }
     void removeModules() override { app.reset(); }

@@ -1,4 +1,5 @@
 #include "sysadmin/tests/NewDataFileFixture.h"
+#include "sysadmin/tests/SysAdminFixture.h"
 
 #include "accounts/CwDataType.h"
 #include "controls/dialogs/CQoEdit.h"
@@ -8,7 +9,6 @@
 #include "shell/ModuleDataTypes.h"
 #include "shell/Opr.h"
 #include "shell/Qolt.h"
-#include "sysadmin/GlDataType.h"
 #include "sysadmin/NewDataFile.h"
 #include "sysadmin/SampleDataFile.h"
 
@@ -31,9 +31,7 @@ class NewDataFileTest : public NewDataFileCase {
 protected:
     CQoSession* installModules() override
     {
-        InstallManagementModule();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        app = MakeProductApplication();
         return GetQoSession();
     }
     void removeModules() override { app.reset(); }

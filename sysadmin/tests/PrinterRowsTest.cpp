@@ -1,9 +1,7 @@
 #include "sysadmin/Printers.h"
+#include "sysadmin/tests/PrinterRows.h"
 #include "sysadmin/tests/SysAdminCoreFixture.h"
 
-#include "documents/PageSet.h"
-#include "foundation/database/SqlConditions.h"
-#include "foundation/database/SysPrtCs.h"
 #include "foundation/database/tests/RecordTables.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +17,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         session->SetPrinterName(QString());
-        // Rows of every table kept while no printer was registered, and rows of a printer of
-        // another data file's naming.
-        for (const QString& lpo : {QString(), QStringLiteral("别处")}) {
-            CQoPageSet page;
-            ASSERT_EQ(page.SaveFont(&db, 1, 1, 1, QoLogFont(), &lpo), 1) << db.GetLastError().toStdString();
-            page.widths = {10};
-            ASSERT_TRUE(page.SaveWidths(&db, 1, 1, &lpo)) << db.GetLastError().toStdString();
-            exec(QStringLiteral("Insert Into SysPrtCs (Cs,CsN,CsNa,CsVal,Lpo) Values (9002,1,'0','80',%1)").arg(QuoteText(lpo)));
-        }
+        SeedPrinterRows(db);
     }
-    // The printer of each row of the four tables, sorted.
-    QStringList owners()
-    {
-        QStringList out;
-        for (const QString& t : PrinterTables())
-            for (const QString& lpo : rows(t, QStringLiteral("LPO")))
-                out << t.toLower() + u':' + lpo;
-        out.sort();
-        return out;
-    }
-    QStringList registered() { return rows(QStringLiteral("SysCsTab"), QStringLiteral("CsVal"), QStringLiteral("Where Cs=4001")); }
+    QStringList owners() { return PrinterOwners(db); }
+    QStringList registered() { return RegisteredPrinters(db); }
 
     QStringList rows(const QString& table, const QString& columns, const QString& tail = QString())
     {

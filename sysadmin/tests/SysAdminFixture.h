@@ -19,6 +19,16 @@
 
 #include <memory>
 
+// The product's application with the management module installed and the product's modules
+// registered; it is the session while it lives.
+inline std::unique_ptr<CQolt> MakeProductApplication()
+{
+    InstallManagementModule();
+    auto app = std::make_unique<CQolt>();
+    app->RegisterDataTypes();
+    return app;
+}
+
 // The product with rights that a case can take away one by one.
 class CRightsQolt : public CQolt {
 public:
