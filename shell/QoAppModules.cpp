@@ -4,26 +4,13 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/database/SysCsTab.h"
-#include "foundation/util/MessageSink.h"
-#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/Opr.h"
 #include "shell/Pwr.h"
 #include "shell/QoDataType.h"
+#include "shell/QoAppSession.h"
 #include "shell/QoLog.h"
-#include "foundation/util/ReplaceTrim.h"
-
-namespace {
-
-QString programWriter(CQoApp* app)
-{
-    QString full;
-    GetFullVersionCode(full);
-    return QStringLiteral("%1（%2版）").arg(app->GetProductTitle(), full);
-}
-
-} // namespace
+#include "shell/SessionDataFiles.h"
 
 int CQoApp::CheckModuleRight(int moduleId, int rightCode, int showMessage)
 {
@@ -72,32 +59,7 @@ int CQoApp::InitNewDataFile(CQodbs* db, int mode)
 
 int CQoApp::RepairTables(CQodbs* db, int version, int build)
 {
-    // An upgrade is all or nothing: a failure anywhere rolls back every table and mark. The
-    // caller shows why.
-    CQoTransaction trans(db);
-    if (!trans)
-        return 0;
-    bool ok = CheckTables(db) != 0;
-    for (CQoDataType* type : DataTypes()) {
-        if (!ok)
-            break;
-        ok = type->UpgradeDataFile(db, version, build) != 0;
-    }
-    if (ok) {
-        QList<CQoTable> tables;
-        GetTables(tables);
-        if (db->RepairTables(tables, true) < 0)
-            db->SetCommitMessage(QStringLiteral("表结构修复不成功：\n") + db->GetLastError());
-    }
-    ok = ok && WriteDataFileVersion(db) != 0;
-    if (!ok) {
-        const QString error = db->GetLastError();
-        trans.Rollback();
-        if (db->GetLastError() != error)
-            db->SetErrorText(error);
-        return 0;
-    }
-    return trans.Commit() ? 1 : 0;
+    return SessionRepairTables(*m_session, db, version, build);
 }
 
 int CQoApp::UpgradeWholeDataFile(CQodbs* db, int version, int build)
@@ -110,85 +72,17 @@ int CQoApp::UpgradeWholeDataFile(CQodbs* db, int version, int build)
 
 int CQoApp::CheckDataFileVersion(CQodbs* db, int* version, int* build)
 {
-    int fileVersion = -1;
-    int fileBuild = -1;
-    int productKind = 0;
-    int dbKind = 0;
-    QString writer = GetProductTitle();
-    if (version)
-        *version = -1;
-    if (build)
-        *build = -1;
-    const int flags = ReadDataFileVersion(db, productKind, dbKind, fileVersion, fileBuild, writer);
-    if (flags < 0)
-        return -3;
-    if (!(flags & 1)) {
-        db->SetErrorText(QStringLiteral("无软件版本信息，不能打开"));
-        return -3;
-    }
-    if (writer.isEmpty())
-        writer = GetProductTitle();
-    if (version)
-        *version = fileVersion;
-    if (build)
-        *build = fileBuild;
-    const int ours = GetVersionNumber();
-    const int ourBuild = GetBuildNumber();
-    if (ours < fileVersion || (ours == fileVersion && ourBuild < fileBuild)) {
-        db->SetErrorText(QStringLiteral("这是高版本软件“%1”创建的数据文件,不能打开").arg(writer));
-        return -2;
-    }
-    if (fileVersion < ours || fileBuild < ourBuild) {
-        QString text = QStringLiteral("这是低版本软件“%1”创建的数据文件，").arg(writer);
-        if (fileVersion < GetLowestUpgradableVersion()) {
-            QString full;
-            GetFullVersionCode(full);
-            db->SetErrorText(text + QStringLiteral("不能使用本软件升级到") + full
-                             + QStringLiteral("版，请按先使用低版软件进行数据升级"));
-            return -1;
-        }
-        db->SetErrorText(text + QStringLiteral("要升级数据吗？"));
-        return 1;
-    }
-    return 0;
+    return SessionCheckDataFileVersion(*m_session, db, version, build, GetProductTitle(), GetLowestUpgradableVersion());
 }
 
 int CQoApp::WriteDataFileVersion(CQodbs* db)
 {
-    return ::WriteDataFileVersion(db, ProductKind(), db->GetKind(), GetVersionNumber(), GetBuildNumber(),
-                                  programWriter(this))
-        ? 1
-        : 0;
+    return SessionWriteDataFileVersion(*m_session, db, GetProductTitle());
 }
 
 int CQoApp::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question)
 {
-    QString text;
-    bool refused = false;
-    bool ask = false;
-    if (question)
-        question->Withdraw();
-    for (CQoDataType* type : DataTypes()) {
-        QString message;
-        const int r = type->CheckOperation(db, year, month, message, question);
-        if (question && question->IsPending())
-            return 0;
-        if (r == 0)
-            refused = true;
-        else if (r == 2)
-            ask = true;
-        if (r != 1) {
-            const QString part = TrimChars(QStringLiteral("<%1模块>\n%2").arg(type->Caption(), message), kQoWhiteSpace);
-            text += part + QStringLiteral("\n\n");
-        }
-    }
-    if (refused) {
-        QoShowMessage(text + QStringLiteral("不能继续执行！"), QoMsgKind::Error);
-        return 0;
-    }
-    if (ask)
-        return QoAskQuestion(text + QStringLiteral("继续吗？"), QoMsgYesNoCancel) == QoAnswerYes ? 1 : 0;
-    return 1;
+    return SessionConfirmWithModules(*m_session, db, year, month, question);
 }
 
 int CQoApp::CountPeriodRows(CQodbs* db, const QString& period)
@@ -226,11 +120,42 @@ int CQoApp::FindModulesUsing(CQodbs* db, const QString& item)
 
 int CQoApp::PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod)
 {
-    for (CQoDataType* type : DataTypes()) {
-        if (!type->PrepareNewYear(db, startYear, year, closedPeriod))
-            return 0;
-    }
-    return 1;
+    return SessionPrepareNewYear(*m_session, db, startYear, year, closedPeriod);
+}
+
+int CQoApp::DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear)
+{
+    return SessionDeleteRangeInTables(*m_session, db, mode, firstYear, lastYear);
+}
+
+int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int year)
+{
+    return SessionCopyYearlessTables(*m_session, target, source, year);
+}
+
+int CQoApp::CopyModuleBooks(CQodbs* target, CQodbs* source, QStringList* captions)
+{
+    return SessionCopyModuleBooks(*m_session, target, source, captions);
+}
+
+int CQoApp::MergeDataFiles(CQodbs* target, CQodbs* source, QString* captions)
+{
+    QStringList names;
+    const int taken = CopyModuleBooks(target, source, &names);
+    if (captions)
+        *captions = names.join(QStringLiteral("、"));
+    return taken;
+}
+
+int CQoApp::ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast)
+{
+    return SessionClearPeriodData(*m_session, db, firstYear, yearAfterLast);
+}
+
+int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
+                          const std::function<bool()>& beforeOldCommit)
+{
+    return SessionSplitYearData(*m_session, oldDb, newDb, lastKeptYear, firstNewYear, beforeOldCommit);
 }
 
 int CQoApp::CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2,

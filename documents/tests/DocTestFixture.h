@@ -5,6 +5,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/database/tests/RecordTables.h"
 #include "shell/NoMenu.h"
 #include "shell/QoApp.h"
 #include "shell/QoLog.h"
@@ -101,17 +102,7 @@ protected:
     // The rows of a table as texts of the named columns joined by "|", in the order given.
     QStringList rows(const QString& table, const QString& columns, const QString& tail = QString())
     {
-        const QStringList names = columns.split(u',');
-        QList<QStringList> cols(names.size());
-        db.QueryColumns(QStringLiteral("Select %1 From %2 %3").arg(columns, table, tail), cols.data(), int(names.size()));
-        QStringList out;
-        for (qsizetype r = 0; !cols.isEmpty() && r < cols[0].size(); ++r) {
-            QStringList cells;
-            for (const QStringList& col : cols)
-                cells << col.value(r);
-            out << cells.join(u'|');
-        }
-        return out;
+        return TableRows(db, table, columns, tail);
     }
 
     std::unique_ptr<CQolt> app;

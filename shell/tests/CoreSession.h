@@ -4,6 +4,7 @@
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/AppSession.h"
 #include "shell/QoDataType.h"
+#include "shell/SessionDataFiles.h"
 #include "shell/SysTab.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@
 
 // The program's session without the application object, for cases that run without windows:
 // the modules registered with it, its identity record and the product's identity (that of
-// CQolt). The work on whole data files that the application object does itself (versions,
-// periods, years) is not here: a case that reaches it fails, so it runs with the application.
+// CQolt). The work on whole data files (versions, periods, years) is that of the application
+// object, over the modules registered here.
 class CTestSession : public CQoSession {
 public:
     CTestSession() : m_previous(SetQoSession(this)) {}
@@ -90,18 +91,42 @@ public:
         }
         return 1;
     }
-    int CheckDataFileVersion(CQodbs*, int*, int*) override { return needsApplication("CheckDataFileVersion"); }
-    int WriteDataFileVersion(CQodbs*) override { return needsApplication("WriteDataFileVersion"); }
-    int ConfirmWithModules(CQodbs*, int, int, CQoQuestion*) override { return needsApplication("ConfirmWithModules"); }
-    int PrepareNewYear(CQodbs*, int, int, const QString&) override { return needsApplication("PrepareNewYear"); }
-    int DeleteRangeInTables(CQodbs*, int, int, int) override { return needsApplication("DeleteRangeInTables"); }
-    int CopyYearlessTables(CQodbs*, CQodbs*, int) override { return needsApplication("CopyYearlessTables"); }
-    int ClearPeriodData(CQodbs*, int, int) override { return needsApplication("ClearPeriodData"); }
-    int SplitYearData(CQodbs*, CQodbs*, int, int, const std::function<bool()>&) override
+    // The work on whole data files is the application object's own (SessionDataFiles.h), as
+    // the product's application (CQolt) would do it.
+    int CheckDataFileVersion(CQodbs* db, int* version, int* build) override
     {
-        return needsApplication("SplitYearData");
+        return SessionCheckDataFileVersion(*this, db, version, build, ProductTitle(), 13);
     }
-    int MergeDataFiles(CQodbs*, CQodbs*) override { return needsApplication("MergeDataFiles"); }
+    int WriteDataFileVersion(CQodbs* db) override { return SessionWriteDataFileVersion(*this, db, ProductTitle()); }
+    int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) override
+    {
+        return SessionConfirmWithModules(*this, db, year, month, question);
+    }
+    int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override
+    {
+        return SessionPrepareNewYear(*this, db, startYear, year, closedPeriod);
+    }
+    int DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear) override
+    {
+        return SessionDeleteRangeInTables(*this, db, mode, firstYear, lastYear);
+    }
+    int CopyYearlessTables(CQodbs* target, CQodbs* source, int year) override
+    {
+        return SessionCopyYearlessTables(*this, target, source, year);
+    }
+    int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast) override
+    {
+        return SessionClearPeriodData(*this, db, firstYear, yearAfterLast);
+    }
+    int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
+                      const std::function<bool()>& beforeOldCommit) override
+    {
+        return SessionSplitYearData(*this, oldDb, newDb, lastKeptYear, firstNewYear, beforeOldCommit);
+    }
+    int MergeDataFiles(CQodbs* target, CQodbs* source) override
+    {
+        return SessionCopyModuleBooks(*this, target, source, nullptr);
+    }
     int HasMonthEndClosing() const override { return 1; }
     // As the product: one unit's books, its units called 内部核算单位, the subjects shared.
     int IsGroupMode(QString* term) override
@@ -128,17 +153,14 @@ public:
     QString LoggedInDataFile() const override { return QString(); }
     QString LoggedInServer() const override { return QString(); }
 
+    // The product's title, as the version marks name the program that wrote a data file.
+    static QString ProductTitle() { return QStringLiteral("澜启星财政预算和会计软件"); }
+
     QString PrinterName() const override { return m_printer; }
     void SetPrinterName(const QString& name) override { m_printer = name; }
     bool LaunchUpdater(int) override { return false; }
 
 private:
-    static int needsApplication(const char* what)
-    {
-        ADD_FAILURE() << what << " is the application object's work; the case belongs with the application";
-        return 0;
-    }
-
     CSysTab m_sysTab;
     std::vector<std::unique_ptr<CQoDataType>> m_types;
     QString m_printer;

@@ -2,7 +2,7 @@
 #include "shell/BookDirNames.h"
 #include "shell/Opr.h"
 #include "sysadmin/AccountSetTransfer.h"
-#include "sysadmin/tests/SysAdminFixture.h"
+#include "sysadmin/tests/SysAdminCoreFixture.h"
 
 #include <QFile>
 
@@ -29,11 +29,11 @@ public:
 
 // Account sets made of copies of the fixture's data file (with its administrator "101"):
 // folders of year files locally, databases of numbers of the case's own on the server.
-class AccountSetTransferTest : public SysAdminTest {
+class AccountSetTransferTest : public SysAdminCoreTest {
 protected:
     void SetUp() override
     {
-        SysAdminTest::SetUp();
+        SysAdminCoreTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         COpr admin;
@@ -42,7 +42,7 @@ protected:
         admin.GetStr(COpr::ColPassword) = QStringLiteral("adm1n");
         QList<CQords> rows{admin};
         ASSERT_TRUE(COpr::InsertRecords(&db, rows)) << db.GetLastError().toStdString();
-        ASSERT_TRUE(app->WriteDataFileVersion(&db));
+        ASSERT_TRUE(session->WriteDataFileVersion(&db));
         SetComparePasswordHandler([](CQodbs*, const COpr&, const QString&, QWidget*) { return true; });
         // The server sets are databases under data-file names (vqd + number + year), which other
         // cases list at the same time, whichever engine this run is on.
@@ -55,7 +55,7 @@ protected:
         SetComparePasswordHandler({});
         for (const QString& name : made)
             PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        SysAdminTest::TearDown();
+        SysAdminCoreTest::TearDown();
     }
 
     // A set of the kind with a copy of the fixture's data file for each year.

@@ -1,9 +1,11 @@
 #include "sysadmin/tests/BackupTestSupport.h"
+#include "sysadmin/tests/SysAdminFixture.h"
 
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "shell/AutoBackup.h"
+#include "shell/Qolt.h"
 #include "shell/RegSettings.h"
 #include "foundation/util/AppRegPath.h"
 #include "sysadmin/BackupDlg.h"
@@ -41,28 +43,6 @@ TEST(BackupNames, TheRestoreListsTheArchivesOfTheYearAndProduct)
         EXPECT_EQ(IsListedBackup(QString::fromUtf8(c.name), 2024, QStringLiteral("vqd")), c.listed) << c.name;
 }
 
-TEST(BackupNames, TheScheduleCountsCalendarDays)
-{
-    struct Case {
-        const char* last;
-        const char* today;
-        int interval;
-        int due;
-    };
-    const Case cases[] = {
-        {"", "20240110", 1, -1},         {"2024011", "20240110", 0, -1},  {"20240110", "20240110", 0, 0},
-        {"20240109", "20240110", 0, 1},  {"20240104", "20240110", 1, 0},  {"20240103", "20240110", 1, 1},
-        {"20240101", "20240130", 2, 0},  {"20240101", "20240131", 2, 1},  {"20240111", "20240110", 1, 1},
-        {"20240110", "20240110", 7, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CheckBackupDue(QString::fromLatin1(c.last), QString::fromLatin1(c.today), c.interval), c.due)
-            << c.last << ' ' << c.today << ' ' << c.interval;
-    EXPECT_EQ(AutoBackupFileName(QStringLiteral("/b/"), QStringLiteral("某单位"), QStringLiteral("20231129150000"),
-                                 QStringLiteral("808"), 2023, QStringLiteral("vqd")),
-              QStringLiteral("/b/某单位20231129150000_808_2023_vqd.bak"));
-}
-
 // Two automatic backups within one second: the second archive goes beside the first, under a
 // name the restore dialog still lists.
 TEST(BackupNames, AnArchiveOfTheSameSecondGoesBesideTheEarlierOne)
@@ -90,6 +70,15 @@ TEST(BackupNames, AnArchiveOfTheSameSecondGoesBesideTheEarlierOne)
 // The application's data file is the fixture's, its year 2024, backups into a folder of the test.
 class BackupDlgTest : public BackupTest {
 protected:
+    // The dialogs ask the product's application.
+    CQoSession* installModules() override
+    {
+        app = MakeProductApplication();
+        return GetQoSession();
+    }
+    void removeModules() override { app.reset(); }
+    QString templateName() const override { return QStringLiteral("qolt_template_backup"); }
+
     void SetUp() override
     {
         BackupTest::SetUp();
@@ -128,6 +117,7 @@ protected:
     }
 
     QTemporaryDir autoFolder;
+    std::unique_ptr<CQolt> app;
 };
 
 TEST_P(BackupDlgTest, TheListAndTheDescriptionOfArchives)

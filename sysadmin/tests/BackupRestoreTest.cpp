@@ -109,7 +109,7 @@ TEST_P(BackupRestoreTest, AnArchiveCrossesToTheOtherEngineAndBack)
         ASSERT_FALSE(name.isEmpty());
         ASSERT_TRUE(other.Open(name, PgTestInfo())) << other.GetLastError().toStdString();
     }
-    ASSERT_EQ(app->CheckTables(&other), 1) << other.GetLastError().toStdString();
+    ASSERT_EQ(session->CheckTables(&other), 1) << other.GetLastError().toStdString();
     ASSERT_TRUE(other.Execute(QStringLiteral("Insert Into SysTab (NA,T1,KJ,AN,PY,MM,JT,T13) "
                                              "Values ('别的单位','甲','乙','ID-1',2024,2024,'202400','0')")));
     {
@@ -357,7 +357,7 @@ TEST_P(BackupRestoreTest, TheSwapWaitsForTheDataFileToItself)
 TEST_P(BackupRestoreTest, EveryDeclaredColumnIsOfAnArchiveKind)
 {
     QList<CQoTable> tables;
-    app->GetTables(tables);
+    session->GetTables(tables);
     ASSERT_GT(tables.size(), 10);
     for (const CQoTable& t : tables) {
         const CQoTableDef def = t.record.BuildTableDef(t.nTab);

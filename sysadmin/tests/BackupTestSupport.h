@@ -5,12 +5,11 @@
 #include "foundation/records/CQoTableClass.h"
 #include "foundation/records/CQords.h"
 #include "shell/QoDataType.h"
-#include "shell/Qolt.h"
 #include "shell/SysTab.h"
-#include "shell/tests/ShellDbFixture.h"
+#include "shell/tests/CoreSession.h"
 #include "shell/tests/ShellTestSupport.h"
-#include "sysadmin/GlDataType.h"
 #include "sysadmin/QoMDBBak.h"
+#include "sysadmin/tests/SysAdminCoreFixture.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -95,20 +94,20 @@ inline QStringList DumpDataFile(CQodbs& db)
 }
 
 // A data file of each engine with the product's tables, its identity row for 2024 with the
-// identification code "ID-1", and the demonstration table.
+// identification code "ID-1", and the demonstration table. The product's modules are
+// registered with a session of the fixture's own (SysAdminCoreFixture.h); a fixture of the
+// windows registers them with the product's application instead.
 class BackupTest : public EngineTest {
 protected:
     void SetUp() override
     {
         ResetShellSettings();
-        InstallManagementModule();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        session = installModules();
         (new BakDemoModule)->Register();
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
+        ASSERT_EQ(session->CheckTables(&db), 1) << db.GetLastError().toStdString();
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into SysTab (NA,T1,KJ,AN,PY,MM,JT,T13) "
                                               "Values ('某单位/A:B','甲','乙','ID-1',2024,2024,'202400','0')")))
             << db.GetLastError().toStdString();
@@ -119,14 +118,26 @@ protected:
         }
     }
 
+    // Registers the product's modules; the session they are registered with.
+    virtual CQoSession* installModules()
+    {
+        core = std::make_unique<CTestSession>();
+        RegisterSysAdminModules();
+        return core.get();
+    }
+    virtual void removeModules() { core.reset(); }
+    // The server template of the product's tables and the demonstration table.
+    virtual QString templateName() const { return QStringLiteral("qolt_template_backup_core"); }
+
     // On the server the product's tables come with a copy of a template that has them, made once
     // per run.
-    QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_backup")); }
+    QString serverDatabase() override { return ServerDatabaseWithTables(*session, templateName()); }
 
     void TearDown() override
     {
         CQoMDBBak::SetStepHook(nullptr);
-        app.reset();
+        session = nullptr;
+        removeModules();
     }
 
     QString bak(const QString& name) const { return bakDir + u'/' + name; }
@@ -192,7 +203,9 @@ protected:
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     }
 
-    std::unique_ptr<CQolt> app;
+    // The session the modules are registered with: the fixture's own, or the application's.
+    CQoSession* session = nullptr;
+    std::unique_ptr<CTestSession> core;
     QTemporaryDir bakFolder;
     QString bakDir;
 };

@@ -1,22 +1,23 @@
-#include "sysadmin/tests/SysAdminFixture.h"
+#include "sysadmin/tests/SysAdminCoreFixture.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/RecordSql.h"
+#include "shell/SessionDataFiles.h"
 #include "sysadmin/IncomeTax.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A data file of the older layout, built by SQL, upgraded by the application's repair.
-class GlUpgradeTest : public SysAdminTest {
+// A data file of the older layout, built by SQL, upgraded by the repair the application runs.
+class GlUpgradeTest : public SysAdminCoreTest {
 protected:
     void SetUp() override
     {
-        SysAdminTest::SetUp();
+        SysAdminCoreTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app->SysTab().db = nullptr;
+        session->SysTab().db = nullptr;
         // The identity row kept the closed month in MM, in narrower columns.
         exec(QStringLiteral("Drop Table SysTab"));
         exec(QStringLiteral("Create Table SysTab (NA varchar(50),T1 varchar(20),KJ varchar(20),AN varchar(20),"
@@ -90,7 +91,7 @@ TEST_P(GlUpgradeTest, ThePayrollBookKeepsTheStaffColumnsOfTheStaffTable)
 
 TEST_P(GlUpgradeTest, TheRepairBringsTheOldLayoutToTheCurrentOneOnceAndKeepsTheUsersRates)
 {
-    ASSERT_EQ(app->RepairTables(&db, 0, 0), 1) << db.GetLastError().toStdString();
+    ASSERT_EQ(SessionRepairTables(*session, &db, 0, 0), 1) << db.GetLastError().toStdString();
     EXPECT_GE(columnSize("SysTab", "NA"), 100);
     EXPECT_EQ(scalar(QStringLiteral("Select JT From SysTab")).trimmed(), QStringLiteral("202403"));
     EXPECT_EQ(scalar(QStringLiteral("Select MM From SysTab")), QStringLiteral("2024"));
@@ -114,7 +115,7 @@ TEST_P(GlUpgradeTest, TheRepairBringsTheOldLayoutToTheCurrentOneOnceAndKeepsTheU
 
     // A second repair finds nothing old.
     const QString before = state();
-    ASSERT_EQ(app->RepairTables(&db, 0, 0), 1) << db.GetLastError().toStdString();
+    ASSERT_EQ(SessionRepairTables(*session, &db, 0, 0), 1) << db.GetLastError().toStdString();
     EXPECT_EQ(state(), before);
     EXPECT_EQ(scalar(QStringLiteral("Select nType From QoLog Where sNote='改'")), QStringLiteral("12"));
 }
@@ -124,7 +125,7 @@ TEST_P(GlUpgradeTest, AFailingStepLeavesTheFileAsItWas)
     const QString before = state();
     const auto previous = CQodbs::SetStatementFault(
         [](const QString& sql) { return sql.contains(QStringLiteral("CWPRG_FZ0"), Qt::CaseInsensitive) && sql.contains("TT0"); });
-    EXPECT_EQ(app->RepairTables(&db, 0, 0), 0);
+    EXPECT_EQ(SessionRepairTables(*session, &db, 0, 0), 0);
     CQodbs::SetStatementFault(previous);
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(has("QoTask"));

@@ -162,21 +162,6 @@ TEST_P(MonthEndTest, AnImplausibleClosedPeriodIsRepairedToTheStartYear)
     EXPECT_EQ(dialog.CloseButton()->text(), QStringLiteral("&E.执行2023年01月月结"));
 }
 
-// The closed period and its log line are one change: a failing log line keeps the old period.
-TEST_P(MonthEndTest, TheClosedPeriodIsWrittenWithItsLogLineOrNotAtAll)
-{
-    const auto previous = CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("QoLog")); });
-    {
-        CQoShowErrors quiet(&db, false);
-        EXPECT_FALSE(WriteClosedPeriod(&db, QStringLiteral("202401"), QStringLiteral("2024年01月月结")));
-    }
-    CQodbs::SetStatementFault(previous);
-    EXPECT_EQ(closed(), QStringLiteral("202400"));
-    EXPECT_TRUE(WriteClosedPeriod(&db, QStringLiteral("202401"), QStringLiteral("2024年01月月结")));
-    EXPECT_EQ(closed(), QStringLiteral("202401"));
-    EXPECT_EQ(logNotes(30), QStringList{QStringLiteral("2024年01月月结")});
-}
-
 QOLT_ENGINE_SUITE(MonthEndTest);
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "sysadmin/tests/SysAdminFixture.h"
+#include "sysadmin/tests/SysAdminCoreFixture.h"
 
 #include "accounts/Wbr.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-class WbrTest : public SysAdminTest {
+class WbrTest : public SysAdminCoreTest {
 protected:
     void rate(const char* code, const char* day, double buying)
     {
@@ -67,7 +67,7 @@ TEST_P(WbrTest, ThePeriodClearingOfTheDataFileMovesTheRatesForward)
     rate("USD", "20230701", 7.1);
     rate("EUR", "20240101", 7.9);
     rate("EUR", "20231201", 7.8);
-    ASSERT_EQ(app->ClearPeriodData(&db, 2023, 2024), 1) << db.GetLastError().toStdString();
+    ASSERT_EQ(session->ClearPeriodData(&db, 2023, 2024), 1) << db.GetLastError().toStdString();
     EXPECT_EQ(rates(), (QStringList{"EUR:20240101:7.9", "USD:20240101:7.1"}));
 }
 

@@ -3,11 +3,11 @@
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/Opr.h"
 #include "shell/QoDataType.h"
-#include "shell/Qolt.h"
+#include "shell/tests/CoreSession.h"
 #include "shell/tests/ShellTestSupport.h"
-#include "sysadmin/GlDataType.h"
 #include "sysadmin/NewDataFile.h"
 #include "sysadmin/YearCarryOver.h"
+#include "sysadmin/tests/SysAdminCoreFixture.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +71,8 @@ protected:
             ASSERT_TRUE(dir.isValid());
             info = CQoConnInfo(QoDbLocal);
         }
-        InstallManagementModule();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        session = std::make_unique<CTestSession>();
+        RegisterSysAdminModules();
         module = new YearRowsModule;
         module->Register();
     }
@@ -83,7 +82,7 @@ protected:
         SetYearCarryOverStepHook({});
         previous.Close();
         next.Close();
-        app.reset();
+        session.reset();
         if (kind == QoDbServer && PgTestServer::shared().isRunning()) {
             for (const QString& name : serverDatabases())
                 PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("drop database ") + name);
@@ -210,7 +209,7 @@ protected:
     QString number;
     QTemporaryDir dir;
     CQoConnInfo info;
-    std::unique_ptr<CQolt> app;
+    std::unique_ptr<CTestSession> session;
     YearRowsModule* module = nullptr;
     MessageRecorder rec;
     CQodbs previous;

@@ -74,6 +74,23 @@ inline QString TestColumnType(const CQoDbCol& c, QoSqlEngine engine)
 }
 
 // Creates the table of a record's class (stored columns only).
+// The rows of a table as texts of the named columns joined by "|", in the order given; tail
+// follows the table's name (a condition, an order).
+inline QStringList TableRows(CQodbs& db, const QString& table, const QString& columns, const QString& tail = QString())
+{
+    const QStringList names = columns.split(u',');
+    QList<QStringList> cols(names.size());
+    db.QueryColumns(QStringLiteral("Select %1 From %2 %3").arg(columns, table, tail), cols.data(), int(names.size()));
+    QStringList out;
+    for (qsizetype r = 0; !cols.isEmpty() && r < cols[0].size(); ++r) {
+        QStringList cells;
+        for (const QStringList& col : cols)
+            cells << col.value(r);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 inline bool CreateTestTable(CQodbs& db, const CQords& record, int nTab = 0)
 {
     QStringList defs;
