@@ -297,6 +297,11 @@ struct LedgerGroupSelection {
     bool unbalanced = false;
     // The groups with a row of each of these selections: the vouchers with a line of either side.
     std::vector<LedgerSelection> withRowsOf;
+    // The groups whose rows of this selection leave a balance (their amounts, quantities or
+    // foreign amounts by their sides, more than a ten-millionth either way) or that have a row
+    // it does not select: a book of a period lists the accounts with a balance brought into
+    // the period or a row in it. Unset: no part.
+    std::optional<LedgerSelection> balanceOrOtherRows;
 };
 
 // The condition of the selection; empty when it selects every row. With a driver the text is

@@ -725,6 +725,37 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
     }
 }
 
+// The set-up's check of the year's vouchers whose lines do not balance groups the rows it asks
+// for by voucher and keeps the groups whose amounts by their sides leave more than a
+// thousandth; a difference within the thousandth balances.
+TEST_P(LedgerSelectionTest, TheSetUpsGroupedRowsKeepTheUnbalancedVouchers)
+{
+    add(QoLedgerBook1, row("01", "20250315", "J0001", "1002", -1, 100));
+    add(QoLedgerBook1, row("0101", "20250315", "J0002", "1002", 1, 250.5005));
+    QoLedgerRowsAsk lines;
+    lines.from = QStringLiteral("202500");
+    lines.to = QStringLiteral("202503");
+    lines.movementsOnly = true;
+    lines.voucherClass = 0;
+    lines.groupBy = QStringLiteral("HDO,TT,CER");
+    struct Case {
+        const char* name;
+        bool unbalancedOnly;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"every voucher", false, "J0001 J0002 J0009"},
+                          Case{"the vouchers that do not balance", true, "J0009"}}) {
+        SCOPED_TRACE(c.name);
+        lines.unbalancedGroupsOnly = c.unbalancedOnly;
+        QStringList found[1];
+        ASSERT_GE(GetLedgerServices().QueryLedgerRows(&db, lines, QStringLiteral("rtrim(CER)"),
+                                                      QStringLiteral("Order By CER"), found, 1),
+                  0)
+            << db.GetLastError().toStdString();
+        EXPECT_EQ(found[0].join(u' ').toStdString(), c.expected);
+    }
+}
+
 // A case of the tests below: the parts of a selection and the rows, or pairs of rows, it finds.
 struct SelectionCase {
     const char* name;
@@ -972,6 +1003,16 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
         {"with a line of either side", [&](G& g) { g.withRowsOf = {side(1), side(-1)}; }, {"01", "0101"}},
         {"with a line of the bank and of every row", [&](G& g) { g.withRowsOf = {bank, LedgerSelection()}; }, {"0101"}},
         {"a credit line and an amount above a bound", [&](G& g) { g.lowest = 200; g.withRowsOf = {side(-1)}; }, {"0101"}},
+        {"cashier: a balance of every row, a voucher of nothing has none",
+         [](G& g) { g.balanceOrOtherRows = LedgerSelection(); }, {"C0000", "C0001", "C0002", "C0003"}, QoLedgerBook2,
+         CCwBill::ColNumber},
+        {"cashier: a row the selection leaves out keeps the group",
+         [](G& g) {
+             LedgerSelection s;
+             s.nonzero = {CCwBill::ColAmount};
+             g.balanceOrOtherRows = s;
+         },
+         {"C0000", "C0001", "C0002", "C0003", "C0004"}, QoLedgerBook2, CCwBill::ColNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
