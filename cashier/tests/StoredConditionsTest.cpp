@@ -3,6 +3,7 @@
 #include "cashier/CwJzDoc.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
+#include "cashier/QBkBillDoc.h"
 #include "cashier/XmMultDoc.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,37 @@ TEST_P(StoredConditionsTest, TheMultiColumnBookReadsAndWritesBackItsList)
              Case{"another layout", {"", "2023"}, "||", false},
          })
         check<CXmMultDoc>(c, read);
+}
+
+TEST_P(StoredConditionsTest, TheFundRequestCardReadsAndWritesBackItsList)
+{
+    // The filters and role, then the bill a new one starts from: its date, account, first
+    // three auxiliary codes and last one, and its two fund accounts.
+    const std::function<QString(CQBkBillDoc&)> read = [](CQBkBillDoc& d) {
+        const CQBkBill& b = d.templateBill;
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+            .arg(d.dateFilter, d.applicantFilter)
+            .arg(d.role)
+            .arg(b.GetStr(CQBkBill::ColDate), b.GetStr(CQBkBill::ColAccount),
+                 QStringList{b.GetStr(CQBkBill::ColAux0), b.GetStr(CQBkBill::ColAux0 + 1), b.GetStr(CQBkBill::ColAux0 + 2)}
+                     .join(u','),
+                 b.GetStr(CQBkBill::ColAux0 + 14), b.GetStr(CQBkBill::ColOwnAccount), b.GetStr(CQBkBill::ColPartyAccount));
+    };
+    const auto list = [](const char* filters[3], const char* date, const char* account, const char* aux0, const char* aux2,
+                         const char* aux14, const char* own, const char* party) {
+        QStringList l{filters[0], filters[1], filters[2], date, account, aux0, QString(), aux2};
+        l += QStringList(11, QString());
+        return l << aux14 << own << party;
+    };
+    const char* applicant[3] = {"20230410", "P01", "2"};
+    const char* query[3] = {"20230410", "", ""};
+    for (const Case& c : {
+             Case{"every entry", list(applicant, "20230411", "1002", "D1", "P01", "X9", "F01", "F02"),
+                  "20230410|P01|2|20230411|1002|D1,,P01|X9|F01|F02"},
+             Case{"no role reads the query", list(query, "20230411", "", "", "", "", "", ""),
+                  "20230410||-1|20230411||,,|||", false},
+         })
+        check<CQBkBillDoc>(c, read);
 }
 
 QOLT_ENGINE_SUITE(StoredConditionsTest);
