@@ -799,6 +799,16 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
             w.values += each.values;
         }
     }
+    for (const LedgerSelection& one : s.noneOf) {
+        const LedgerWhere each = BuildLedgerWhere(one);
+        if (each.IsEmpty()) {
+            parts << QStringLiteral("1=0");
+            continue;
+        }
+        // Not a Not(...): a condition a NULL leaves unknown keeps the row, as in memory.
+        parts << QStringLiteral("(case when %1 then 1 else 0 end)=0").arg(each.sql);
+        w.values += each.values;
+    }
 
     LedgerWhere where;
     where.sql = parts.join(QStringLiteral(" And "));
@@ -954,6 +964,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         && std::none_of(s.anyOf.cbegin(), s.anyOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
         return false;
     if (!std::all_of(s.allOf.cbegin(), s.allOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
+        return false;
+    if (std::any_of(s.noneOf.cbegin(), s.noneOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
         return false;
     return storedRowMatches(s, row);
 }

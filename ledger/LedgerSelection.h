@@ -211,6 +211,10 @@ struct LedgerSelection {
     // asked of another book than this selection's, or a part this selection already has
     // (several code patterns of one column). Empty: no part.
     std::vector<LedgerSelection> allOf;
+    // The rows none of these selections selects, each by its own parts and book: a row one of
+    // them cannot say yes to (a NULL where it asks for a value) is not one of its rows. One
+    // that selects every row leaves none. Empty: no part.
+    std::vector<LedgerSelection> noneOf;
 
     // ---- The indicator book's own columns (CWBOOK4: CCwBill::ColWord and after) ----
     // Exactly that document word (WNZ), an empty one too; unset: any.

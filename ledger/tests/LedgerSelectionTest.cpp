@@ -309,6 +309,17 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
              s.anyOf = {notYet, document};
          },
          {"2", "3"}, QoLedgerBook2},
+        {"none of several selections",
+         [](S& s) {
+             S account;
+             account.IncludeExactly(S::KeyAccount, "1001");
+             S unit;
+             unit.unit = "0101";
+             unit.unitExact = true;
+             s.noneOf = {account, unit};
+         },
+         {"5", "7"}},
+        {"none of a selection of every row", [](S& s) { s.noneOf = {S()}; }, {}},
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
         {"flags among digits, a row without one counts", [](S& s) { s.flags = "1"; }, {"3", "7"}},
         {"flags among several digits", [](S& s) { s.flags = "02"; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
@@ -795,6 +806,13 @@ TEST_P(LedgerSelectionTest, TheStoredRowPartsFindTheSameRows)
         {"numbers from one on", [](S& s) { s.numberFrom = "J0008"; }, "J0008 J0009 J0011 J0012"},
         {"numbers from one on as it stands", [](S& s) { s.numberFrom = "J_"; }, ""},
         {"a mark NULL is an empty one", [](S& s) { s.reconcileMark = ""; }, "J0011"},
+        {"none of a day, a NULL day not of it",
+         [](S& s) {
+             S day;
+             day.day = "20250701";
+             s.noneOf = {day};
+         },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0011"},
         {"a register's row as it was read",
          [&](S& s) {
              s.voucherClass = 0;
