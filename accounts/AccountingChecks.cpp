@@ -319,10 +319,11 @@ void ReportAccountingDataInfo(CQodbs* db, int moduleId, const QString& unit, con
         lines.to = period;
         lines.movementsOnly = true;
         lines.voucherClass = 0;
+        lines.groupBy = QStringLiteral("HDO,TT,Cer");
+        lines.unbalancedGroupsOnly = true;
         QStringList columns[3];
-        const int unbalanced = ledger.QueryLedgerRows(
-            db, lines, QStringLiteral("rtrim(HDO),rtrim(TT),rtrim(Cer)"),
-            QStringLiteral("Group By HDO,TT,Cer Having abs(sum(f*my))> .001 Order By HDO,TT,Cer"), columns, 3);
+        const int unbalanced = ledger.QueryLedgerRows(db, lines, QStringLiteral("rtrim(HDO),rtrim(TT),rtrim(Cer)"),
+                                                      QStringLiteral("Order By HDO,TT,Cer"), columns, 3);
         QString details;
         for (int i = 0; i < unbalanced; ++i) {
             if (!columns[0][i].isEmpty())

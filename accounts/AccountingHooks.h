@@ -40,6 +40,11 @@ struct QoLedgerRowsAsk {
     // its vouchers not yet reviewed only where unreviewedOnly.
     bool directory = false;
     bool unreviewedOnly = false;
+    // The columns the rows are grouped by, written before the tail; empty: no grouping. With
+    // unbalancedGroupsOnly only the groups whose amounts by their sides leave more than a
+    // thousandth either way: grouped by voucher, the vouchers whose lines do not balance.
+    QString groupBy;
+    bool unbalancedGroupsOnly = false;
 };
 
 // What the accounting set-up asks of the ledger, which sits above it and installs its own
@@ -112,7 +117,8 @@ public:
     // indicators') on the account and those below it (every account for an empty code), in
     // the unit as the table keeps units; -1 on failure. Without the ledger there are none.
     virtual int CountAccountRows(CQodbs* db, int nTab, const QString& unit, const QString& code);
-    // "Select columns From <the book> Where <the rows> tail" (tail: Group By, Having, Order By),
+    // "Select columns From <the book> Where <the rows> Group By <groupBy> Having <the groups>
+    // tail" (tail: Order By, or a Group By and Having of its own where the ask has none),
     // the result's count columns into out; the number of result rows, -1 on failure. Without
     // the ledger there are no rows.
     virtual int QueryLedgerRows(CQodbs* db, const QoLedgerRowsAsk& rows, const QString& columns, const QString& tail,

@@ -243,9 +243,9 @@ int QueryReserveBalance(CQodbs* db, CQords& record, const QString& modes, const 
         document.document = excluded;
     else
         document = CYsZb::DocumentSelection(excludedUnit, excludedMonth, excluded, true);
-    const QString sql = QStringLiteral("sum(case when Left(KNO,1)='2' then 1 else -1 end*MY) From %1 Where %2 And Not(%3)")
-                            .arg(CCwBill::GetBookTableName(false, QoLedgerBook4, 0), BuildLedgerWhere(reserve).Inline(),
-                                 BuildLedgerWhere(document).Inline());
+    reserve.noneOf = {document};
+    const QString sql = QStringLiteral("sum(case when Left(KNO,1)='2' then 1 else -1 end*MY) From %1 Where %2")
+                            .arg(CCwBill::GetBookTableName(false, QoLedgerBook4, 0), BuildLedgerWhere(reserve).Inline());
     double balance = 0;
     const int n = db->QueryDouble(sql, balance);
     if (n >= 0)

@@ -8,6 +8,7 @@
 #include "codetables/PeriodChecks.h"
 #include "codetables/QosetServices.h"
 #include "controls/lists/DataFileHooks.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -32,6 +33,25 @@
 namespace {
 
 constexpr int kJzRight = 12;
+
+// The journal's remembered query as its condition list stores it.
+struct JournalConditions {
+    QString from;
+    QString to;
+    QString account;
+    bool external = false;
+    bool range = false;
+    int setting1 = 0;
+    int setting2 = 0;
+};
+
+using JC = JournalConditions;
+const QoConditionField<JC> kJournalFields[] = {
+    {CCwJzDoc::CondFrom, &JC::from},         {CCwJzDoc::CondTo, &JC::to},
+    {CCwJzDoc::CondAccount, &JC::account},   {CCwJzDoc::CondExternal, &JC::external},
+    {CCwJzDoc::CondRange, &JC::range},       {CCwJzDoc::CondSetting1, &JC::setting1},
+    {CCwJzDoc::CondSetting2, &JC::setting2},
+};
 
 double jzNumberOf(const QString& text)
 {
@@ -101,32 +121,27 @@ void CCwJzDoc::InitDefaults()
     if (m_conditions.size() != kConditionCount) {
         // Today's month held to the data file's years: a file of another year than the
         // clock's opens on its own year.
-        const QString month = CompleteDateText(QString()).left(6);
-        m_conditions = QStringList(kConditionCount, QStringLiteral("0"));
-        m_conditions[CondFrom] = month;
-        m_conditions[CondTo] = month;
-        m_conditions[CondAccount].clear();
+        JournalConditions fresh;
+        fresh.from = fresh.to = CompleteDateText(QString()).left(6);
+        m_conditions = WriteConditionFields<JC>(fresh, kJournalFields, kConditionCount);
     }
-    m_from = m_conditions.at(CondFrom);
-    m_to = m_conditions.at(CondTo);
-    m_accountCode = m_conditions.at(CondAccount);
-    m_external = StrToInt(m_conditions.at(CondExternal)) != 0;
-    m_range = StrToInt(m_conditions.at(CondRange)) != 0;
-    m_setting1 = StrToInt(m_conditions.at(CondSetting1));
-    m_setting2 = StrToInt(m_conditions.at(CondSetting2));
+    JournalConditions c;
+    ReadConditionFields<JC>(m_conditions, kJournalFields, c);
+    m_from = c.from;
+    m_to = c.to;
+    m_accountCode = c.account;
+    m_external = c.external;
+    m_range = c.range;
+    m_setting1 = c.setting1;
+    m_setting2 = c.setting2;
     SetPeriod(m_from, m_to);
     CCwDoc::InitDefaults();
 }
 
 void CCwJzDoc::SaveConditions()
 {
-    m_conditions = QStringList{m_from,
-                               m_to,
-                               m_accountCode,
-                               QString::number(m_external ? 1 : 0),
-                               QString::number(m_range ? 1 : 0),
-                               QString::number(m_setting1),
-                               QString::number(m_setting2)};
+    const JournalConditions c{m_from, m_to, m_accountCode, m_external, m_range, m_setting1, m_setting2};
+    m_conditions = WriteConditionFields<JC>(c, kJournalFields, kConditionCount);
     CCwDoc::SaveConditions();
 }
 

@@ -5,6 +5,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "controls/lists/DefaultPeriod.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -34,6 +35,20 @@
 #include <cmath>
 
 namespace {
+
+// The comparison's remembered query as its condition list stores it.
+struct ComparisonConditions {
+    QString period;
+    int differencesOnly = 0;
+    QString account;
+};
+
+using CC = ComparisonConditions;
+const QoConditionField<CC> kComparisonFields[] = {
+    {CCwXmDeshDoc::CondPeriod, &CC::period},
+    {CCwXmDeshDoc::CondDifferencesOnly, &CC::differencesOnly},
+    {CCwXmDeshDoc::CondAccount, &CC::account},
+};
 
 // An amount as the statement shows it: its magnitude to the cent, no separators, "" for zero.
 QString magnitudeText(double value)
@@ -95,9 +110,11 @@ void CCwXmDeshDoc::InitDefaults()
 {
     if (m_conditions.size() != kConditionCount)
         m_conditions = QStringList(kConditionCount, QString());
-    period = m_conditions.at(CondPeriod);
-    differencesOnly = StrToInt(m_conditions.at(CondDifferencesOnly));
-    account = m_conditions.at(CondAccount).trimmed();
+    ComparisonConditions c;
+    ReadConditionFields<CC>(m_conditions, kComparisonFields, c);
+    period = c.period;
+    differencesOnly = c.differencesOnly;
+    account = c.account.trimmed();
     m_extraCells = 2;
     CQoDoc::InitDefaults();
 }
@@ -121,10 +138,7 @@ int CCwXmDeshDoc::AskConditions(int)
 
 void CCwXmDeshDoc::SaveConditions()
 {
-    m_conditions = QStringList(kConditionCount, QString());
-    m_conditions[CondPeriod] = period;
-    m_conditions[CondDifferencesOnly] = QString::number(differencesOnly);
-    m_conditions[CondAccount] = account;
+    m_conditions = WriteConditionFields<CC>({period, differencesOnly, account}, kComparisonFields, kConditionCount);
     CQoDoc::SaveConditions();
 }
 

@@ -6,6 +6,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/lists/DataFileHooks.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -29,6 +30,23 @@
 
 namespace {
 
+// The statement's remembered query as its condition list stores it; the other side's balance
+// is kept as the text it was written as.
+struct AdjustmentConditions {
+    QString from;
+    QString to;
+    QString account;
+    QString peerBalance;
+};
+
+using AC = AdjustmentConditions;
+const QoConditionField<AC> kAdjustmentFields[] = {
+    {CCwYeTjDoc::CondFrom, &AC::from},
+    {CCwYeTjDoc::CondTo, &AC::to},
+    {CCwYeTjDoc::CondAccount, &AC::account},
+    {CCwYeTjDoc::CondPeerBalance, &AC::peerBalance},
+};
+
 QString statementAmount(double value)
 {
     return DoubleToText(RoundDecimal(2, value));
@@ -51,10 +69,9 @@ void CCwYeTjDoc::InitDefaults()
     m_extraCells = 0;
     if (m_conditions.size() != kConditionCount) {
         const int year = GetClosedYear();
-        m_conditions = QStringList(kConditionCount, QString());
-        m_conditions[CondFrom] = QString::number(year) + QStringLiteral("0101");
-        m_conditions[CondTo] = QString::number(year) + QStringLiteral("1231");
-        m_conditions[CondAccount] = QStringLiteral("1001");
+        const AdjustmentConditions fresh{QString::number(year) + QStringLiteral("0101"),
+                                         QString::number(year) + QStringLiteral("1231"), QStringLiteral("1001"), QString()};
+        m_conditions = WriteConditionFields<AC>(fresh, kAdjustmentFields, kConditionCount);
     }
     readConditions();
     CQoDoc::InitDefaults();
@@ -62,20 +79,19 @@ void CCwYeTjDoc::InitDefaults()
 
 void CCwYeTjDoc::readConditions()
 {
-    from = m_conditions.value(CondFrom);
-    to = m_conditions.value(CondTo);
-    account = m_conditions.value(CondAccount).trimmed();
-    peerBalance = StrToDouble(m_conditions.value(CondPeerBalance).trimmed());
+    AdjustmentConditions c;
+    ReadConditionFields<AC>(m_conditions, kAdjustmentFields, c);
+    from = c.from;
+    to = c.to;
+    account = c.account.trimmed();
+    peerBalance = StrToDouble(c.peerBalance.trimmed());
     accountName = accountNameOf(m_db, m_unitCode, account);
 }
 
 void CCwYeTjDoc::SaveConditions()
 {
-    m_conditions = QStringList(kConditionCount, QString());
-    m_conditions[CondFrom] = from;
-    m_conditions[CondTo] = to;
-    m_conditions[CondAccount] = account;
-    m_conditions[CondPeerBalance] = QString::asprintf("%lf", peerBalance);
+    const AdjustmentConditions c{from, to, account, QString::asprintf("%lf", peerBalance)};
+    m_conditions = WriteConditionFields<AC>(c, kAdjustmentFields, kConditionCount);
     CQoDoc::SaveConditions();
 }
 

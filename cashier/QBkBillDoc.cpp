@@ -15,6 +15,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/QoWordCB.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
@@ -49,6 +50,28 @@
 #include <cmath>
 
 namespace {
+
+// The request card's remembered query as its condition list stores it: the list's date and
+// applicant filters and role, then the last bill's date, account, auxiliary codes and the
+// two fund accounts, which a new bill starts from.
+struct RequestConditions {
+    static constexpr int kEntries = CQBkBillDoc::kConditionCount;
+
+    QString dateFilter;
+    QString applicantFilter;
+    int role = QoRequestQuery;
+    QString date;
+    QString account;
+    QStringList auxCodes = QStringList(15);
+    QString ownAccount;
+    QString partyAccount;
+};
+
+using RQ = RequestConditions;
+const QoConditionField<RQ> kRequestFields[] = {
+    {0, &RQ::dateFilter}, {1, &RQ::applicantFilter}, {2, &RQ::role},        {3, &RQ::date},
+    {4, &RQ::account},    {5, &RQ::auxCodes, 15},    {20, &RQ::ownAccount}, {21, &RQ::partyAccount},
+};
 
 QString requestAmountText(double value)
 {
@@ -122,23 +145,24 @@ void CQBkBillDoc::InitDefaults()
     card.screenTop = 20;
     card.screenRight = 10;
     card.screenBottom = 120;
-    QStringList& c = Conditions();
-    if (c.size() != kConditionCount) {
-        c = QStringList();
-        for (int i = 0; i < kConditionCount; ++i)
-            c << QString();
-        c[0] = CompleteDateText(QString());
+    QStringList& stored = Conditions();
+    if (stored.size() != kConditionCount) {
+        // A fresh list: today's date as the filter, every other entry empty.
+        stored = QStringList(kConditionCount, QString());
+        stored[0] = CompleteDateText(QString());
     }
-    dateFilter = c.at(0);
-    applicantFilter = c.at(1);
-    role = c.at(2).isEmpty() ? QoRequestQuery : StrToInt(c.at(2));
+    RequestConditions c;
+    ReadConditionFields<RQ>(stored, kRequestFields, c);
+    dateFilter = c.dateFilter;
+    applicantFilter = c.applicantFilter;
+    role = c.role;
     bill = CQBkBill();
-    bill.GetStr(CQBkBill::ColDate) = c.at(3);
-    bill.GetStr(CQBkBill::ColAccount) = c.at(4);
+    bill.GetStr(CQBkBill::ColDate) = c.date;
+    bill.GetStr(CQBkBill::ColAccount) = c.account;
     for (int g = 0; g < 15; ++g)
-        bill.GetStr(CQBkBill::ColAux0 + g) = c.at(5 + g);
-    bill.GetStr(CQBkBill::ColOwnAccount) = c.at(20);
-    bill.GetStr(CQBkBill::ColPartyAccount) = c.at(21);
+        bill.GetStr(CQBkBill::ColAux0 + g) = c.auxCodes.at(g);
+    bill.GetStr(CQBkBill::ColOwnAccount) = c.ownAccount;
+    bill.GetStr(CQBkBill::ColPartyAccount) = c.partyAccount;
     bill.GetStr(CQBkBill::ColMaker) = GetCurrentOperatorCode();
     if (bill.GetStr(CQBkBill::ColDate).isEmpty())
         bill.GetStr(CQBkBill::ColDate) = dateFilter;
@@ -176,12 +200,12 @@ void CQBkBillDoc::QueryRows()
 void CQBkBillDoc::SaveConditions()
 {
     const CQBkBill& b = templateBill;
-    QStringList c{dateFilter, applicantFilter, QString::number(role), b.GetStr(CQBkBill::ColDate),
-                  b.GetStr(CQBkBill::ColAccount)};
+    RequestConditions c{dateFilter, applicantFilter, role, b.GetStr(CQBkBill::ColDate), b.GetStr(CQBkBill::ColAccount)};
     for (int g = 0; g < 15; ++g)
-        c << b.GetStr(CQBkBill::ColAux0 + g);
-    c << b.GetStr(CQBkBill::ColOwnAccount) << b.GetStr(CQBkBill::ColPartyAccount);
-    Conditions() = c;
+        c.auxCodes[g] = b.GetStr(CQBkBill::ColAux0 + g);
+    c.ownAccount = b.GetStr(CQBkBill::ColOwnAccount);
+    c.partyAccount = b.GetStr(CQBkBill::ColPartyAccount);
+    Conditions() = WriteConditionFields<RQ>(c, kRequestFields, RQ::kEntries);
     CVrlCardDoc::SaveConditions();
 }
 

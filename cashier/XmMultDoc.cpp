@@ -11,6 +11,7 @@
 #include "codetables/PeriodChecks.h"
 #include "codetables/QosetServices.h"
 #include "controls/lists/DataFileHooks.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -33,6 +34,23 @@
 #include <cmath>
 
 namespace {
+
+// The book's remembered query as its condition list stores it: the template's account, then
+// the year, month and day chosen.
+struct MultiColumnConditions {
+    QString account;
+    QString year;
+    QString month;
+    QString day;
+};
+
+using MC = MultiColumnConditions;
+const QoConditionField<MC> kMultiColumnFields[] = {
+    {CXmMultDoc::CondAccount, &MC::account},
+    {CXmMultDoc::CondYear, &MC::year},
+    {CXmMultDoc::CondMonth, &MC::month},
+    {CXmMultDoc::CondDay, &MC::day},
+};
 
 constexpr int kMultRight = 12;
 constexpr double kMultTiny = 1e-7;
@@ -682,16 +700,17 @@ void CXmMultDoc::InitDefaults()
     m_extraCells = kHiddenCells;
     if (m_conditions.size() != kConditionCount)
         m_conditions = QStringList(kConditionCount, QString());
-    for (int i = 0; i < 3; ++i)
-        m_chosen[i] = m_conditions.at(CondYear + i);
+    MultiColumnConditions c;
+    ReadConditionFields<MC>(m_conditions, kMultiColumnFields, c);
+    m_chosen[0] = c.year;
+    m_chosen[1] = c.month;
+    m_chosen[2] = c.day;
 }
 
 void CXmMultDoc::SaveConditions()
 {
-    m_conditions = QStringList(kConditionCount, QString());
-    m_conditions[CondAccount] = m_fixed.GetStr(CCwBill::ColAccount);
-    for (int i = 0; i < 3; ++i)
-        m_conditions[CondYear + i] = m_chosen[i];
+    const MultiColumnConditions c{m_fixed.GetStr(CCwBill::ColAccount), m_chosen[0], m_chosen[1], m_chosen[2]};
+    m_conditions = WriteConditionFields<MC>(c, kMultiColumnFields, kConditionCount);
     CQoDoc::SaveConditions();
 }
 

@@ -18,6 +18,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/PeriodCombos.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
@@ -41,6 +42,24 @@
 #include <QMenu>
 
 namespace {
+
+// The register's remembered query as its condition list stores it: the issue date's parts,
+// the sub-kind, the account and the flag; an empty number reads 0.
+struct RegisterConditions {
+    QString year;
+    QString month;
+    QString day;
+    int subKind = 0;
+    QString account;
+    int flag = 0;
+};
+
+using RC = RegisterConditions;
+const QoConditionField<RC> kRegisterFields[] = {
+    {CXmZpDoc::CondYear, &RC::year},       {CXmZpDoc::CondMonth, &RC::month},
+    {CXmZpDoc::CondDay, &RC::day},         {CXmZpDoc::CondSubKind, &RC::subKind},
+    {CXmZpDoc::CondAccount, &RC::account}, {CXmZpDoc::CondFlag, &RC::flag},
+};
 
 QoBillDialogRunner& billDialogRunner()
 {
@@ -616,13 +635,8 @@ void CXmZpDoc::SaveConditions()
 {
     if (auto* view = qobject_cast<CXmZpView*>(FindView("CXmZpView"))) {
         const QoBillListFilters& f = view->Filters();
-        m_conditions = QStringList(kConditionCount, QString());
-        m_conditions[CondYear] = f.year;
-        m_conditions[CondMonth] = f.month;
-        m_conditions[CondDay] = f.day;
-        m_conditions[CondSubKind] = QString::number(f.subKind);
-        m_conditions[CondAccount] = f.account;
-        m_conditions[CondFlag] = QString::number(f.flag);
+        const RegisterConditions c{f.year, f.month, f.day, f.subKind, f.account, f.flag};
+        m_conditions = WriteConditionFields<RC>(c, kRegisterFields, kConditionCount);
     }
     CVrlDoc::SaveConditions();
 }
@@ -770,21 +784,20 @@ void CXmZpView::FillForm()
     QStringList& conditions = doc->Conditions();
     if (conditions.size() != CXmZpDoc::kConditionCount) {
         const QString today = CompleteDateText(QString());
-        conditions = QStringList(CXmZpDoc::kConditionCount, QString());
-        conditions[CXmZpDoc::CondYear] = today.left(4);
-        conditions[CXmZpDoc::CondMonth] = today.mid(4, 2);
-        conditions[CXmZpDoc::CondDay] = today.mid(6, 2);
-        conditions[CXmZpDoc::CondFlag] = QStringLiteral("1");
+        conditions = WriteConditionFields<RC>({today.left(4), today.mid(4, 2), today.mid(6, 2), 0, QString(), 1},
+                                              kRegisterFields, CXmZpDoc::kConditionCount);
     }
+    RegisterConditions c;
+    ReadConditionFields<RC>(conditions, kRegisterFields, c);
     QoBillListFilters& f = m_filters;
     f.kind = doc->kind;
     f.unit = doc->GetUnitCode();
-    f.year = conditions.at(CXmZpDoc::CondYear);
-    f.month = conditions.at(CXmZpDoc::CondMonth);
-    f.day = conditions.at(CXmZpDoc::CondDay);
-    f.subKind = StrToInt(conditions.at(CXmZpDoc::CondSubKind));
-    f.account = conditions.at(CXmZpDoc::CondAccount);
-    f.flag = StrToInt(conditions.at(CXmZpDoc::CondFlag));
+    f.year = c.year;
+    f.month = c.month;
+    f.day = c.day;
+    f.subKind = c.subKind;
+    f.account = c.account;
+    f.flag = c.flag;
     m_period.year = f.year;
     m_period.month = f.month;
     m_period.day = f.day;

@@ -231,8 +231,7 @@ int forEachExportedLine(CQodbs* db, const Chart& chart, const std::function<QStr
         for (int v = 0; v < vouchers[0].size(); ++v) {
             const QString hdo = vouchers[0].at(v).trimmed();
             const QString number = vouchers[2].at(v).trimmed();
-            const QString where = BuildVoucherWhere(hdo, vouchers[1].at(v), number, db)
-                                  + CQordsSql::GetUnitWhereExact(CCwBill(), QoLedgerBook1, 2, &hdo) + lineCondition;
+            const QString where = ExportedVoucherLinesWhere(db, hdo, vouchers[1].at(v), number) + lineCondition;
             CCwBill prototype;
             QList<CQords> lines;
             if (db->Query(QStringLiteral("Select * From %1 Where %2 Order By RN").arg(book, where), lines, &prototype) < 0)
@@ -395,7 +394,8 @@ bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int fl
     const QString unitWhere = ExportedUnitCondition(unit);
     QString text;
     const auto headers = [&](int month) {
-        return QStringLiteral("Select HDO,TT,CER From %1 Where %2%3 Group By HDO,TT,CER Order By HDO,TT,CER")
+        return QStringLiteral("Select Coalesce(HDO,''),TT,CER From %1 Where %2%3 Group By Coalesce(HDO,''),TT,CER"
+                              " Order By Coalesce(HDO,''),TT,CER")
             .arg(book, monthMovementsWhere(year, month), unitWhere);
     };
     const int written = forEachExportedLine(db, chart, headers, QString(), [&](const ExportedLine& l) {

@@ -28,6 +28,19 @@ QString ExportedUnitCondition(const QString& unit)
     return where.isEmpty() ? QString() : QStringLiteral(" And ") + where;
 }
 
+QString ExportedVoucherLinesWhere(CQodbs* db, const QString& unit, const QString& month, const QString& number)
+{
+    LedgerSelection own;
+    if (unit.isEmpty()) {
+        own.keysEmpty << LedgerSelection::KeyUnit;
+    } else {
+        own.unit = unit;
+        own.unitExact = true;
+        own.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerBook1);
+    }
+    return BuildVoucherWhere(unit, month, number, db) + QStringLiteral(" And ") + BuildLedgerWhere(own).Inline();
+}
+
 void CStdCodeRows::Add(const CQords& row, const QString& note)
 {
     byCode.insert(row.GetCode(), int(rows.size()));
@@ -148,7 +161,8 @@ bool ForEachVoucherLine(CQodbs* db, const QString& unit, int year,
         LedgerSelection movements;
         movements.rows = LedgerSelection::Movements;
         movements.month = QString::number(year * 100 + month);
-        if (db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where %2%3 Group By HDO,TT,CER Order By HDO,TT,CER")
+        if (db->QueryColumns(QStringLiteral("Select Coalesce(HDO,''),TT,CER From %1 Where %2%3 Group By Coalesce(HDO,''),TT,CER"
+                                            " Order By Coalesce(HDO,''),TT,CER")
                                  .arg(book, BuildLedgerWhere(movements).Inline(), ExportedUnitCondition(unit)),
                              vouchers, 3)
             < 0)
@@ -156,8 +170,7 @@ bool ForEachVoucherLine(CQodbs* db, const QString& unit, int year,
         for (int v = 0; v < vouchers[0].size(); ++v) {
             const QString hdo = vouchers[0].at(v).trimmed();
             const QString number = vouchers[2].at(v).trimmed();
-            const QString where = BuildVoucherWhere(hdo, vouchers[1].at(v).trimmed(), number, db)
-                                  + CQordsSql::GetUnitWhereExact(CCwBill(), QoLedgerBook1, 2, &hdo);
+            const QString where = ExportedVoucherLinesWhere(db, hdo, vouchers[1].at(v).trimmed(), number);
             CCwBill prototype;
             QList<CQords> lines;
             if (db->Query(QStringLiteral("Select * From %1 Where %2 Order By RN").arg(book, where), lines, &prototype) < 0)

@@ -34,6 +34,10 @@ struct CStdCodeRows {
 // " And " and the exported rows of the unit and its sub-units, with the rows without a unit
 // where the ledger's units are not strict; "" for every unit.
 QString ExportedUnitCondition(const QString& unit);
+// The lines of the voucher a header row of the export names by its unit (trimmed), month and
+// number: the voucher's condition and exactly that unit, where an empty one is stored as
+// empty or as NULL alike (the headers take the two as one).
+QString ExportedVoucherLinesWhere(CQodbs* db, const QString& unit, const QString& month, const QString& number);
 
 // Quantity, foreign amount and amount.
 using CStdTriple = std::array<double, 3>;

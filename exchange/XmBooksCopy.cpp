@@ -7,6 +7,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/Opr.h"
 
 #include <QStringList>
@@ -31,8 +32,14 @@ bool copyInto(CQodbs* target, CQodbs* source, const CCwBill& used)
     }
     const QString book = CCwBill::GetBookTableName(false, QoLedgerBook2, 0);
     const QString chart = prj.GetTableName(QoAccountCashier);
-    const QString withEntries =
-        QStringLiteral("Where (Select Count(*) From %1 Where KNO Like rtrim(%2.KNO)\a+\b'\a*\b')>0").arg(book, chart);
+    // The account's own entries and those of the accounts under it, its code compared as a
+    // beginning of theirs.
+    LedgerSelection entries;
+    entries.book = QoLedgerBook2;
+    entries.alias = QStringLiteral("B");
+    entries.sameAs.accountPrefix = chart + QStringLiteral(".KNO");
+    const QString withEntries = QStringLiteral("Where (Select Count(*) From %1 B Where %2)>0")
+                                    .arg(book, BuildLedgerWhere(entries).Inline());
     if (!target->Execute(QStringLiteral("Delete From ") + chart) || target->CopyTable(source, chart, withEntries) < 0
         || target->CopyTable(source, book) < 0)
         return false;

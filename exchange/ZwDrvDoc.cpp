@@ -34,7 +34,7 @@ CZwDrvDoc::MakerDialogRunner& zwDocMakerRunner()
 QStringList& zwDocConditions(CVrlDoc& doc)
 {
     QStringList& conditions = doc.Conditions();
-    while (conditions.size() < 5)
+    while (conditions.size() < CQoDrvDoc::kConditionCount)
         conditions << QString();
     return conditions;
 }
@@ -54,8 +54,8 @@ CZwDrvDoc::MakerDialogRunner CZwDrvDoc::SetMakerDialogRunner(MakerDialogRunner r
 void CZwDrvDoc::InitDefaults()
 {
     CQoDrvDoc::InitDefaults();
-    // The fourth entry holds the collector here; its interface comes with the collector.
-    m_collector.SetCode(zwDocConditions(*this).at(3));
+    // The interface's entry holds the collector here; its interface comes with the collector.
+    m_collector.SetCode(zwDocConditions(*this).at(CondInterface));
     Data().m_drv.InitSchema();
 }
 

@@ -799,6 +799,16 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
             w.values += each.values;
         }
     }
+    for (const LedgerSelection& one : s.noneOf) {
+        const LedgerWhere each = BuildLedgerWhere(one);
+        if (each.IsEmpty()) {
+            parts << QStringLiteral("1=0");
+            continue;
+        }
+        // Not a Not(...): a condition a NULL leaves unknown keeps the row, as in memory.
+        parts << QStringLiteral("(case when %1 then 1 else 0 end)=0").arg(each.sql);
+        w.values += each.values;
+    }
 
     LedgerWhere where;
     where.sql = parts.join(QStringLiteral(" And "));
@@ -955,6 +965,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (!std::all_of(s.allOf.cbegin(), s.allOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
         return false;
+    if (std::any_of(s.noneOf.cbegin(), s.noneOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
+        return false;
     return storedRowMatches(s, row);
 }
 
@@ -993,6 +1005,20 @@ LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* 
         parts << QStringLiteral("sum(MY)<") + amountLiteral(*g.highest + kAmountRoom);
     if (g.unbalanced)
         parts << QStringLiteral("abs(Sum(F*MY))>%1").arg(QString::number(kNilAmount));
+    if (g.balanceOrOtherRows) {
+        // The selection's rows count 1 each, the others 0; each use of it binds its values.
+        const LedgerWhere each = BuildLedgerWhere(*g.balanceOrOtherRows);
+        const QString counted =
+            each.IsEmpty() ? QStringLiteral("1") : QStringLiteral("case when %1 then 1 else 0 end").arg(each.sql);
+        QStringList terms;
+        for (const char* column : {"MY", "NU", "WB"}) {
+            terms << QStringLiteral("abs(sum(F*%1*%2))>.0000001").arg(QLatin1String(column), counted);
+            having.values += each.values;
+        }
+        terms << QStringLiteral("sum(1-%1)>0").arg(counted);
+        having.values += each.values;
+        parts << u'(' + terms.join(QStringLiteral(" Or ")) + u')';
+    }
     for (const LedgerSelection& rows : g.withRowsOf) {
         const LedgerWhere each = BuildLedgerWhere(rows);
         if (each.IsEmpty()) {
@@ -1022,6 +1048,22 @@ bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
         return false;
     if (g.unbalanced && !(std::fabs(balance) > kNilAmount))
         return false;
+    if (g.balanceOrOtherRows) {
+        double brought[3] = {0, 0, 0};
+        bool other = false;
+        for (const CQords& row : rows) {
+            if (!Matches(*g.balanceOrOtherRows, row)) {
+                other = true;
+                continue;
+            }
+            const int f = int(row.GetLong(CCwBill::ColDirection));
+            brought[0] += f * row.GetDouble(CCwBill::ColAmount);
+            brought[1] += f * row.GetDouble(CCwBill::ColQuantity);
+            brought[2] += f * row.GetDouble(CCwBill::ColForeign);
+        }
+        if (!other && std::none_of(std::begin(brought), std::end(brought), [](double v) { return std::fabs(v) > kAmountRoom; }))
+            return false;
+    }
     return std::all_of(g.withRowsOf.cbegin(), g.withRowsOf.cend(), [&rows](const LedgerSelection& s) {
         return std::any_of(rows.cbegin(), rows.cend(), [&s](const CQords& row) { return Matches(s, row); });
     });

@@ -211,6 +211,10 @@ struct LedgerSelection {
     // asked of another book than this selection's, or a part this selection already has
     // (several code patterns of one column). Empty: no part.
     std::vector<LedgerSelection> allOf;
+    // The rows none of these selections selects, each by its own parts and book: a row one of
+    // them cannot say yes to (a NULL where it asks for a value) is not one of its rows. One
+    // that selects every row leaves none. Empty: no part.
+    std::vector<LedgerSelection> noneOf;
 
     // ---- The indicator book's own columns (CWBOOK4: CCwBill::ColWord and after) ----
     // Exactly that document word (WNZ), an empty one too; unset: any.
@@ -297,6 +301,11 @@ struct LedgerGroupSelection {
     bool unbalanced = false;
     // The groups with a row of each of these selections: the vouchers with a line of either side.
     std::vector<LedgerSelection> withRowsOf;
+    // The groups whose rows of this selection leave a balance (their amounts, quantities or
+    // foreign amounts by their sides, more than a ten-millionth either way) or that have a row
+    // it does not select: a book of a period lists the accounts with a balance brought into
+    // the period or a row in it. Unset: no part.
+    std::optional<LedgerSelection> balanceOrOtherRows;
 };
 
 // The condition of the selection; empty when it selects every row. With a driver the text is

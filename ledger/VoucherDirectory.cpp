@@ -222,9 +222,18 @@ public:
             table += QStringLiteral(" As bk");
             where = CombineConditions(0, where, LinkedAccountsWhere(ask.book, QStringLiteral("bk")), 2);
         }
-        return db->QueryColumns(QStringLiteral("Select %1 From %2%3%4")
+        QString grouped;
+        if (!ask.groupBy.isEmpty()) {
+            grouped = QStringLiteral(" Group By ") + ask.groupBy;
+            LedgerGroupSelection groups;
+            groups.unbalanced = ask.unbalancedGroupsOnly;
+            const QString having = BuildLedgerHaving(groups).Inline();
+            if (!having.isEmpty())
+                grouped += QStringLiteral(" Having ") + having;
+        }
+        return db->QueryColumns(QStringLiteral("Select %1 From %2%3%4%5")
                                     .arg(columns, table,
-                                         where.isEmpty() ? QString() : QStringLiteral(" Where ") + where,
+                                         where.isEmpty() ? QString() : QStringLiteral(" Where ") + where, grouped,
                                          tail.isEmpty() ? QString() : u' ' + tail),
                                 out, count);
     }

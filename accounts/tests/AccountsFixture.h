@@ -43,12 +43,16 @@ public:
             where << QStringLiteral("0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=bk.HDO)"
                                     " And bk.KNO Like rtrim(%1)\a+\b'\a*\b')")
                          .arg(ask.book == 2 ? QStringLiteral("KNO") : QStringLiteral("TEL"));
-        return db->QueryColumns(QStringLiteral("Select %1 From %2%3 %4")
+        QString grouped;
+        if (!ask.groupBy.isEmpty())
+            grouped = QStringLiteral(" Group By ") + ask.groupBy
+                + (ask.unbalancedGroupsOnly ? QStringLiteral(" Having abs(sum(F*MY))>.001") : QString());
+        return db->QueryColumns(QStringLiteral("Select %1 From %2%3%4 %5")
                                     .arg(columns)
                                     .arg(QString::fromLatin1(ask.directory ? "CWDIR%1" : "CWBOOK%1").arg(ask.book)
                                          + (ask.linkedAccountsOnly ? QStringLiteral(" As bk") : QString()))
                                     .arg(where.isEmpty() ? QString() : QStringLiteral(" Where ") + where.join(QStringLiteral(" And ")),
-                                         tail),
+                                         grouped, tail),
                                 out, count);
     }
 };

@@ -164,24 +164,26 @@ int QueryAccountsWithData(CQodbs* db, int nBook, bool auxRowsOnly, bool listAux,
     LedgerSelection rows = CwBookSelection(nBook, QoBookStandard, flagFilter, account, withUnreviewed);
     if (byPeriod)
         rows.to = end;
+    if (auxRowsOnly) {
+        // Any of the auxiliary columns carrying a code: one selection of a present key each.
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            LedgerSelection withCode;
+            withCode.book = nBook;
+            withCode.keysPresent << g;
+            rows.anyOf.push_back(withCode);
+        }
+    }
     QString sql = QStringLiteral("Select %1 From %2 Where %3")
                       .arg(select, CCwBill::GetBookTableName(false, nBook, 0), BuildLedgerWhere(rows).Inline());
-    if (auxRowsOnly) {
-        // Any of the auxiliary columns carrying a code: a choice among the columns, which the
-        // selection's present keys (each of them) do not say.
-        QStringList terms;
-        for (int g = 0; g < kQoAuxGroups; ++g)
-            terms << QStringLiteral("K%1<>''").arg(g);
-        sql += QStringLiteral(" And (%1)").arg(terms.join(QStringLiteral(" Or ")));
-    }
     sql += QStringLiteral(" Group By ") + select;
     if (byPeriod && !start.isEmpty()) {
+        // The accounts with a balance brought into the period or a row in it.
+        LedgerGroupSelection shown;
         LedgerSelection before;
+        before.book = nBook;
         before.before = start;
-        const QString c = QStringLiteral("case when %1 then 1 else 0 end").arg(BuildLedgerWhere(before).Inline());
-        sql += QStringLiteral(" Having abs(sum(F*MY*%1))>.0000001 Or abs(sum(F*NU*%1))>.0000001"
-                              " Or abs(sum(F*WB*%1))>.0000001 Or sum(1-%1)>0")
-                   .arg(c);
+        shown.balanceOrOtherRows = before;
+        sql += QStringLiteral(" Having ") + BuildLedgerHaving(shown).Inline();
     }
     sql += QStringLiteral(" Order By ") + select;
     const int columns = listAux ? 16 : 1;

@@ -191,6 +191,23 @@ TEST_P(ZbLedgerTest, TheReserveBalanceLeavesOutOnlyTheEditedDocument)
     }
 }
 
+// A reserve row stored without a document number is no row of the document being edited and
+// counts in the balance.
+TEST_P(ZbLedgerTest, TheReserveBalanceCountsRowsWithoutANumber)
+{
+    store(row("A0001", "2201", 100, "0101"));
+    store(row("A0002", "2201", 50, "0101"));
+    store(row("A0003", "2201", 3, "0101"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK4 Set DH=NULL Where DH='A0003'"))) << error().toStdString();
+    CYsZb balance;
+    balance.GetStr(CCwBill::ColAux0 + 4) = QStringLiteral("0101");
+    ASSERT_GE(QueryReserveBalance(&db, balance, "000010000000000", QStringLiteral("A0002"), QStringLiteral("01"),
+                                  QStringLiteral("202305")),
+              0)
+        << error().toStdString();
+    EXPECT_DOUBLE_EQ(balance.GetDouble(CCwBill::ColAmount), 103);
+}
+
 TEST_P(ZbLedgerTest, CodesAndWordsReachTheQueryAsText)
 {
     store(row("A0001", "2301", 100, "0101", "202303", "上'专", 1));

@@ -2,6 +2,7 @@
 
 #include "exchange/InterfaceReaders.h"
 #include "exchange/StdTextExport.h"
+#include "exchange/StdXmlLedgerRows.h"
 #include "shell/AppAccessors.h"
 #include "foundation/util/QoStdioFile.h"
 
@@ -419,6 +420,27 @@ TEST_P(StdTextExportTest, AUnitsExportHoldsItsOwnVouchers)
             amounts << text.split(u'\t').value(6);
         EXPECT_EQ(amounts, c.amounts);
     }
+}
+
+// A voucher without a unit is exported once with all its lines, whether a line stores the
+// missing unit as an empty text or as NULL.
+TEST_P(StdTextExportTest, AVoucherWithoutAUnitHoldsItsLinesStoredEitherWay)
+{
+    insert(voucherLine("202301", "J0001", 1, "1001", 1, 3));
+    insert(voucherLine("202301", "J0001", 2, "1001", -1, 1));
+    insert(voucherLine("202301", "J0001", 3, "1001", -1, 2));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set HDO=NULL Where RN=2"))) << error().toStdString();
+    ASSERT_TRUE(ExportStdTextVouchers(&db, path(), 1, 0, 2023, QString())) << error().toStdString();
+    QStringList amounts;
+    for (const QString& text : unicodeText(QStringLiteral("JZPZ.txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        amounts << text.split(u'\t').value(6) + u'/' + text.split(u'\t').value(7);
+    EXPECT_EQ(amounts, (QStringList{"3.00/0.00", "0.00/1.00", "0.00/2.00"}));
+    // The national files' exports read the voucher lines the same way.
+    QStringList lines;
+    ASSERT_TRUE(ForEachVoucherLine(&db, QString(), 2023, [&](int, const QString& number, const CQords& line, int n) {
+        lines << QStringLiteral("%1/%2/%3").arg(number).arg(n).arg(line.GetDouble(CCwBill::ColAmount));
+    })) << error().toStdString();
+    EXPECT_EQ(lines, (QStringList{"J0001/1/3", "J0001/2/1", "J0001/3/2"}));
 }
 
 // What the writers put down, the readers find again through the description the export gives.

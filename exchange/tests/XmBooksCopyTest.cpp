@@ -64,9 +64,10 @@ public:
         store(row, on, book);
     }
 
-    // The source's cashier books: group 5 with two items, four cashier accounts of which
-    // 1009 has no entries, two entries by 张三 (102) and 李四 (103). The target knows 张三
-    // as 104 and has a group 5, a group 6 and a cashier account of its own.
+    // The source's cashier books: group 5 with two items, five cashier accounts of which
+    // 1009 and 10_1 (whose "_" is no wildcard: 1001's entries are not its own) have no
+    // entries, two entries by 张三 (102) and 李四 (103). The target knows 张三 as 104 and has a
+    // group 5, a group 6 and a cashier account of its own.
     void fillBothFiles()
     {
         for (CQodbs* on : {&source, &db})
@@ -82,6 +83,7 @@ public:
         chart(source, QoAccountCashier, QStringLiteral("1002"), QString(), QStringLiteral("银行"));
         chart(source, QoAccountCashier, QStringLiteral("100201"), QStringLiteral("1002"), QStringLiteral("工行"));
         chart(source, QoAccountCashier, QStringLiteral("1009"), QString(), QStringLiteral("其他"));
+        chart(source, QoAccountCashier, QStringLiteral("10_1"), QString(), QStringLiteral("另一"));
         entry(source, QoLedgerBook2, QStringLiteral("1001"), 5, QStringLiteral("01"), "102", "103", 10);
         entry(source, QoLedgerBook2, QStringLiteral("100201"), 5, QStringLiteral("02"), "103", "", 20);
 

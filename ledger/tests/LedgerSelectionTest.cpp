@@ -309,6 +309,17 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
              s.anyOf = {notYet, document};
          },
          {"2", "3"}, QoLedgerBook2},
+        {"none of several selections",
+         [](S& s) {
+             S account;
+             account.IncludeExactly(S::KeyAccount, "1001");
+             S unit;
+             unit.unit = "0101";
+             unit.unitExact = true;
+             s.noneOf = {account, unit};
+         },
+         {"5", "7"}},
+        {"none of a selection of every row", [](S& s) { s.noneOf = {S()}; }, {}},
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
         {"flags among digits, a row without one counts", [](S& s) { s.flags = "1"; }, {"3", "7"}},
         {"flags among several digits", [](S& s) { s.flags = "02"; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
@@ -725,6 +736,37 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
     }
 }
 
+// The set-up's check of the year's vouchers whose lines do not balance groups the rows it asks
+// for by voucher and keeps the groups whose amounts by their sides leave more than a
+// thousandth; a difference within the thousandth balances.
+TEST_P(LedgerSelectionTest, TheSetUpsGroupedRowsKeepTheUnbalancedVouchers)
+{
+    add(QoLedgerBook1, row("01", "20250315", "J0001", "1002", -1, 100));
+    add(QoLedgerBook1, row("0101", "20250315", "J0002", "1002", 1, 250.5005));
+    QoLedgerRowsAsk lines;
+    lines.from = QStringLiteral("202500");
+    lines.to = QStringLiteral("202503");
+    lines.movementsOnly = true;
+    lines.voucherClass = 0;
+    lines.groupBy = QStringLiteral("HDO,TT,CER");
+    struct Case {
+        const char* name;
+        bool unbalancedOnly;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"every voucher", false, "J0001 J0002 J0009"},
+                          Case{"the vouchers that do not balance", true, "J0009"}}) {
+        SCOPED_TRACE(c.name);
+        lines.unbalancedGroupsOnly = c.unbalancedOnly;
+        QStringList found[1];
+        ASSERT_GE(GetLedgerServices().QueryLedgerRows(&db, lines, QStringLiteral("rtrim(CER)"),
+                                                      QStringLiteral("Order By CER"), found, 1),
+                  0)
+            << db.GetLastError().toStdString();
+        EXPECT_EQ(found[0].join(u' ').toStdString(), c.expected);
+    }
+}
+
 // A case of the tests below: the parts of a selection and the rows, or pairs of rows, it finds.
 struct SelectionCase {
     const char* name;
@@ -764,6 +806,13 @@ TEST_P(LedgerSelectionTest, TheStoredRowPartsFindTheSameRows)
         {"numbers from one on", [](S& s) { s.numberFrom = "J0008"; }, "J0008 J0009 J0011 J0012"},
         {"numbers from one on as it stands", [](S& s) { s.numberFrom = "J_"; }, ""},
         {"a mark NULL is an empty one", [](S& s) { s.reconcileMark = ""; }, "J0011"},
+        {"none of a day, a NULL day not of it",
+         [](S& s) {
+             S day;
+             day.day = "20250701";
+             s.noneOf = {day};
+         },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0011"},
         {"a register's row as it was read",
          [&](S& s) {
              s.voucherClass = 0;
@@ -972,6 +1021,16 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
         {"with a line of either side", [&](G& g) { g.withRowsOf = {side(1), side(-1)}; }, {"01", "0101"}},
         {"with a line of the bank and of every row", [&](G& g) { g.withRowsOf = {bank, LedgerSelection()}; }, {"0101"}},
         {"a credit line and an amount above a bound", [&](G& g) { g.lowest = 200; g.withRowsOf = {side(-1)}; }, {"0101"}},
+        {"cashier: a balance of every row, a voucher of nothing has none",
+         [](G& g) { g.balanceOrOtherRows = LedgerSelection(); }, {"C0000", "C0001", "C0002", "C0003"}, QoLedgerBook2,
+         CCwBill::ColNumber},
+        {"cashier: a row the selection leaves out keeps the group",
+         [](G& g) {
+             LedgerSelection s;
+             s.nonzero = {CCwBill::ColAmount};
+             g.balanceOrOtherRows = s;
+         },
+         {"C0000", "C0001", "C0002", "C0003", "C0004"}, QoLedgerBook2, CCwBill::ColNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,4 +138,53 @@ TEST_P(BookAccountsTest, BatchOpeningKeepsTheWantedFormat)
     EXPECT_EQ(enumerate(-1, false, keys), 0);
 }
 
+// The accounts a book of a period lists: those with a balance brought into the period (its
+// amount, quantity or foreign amount) or a row in it, up to its end; with auxRowsOnly only the
+// rows that carry an auxiliary code.
+TEST_P(BookAccountsTest, AccountsWithDataHaveABalanceBroughtInOrARowInThePeriod)
+{
+    const auto add = [&](const char* month, const char* number, const char* account, int f, double amount,
+                         double quantity = 0, double foreign = 0, int aux = -1) {
+        CCwBill r = line(QString(), QString::fromLatin1(month), QString::fromLatin1(number), QString::fromLatin1(account),
+                         f, amount);
+        r.GetDouble(CCwBill::ColQuantity) = quantity;
+        r.GetDouble(CCwBill::ColForeign) = foreign;
+        if (aux >= 0)
+            r.GetStr(CCwBill::ColAux0 + aux) = QStringLiteral("201");
+        insert(r);
+    };
+    add("202301", "J0001", "1001", 1, 5);       // brought in and out again: nothing left
+    add("202302", "J0002", "1001", -1, 5);
+    add("202301", "J0003", "1002", 1, 5, 2);    // the amount out again, the quantity left
+    add("202302", "J0004", "1002", -1, 5);
+    add("202301", "J0005", "1122", 1, 5, 0, 3); // the foreign amount left
+    add("202302", "J0006", "1122", -1, 5);
+    add("202301", "J0007", "2001", 1, 5);       // an amount left
+    add("202304", "J0008", "2002", 1, 0);       // a row in the period, of nothing
+    add("202307", "J0009", "2003", 1, 5);       // after the period's end
+    add("202305", "J0010", "1131", 1, 5, 0, 0, 2);
+    add("202305", "J0011", "1133", 1, 5, 0, 0, 14);
+    struct Case {
+        const char* name;
+        bool auxRowsOnly;
+        const char* start;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"a period", false, "202303", "1002 1122 1131 1133 2001 2002"},
+                          Case{"a period from its first month", false, "", "1001 1002 1122 1131 1133 2001 2002"},
+                          Case{"rows with an auxiliary code", true, "202303", "1131 1133"}}) {
+        SCOPED_TRACE(c.name);
+        CCwBill every;
+        QList<CCwBill> lines;
+        ASSERT_GE(QueryAccountsWithData(&db, 1, c.auxRowsOnly, false, true, -1, true, QString::fromLatin1(c.start),
+                                        QStringLiteral("202306"), every, lines),
+                  0)
+            << db.GetLastError().toStdString();
+        QStringList codes;
+        for (const CCwBill& l : std::as_const(lines))
+            codes << l.GetStr(CCwBill::ColAccount);
+        EXPECT_EQ(codes.join(u' ').toStdString(), c.expected);
+    }
+}
+
 QOLT_ENGINE_SUITE(BookAccountsTest);
