@@ -171,8 +171,10 @@ void CCkRowBuilder::FillKeyCells(int level, const CQords& record, QStringList& r
 void CCkRowBuilder::CompleteFlatRows()
 {
     const int shown = m_layout.shownCount;
-    int i = 0;
-    while (i < rows.size()) {
+    // A row whose next row continues its codes goes; the rows kept move up in one pass, since
+    // taking the rows out one by one moves all the rows after each of them.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         QStringList& row = rows[i];
         for (int j = 0; j < kCkRowKeys; ++j) {
             const int g = m_report.rowKeys[j];
@@ -182,22 +184,24 @@ void CCkRowBuilder::CompleteFlatRows()
             if (pos >= 0 && pos < shown)
                 row[pos] = hiddenCode(row, shown, j);
         }
-        if (i + 1 >= rows.size())
-            break;
-        const QStringList& next = rows.at(i + 1);
-        bool continued = true;
-        for (int j = 0; j < kCkRowKeys && continued; ++j) {
-            if (m_report.rowKeys[j] < 0)
-                continue;
-            const QString mine = hiddenCode(row, shown, j);
-            if (!mine.isEmpty() && !hiddenCode(next, shown, j).startsWith(mine))
-                continued = false;
+        bool continued = i + 1 < rows.size();
+        if (continued) {
+            const QStringList& next = rows.at(i + 1);
+            for (int j = 0; j < kCkRowKeys && continued; ++j) {
+                if (m_report.rowKeys[j] < 0)
+                    continue;
+                const QString mine = hiddenCode(row, shown, j);
+                if (!mine.isEmpty() && !hiddenCode(next, shown, j).startsWith(mine))
+                    continued = false;
+            }
         }
         if (continued)
-            rows.removeAt(i);
-        else
-            ++i;
+            continue;
+        if (kept != i)
+            rows[kept] = std::move(row);
+        ++kept;
     }
+    rows.resize(kept);
     for (int j = 0; j < kCkRowKeys; ++j) {
         const int g = m_report.rowKeys[j];
         if (g < 0)

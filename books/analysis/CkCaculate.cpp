@@ -123,6 +123,24 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
     return {first, last};
 }
 
+QString TurnedAmountText(const QString& direction, const QString& value)
+{
+    // For a direction of 1 or -1 and fewer than ten integer digits the product's text is the
+    // text itself with the sign turned, since its digits read and written again come out the
+    // same: it is worked out without either.
+    const bool plain = direction.isEmpty() || direction == u"1";
+    const bool turned = direction == u"-1";
+    const qsizetype start = value.startsWith(u'-') ? 1 : 0;
+    const qsizetype point = value.indexOf(u'.');
+    const bool fits = (point < 0 ? value.size() : point) - start <= 9 && (point < 0 || value.size() - point - 1 <= 6);
+    if ((plain || turned) && fits) {
+        if (plain || value.isEmpty())
+            return value;
+        return start ? value.mid(1) : u'-' + value;
+    }
+    return DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
+}
+
 QChar AccountClassLetter(const QString& code)
 {
     return QChar(u'A' + (IsBudgetAccountCode(code) ? 1 : 0));
@@ -379,8 +397,7 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     if (!formula.turned)
         return true;
     // As the calculator multiplies: both sides as numbers, the product as its number text.
-    const QString& direction = rowKeys[17];
-    value = DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
+    value = TurnedAmountText(rowKeys[17], value);
     type = QoFormulaNumber;
     return true;
 }

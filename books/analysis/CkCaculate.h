@@ -33,6 +33,11 @@ struct CCkReportContext {
 // character "6" or later), "A" for the others.
 QChar AccountClassLetter(const QString& code);
 
+// The text DoubleToText gives for the product of a row's direction (kmfx()) and the text of a
+// ledger sum (at most six decimals, no separators, empty for zero), as a column "kmfx()*…"
+// shows it.
+QString TurnedAmountText(const QString& direction, const QString& value);
+
 // The amount rows of a report ordered by their code at one key column, so that the rows of a
 // report row, whose code there must begin with the row's, are found without reading the rest.
 class CCkAmountIndex {
