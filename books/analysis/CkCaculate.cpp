@@ -110,6 +110,8 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
 {
     if (m_keyColumn < 0 || m_keyColumn >= kQoKeyColumns)
         return {};
+    if (m_asked && code == m_lastCode)
+        return m_lastRows;
     const QStringList& codes = m_amounts->texts[m_keyColumn];
     const int* const end = m_order.constData() + m_order.size();
     const int* const first = std::lower_bound(m_order.constData(), end, code,
@@ -120,7 +122,10 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
         const QString& key = codes.at(j);
         return code.isEmpty() ? key.isEmpty() : key.startsWith(code);
     });
-    return {first, last};
+    m_lastCode = code;
+    m_lastRows = {first, last};
+    m_asked = true;
+    return m_lastRows;
 }
 
 QString TurnedAmountText(const QString& direction, const QString& value)

@@ -59,6 +59,11 @@ private:
     int m_keyColumn;
     int m_count;
     QList<int> m_order; // row indexes by code, then index
+    // The code asked last and its rows: the rows of a table ask for the code of their account
+    // once for each of its items, one after the other.
+    mutable QString m_lastCode;
+    mutable std::span<const int> m_lastRows;
+    mutable bool m_asked = false;
 };
 
 // A ledger function name as the analysis reports read it.
