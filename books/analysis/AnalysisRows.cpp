@@ -27,7 +27,7 @@ bool amountRowBelongs(const CCkReportContext& report, const CCkKeyCodes& codes, 
         if (mine.isEmpty()) {
             if (!key.isEmpty())
                 return false;
-        } else if (key.isEmpty() || !key.startsWith(mine)) {
+        } else if (key.isEmpty() || !CodeBeginsWith(key, mine)) {
             if (!(i == 0 && report.accountClassLeading && mine.size() == 1 && !key.isEmpty()
                   && mine.at(0) == AccountClassLetter(key)))
                 return false;
@@ -69,7 +69,8 @@ bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, con
 
 CCkRowBuilder::CCkRowBuilder(const CCkReportContext& report, const CCkRowLayout& layout,
                              const QList<CCkKeyRecords>& lists, const CQoPeriodAmounts& amounts)
-    : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts), m_index(amounts, report.rowKeys[0])
+    : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts),
+      m_index(std::make_shared<const CCkAmountIndex>(amounts, report.rowKeys[0]))
 {
 }
 
@@ -115,7 +116,7 @@ void CCkRowBuilder::BuildRows(int level, CCkKeyCodes& codes, std::array<int, kCk
         if (group == kQoKeyAccount)
             codes[17] = QString::number(record.GetInt(CQoPrj::ColDirection));
         levels[level] = codes[level].isEmpty() ? 0 : record.GetInt(CQoPrj::ColLevel);
-        if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts, &m_index))
+        if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts, m_index.get()))
             continue;
 
         QStringList row;

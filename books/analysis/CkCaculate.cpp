@@ -120,7 +120,7 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
     // found by halving too.
     const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
         const QString& key = codes.at(j);
-        return code.isEmpty() ? key.isEmpty() : key.startsWith(code);
+        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
     });
     m_lastCode = code;
     m_lastRows = {first, last};
@@ -451,7 +451,7 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
             const QString& key = a.texts[g].at(j);
             if (mine.isEmpty())
                 belongs = key.isEmpty();
-            else if (!key.isEmpty() && key.startsWith(mine))
+            else if (!key.isEmpty() && CodeBeginsWith(key, mine))
                 belongs = true;
             else
                 belongs = i == 0 && report->accountClassLeading && mine.size() == 1 && !key.isEmpty()

@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -28,6 +29,13 @@ struct CCkReportContext {
 
     CCkReportContext() { rowKeys.fill(-1); }
 };
+
+// Whether a code begins with a non-empty prefix, as QString::startsWith tells it, written out
+// here since the rows of a table test it for every amount row of every row.
+inline bool CodeBeginsWith(const QString& code, const QString& prefix)
+{
+    return prefix.size() <= code.size() && std::equal(prefix.cbegin(), prefix.cend(), code.cbegin());
+}
 
 // The class letter of an account code for class-led rows: "B" for the budget accounts (first
 // character "6" or later), "A" for the others.
@@ -101,6 +109,11 @@ public:
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
+
+    // The index of the amounts by row key 0 made already (by the rows' builder), for the calls
+    // to read instead of making their own; one made for other amounts or another key is not
+    // read.
+    void ShareAmountIndex(std::shared_ptr<const CCkAmountIndex> index) { kept().index = std::move(index); }
 
     // The collection-mode handler.
     bool CollectCall(const QString& name, const QString& args, QString& value, int& type);
