@@ -179,24 +179,14 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     // The combinations in the order of their lists of texts. The joined UTF-8 bytes sort so
     // unless a text holds a character below the separator or one that UTF-16 writes in two
     // units (which sorts otherwise in bytes).
-    QList<QString> joinedKeys;
-    joinedKeys.reserve(combinations.size());
+    QList<QStringList> keys;
+    keys.reserve(combinations.size());
     bool bytesSort = true;
     for (const Combination& combination : std::as_const(combinations)) {
-        const QString& joined = joinedKeys.emplaceBack(QString::fromUtf8(combination.key));
+        const QString joined = QString::fromUtf8(combination.key);
         for (const QChar c : joined)
             bytesSort = bytesSort && c >= kKeySeparator && !c.isSurrogate();
-    }
-    // The texts of a combination are split out of its key for the sort only where the bytes do
-    // not sort, else only for the combinations visited.
-    QList<QStringList> keys(combinations.size());
-    const auto split = [&](qsizetype i) {
-        if (keyed && keys.at(i).isEmpty())
-            keys[i] = joinedKeys.at(i).split(kKeySeparator);
-    };
-    if (!bytesSort) {
-        for (qsizetype i = 0; i < combinations.size(); ++i)
-            split(i);
+        keys << (keyed ? joined.split(kKeySeparator) : QStringList());
     }
     QList<qsizetype> order(combinations.size());
     std::iota(order.begin(), order.end(), 0);
@@ -216,7 +206,6 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
                 return a.opening;
             return a.date < b.date;
         });
-        split(i);
         visit(keys.at(i), rows);
     }
     return true;
