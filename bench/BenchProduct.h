@@ -112,8 +112,10 @@ inline int RunProductBenchmarks(int argc, char** argv, int year, std::unique_ptr
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    product = std::make_unique<CBenchProduct>(year);
+    // The benchmark's flags before the product: a flag that ends the program (--help, a wrong
+    // one) ends it while there is no product, whose teardown at exit would meet statics gone.
     benchmark::Initialize(&argc, argv);
+    product = std::make_unique<CBenchProduct>(year);
     benchmark::RunSpecifiedBenchmarks();
     product.reset();
     PgTestServer::shared().stop();

@@ -154,9 +154,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The benchmark's flags before the product: a flag that ends the program (--help, a wrong
+    // one) ends it while there is no product, whose teardown at exit would meet statics gone.
+    benchmark::Initialize(&argc, argv);
     InstallTransferTemplates();
     g_product = std::make_unique<CBenchProduct>(kYear.year);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_product.reset();
     PgTestServer::shared().stop();

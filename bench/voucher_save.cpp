@@ -128,11 +128,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The benchmark's flags before the product: a flag that ends the program (--help, a wrong
+    // one) ends it while there is no product, whose teardown at exit would meet statics gone.
+    benchmark::Initialize(&argc, argv);
     // The cash-flow tables join the books' before the data files are made.
     InstallCashFlow();
     // The data file of 2026, whose vouchers the benchmark saves.
     g_product = std::make_unique<CBenchProduct>(2026);
-    benchmark::Initialize(&argc, argv);
     CBenchRunTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const int kind : {QoDbLocal, QoDbServer})

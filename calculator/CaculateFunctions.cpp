@@ -10,6 +10,8 @@
 #include "foundation/util/ReplaceTrim.h"
 #include "foundation/util/SmallTextHelpers.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
@@ -137,13 +139,16 @@ bool CCaculate::EvaluateCall(const QString& call, QString& value, int& type)
 
 bool CCaculate::IsBuiltinFunction(const QString& name)
 {
-    for (const MathName& m : kMathNames)
-        if (name == QLatin1String(m.name))
-            return true;
-    for (const char* other : kOtherBuiltinNames)
-        if (name == QLatin1String(other))
-            return true;
-    return false;
+    // Every call of a formula asks, so the names are looked up rather than compared in turn.
+    static const QSet<QString> kNames = [] {
+        QSet<QString> names;
+        for (const MathName& m : kMathNames)
+            names.insert(QLatin1String(m.name));
+        for (const char* other : kOtherBuiltinNames)
+            names.insert(QLatin1String(other));
+        return names;
+    }();
+    return kNames.contains(name);
 }
 
 bool CCaculate::EvalNumberArg(const QString& args, int index, double& number, QString* text)
@@ -162,6 +167,12 @@ bool CCaculate::EvalNumberArg(const QString& args, int index, double& number, QS
 
 bool CCaculate::CallBuiltin(const QString& name, const QString& args, QString& value, int& type, bool& known)
 {
+    // The report's own functions, most of the calls of its formulas, are none of these: they
+    // are told so at once rather than after a comparison with every name below.
+    if (!IsBuiltinFunction(name)) {
+        known = false;
+        return false;
+    }
     known = true;
     const auto is = [&name](const char* builtin) { return name == QLatin1String(builtin); };
 

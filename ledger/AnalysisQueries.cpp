@@ -237,11 +237,40 @@ QString balanceKeyCondition(CCwBill& key, int book, const QString& before, bool 
     return BuildLedgerWhere(keyRows).Inline();
 }
 
+// The differences between two days the walks ask for, each worked out once: the rows of all
+// the combinations fall on the few days of the period, and working out a difference from the
+// texts costs far more than finding it again.
+class CQoDayDifferences {
+public:
+    explicit CQoDayDifferences(bool basis360) : m_basis360(basis360) {}
+    struct Difference {
+        int partDays = 0;
+        int months = 0;
+        int days = 0;
+    };
+    // DateTextDiff of the two days on the basis of the walk.
+    const Difference& Between(const QString& from, const QString& to)
+    {
+        auto at = m_known.constFind(std::pair(from, to));
+        if (at == m_known.cend()) {
+            Difference d;
+            DateTextDiff(from, to, d.partDays, m_basis360, d.months, d.days);
+            at = m_known.insert(std::pair(from, to), d);
+        }
+        return *at;
+    }
+    int DaysBetween(const QString& from, const QString& to) { return Between(from, to).days; }
+
+private:
+    bool m_basis360;
+    QHash<std::pair<QString, QString>, Difference> m_known;
+};
+
 // The balance-day products from the start to the day before end: each stretch of days adds
 // balance × days to the side of the balance, rounded to cents at each step; what is brought
 // forward (the rows before the start and the openings) only makes the starting balance. The
 // movements of the period are summed by side besides.
-void walkInterest(const QList<CQoDaySum>& rows, const QString& start, const QString& end, bool basis360,
+void walkInterest(const QList<CQoDaySum>& rows, const QString& start, const QString& end, CQoDayDifferences& differences,
                   double debitRate, double creditRate, CQoInterestAmounts& result)
 {
     result = CQoInterestAmounts();
@@ -251,7 +280,7 @@ void walkInterest(const QList<CQoDaySum>& rows, const QString& start, const QStr
     QString previous = start;
     const auto step = [&](const QString& date, double change) {
         if (date > previous) {
-            const double product = DaysBetweenDates(previous, date, basis360) * balance;
+            const double product = differences.DaysBetween(previous, date) * balance;
             double& side = result.product[balance > -kAnalysisTiny ? 0 : 1];
             side = RoundDecimal(2, side + product);
         }
@@ -274,7 +303,7 @@ void walkInterest(const QList<CQoDaySum>& rows, const QString& start, const QStr
 // The balance aged against the rows on its side, newest first; lowest and highest bound the
 // age in days of the rows that count (empty: none).
 void walkAgeing(const QList<CQoDaySum>& rows, const QString& asOf, const QString& lowest, const QString& highest,
-                CQoAgeingAmounts& result)
+                CQoDayDifferences& differences, CQoAgeingAmounts& result)
 {
     result = CQoAgeingAmounts();
     double balance = 0;
@@ -294,11 +323,11 @@ void walkAgeing(const QList<CQoDaySum>& rows, const QString& asOf, const QString
         double amount = std::fabs(row.amount);
         if (remainder - amount < -0.001)
             amount = remainder;
-        int months = 0, totalDays = 0, days = 0;
-        DateTextDiff(row.date, asOf, days, false, months, totalDays);
-        const int age = months * 100 + days;
+        // The whole days of the difference are the day count the limits and the average take.
+        const CQoDayDifferences::Difference& difference = differences.Between(row.date, asOf);
+        const int age = difference.months * 100 + difference.partDays;
         const int bucket = age < 100 ? 0 : age < 300 ? 1 : age < 600 ? 2 : age < 1200 ? 3 : age < 2400 ? 4 : age < 3600 ? 5 : 6;
-        const int dayCount = DaysBetweenDates(row.date, asOf);
+        const int dayCount = difference.days;
         const bool outside = (!lowest.isEmpty() && dayCount < lowest.toInt()) || (!highest.isEmpty() && dayCount > highest.toInt());
         if (!outside) {
             result.buckets[bucket] += amount;
@@ -331,9 +360,10 @@ void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start
                                       CQoInterestAmounts& result)
 {
     result = CQoInterestAmounts();
+    CQoDayDifferences differences(basis360);
     forEachBalanceKey(db, GetBookTableName(false, book, 0), balanceKeyCondition(*this, book, end, includeUnreviewed),
                       false, interestDays(start), [&](const QStringList&, const QList<CQoDaySum>& rows) {
-        walkInterest(rows, start, end, basis360, debitRate, creditRate, result);
+        walkInterest(rows, start, end, differences, debitRate, creditRate, result);
     });
 }
 
@@ -342,11 +372,12 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
                                  bool includeUnreviewed, bool withProducts, double debitRate, double creditRate,
                                  CQoPeriodAmounts& set)
 {
+    CQoDayDifferences differences(basis360);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
                                         interestDays(start), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
-        walkInterest(rows, start, end, basis360, debitRate, creditRate, a);
+        walkInterest(rows, start, end, differences, debitRate, creditRate, a);
         if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)
             return;
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.interest[0] - a.interest[1], a.interest[0], a.interest[1]});
@@ -362,11 +393,12 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
                                  CQoPeriodAmounts& set)
 {
     const int days = DaysBetweenDates(start, end);
+    CQoDayDifferences differences(false);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
                                         interestDays(start), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
-        walkInterest(rows, start, end, false, 1.0, 1.0, a);
+        walkInterest(rows, start, end, differences, 1.0, 1.0, a);
         const double net = a.product[0] - a.product[1];
         const double turnover = analysisSign(net) >= 0 ? a.movement[1] : a.movement[0];
         // A period without days has no average rather than a division by zero.
@@ -389,9 +421,10 @@ void CCwBill::ComputeAgeing(CQodbs* db, int book, const QString& asOf, bool incl
                             const QString& highest, CQoAgeingAmounts& result)
 {
     result = CQoAgeingAmounts();
+    CQoDayDifferences differences(false);
     forEachBalanceKey(db, GetBookTableName(false, book, 0), balanceKeyCondition(*this, book, asOf, includeUnreviewed),
                       false, ageingDays(), [&](const QStringList&, const QList<CQoDaySum>& rows) {
-        walkAgeing(rows, asOf, lowest, highest, result);
+        walkAgeing(rows, asOf, lowest, highest, differences, result);
     });
 }
 
@@ -399,11 +432,12 @@ int CCwBill::ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const 
                                const QString& exclude, const QString& asOf, bool includeUnreviewed,
                                const QString& lowest, const QString& highest, CQoPeriodAmounts& set)
 {
+    CQoDayDifferences differences(false);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, asOf, includeUnreviewed), true,
                                         ageingDays(), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoAgeingAmounts a;
-        walkAgeing(rows, asOf, lowest, highest, a);
+        walkAgeing(rows, asOf, lowest, highest, differences, a);
         appendAnalysisRow(set, key, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.aged, a.amountDays});
     });

@@ -27,7 +27,7 @@ bool amountRowBelongs(const CCkReportContext& report, const CCkKeyCodes& codes, 
         if (mine.isEmpty()) {
             if (!key.isEmpty())
                 return false;
-        } else if (key.isEmpty() || !key.startsWith(mine)) {
+        } else if (key.isEmpty() || !CodeBeginsWith(key, mine)) {
             if (!(i == 0 && report.accountClassLeading && mine.size() == 1 && !key.isEmpty()
                   && mine.at(0) == AccountClassLetter(key)))
                 return false;
@@ -69,7 +69,8 @@ bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, con
 
 CCkRowBuilder::CCkRowBuilder(const CCkReportContext& report, const CCkRowLayout& layout,
                              const QList<CCkKeyRecords>& lists, const CQoPeriodAmounts& amounts)
-    : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts), m_index(amounts, report.rowKeys[0])
+    : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts),
+      m_index(std::make_shared<const CCkAmountIndex>(amounts, report.rowKeys[0]))
 {
 }
 
@@ -115,7 +116,7 @@ void CCkRowBuilder::BuildRows(int level, CCkKeyCodes& codes, std::array<int, kCk
         if (group == kQoKeyAccount)
             codes[17] = QString::number(record.GetInt(CQoPrj::ColDirection));
         levels[level] = codes[level].isEmpty() ? 0 : record.GetInt(CQoPrj::ColLevel);
-        if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts, &m_index))
+        if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts, m_index.get()))
             continue;
 
         QStringList row;
@@ -171,8 +172,10 @@ void CCkRowBuilder::FillKeyCells(int level, const CQords& record, QStringList& r
 void CCkRowBuilder::CompleteFlatRows()
 {
     const int shown = m_layout.shownCount;
-    int i = 0;
-    while (i < rows.size()) {
+    // A row whose next row continues its codes goes; the rows kept move up in one pass, since
+    // taking the rows out one by one moves all the rows after each of them.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         QStringList& row = rows[i];
         for (int j = 0; j < kCkRowKeys; ++j) {
             const int g = m_report.rowKeys[j];
@@ -182,22 +185,24 @@ void CCkRowBuilder::CompleteFlatRows()
             if (pos >= 0 && pos < shown)
                 row[pos] = hiddenCode(row, shown, j);
         }
-        if (i + 1 >= rows.size())
-            break;
-        const QStringList& next = rows.at(i + 1);
-        bool continued = true;
-        for (int j = 0; j < kCkRowKeys && continued; ++j) {
-            if (m_report.rowKeys[j] < 0)
-                continue;
-            const QString mine = hiddenCode(row, shown, j);
-            if (!mine.isEmpty() && !hiddenCode(next, shown, j).startsWith(mine))
-                continued = false;
+        bool continued = i + 1 < rows.size();
+        if (continued) {
+            const QStringList& next = rows.at(i + 1);
+            for (int j = 0; j < kCkRowKeys && continued; ++j) {
+                if (m_report.rowKeys[j] < 0)
+                    continue;
+                const QString mine = hiddenCode(row, shown, j);
+                if (!mine.isEmpty() && !hiddenCode(next, shown, j).startsWith(mine))
+                    continued = false;
+            }
         }
         if (continued)
-            rows.removeAt(i);
-        else
-            ++i;
+            continue;
+        if (kept != i)
+            rows[kept] = std::move(row);
+        ++kept;
     }
+    rows.resize(kept);
     for (int j = 0; j < kCkRowKeys; ++j) {
         const int g = m_report.rowKeys[j];
         if (g < 0)

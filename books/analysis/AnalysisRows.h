@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class CQodbs;
 
@@ -56,6 +57,8 @@ public:
     void CompleteFlatRows();
     // The whole build: the rows, then in flat mode their completion.
     QList<QStringList> Build();
+    // The index of the amounts by row key 0 the build reads, for the evaluation of the rows.
+    const std::shared_ptr<const CCkAmountIndex>& AmountIndex() const { return m_index; }
 
     QList<QStringList> rows;
 
@@ -66,7 +69,7 @@ private:
     const CCkRowLayout& m_layout;
     const QList<CCkKeyRecords>& m_lists;
     const CQoPeriodAmounts& m_amounts;
-    CCkAmountIndex m_index; // the amounts by row key 0, for the test of empty rows
+    std::shared_ptr<const CCkAmountIndex> m_index; // the amounts by row key 0, for the test of empty rows
 };
 
 // Whether the row ends its branch: the last row, or one whose next row does not continue its

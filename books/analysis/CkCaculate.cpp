@@ -110,6 +110,8 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
 {
     if (m_keyColumn < 0 || m_keyColumn >= kQoKeyColumns)
         return {};
+    if (m_asked && code == m_lastCode)
+        return m_lastRows;
     const QStringList& codes = m_amounts->texts[m_keyColumn];
     const int* const end = m_order.constData() + m_order.size();
     const int* const first = std::lower_bound(m_order.constData(), end, code,
@@ -118,9 +120,30 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
     // found by halving too.
     const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
         const QString& key = codes.at(j);
-        return code.isEmpty() ? key.isEmpty() : key.startsWith(code);
+        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
     });
-    return {first, last};
+    m_lastCode = code;
+    m_lastRows = {first, last};
+    m_asked = true;
+    return m_lastRows;
+}
+
+QString TurnedAmountText(const QString& direction, const QString& value)
+{
+    // For a direction of 1 or -1 and fewer than ten integer digits the product's text is the
+    // text itself with the sign turned, since its digits read and written again come out the
+    // same: it is worked out without either.
+    const bool plain = direction.isEmpty() || direction == u"1";
+    const bool turned = direction == u"-1";
+    const qsizetype start = value.startsWith(u'-') ? 1 : 0;
+    const qsizetype point = value.indexOf(u'.');
+    const bool fits = (point < 0 ? value.size() : point) - start <= 9 && (point < 0 || value.size() - point - 1 <= 6);
+    if ((plain || turned) && fits) {
+        if (plain || value.isEmpty())
+            return value;
+        return start ? value.mid(1) : u'-' + value;
+    }
+    return DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
 }
 
 QChar AccountClassLetter(const QString& code)
@@ -379,8 +402,7 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     if (!formula.turned)
         return true;
     // As the calculator multiplies: both sides as numbers, the product as its number text.
-    const QString& direction = rowKeys[17];
-    value = DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
+    value = TurnedAmountText(rowKeys[17], value);
     type = QoFormulaNumber;
     return true;
 }
@@ -429,7 +451,7 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
             const QString& key = a.texts[g].at(j);
             if (mine.isEmpty())
                 belongs = key.isEmpty();
-            else if (!key.isEmpty() && key.startsWith(mine))
+            else if (!key.isEmpty() && CodeBeginsWith(key, mine))
                 belongs = true;
             else
                 belongs = i == 0 && report->accountClassLeading && mine.size() == 1 && !key.isEmpty()

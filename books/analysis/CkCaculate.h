@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -29,9 +30,21 @@ struct CCkReportContext {
     CCkReportContext() { rowKeys.fill(-1); }
 };
 
+// Whether a code begins with a non-empty prefix, as QString::startsWith tells it, written out
+// here since the rows of a table test it for every amount row of every row.
+inline bool CodeBeginsWith(const QString& code, const QString& prefix)
+{
+    return prefix.size() <= code.size() && std::equal(prefix.cbegin(), prefix.cend(), code.cbegin());
+}
+
 // The class letter of an account code for class-led rows: "B" for the budget accounts (first
 // character "6" or later), "A" for the others.
 QChar AccountClassLetter(const QString& code);
+
+// The text DoubleToText gives for the product of a row's direction (kmfx()) and the text of a
+// ledger sum (at most six decimals, no separators, empty for zero), as a column "kmfx()*…"
+// shows it.
+QString TurnedAmountText(const QString& direction, const QString& value);
 
 // The amount rows of a report ordered by their code at one key column, so that the rows of a
 // report row, whose code there must begin with the row's, are found without reading the rest.
@@ -54,6 +67,11 @@ private:
     int m_keyColumn;
     int m_count;
     QList<int> m_order; // row indexes by code, then index
+    // The code asked last and its rows: the rows of a table ask for the code of their account
+    // once for each of its items, one after the other.
+    mutable QString m_lastCode;
+    mutable std::span<const int> m_lastRows;
+    mutable bool m_asked = false;
 };
 
 // A ledger function name as the analysis reports read it.
@@ -91,6 +109,11 @@ public:
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
+
+    // The index of the amounts by row key 0 made already (by the rows' builder), for the calls
+    // to read instead of making their own; one made for other amounts or another key is not
+    // read.
+    void ShareAmountIndex(std::shared_ptr<const CCkAmountIndex> index) { kept().index = std::move(index); }
 
     // The collection-mode handler.
     bool CollectCall(const QString& name, const QString& args, QString& value, int& type);

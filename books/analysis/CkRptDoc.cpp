@@ -327,11 +327,13 @@ void CCkRptDoc::CollectRowKeys(QList<CCkKeyRecords>& lists)
     }
 }
 
-void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts)
+void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shared_ptr<const CCkAmountIndex> index)
 {
     CCkCaculate calc;
     calc.amounts = &amounts;
     calc.report = &m_report;
+    if (index)
+        calc.ShareAmountIndex(std::move(index));
     // The formula columns, each read once: a plain ledger call is computed directly on every
     // row, any other formula through the calculator.
     struct Column {
@@ -404,7 +406,7 @@ void CCkRptDoc::QueryRows()
     m_rowFlags.clear();
     CCkRowBuilder builder(m_report, m_layout, lists, amounts);
     m_rows = builder.Build();
-    EvaluateAmountColumns(amounts);
+    EvaluateAmountColumns(amounts, builder.AmountIndex());
     if (deleteEmptyRows)
         DeleteEmptyRows(m_report, m_rows, m_shownCount, [this](int r) { return IsRowAllZero(r) != 0; });
     for (int r = 0; r < m_rows.size(); ++r)

@@ -99,8 +99,9 @@ public:
     int EnumerateBatchItems();
     // Runs every formula column once in collection mode and plans the amount queries.
     void CollectQueryCodes(CCkQueryPlan& plan);
-    // Evaluates the formula columns on every body row.
-    void EvaluateAmountColumns(const CQoPeriodAmounts& amounts);
+    // Evaluates the formula columns on every body row; with the index of the amounts by row
+    // key 0 when one was made already.
+    void EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shared_ptr<const CCkAmountIndex> index = {});
     // The filter of the amount queries and row keys.
     CQoSummaryFilter AnalysisFilter() const;
     // The name of group g: the auxiliary group's name, "科目" or "单位".

@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <any>
+#include <charconv>
 #include <memory>
 #include <vector>
 
@@ -687,7 +688,18 @@ public:
         const char* value = PQgetvalue(m_result, m_row, column);
         if (m_kinds[size_t(column)] == PgValueKind::Flag)
             return *value == 't' ? 1.0 : 0.0;
-        return QByteArray::fromRawData(value, PQgetlength(m_result, m_row, column)).toDouble();
+        const int length = PQgetlength(m_result, m_row, column);
+        // A plain number, as the server writes its sums, is read in place and to the same
+        // double; anything else (infinity, not a number, a text) goes the general way.
+        const char* const end = value + length;
+        const char* const digits = length > 0 && *value == '-' ? value + 1 : value;
+        if (digits < end && *digits >= '0' && *digits <= '9') {
+            double number = 0;
+            const auto read = std::from_chars(value, end, number);
+            if (read.ec == std::errc() && read.ptr == end)
+                return number;
+        }
+        return QByteArray::fromRawData(value, length).toDouble();
     }
 
 private:

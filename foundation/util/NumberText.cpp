@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -144,7 +146,11 @@ QString IntToText(int value)
 
 double RoundDecimal(int decimals, double value)
 {
-    const double scale = std::pow(10.0, decimals);
+    // The powers of ten a double holds exactly, as std::pow gives them but without its cost:
+    // amounts are rounded once for every sum and every cell.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double scale = decimals >= 0 && decimals < int(std::size(kPowers)) ? kPowers[decimals] : std::pow(10.0, decimals);
     const double scaled = value * scale;
     // From 2^52 on every double is a whole number already; scaling back would only lose bits
     // (or turn an overflow into infinity).
@@ -167,8 +173,13 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
     // blank although zeros were asked to show. The value is rounded through its text, so that
     // the sign test sees exactly what will be shown (a value that is no number reads as 0).
     double rounded = 0.0;
-    if (const double r = RoundDecimal(maxDecimals, value); std::isfinite(r))
-        std::from_chars(buf, digits.Write(r, maxDecimals), rounded);
+    double written = std::numeric_limits<double>::quiet_NaN();
+    const char* writtenEnd = buf;
+    if (const double r = RoundDecimal(maxDecimals, value); std::isfinite(r)) {
+        writtenEnd = digits.Write(r, maxDecimals);
+        written = r;
+        std::from_chars(buf, writtenEnd, rounded);
+    }
     const bool zero = std::fabs(value) < 1e-6 || std::fabs(rounded) <= 1e-7;
     if (showZero && zero) {
         QString t = fixedText(std::fabs(value) < 1e-6 ? value : 0.0, minDecimals);
@@ -190,7 +201,18 @@ void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, boo
         return;
     }
 
-    const char* const end = digits.Write(std::fabs(v), maxDecimals);
+    // The digits of the rounded value are those written to round it whenever reading them
+    // gave that very value back, as it does but for the largest ones.
+    const char* end = nullptr;
+    if (v == written) {
+        end = writtenEnd;
+        if (v < 0) {
+            std::memmove(buf, buf + 1, size_t(end - buf - 1));
+            --end;
+        }
+    } else {
+        end = digits.Write(std::fabs(v), maxDecimals);
+    }
     qsizetype length = qsizetype(end - buf);
     const char* const point = std::find<const char*>(buf, end, '.');
     const qsizetype intDigits = qsizetype(point - buf);

@@ -1,4 +1,5 @@
 #include "books/analysis/CkCaculate.h"
+#include "foundation/util/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +294,27 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
                               "kmfx()", "kmfxna()", "cwrptdays()", "abs()", "int()", "num()", "len()", "day()",
                               "date()", "sign()", "ln()", "nosuch()", "xjy()", "kmfx()*", "()", "", "y()+0"})
         EXPECT_FALSE(CCkCaculate::ParseDirectFormula(QString::fromLatin1(other)).has_value()) << other;
+}
+
+// A "kmfx()*" column turns the sum's text by the row's direction without reading it as a
+// number where that gives the same text: for every direction and sum text, of small and huge
+// sums at every number of decimals, the text is the one the product of the numbers gives.
+TEST(CkCaculate, TurnedAmountTextsAreTheTextsOfTheProducts)
+{
+    const char* directions[] = {"1", "-1", "", "2", "0", "-0.5"};
+    QStringList values{QString(), QStringLiteral("0.01"), QStringLiteral("-0.01")};
+    for (const double magnitude : {1e-3, 0.5, 7.0, 1234.5, 1e6, 99999999.99, 999999999.99, 1e9, 4.5e9, 1e10, 1e12,
+                                   4.5e13, 1e15}) {
+        for (const double mantissa : {1.0, 1.123456789, 3.14159265358979, 9.87654321987, 7.777777777777})
+            for (int decimals = 0; decimals <= 8; ++decimals)
+                for (const double sign : {1.0, -1.0})
+                    values << FormatNumberPrefixed(0, 0, decimals, false, QString(), sign * magnitude * mantissa)
+                                  .remove(u',');
+    }
+    for (const char* direction : directions) {
+        const QString d = QString::fromLatin1(direction);
+        for (const QString& value : std::as_const(values))
+            EXPECT_EQ(TurnedAmountText(d, value), DoubleToText((d.isEmpty() ? 1.0 : StrToDouble(d)) * StrToDouble(value)))
+                << direction << " " << value.toStdString();
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHash>
 
 #include <cmath>
@@ -255,6 +256,49 @@ TEST_P(GeneratedYearTest, WalksAgreeWithTheBalanceTableAndEachOther)
         SCOPED_TRACE(it.key().toStdString());
         EXPECT_NEAR(averages.value(it.key()) * 365, it.value(), 0.01 * 365);
     }
+}
+
+// Every cell of five whole tables of the generated year, shown and hidden, and their totals
+// line, as recorded in the fixture: the table of the benchmarks (余额及发生额表 by account and
+// 部门), 余额表 as a tree of accounts, and the interest, ageing and turnover tables by account
+// and 部门. Both engines give the same text, so any change in how the rows are built shows.
+TEST_P(GeneratedYearTest, WholeTablesMatchTheirRecordedRows)
+{
+    QStringList lines;
+    const auto add = [&lines](const QString& name, CCkRptDoc& table) {
+        lines << QStringLiteral("== ") + name;
+        QStringList captions;
+        for (int p = 0; p < table.ShownCount(); ++p)
+            captions << table.Template().columns.at(table.ColumnMap().at(p)).GetName();
+        lines << captions.join(u'|');
+        for (const QStringList& row : table.Rows())
+            lines << row.join(u'|');
+        QStringList totals;
+        table.BuildTotalsRow(0, -1, totals);
+        lines << QStringLiteral("totals ") + totals.join(u'|');
+    };
+    GeneratedTable turnovers(&db, 6, true);
+    turnovers.load();
+    add(QStringLiteral("turnovers by account and item"), turnovers);
+    GeneratedTable tree(&db, 1, false);
+    tree.Conditions()[8] = QStringLiteral("1");
+    tree.load();
+    add(QStringLiteral("balances as a tree"), tree);
+    GeneratedWalk<CCwLxDoc> interest(&db, QStringLiteral("20230101"), QStringLiteral("20231231"));
+    interest.load();
+    add(QStringLiteral("interest"), interest);
+    GeneratedWalk<CCwBookAgeDoc> ageing(&db, QStringLiteral("20231231"), QStringLiteral("20231231"));
+    ageing.load();
+    add(QStringLiteral("ageing"), ageing);
+    GeneratedWalk<CCwTurnoverDoc> turnover(&db, QStringLiteral("20230101"), QStringLiteral("20231231"));
+    turnover.load();
+    add(QStringLiteral("turnover"), turnover);
+
+    QFile file(QStringLiteral(QOLT_ANALYSIS_TEST_DATA "/generated-year-tables.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << file.fileName().toStdString();
+    const QStringList expected = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < std::max(expected.size(), lines.size()); ++i)
+        ASSERT_EQ(lines.value(i).toStdString(), expected.value(i).toStdString()) << "line " << i + 1;
 }
 
 QOLT_ENGINE_SUITE(GeneratedYearTest);
