@@ -4,6 +4,7 @@
 #include "accounts/ModuleStepHooks.h"
 #include "calculator/FormulaTexts.h"
 #include "codetables/CQodw.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -191,15 +192,18 @@ namespace {
 struct CarryTextSums {
     QList<QStringList> keys; // the account code, then the fifteen auxiliary codes
     QList<std::array<double, 3>> sums;
-    QHash<QStringList, qsizetype> at;
+    // The codes as the statement sends them, joined: one text to look up rather than sixteen.
+    QHash<QByteArray, qsizetype> at;
     bool unreviewed = false;
 
-    void Add(const QStringList& key, const std::array<double, 3>& amounts)
+    // codes makes the key's codes the first time the joined codes come.
+    template <typename Codes>
+    void Add(const QByteArray& joined, const Codes& codes, const std::array<double, 3>& amounts)
     {
-        const auto found = at.constFind(key);
+        const auto found = at.constFind(joined);
         if (found == at.cend()) {
-            at.insert(key, keys.size());
-            keys << key;
+            at.insert(joined, keys.size());
+            keys << codes();
             sums << amounts;
             return;
         }
@@ -287,20 +291,26 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         // out once a group, not once a row.
         const QString sql = QStringLiteral("Select %1,%2,%3 From %4 Where %5 Group By %6")
                                 .arg(set, codes, sums, book, BuildLedgerWhere(textRows).Inline(), codeGroups);
-        constexpr int kWidth = 1 + 1 + kCarryGroups + 4;
-        QStringList cols[kWidth];
-        const int rows = db->QueryColumns(sql, cols, kWidth);
-        if (rows < 0)
-            return 0;
-        QStringList key(1 + kCarryGroups);
-        for (int r = 0; r < rows; ++r) {
-            const qint64 mask = cols[0].at(r).toLongLong();
-            const bool unreviewed = cols[5 + kCarryGroups].at(r).toInt() != 0;
-            for (int c = 0; c <= kCarryGroups; ++c)
-                key[c] = cols[1 + c].at(r);
-            const std::array<double, 3> amounts = {cols[2 + kCarryGroups].at(r).toDouble(),
-                                                   cols[3 + kCarryGroups].at(r).toDouble(),
-                                                   cols[4 + kCarryGroups].at(r).toDouble()};
+        // The rows are taken as they come, their sums as numbers and their codes as the engine
+        // sends them: texts are made only of the codes of a key seen the first time.
+        QByteArray joined;
+        const int rows = db->ForEachRow(sql, [&](const CQoRowView& row) {
+            const qint64 mask = qint64(row.Number(0));
+            const bool unreviewed = row.Number(5 + kCarryGroups) != 0;
+            joined.clear();
+            for (int c = 0; c <= kCarryGroups; ++c) {
+                joined.append(row.Text(1 + c));
+                joined.append('\x1f');
+            }
+            const std::array<double, 3> amounts = {row.Number(2 + kCarryGroups), row.Number(3 + kCarryGroups),
+                                                   row.Number(4 + kCarryGroups)};
+            const auto codesOf = [&row] {
+                QStringList key;
+                key.reserve(1 + kCarryGroups);
+                for (int c = 0; c <= kCarryGroups; ++c)
+                    key << QString::fromUtf8(row.Text(1 + c));
+                return key;
+            };
             for (qsizetype b = 0; b < chunk.size(); ++b) {
                 if ((mask & (qint64(1) << b)) == 0)
                     continue;
@@ -308,9 +318,11 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                 if (unreviewed)
                     part.unreviewed = true;
                 else
-                    part.Add(key, amounts);
+                    part.Add(joined, codesOf, amounts);
             }
-        }
+        });
+        if (rows < 0)
+            return 0;
     }
 
     CarrySides sides(db, unit);
@@ -472,8 +484,9 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         merged.Add(row, true);
 
     QList<CQords> kept;
-    for (const CQords& row : std::as_const(out)) {
-        CQords l(row);
+    // Each line is moved into what is kept rather than copied: out is replaced by it below.
+    for (CQords& row : out) {
+        CQords l(std::move(row));
         double& my = l.GetDouble(CCwBill::ColAmount);
         double& nu = l.GetDouble(CCwBill::ColQuantity);
         double& wb = l.GetDouble(CCwBill::ColForeign);
@@ -490,7 +503,7 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
                 return 0;
             if (found == 0) {
                 // Kept as it is: there is no account to tell what it keeps.
-                kept << l;
+                kept << std::move(l);
                 continue;
             }
             if (account.GetAttribute(6) == 0)
@@ -500,9 +513,9 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         }
         if (std::fabs(my) <= 0.001 && std::fabs(nu) <= 0.000001 && std::fabs(wb) <= 0.001)
             continue;
-        kept << l;
+        kept << std::move(l);
     }
-    out = kept;
+    out = std::move(kept);
     return 1;
 }
 
