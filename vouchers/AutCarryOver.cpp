@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -143,34 +144,43 @@ public:
             m_index.insert(key(m_lines.at(i)), i);
     }
     // The line is a row of the ledger book (CCwBill's columns).
-    void Add(const CQords& line, bool normalize)
+    void Add(const CQords& line, bool normalize) { Add(CQords(line), normalize); }
+    // A line moved in keeps its values to itself, so that changing the merged lines later
+    // copies none of them.
+    void Add(CQords&& line, bool normalize)
     {
         QString k = key(line);
         const auto found = m_index.constFind(k);
         if (found == m_index.constEnd()) {
             m_index.insert(std::move(k), int(m_lines.size()));
-            m_lines << line;
+            m_lines << std::move(line);
             return;
         }
-        CCwBill existing(m_lines.at(*found));
-        existing.AccumulateAmounts(line);
+        // Added up in place: a copy of the merged line would cost a new record every time.
+        CQords& existing = m_lines[*found];
+        CCwBill::AccumulateAmounts(existing, line);
         if (normalize)
-            existing.NormalizeSign();
-        m_lines[*found] = existing;
+            CCwBill::NormalizeSign(existing);
     }
 
 private:
     static QString key(const CQords& row)
     {
-        // Sized first: growing the text code by code cost more than the rest of the merge.
+        // Sized first and written in place: growing the text code by code, even into room
+        // reserved for it, cost more than the rest of the merge.
+        constexpr int kCodes = CCwBill::ColAux0 + kCarryGroups - CCwBill::ColAccount;
+        const QString* codes[kCodes];
         qsizetype size = 0;
-        for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c)
-            size += row.GetStr(c).size() + 1;
-        QString k;
-        k.reserve(size);
-        for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c) {
-            k += row.GetStr(c);
-            k += u'\x1f';
+        for (int c = 0; c < kCodes; ++c) {
+            codes[c] = &row.GetStr(CCwBill::ColAccount + c);
+            size += codes[c]->size() + 1;
+        }
+        QString k(size, Qt::Uninitialized);
+        QChar* at = k.data();
+        for (const QString* code : codes) {
+            std::copy(code->cbegin(), code->cend(), at);
+            at += code->size();
+            *at++ = u'\x1f';
         }
         return k;
     }
@@ -378,7 +388,7 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
             line.GetDouble(CCwBill::ColQuantity) = d * sums[1];
             line.GetDouble(CCwBill::ColForeign) = d * sums[2];
             line.GetLong(CCwBill::ColDirection) = -d;
-            merged.Add(line, false);
+            merged.Add(std::move(line), false);
         }
     }
     return refuse();
@@ -447,9 +457,10 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
 
     QList<CQords> inLines;
     MergedLines mergedIn(inLines);
-    const CCwBill blank;
+    // One line filled for each transfer-out line in turn: the marked groups, the summary, the
+    // amounts and the side are all it changes, and most go into a line already merged.
+    CCwBill in;
     for (const CQords& source : std::as_const(outLines)) {
-        CCwBill in(blank);
         for (int g = 0; g < kCarryGroups; ++g) {
             if (!marked[g])
                 continue;
@@ -478,10 +489,10 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         row.GetStr(CCwBill::ColSummary) = summary;
 
     MergedLines merged(out);
-    for (const CQords& row : std::as_const(outLines))
-        merged.Add(row, true);
-    for (const CQords& row : std::as_const(inLines))
-        merged.Add(row, true);
+    for (CQords& row : outLines)
+        merged.Add(std::move(row), true);
+    for (CQords& row : inLines)
+        merged.Add(std::move(row), true);
 
     QList<CQords> kept;
     // Each line is moved into what is kept rather than copied: out is replaced by it below.
