@@ -342,6 +342,38 @@ TEST_P(CarryForwardTest, ANewYearFileOpensWithTheBalancesOfTheOldFile)
     next.Close();
 }
 
+// The new file's open items are the newest rows of each balance however the old file stores
+// them: by date, then voucher, whatever order the rows were written in.
+TEST_P(CarryForwardTest, ANewYearFileTakesTheNewestRowsWhateverTheirStoredOrder)
+{
+    add(QStringLiteral("20220310"), QStringLiteral("1001"), 1, 40);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220401"), QStringLiteral("1001"), -1, 8);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), 1, 50);
+    add(QStringLiteral("20220320"), QStringLiteral("1001"), -1, 12);
+    // Two vouchers of one day, the later one written first: it is the newer row.
+    CCwBill later = row(QStringLiteral("20220610"), QStringLiteral("1002"), 1, 7);
+    later.GetStr(CCwBill::ColNumber) = QStringLiteral("J0002");
+    insert(later);
+    add(QStringLiteral("20220610"), QStringLiteral("1002"), 1, 5);
+    add(QStringLiteral("20220101"), QStringLiteral("1002"), -1, 6);
+    add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 106);
+
+    CQodbs next(kind);
+    QTemporaryDir nextDir;
+    splitOff(next, nextDir);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(rows(1, QString(), &next), (QStringList{
+                                             "20220110 1001 - - 10 1 1 101 0",
+                                             "20220110 2001 - - -106 1 1 101 0",
+                                             "20220210 1001 - - 50 1 2 101 0",
+                                             "20220310 1001 - - 40 1 3 101 0",
+                                             "20220610 1002 - - 6 1 1 101 0",
+                                         }));
+    next.Close();
+}
+
 // The new year's data file gets exactly the rows the carry forward within the old file
 // leaves, whichever rows stay, go, are cut or change: of accounts kept as they are, internal,
 // flagged, of the related units, without a month, of codes that make no group, of the cashier
