@@ -665,6 +665,9 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
             elementColumns << elements.at(j).businessColumn;
         }
     }
+    // The statements of the key read alone (business, book) are written only for a key read
+    // alone: the kind's keys are read together, through the scan and the book's conditions.
+    const bool alone = kindLinks == nullptr;
     QStringList covering;
     sums.covers.clear();
     for (const CQords& other : std::as_const(sameAccount)) {
@@ -673,11 +676,13 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
         for (int j = 0; j < kLinkElements; ++j) {
             const QString value = other.GetStr(CToZw::ColValue0 + j).trimmed();
             if (elementOf.at(j) >= 0 && !value.isEmpty()) {
-                parts << MakeLikeCondition(elements.at(j).businessColumn, value);
+                if (alone)
+                    parts << MakeLikeCondition(elements.at(j).businessColumn, value);
                 cover.append({elementOf.at(j), value});
             }
         }
-        covering << (parts.isEmpty() ? QStringLiteral("1=1") : u'(' + parts.join(QStringLiteral(" And ")) + u')');
+        if (alone)
+            covering << (parts.isEmpty() ? QStringLiteral("1=1") : u'(' + parts.join(QStringLiteral(" And ")) + u')');
         sums.covers << cover;
     }
     sums.prototype = link.MakeLedgerRow();
@@ -721,8 +726,10 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
     inUnit.rowsWithoutUnit = !ledger.IsUnitStrict(0);
     sums.bookBase = heldRows(inUnit);
     sums.bookAccount = BuildLedgerWhere(accountKeyRows(ledger, QString())).Inline();
-    sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
-        + heldRows(accountKeyRows(ledger, unit)) + QStringLiteral(" Group By ") + bookGroups.join(u',');
+    sums.book.clear();
+    if (alone)
+        sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
+            + heldRows(accountKeyRows(ledger, unit)) + QStringLiteral(" Group By ") + bookGroups.join(u',');
     return true;
 }
 
