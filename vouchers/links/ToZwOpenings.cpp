@@ -100,9 +100,11 @@ using AccountCodes = std::array<QStringList, 1 + kQoAuxGroups>;
 
 AccountCodes accountCodesOf(const CCwBill& row)
 {
-    // The condition splits a composite account into its codes first.
+    // A composite account without auxiliary codes of its own is split into its codes first,
+    // as the account's condition splits it.
     CCwBill copy(row);
-    copy.BuildAccountWhere(0, QString(), false, false);
+    if (!copy.GetStr(CCwBill::ColAccount).isEmpty() && !copy.HasAuxiliaryCodes())
+        copy.SetAccountCodes(copy.GetStr(CCwBill::ColAccount));
     AccountCodes codes;
     codes[0] = copy.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts);
     for (int i = 0; i < kQoAuxGroups; ++i)
