@@ -264,9 +264,14 @@ QString CCwBill::GetBookTableCaption(bool directory, int book, int group)
 
 void CCwBill::AccumulateAmounts(const CQords& other)
 {
-    const int sign = GetLong(ColDirection) * other.GetLong(ColDirection);
+    AccumulateAmounts(*this, other);
+}
+
+void CCwBill::AccumulateAmounts(CQords& row, const CQords& other)
+{
+    const int sign = row.GetLong(ColDirection) * other.GetLong(ColDirection);
     for (int c : {ColAmount, ColQuantity, ColForeign})
-        GetDouble(c) += sign * other.GetDouble(c);
+        row.GetDouble(c) += sign * other.GetDouble(c);
 }
 
 CCwBill& CCwBill::MultiplyAmounts(int factor)
@@ -278,13 +283,19 @@ CCwBill& CCwBill::MultiplyAmounts(int factor)
 
 void CCwBill::NormalizeSign()
 {
+    NormalizeSign(*this);
+}
+
+void CCwBill::NormalizeSign(CQords& row)
+{
     for (int c : {ColAmount, ColQuantity, ColForeign}) {
-        const double v = GetDouble(c);
+        const double v = row.GetDouble(c);
         if (std::fabs(v) <= kBillZero)
             continue;
         if (v < 0) {
-            GetLong(ColDirection) = -GetLong(ColDirection);
-            MultiplyAmounts(-1);
+            row.GetLong(ColDirection) = -row.GetLong(ColDirection);
+            for (int m : {ColAmount, ColQuantity, ColForeign})
+                row.GetDouble(m) = -row.GetDouble(m);
         }
         return;
     }

@@ -147,9 +147,13 @@ public:
     // ---- Amounts ----
     // MY, NU and WB += F(this) × F(other) × the other's.
     void AccumulateAmounts(const CQords& other);
+    // The same on a row of the book's columns held as a plain record, which is changed in
+    // place rather than copied into a new one first.
+    static void AccumulateAmounts(CQords& row, const CQords& other);
     CCwBill& MultiplyAmounts(int factor);
     // The sign of the first of MY, NU, WB that is not zero turns a negative row around.
     void NormalizeSign();
+    static void NormalizeSign(CQords& row);
     int IsZeroAmount() const;
 
     // ---- Comparison ----

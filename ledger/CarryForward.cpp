@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -244,6 +245,38 @@ QString groupKey(const CQords& row)
 
 namespace {
 
+// The order of two stored texts as the engines sort them: by code point, as comparing their
+// UTF-8 bytes does (a data file's server database compares in the C collation). UTF-16 units
+// compare the same but for the surrogates, which stand for code points above U+FFFF.
+int compareStored(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        const auto order = [](char16_t u) { return u >= 0xE000 ? u - 0x800 : u >= 0xD800 ? u + 0x2000 : int(u); };
+        return order(x) < order(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// Whether row a comes before row b in the order the rows of a group are dealt out in: by unit,
+// account, opening before movement, date, voucher (in the ledger book) and line.
+bool rowBefore(const CQords& a, const CQords& b, int book)
+{
+    using C = CCwBill;
+    for (int c : {C::ColUnit, C::ColAccount, C::ColBalance, C::ColDate, C::ColNumber}) {
+        if (c == C::ColNumber && book != 1)
+            continue;
+        const int order = compareStored(a.GetStr(c), b.GetStr(c));
+        if (order != 0)
+            return order < 0;
+    }
+    return a.GetLong(C::ColLine) < b.GetLong(C::ColLine);
+}
+
 // Whether a row read from the old data file is one the carry forward would have deleted
 // before dealing the rows out: a related unit's own opening row of the ledger book.
 bool isRelatedOpening(const CQords& row)
@@ -364,18 +397,21 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // A list leaves out an empty code; then every account is read and the rows sorted out below.
         if (!emptyCode)
             ordinary.include[LedgerSelection::KeyAccount] = codes.join(u';');
-        const QString order = book == 1 ? QStringLiteral("Order By HDO,KNO,YE,T,CER,RN")
-                                        : QStringLiteral("Order By HDO,KNO,YE,T,RN");
         QList<CQords> read;
-        if (CCwBill().SelectBookRecords(source, book, 0, where(ordinary), order, read) < 0)
+        if (CCwBill().SelectBookRecords(source, book, 0, where(ordinary), QString(), read) < 0)
             return readFailed();
-        // The rows are sorted out by their exact unit and account, in the order they came.
+        // The rows are sorted out by their exact unit and account, then put in order account by
+        // account: the engine would sort every row with all its columns at once.
         for (CQords& row : read) {
             const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
                                                 + rightTrimmed(row.GetStr(C::ColAccount)));
             if (at != accountAt.cend())
                 rowsOfAccount[*at] << std::move(row);
         }
+        for (QList<CQords>& rows : rowsOfAccount)
+            std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) {
+                return rowBefore(a, b, book);
+            });
     }
     QList<CQords> inserts;
     // The clearing: the accounts that go as a whole by their unit, the groups of the others

@@ -244,11 +244,16 @@ int CCwBill::SelectVoucherLines(CQodbs* db, int book, int group, const QString& 
 
 int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines)
 {
+    // The codes in the order the lines first name them, looked up in a set: a carry-over's
+    // thousands of lines name a few hundred accounts.
     QStringList codes;
+    QSet<QString> named;
     for (const CQords& line : std::as_const(lines)) {
         const QString& code = line.GetStr(CCwBill::ColAccount);
-        if (!code.isEmpty() && !codes.contains(code))
+        if (!code.isEmpty() && !named.contains(code)) {
+            named.insert(code);
             codes << code;
+        }
     }
     if (codes.isEmpty())
         return 0;

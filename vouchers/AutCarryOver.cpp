@@ -4,6 +4,7 @@
 #include "accounts/ModuleStepHooks.h"
 #include "calculator/FormulaTexts.h"
 #include "codetables/CQodw.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -142,34 +144,43 @@ public:
             m_index.insert(key(m_lines.at(i)), i);
     }
     // The line is a row of the ledger book (CCwBill's columns).
-    void Add(const CQords& line, bool normalize)
+    void Add(const CQords& line, bool normalize) { Add(CQords(line), normalize); }
+    // A line moved in keeps its values to itself, so that changing the merged lines later
+    // copies none of them.
+    void Add(CQords&& line, bool normalize)
     {
         QString k = key(line);
         const auto found = m_index.constFind(k);
         if (found == m_index.constEnd()) {
             m_index.insert(std::move(k), int(m_lines.size()));
-            m_lines << line;
+            m_lines << std::move(line);
             return;
         }
-        CCwBill existing(m_lines.at(*found));
-        existing.AccumulateAmounts(line);
+        // Added up in place: a copy of the merged line would cost a new record every time.
+        CQords& existing = m_lines[*found];
+        CCwBill::AccumulateAmounts(existing, line);
         if (normalize)
-            existing.NormalizeSign();
-        m_lines[*found] = existing;
+            CCwBill::NormalizeSign(existing);
     }
 
 private:
     static QString key(const CQords& row)
     {
-        // Sized first: growing the text code by code cost more than the rest of the merge.
+        // Sized first and written in place: growing the text code by code, even into room
+        // reserved for it, cost more than the rest of the merge.
+        constexpr int kCodes = CCwBill::ColAux0 + kCarryGroups - CCwBill::ColAccount;
+        const QString* codes[kCodes];
         qsizetype size = 0;
-        for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c)
-            size += row.GetStr(c).size() + 1;
-        QString k;
-        k.reserve(size);
-        for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c) {
-            k += row.GetStr(c);
-            k += u'\x1f';
+        for (int c = 0; c < kCodes; ++c) {
+            codes[c] = &row.GetStr(CCwBill::ColAccount + c);
+            size += codes[c]->size() + 1;
+        }
+        QString k(size, Qt::Uninitialized);
+        QChar* at = k.data();
+        for (const QString* code : codes) {
+            std::copy(code->cbegin(), code->cend(), at);
+            at += code->size();
+            *at++ = u'\x1f';
         }
         return k;
     }
@@ -191,15 +202,18 @@ namespace {
 struct CarryTextSums {
     QList<QStringList> keys; // the account code, then the fifteen auxiliary codes
     QList<std::array<double, 3>> sums;
-    QHash<QStringList, qsizetype> at;
+    // The codes as the statement sends them, joined: one text to look up rather than sixteen.
+    QHash<QByteArray, qsizetype> at;
     bool unreviewed = false;
 
-    void Add(const QStringList& key, const std::array<double, 3>& amounts)
+    // codes makes the key's codes the first time the joined codes come.
+    template <typename Codes>
+    void Add(const QByteArray& joined, const Codes& codes, const std::array<double, 3>& amounts)
     {
-        const auto found = at.constFind(key);
+        const auto found = at.constFind(joined);
         if (found == at.cend()) {
-            at.insert(key, keys.size());
-            keys << key;
+            at.insert(joined, keys.size());
+            keys << codes();
             sums << amounts;
             return;
         }
@@ -287,20 +301,26 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         // out once a group, not once a row.
         const QString sql = QStringLiteral("Select %1,%2,%3 From %4 Where %5 Group By %6")
                                 .arg(set, codes, sums, book, BuildLedgerWhere(textRows).Inline(), codeGroups);
-        constexpr int kWidth = 1 + 1 + kCarryGroups + 4;
-        QStringList cols[kWidth];
-        const int rows = db->QueryColumns(sql, cols, kWidth);
-        if (rows < 0)
-            return 0;
-        QStringList key(1 + kCarryGroups);
-        for (int r = 0; r < rows; ++r) {
-            const qint64 mask = cols[0].at(r).toLongLong();
-            const bool unreviewed = cols[5 + kCarryGroups].at(r).toInt() != 0;
-            for (int c = 0; c <= kCarryGroups; ++c)
-                key[c] = cols[1 + c].at(r);
-            const std::array<double, 3> amounts = {cols[2 + kCarryGroups].at(r).toDouble(),
-                                                   cols[3 + kCarryGroups].at(r).toDouble(),
-                                                   cols[4 + kCarryGroups].at(r).toDouble()};
+        // The rows are taken as they come, their sums as numbers and their codes as the engine
+        // sends them: texts are made only of the codes of a key seen the first time.
+        QByteArray joined;
+        const int rows = db->ForEachRow(sql, [&](const CQoRowView& row) {
+            const qint64 mask = qint64(row.Number(0));
+            const bool unreviewed = row.Number(5 + kCarryGroups) != 0;
+            joined.clear();
+            for (int c = 0; c <= kCarryGroups; ++c) {
+                joined.append(row.Text(1 + c));
+                joined.append('\x1f');
+            }
+            const std::array<double, 3> amounts = {row.Number(2 + kCarryGroups), row.Number(3 + kCarryGroups),
+                                                   row.Number(4 + kCarryGroups)};
+            const auto codesOf = [&row] {
+                QStringList key;
+                key.reserve(1 + kCarryGroups);
+                for (int c = 0; c <= kCarryGroups; ++c)
+                    key << QString::fromUtf8(row.Text(1 + c));
+                return key;
+            };
             for (qsizetype b = 0; b < chunk.size(); ++b) {
                 if ((mask & (qint64(1) << b)) == 0)
                     continue;
@@ -308,9 +328,11 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                 if (unreviewed)
                     part.unreviewed = true;
                 else
-                    part.Add(key, amounts);
+                    part.Add(joined, codesOf, amounts);
             }
-        }
+        });
+        if (rows < 0)
+            return 0;
     }
 
     CarrySides sides(db, unit);
@@ -366,7 +388,7 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
             line.GetDouble(CCwBill::ColQuantity) = d * sums[1];
             line.GetDouble(CCwBill::ColForeign) = d * sums[2];
             line.GetLong(CCwBill::ColDirection) = -d;
-            merged.Add(line, false);
+            merged.Add(std::move(line), false);
         }
     }
     return refuse();
@@ -435,9 +457,10 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
 
     QList<CQords> inLines;
     MergedLines mergedIn(inLines);
-    const CCwBill blank;
+    // One line filled for each transfer-out line in turn: the marked groups, the summary, the
+    // amounts and the side are all it changes, and most go into a line already merged.
+    CCwBill in;
     for (const CQords& source : std::as_const(outLines)) {
-        CCwBill in(blank);
         for (int g = 0; g < kCarryGroups; ++g) {
             if (!marked[g])
                 continue;
@@ -466,14 +489,15 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         row.GetStr(CCwBill::ColSummary) = summary;
 
     MergedLines merged(out);
-    for (const CQords& row : std::as_const(outLines))
-        merged.Add(row, true);
-    for (const CQords& row : std::as_const(inLines))
-        merged.Add(row, true);
+    for (CQords& row : outLines)
+        merged.Add(std::move(row), true);
+    for (CQords& row : inLines)
+        merged.Add(std::move(row), true);
 
     QList<CQords> kept;
-    for (const CQords& row : std::as_const(out)) {
-        CQords l(row);
+    // Each line is moved into what is kept rather than copied: out is replaced by it below.
+    for (CQords& row : out) {
+        CQords l(std::move(row));
         double& my = l.GetDouble(CCwBill::ColAmount);
         double& nu = l.GetDouble(CCwBill::ColQuantity);
         double& wb = l.GetDouble(CCwBill::ColForeign);
@@ -490,7 +514,7 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
                 return 0;
             if (found == 0) {
                 // Kept as it is: there is no account to tell what it keeps.
-                kept << l;
+                kept << std::move(l);
                 continue;
             }
             if (account.GetAttribute(6) == 0)
@@ -500,9 +524,9 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         }
         if (std::fabs(my) <= 0.001 && std::fabs(nu) <= 0.000001 && std::fabs(wb) <= 0.001)
             continue;
-        kept << l;
+        kept << std::move(l);
     }
-    out = kept;
+    out = std::move(kept);
     return 1;
 }
 

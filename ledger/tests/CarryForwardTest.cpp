@@ -45,6 +45,15 @@ protected:
         CQoShowErrors quietOld(&db, false);
         ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
     }
+    // The ledger book's rows (as rows() gives them) of the year split off into a new file;
+    // none when the split failed.
+    QStringList splitOffRows()
+    {
+        CQodbs next(kind);
+        QTemporaryDir nextDir;
+        splitOff(next, nextDir);
+        return HasFatalFailure() ? QStringList() : rows(1, QString(), &next);
+    }
     // "T KNO K1 HB F*MY ye RN OPR1 bz" of each row of the book, in date and line order.
     QStringList rows(int book = 1, const QString& where = QString(), CQodbs* on = nullptr)
     {
@@ -340,6 +349,31 @@ TEST_P(CarryForwardTest, ANewYearFileOpensWithTheBalancesOfTheOldFile)
     EXPECT_EQ(rows(2), oldYears[1]);
     EXPECT_EQ(count(QStringLiteral("CWBOOK1"), QStringLiteral("Where TT>='2023'")), 0);
     next.Close();
+}
+
+// The new file's open items are the newest rows of each balance however the old file stores
+// them: by date, then voucher, whatever order the rows were written in.
+TEST_P(CarryForwardTest, ANewYearFileTakesTheNewestRowsWhateverTheirStoredOrder)
+{
+    add(QStringLiteral("20220310"), QStringLiteral("1001"), 1, 40);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220401"), QStringLiteral("1001"), -1, 8);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), 1, 50);
+    add(QStringLiteral("20220320"), QStringLiteral("1001"), -1, 12);
+    // Two vouchers of one day, the later one written first: it is the newer row.
+    CCwBill later = row(QStringLiteral("20220610"), QStringLiteral("1002"), 1, 7);
+    later.GetStr(CCwBill::ColNumber) = QStringLiteral("J0002");
+    insert(later);
+    add(QStringLiteral("20220610"), QStringLiteral("1002"), 1, 5);
+    add(QStringLiteral("20220101"), QStringLiteral("1002"), -1, 6);
+    add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 106);
+    EXPECT_EQ(splitOffRows(), (QStringList{
+                                  "20220110 1001 - - 10 1 1 101 0",
+                                  "20220110 2001 - - -106 1 1 101 0",
+                                  "20220210 1001 - - 50 1 2 101 0",
+                                  "20220310 1001 - - 40 1 3 101 0",
+                                  "20220610 1002 - - 6 1 1 101 0",
+                              }));
 }
 
 // The new year's data file gets exactly the rows the carry forward within the old file

@@ -100,9 +100,11 @@ using AccountCodes = std::array<QStringList, 1 + kQoAuxGroups>;
 
 AccountCodes accountCodesOf(const CCwBill& row)
 {
-    // The condition splits a composite account into its codes first.
+    // A composite account without auxiliary codes of its own is split into its codes first,
+    // as the account's condition splits it.
     CCwBill copy(row);
-    copy.BuildAccountWhere(0, QString(), false, false);
+    if (!copy.GetStr(CCwBill::ColAccount).isEmpty() && !copy.HasAuxiliaryCodes())
+        copy.SetAccountCodes(copy.GetStr(CCwBill::ColAccount));
     AccountCodes codes;
     codes[0] = copy.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts);
     for (int i = 0; i < kQoAuxGroups; ++i)
@@ -665,6 +667,9 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
             elementColumns << elements.at(j).businessColumn;
         }
     }
+    // The statements of the key read alone (business, book) are written only for a key read
+    // alone: the kind's keys are read together, through the scan and the book's conditions.
+    const bool alone = kindLinks == nullptr;
     QStringList covering;
     sums.covers.clear();
     for (const CQords& other : std::as_const(sameAccount)) {
@@ -673,11 +678,13 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
         for (int j = 0; j < kLinkElements; ++j) {
             const QString value = other.GetStr(CToZw::ColValue0 + j).trimmed();
             if (elementOf.at(j) >= 0 && !value.isEmpty()) {
-                parts << MakeLikeCondition(elements.at(j).businessColumn, value);
+                if (alone)
+                    parts << MakeLikeCondition(elements.at(j).businessColumn, value);
                 cover.append({elementOf.at(j), value});
             }
         }
-        covering << (parts.isEmpty() ? QStringLiteral("1=1") : u'(' + parts.join(QStringLiteral(" And ")) + u')');
+        if (alone)
+            covering << (parts.isEmpty() ? QStringLiteral("1=1") : u'(' + parts.join(QStringLiteral(" And ")) + u')');
         sums.covers << cover;
     }
     sums.prototype = link.MakeLedgerRow();
@@ -721,8 +728,10 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
     inUnit.rowsWithoutUnit = !ledger.IsUnitStrict(0);
     sums.bookBase = heldRows(inUnit);
     sums.bookAccount = BuildLedgerWhere(accountKeyRows(ledger, QString())).Inline();
-    sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
-        + heldRows(accountKeyRows(ledger, unit)) + QStringLiteral(" Group By ") + bookGroups.join(u',');
+    sums.book.clear();
+    if (alone)
+        sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
+            + heldRows(accountKeyRows(ledger, unit)) + QStringLiteral(" Group By ") + bookGroups.join(u',');
     return true;
 }
 
