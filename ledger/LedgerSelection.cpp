@@ -1,5 +1,6 @@
 #include "ledger/LedgerSelection.h"
 
+#include "accounts/CQoPrj.h"
 #include "foundation/database/QoDbDriver.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SqlDialect.h"
@@ -558,6 +559,32 @@ void nameColumns(QString& sql, const LedgerSelection& s)
     sql = out;
 }
 
+// The chart row's column by its name, its trailing blanks aside; empty where it has none.
+QString otherField(const CQords& other, const QString& column)
+{
+    const int position = other.FindColumnByName(column);
+    return position < 0 ? QString() : fieldOf(other, position);
+}
+
+// The rows of the table named by the alias whose account a cashier account links: the
+// cashier book's own account codes, the accounting book's the codes they name (TEL).
+QString linkedAccountsCondition(int book, const QString& alias)
+{
+    const QString code = book == QoLedgerBook2 ? QStringLiteral("rtrim(L.KNO)") : QStringLiteral("rtrim(L.TEL)");
+    return QStringLiteral("0<(Select Count(*) From %1 L Where L.TEL<>'' And (L.HDO='' Or L.HDO=%2.HDO)"
+                          " And \aMid\b(%2.KNO,1,\aLen\b(%3))=%3)")
+        .arg(CQoPrj().GetTableName(QoAccountCashier), alias, code);
+}
+
+bool linkedBy(const LedgerSelection& s, const CQords& row, const CQords& chart)
+{
+    const QString tel = otherField(chart, QStringLiteral("TEL"));
+    const QString unit = otherField(chart, QStringLiteral("HDO"));
+    const QString code = s.book == QoLedgerBook2 ? otherField(chart, QStringLiteral("KNO")) : tel;
+    return !tel.isEmpty() && (unit.isEmpty() || unit == fieldOf(row, CCwBill::ColUnit))
+        && fieldOf(row, CCwBill::ColAccount).startsWith(code);
+}
+
 bool storedRowMatches(const LedgerSelection& s, const CQords& row)
 {
     if (s.day && fieldOf(row, CCwBill::ColDate) != *s.day)
@@ -808,6 +835,11 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         where.values.clear();
     }
     nameColumns(where.sql, s);
+    if (s.linkedAccounts) {
+        // After the naming: the sub-select's own columns stand as they are.
+        const QString linked = s.alias.isEmpty() ? QStringLiteral("1=0") : linkedAccountsCondition(s.book, s.alias);
+        where.sql = where.sql.isEmpty() ? linked : where.sql + QStringLiteral(" And ") + linked;
+    }
     if (driver)
         where.sql = TranslateSqlDialect(where.sql, driver->Engine());
     return where;
@@ -962,10 +994,9 @@ bool Matches(const LedgerSelection& s, const CQords& row, const CQords& other)
 {
     if (!Matches(s, row))
         return false;
-    const auto otherValue = [&](const QString& column) {
-        const int position = other.FindColumnByName(column.section(u'.', 1));
-        return position < 0 ? QString() : fieldOf(other, position);
-    };
+    const auto otherValue = [&](const QString& column) { return otherField(other, column.section(u'.', 1)); };
+    if (s.linkedAccounts && !linkedBy(s, row, other))
+        return false;
     const LedgerSelection::OtherColumns& o = s.sameAs;
     if (!o.month.isEmpty() && fieldOf(row, CCwBill::ColMonth) != otherValue(o.month))
         return false;
@@ -1025,14 +1056,6 @@ bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
     return std::all_of(g.withRowsOf.cbegin(), g.withRowsOf.cend(), [&rows](const LedgerSelection& s) {
         return std::any_of(rows.cbegin(), rows.cend(), [&s](const CQords& row) { return Matches(s, row); });
     });
-}
-
-QString LinkedAccountsWhere(int book, const QString& alias)
-{
-    const QString code = book == QoLedgerBook2 ? QStringLiteral("KNO") : QStringLiteral("TEL");
-    return QStringLiteral("0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=%1.HDO)"
-                          " And %1.KNO Like rtrim(%2)\a+\b'\a*\b')")
-        .arg(alias, code);
 }
 
 QString OwnBookRowsWhere(int book)

@@ -725,6 +725,61 @@ TEST_P(LedgerSelectionTest, TheRowsTheSetUpAsksForAreReadByTheirParts)
     }
 }
 
+// The rows of the accounts a cashier account links, as the book and the rows in memory beside
+// each row of the cashier chart find them. The chart: a link of one unit, an account without
+// one, a link of every unit whose code holds a "_" (itself, not any character), and the
+// cashier's own account of unit 01.
+TEST_P(LedgerSelectionTest, TheLinkedAccountsRowsAreTheRowsTheCashierChartLinks)
+{
+    using S = LedgerSelection;
+    const char* const chart[][3] = {{"1002", "1001", "0101"}, {"2001", "", ""}, {"10_", "10_", ""}, {"1002", "2001", "01"}};
+    QList<CQords> accounts;
+    for (const auto& a : chart) {
+        CQoPrj account(QString::fromLatin1(a[0]), QString(), QStringLiteral("科目"), 1, 0, QString(), QString());
+        account.GetStr(CQoPrj::ColTel) = QString::fromLatin1(a[1]);
+        account.GetStr(CQoPrj::ColUnit) = QString::fromLatin1(a[2]);
+        ASSERT_EQ(CQordsSql::Insert(account, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
+        accounts << account;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(S&)> set;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the accounting book's linked accounts", [](S&) {}, "J0002 J0007"},
+        {"with the other parts", [](S& s) { s.unit = "0101"; s.unitExact = true; }, "J0002"},
+        {"the cashier book's own accounts", [](S& s) { s.book = QoLedgerBook2; }, "C0000 C0001 C0002 C0003 C0004"},
+        {"the cashier book's own accounts of a state",
+         [](S& s) { s.book = QoLedgerBook2; s.reconcile = S::OtherSideRows; }, "C0002 C0003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        c.set(s);
+        s.linkedAccounts = true;
+        s.alias = QStringLiteral("x");
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        const QString from = QStringLiteral("Select x.CER From %1 x").arg(table(s.book));
+        EXPECT_EQ(query(from + where(w.sql) + QStringLiteral(" Order By x.CER"), w.values).join(u' ').toStdString(),
+                  c.expected)
+            << "bound";
+        EXPECT_EQ(column(from + where(BuildLedgerWhere(s).Inline()) + QStringLiteral(" Order By x.CER")).join(u' ').toStdString(),
+                  c.expected)
+            << "written in";
+        QStringList found;
+        for (const CQords& r : std::as_const(rows[s.book])) {
+            if (std::any_of(accounts.cbegin(), accounts.cend(), [&](const CQords& a) { return Matches(s, r, a); }))
+                found << r.GetStr(CCwBill::ColNumber);
+        }
+        found.sort();
+        EXPECT_EQ(found.join(u' ').toStdString(), c.expected) << "in memory";
+        // The sub-select names the row by the alias; a selection without one names none.
+        s.alias.clear();
+        EXPECT_EQ(bound(s), QStringList());
+    }
+}
+
 // A case of the tests below: the parts of a selection and the rows, or pairs of rows, it finds.
 struct SelectionCase {
     const char* name;
