@@ -777,6 +777,10 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
 
     if (s.side != 0)
         parts << (s.side > 0 ? QStringLiteral("F=1") : QStringLiteral("F=-1"));
+    if (s.half == 0)
+        parts << QStringLiteral("LB<'7'");
+    else if (s.half > 0)
+        parts << QStringLiteral("(LB>='7' Or LB Is NULL)");
     if (!s.summary.isEmpty())
         parts << QStringLiteral("\aFold(\bMRY\aFold)\b Like ")
                 + w.bind(u'%' + ConditionWriter::likePattern(FoldSearchText(s.summary), false) + u'%')
@@ -962,6 +966,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (s.side != 0 && row.GetLong(CCwBill::ColDirection) != (s.side > 0 ? 1 : -1))
         return false;
+    if (s.half >= 0 && (row.GetLong(CCwBill::ColClass) >= 7 ? 1 : 0) != s.half)
+        return false;
     if (!s.summary.isEmpty() && !FoldSearchText(row.GetStr(CCwBill::ColSummary)).contains(FoldSearchText(s.summary)))
         return false;
     const double amount = row.GetDouble(CCwBill::ColAmount);
@@ -1024,15 +1030,20 @@ LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* 
         parts << QStringLiteral("sum(MY)<") + amountLiteral(*g.highest + kAmountRoom);
     if (g.unbalanced)
         parts << QStringLiteral("abs(Sum(F*MY))>%1").arg(QString::number(kNilAmount));
-    for (const LedgerSelection& rows : g.withRowsOf) {
+    // The count of a selection's rows in the group, compared as it is asked.
+    const auto counted = [&](const LedgerSelection& rows, const char* test) {
         const LedgerWhere each = BuildLedgerWhere(rows);
         if (each.IsEmpty()) {
-            parts << QStringLiteral("sum(1)>0");
-            continue;
+            parts << QStringLiteral("sum(1)") + QLatin1String(test);
+            return;
         }
-        parts << QStringLiteral("sum(case when %1 then 1 else 0 end)>0").arg(each.sql);
+        parts << QStringLiteral("sum(case when %1 then 1 else 0 end)").arg(each.sql) + QLatin1String(test);
         having.values += each.values;
-    }
+    };
+    for (const LedgerSelection& rows : g.withRowsOf)
+        counted(rows, ">0");
+    for (const LedgerSelection& rows : g.withoutRowsOf)
+        counted(rows, "=0");
     having.sql = parts.join(QStringLiteral(" And "));
     if (driver)
         having.sql = TranslateSqlDialect(having.sql, driver->Engine());
@@ -1053,9 +1064,11 @@ bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
         return false;
     if (g.unbalanced && !(std::fabs(balance) > kNilAmount))
         return false;
-    return std::all_of(g.withRowsOf.cbegin(), g.withRowsOf.cend(), [&rows](const LedgerSelection& s) {
+    const auto anyRowOf = [&rows](const LedgerSelection& s) {
         return std::any_of(rows.cbegin(), rows.cend(), [&s](const CQords& row) { return Matches(s, row); });
-    });
+    };
+    return std::all_of(g.withRowsOf.cbegin(), g.withRowsOf.cend(), anyRowOf)
+        && std::none_of(g.withoutRowsOf.cbegin(), g.withoutRowsOf.cend(), anyRowOf);
 }
 
 QString OwnBookRowsWhere(int book)

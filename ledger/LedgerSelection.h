@@ -257,6 +257,12 @@ struct LedgerSelection {
 
     // The side of the rows (F): 1 debit, -1 credit, 0 either.
     int side = 0;
+    // The half of the voucher a line stands in by its account's class (LB, the class digit of
+    // the account's attributes, which a statement that reads the lines with their accounts
+    // names LB): 0 the financial half (a class below 7), 1 the budget half (7 and above, and a
+    // line whose account the statement did not find: LB NULL); -1 either. In memory the row's
+    // class (CCwBill::ColClass) is the one its account gave it.
+    int half = -1;
 
     // A text the summary (MRY) contains, ASCII letters without regard to case.
     QString summary;
@@ -304,6 +310,8 @@ struct LedgerGroupSelection {
     bool unbalanced = false;
     // The groups with a row of each of these selections: the vouchers with a line of either side.
     std::vector<LedgerSelection> withRowsOf;
+    // The groups without a row of any of these selections: the vouchers of one half alone.
+    std::vector<LedgerSelection> withoutRowsOf;
 };
 
 // The condition of the selection; empty when it selects every row. With a driver the text is

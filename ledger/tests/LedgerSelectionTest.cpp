@@ -780,6 +780,57 @@ TEST_P(LedgerSelectionTest, TheLinkedAccountsRowsAreTheRowsTheCashierChartLinks)
     }
 }
 
+// The half of the voucher a line stands in comes from its account's class, which a statement
+// that reads the lines with their accounts names LB: here 2001 is a budget account, 10_1 one
+// the statement did not find, the others financial ones.
+TEST_P(LedgerSelectionTest, ALinesHalfIsTheOneItsAccountsClassGivesIt)
+{
+    const QString lines = QStringLiteral("(Select CER,HDO,F,case when KNO='2001' then '8' when KNO='10_1' then NULL "
+                                         "else '1' end As LB From %1) As L")
+                              .arg(table(QoLedgerBook1));
+    const struct {
+        int half;
+        const char* expected;
+        const char* inMemory; // the row of the account not found has the class 0
+    } cases[] = {
+        {0, "J0001 J0002 J0003 J0004 J0006 J0008 J0009", "J0001 J0002 J0003 J0004 J0006 J0007 J0008 J0009"},
+        {1, "J0005 J0007", "J0005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.half);
+        LedgerSelection s;
+        s.half = c.half;
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        EXPECT_EQ(query(QStringLiteral("Select CER From ") + lines + where(w.sql) + QStringLiteral(" Order By CER"), w.values)
+                      .join(u' ')
+                      .toStdString(),
+                  c.expected);
+        QStringList found;
+        for (CQords r : std::as_const(rows[QoLedgerBook1])) {
+            r.GetLong(CCwBill::ColClass) = r.GetStr(CCwBill::ColAccount).trimmed() == QLatin1String("2001") ? 8 : 1;
+            if (r.GetStr(CCwBill::ColAccount).trimmed() == QLatin1String("10_1"))
+                r.GetLong(CCwBill::ColClass) = 0;
+            if (Matches(s, r))
+                found << r.GetStr(CCwBill::ColNumber);
+        }
+        found.sort();
+        EXPECT_EQ(found.join(u' ').toStdString(), c.inMemory);
+    }
+    // The vouchers of one half alone, as the voucher list keeps them by their lines.
+    LedgerSelection financial;
+    financial.half = 0;
+    LedgerSelection budget;
+    budget.half = 1;
+    LedgerGroupSelection financialOnly;
+    financialOnly.withRowsOf = {financial};
+    financialOnly.withoutRowsOf = {budget};
+    const LedgerWhere having = BuildLedgerHaving(financialOnly, db.GetDriver());
+    EXPECT_EQ(query(QStringLiteral("Select rtrim(Coalesce(HDO,'')) From ") + lines
+                        + QStringLiteral(" Group By HDO Having ") + having.sql + QStringLiteral(" Order By 1"),
+                    having.values),
+              (QStringList{"01", "0101", "02"}));
+}
+
 // A case of the tests below: the parts of a selection and the rows, or pairs of rows, it finds.
 struct SelectionCase {
     const char* name;
@@ -1027,6 +1078,11 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
         {"with a line of either side", [&](G& g) { g.withRowsOf = {side(1), side(-1)}; }, {"01", "0101"}},
         {"with a line of the bank and of every row", [&](G& g) { g.withRowsOf = {bank, LedgerSelection()}; }, {"0101"}},
         {"a credit line and an amount above a bound", [&](G& g) { g.lowest = 200; g.withRowsOf = {side(-1)}; }, {"0101"}},
+        {"without a credit line", [&](G& g) { g.withoutRowsOf = {side(-1)}; }, {"011", "02"}},
+        {"without a line of the bank", [&](G& g) { g.withoutRowsOf = {bank}; }, {"", "01", "011", "02"}},
+        {"without any row", [&](G& g) { g.withoutRowsOf = {LedgerSelection()}; }, {}},
+        {"with a debit line, without a line of the bank or a credit line",
+         [&](G& g) { g.withRowsOf = {side(1)}; g.withoutRowsOf = {bank, side(-1)}; }, {"011", "02"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
