@@ -55,7 +55,14 @@ struct CQoWalkDays {
 
 CQoWalkDays interestDays(const QString& start)
 {
-    return {false, QStringLiteral("Case When YE='0' Or T<%1 Then '' Else T End").arg(QuoteText(start))};
+    // The rows brought forward to the start: the openings and the rows dated before it.
+    LedgerSelection forward;
+    forward.from = start;
+    forward.byDates = true;
+    forward.broughtForward = true;
+    if (start.isEmpty())
+        forward.rows = LedgerSelection::Openings;
+    return {false, QStringLiteral("Case When %1 Then '' Else T End").arg(BuildLedgerWhere(forward).Inline())};
 }
 
 CQoWalkDays ageingDays()
