@@ -75,7 +75,14 @@ CQoWalkDays ageingDays()
 const QChar kKeySeparator(0x1f);
 constexpr char kKeySeparatorByte = 0x1f;
 
-const QString kOpeningColumn = QStringLiteral("Case When YE='0' Then 1 Else 0 End");
+// 1 for the opening rows, which the ageing walks first.
+QString openingColumn()
+{
+    LedgerSelection openings;
+    openings.rows = LedgerSelection::Openings;
+    return QStringLiteral("Case When %1 Then 1 Else 0 End").arg(BuildLedgerWhere(openings).Inline());
+}
+
 const QString kSignColumn =
     QStringLiteral("Case When MY<-0.001 Then -2 When MY<0 Then -1 When MY>0.001 Then 2 Else 1 End");
 
@@ -103,7 +110,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     }
     const int keyColumns = keyed ? (grouped ? 1 : 17) : 0;
     if (days.opening)
-        groups << kOpeningColumn;
+        groups << openingColumn();
     groups << days.date << QStringLiteral("F") << kSignColumn;
     select << groups.mid(keyed && grouped ? 1 : 0) << (grouped ? QStringLiteral("Sum(MY)") : QStringLiteral("MY"));
     QString sql = QStringLiteral("Select %1 From %2").arg(select.join(u','), table);
