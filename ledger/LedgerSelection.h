@@ -323,7 +323,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver
 // columns (sameAs, linkedAccounts) need that table's row; without it they are left out.
 bool Matches(const LedgerSelection& selection, const CQords& row);
 // Whether the ledger row is one the selection selects beside the other table's row, whose
-// columns of the names sameAs gives (without their alias) the parts compare with.
+// columns of the names sameAs gives (without their alias) the parts compare with; for
+// linkedAccounts the other row is a row of the cashier chart.
 bool Matches(const LedgerSelection& selection, const CQords& row, const CQords& other);
 
 // The condition of the groups, for a Having; empty when it keeps every group. The driver as
