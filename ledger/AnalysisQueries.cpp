@@ -55,13 +55,17 @@ struct CQoWalkDays {
 
 CQoWalkDays interestDays(const QString& start)
 {
-    // The rows brought forward to the start: the openings and the rows dated before it.
-    LedgerSelection forward;
-    forward.from = start;
-    forward.byDates = true;
-    forward.broughtForward = true;
-    if (start.isEmpty())
-        forward.rows = LedgerSelection::Openings;
+    // The rows brought forward to the start: the openings, and the rows dated before it.
+    LedgerSelection openings;
+    openings.rows = LedgerSelection::Openings;
+    LedgerSelection forward = openings;
+    if (!start.isEmpty()) {
+        LedgerSelection before;
+        before.before = start;
+        before.byDates = true;
+        forward.rows = LedgerSelection::AllRows;
+        forward.anyOf = {openings, before};
+    }
     return {false, QStringLiteral("Case When %1 Then '' Else T End").arg(BuildLedgerWhere(forward).Inline())};
 }
 
