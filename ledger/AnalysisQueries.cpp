@@ -55,7 +55,18 @@ struct CQoWalkDays {
 
 CQoWalkDays interestDays(const QString& start)
 {
-    return {false, QStringLiteral("Case When YE='0' Or T<%1 Then '' Else T End").arg(QuoteText(start))};
+    // The rows brought forward to the start: the openings, and the rows dated before it.
+    LedgerSelection openings;
+    openings.rows = LedgerSelection::Openings;
+    LedgerSelection forward = openings;
+    if (!start.isEmpty()) {
+        LedgerSelection before;
+        before.before = start;
+        before.byDates = true;
+        forward.rows = LedgerSelection::AllRows;
+        forward.anyOf = {openings, before};
+    }
+    return {false, QStringLiteral("Case When %1 Then '' Else T End").arg(BuildLedgerWhere(forward).Inline())};
 }
 
 CQoWalkDays ageingDays()
@@ -68,7 +79,14 @@ CQoWalkDays ageingDays()
 const QChar kKeySeparator(0x1f);
 constexpr char kKeySeparatorByte = 0x1f;
 
-const QString kOpeningColumn = QStringLiteral("Case When YE='0' Then 1 Else 0 End");
+// 1 for the opening rows, which the ageing walks first.
+QString openingColumn()
+{
+    LedgerSelection openings;
+    openings.rows = LedgerSelection::Openings;
+    return QStringLiteral("Case When %1 Then 1 Else 0 End").arg(BuildLedgerWhere(openings).Inline());
+}
+
 const QString kSignColumn =
     QStringLiteral("Case When MY<-0.001 Then -2 When MY<0 Then -1 When MY>0.001 Then 2 Else 1 End");
 
@@ -96,7 +114,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     }
     const int keyColumns = keyed ? (grouped ? 1 : 17) : 0;
     if (days.opening)
-        groups << kOpeningColumn;
+        groups << openingColumn();
     groups << days.date << QStringLiteral("F") << kSignColumn;
     select << groups.mid(keyed && grouped ? 1 : 0) << (grouped ? QStringLiteral("Sum(MY)") : QStringLiteral("MY"));
     QString sql = QStringLiteral("Select %1 From %2").arg(select.join(u','), table);

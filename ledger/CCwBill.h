@@ -13,6 +13,7 @@ class CQoTransaction;
 struct CQoAmountOptions;
 struct CQoPeriodAmounts;
 struct CQoSummaryFilter;
+struct LedgerSelection;
 struct LedgerWhere;
 
 // The filter of a book query on opening rows and related units (see LedgerSelection). The
@@ -480,6 +481,8 @@ private:
 // ---- Vouchers ----
 // The key of a voucher: its month, its number and, when each voucher keeps one unit, its unit.
 QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db = nullptr);
+// The same rows as a selection (no month: of any month), for a condition with more parts.
+LedgerSelection VoucherSelection(const QString& unit, const QString& month, const QString& number, CQodbs* db = nullptr);
 // The class letters a new number of the book takes: those of the letters' class, else the
 // first class's; none in the cashier book (2).
 QString NumberingLetters(CQodbs* db, int book, const QString& letters);

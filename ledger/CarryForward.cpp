@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -50,7 +51,7 @@ LedgerSelection ordinaryRows(int book, int newYear)
 }
 
 // The rows of exactly the unit and one of the accounts (an empty code: the rows without one).
-QString unitAccountsCondition(int book, const QString& unit, const QStringList& codes)
+LedgerSelection unitAccountsRows(int book, const QString& unit, const QStringList& codes)
 {
     LedgerSelection s;
     s.book = book;
@@ -62,11 +63,11 @@ QString unitAccountsCondition(int book, const QString& unit, const QStringList& 
         exactly(s, LedgerSelection::KeyAccount, codes.first());
     else
         s.include[LedgerSelection::KeyAccount] = codes.join(u';');
-    return BuildLedgerWhere(s).Inline();
+    return s;
 }
 
 // Exactly the group's own rows: the account's rows with each of its fifteen auxiliary codes.
-QString groupCondition(const CQords& group, int book)
+LedgerSelection groupRows(const CQords& group, int book)
 {
     LedgerSelection s;
     s.book = book;
@@ -76,7 +77,7 @@ QString groupCondition(const CQords& group, int book)
     exactly(s, LedgerSelection::KeyAccount, group.GetStr(CCwBill::ColAccount));
     for (int i = 0; i < 15; ++i)
         exactly(s, i, group.GetStr(CCwBill::ColAux0 + i));
-    return BuildLedgerWhere(s).Inline();
+    return s;
 }
 
 QString rightTrimmed(QString text)
@@ -418,7 +419,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // one by one.
     QMap<QString, QStringList> wholeByUnit;
     QStringList wholeWithoutCode;
-    QStringList groupTerms;
+    std::vector<LedgerSelection> groupTerms;
     for (qsizetype a = 0; a < accounts.size(); ++a) {
         const QList<qsizetype>& ofAccount = accounts.at(a);
         const QString unit = groups.at(ofAccount.first()).GetStr(C::ColUnit);
@@ -483,7 +484,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         for (qsizetype g : ofAccount) {
             const CCwBill group(groups.at(g));
             if (!whole)
-                groupTerms << groupCondition(group, book);
+                groupTerms.push_back(groupRows(group, book));
             // A zero balance leaves no items.
             if (group.IsZeroAmount())
                 continue;
@@ -511,18 +512,18 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             }
         }
     }
-    QStringList terms;
+    std::vector<LedgerSelection> terms;
     for (auto it = wholeByUnit.cbegin(); it != wholeByUnit.cend(); ++it)
-        terms << unitAccountsCondition(book, it.key(), it.value());
+        terms.push_back(unitAccountsRows(book, it.key(), it.value()));
     for (const QString& unit : std::as_const(wholeWithoutCode))
-        terms << unitAccountsCondition(book, unit, QStringList{QString()});
-    terms << groupTerms;
-    const QString ordinary = BuildLedgerWhere(ordinaryRows(book, newYear)).Inline();
+        terms.push_back(unitAccountsRows(book, unit, QStringList{QString()}));
+    terms.insert(terms.end(), groupTerms.cbegin(), groupTerms.cend());
     // Some alternatives at a time, so that no statement nests deeper than an engine parses.
-    constexpr qsizetype kTermsPerStatement = 50;
-    for (qsizetype i = 0; i < terms.size(); i += kTermsPerStatement) {
-        const QString any = terms.mid(i, kTermsPerStatement).join(QStringLiteral(") Or ("));
-        if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And ((%3))").arg(table, ordinary, any)))
+    constexpr size_t kTermsPerStatement = 50;
+    for (size_t i = 0; i < terms.size(); i += kTermsPerStatement) {
+        LedgerSelection cleared = ordinaryRows(book, newYear);
+        cleared.anyOf.assign(terms.cbegin() + i, terms.cbegin() + std::min(terms.size(), i + kTermsPerStatement));
+        if (!db->Execute(QStringLiteral("Delete From %1 ").arg(table) + where(cleared)))
             return false;
     }
     // The items (and in a new file the rows that stay) go in together once every group is

@@ -38,7 +38,12 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
         const QString inner = QStringLiteral("Select * From %1 %2")
                                   .arg(CCwBill::GetBookTableName(false, 1, 0),
                                        CombineConditions(1, condition, BuildLedgerWhere(lines).Inline(), 2));
-        const QString side = QStringLiteral("case when \aMid\b(B.LB,2,1)<'7' then 0 else 1 end As BFly");
+        // The class digit of the line's account (NULL where none is found), which puts the
+        // line in its half of the voucher.
+        const QString side = QStringLiteral("\aMid\b(B.LB,2,1) As LB");
+        LedgerSelection halves[2];
+        halves[0].half = 0;
+        halves[1].half = 1;
         // An account of a unit serves the lines of its sub-units: the unit codes are prefixes,
         // compared as they stand.
         LedgerSelection ofAccount;
@@ -49,17 +54,20 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
                                    .arg(side, inner, CQoPrj().GetTableName(QoAccountLedger),
                                         BuildLedgerWhere(ofAccount).Inline());
         sql = QStringLiteral("Select %1,max(T),max(PN),max(BZ),max(MRY),max(case when RN=0 then MRY else '' end),"
-                             "sum(case when BFly=0 then 1 else 0 end),sum(case when BFly=1 then 1 else 0 end),"
+                             "sum(case when %4 then 1 else 0 end),sum(case when %5 then 1 else 0 end),"
                              "max(OPR0),max(OPR1),max(OPR2) From (%2) As C Group By %3")
-                  .arg(keys, joined, groups);
-        const QString f = QStringLiteral("sum(case when BFly=0 then 1 else 0 end)");
-        const QString b = QStringLiteral("sum(case when BFly=1 then 1 else 0 end)");
-        if (sideFilter == 1)
-            sql += QStringLiteral(" Having %1>0 And %2=0").arg(f, b);
-        else if (sideFilter == 2)
-            sql += QStringLiteral(" Having %1=0 And %2>0").arg(f, b);
-        else if (sideFilter == 3)
-            sql += QStringLiteral(" Having %1>0 And %2>0").arg(f, b);
+                  .arg(keys, joined, groups, BuildLedgerWhere(halves[0]).Inline(), BuildLedgerWhere(halves[1]).Inline());
+        // The vouchers of the financial half alone (1), of the budget half alone (2) or of both (3).
+        LedgerGroupSelection vouchers;
+        if (sideFilter == 1 || sideFilter == 2) {
+            vouchers.withRowsOf = {halves[sideFilter - 1]};
+            vouchers.withoutRowsOf = {halves[2 - sideFilter]};
+        } else if (sideFilter == 3) {
+            vouchers.withRowsOf = {halves[0], halves[1]};
+        }
+        const QString having = BuildLedgerHaving(vouchers).Inline();
+        if (!having.isEmpty())
+            sql += QStringLiteral(" Having ") + having;
     }
     sql += QStringLiteral(" Order By ") + groups;
     QStringList c[13];

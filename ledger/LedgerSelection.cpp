@@ -1,5 +1,6 @@
 #include "ledger/LedgerSelection.h"
 
+#include "accounts/CQoPrj.h"
 #include "foundation/database/QoDbDriver.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SqlDialect.h"
@@ -558,6 +559,32 @@ void nameColumns(QString& sql, const LedgerSelection& s)
     sql = out;
 }
 
+// The chart row's column by its name, its trailing blanks aside; empty where it has none.
+QString otherField(const CQords& other, const QString& column)
+{
+    const int position = other.FindColumnByName(column);
+    return position < 0 ? QString() : fieldOf(other, position);
+}
+
+// The rows of the table named by the alias whose account a cashier account links: the
+// cashier book's own account codes, the accounting book's the codes they name (TEL).
+QString linkedAccountsCondition(int book, const QString& alias)
+{
+    const QString code = book == QoLedgerBook2 ? QStringLiteral("rtrim(L.KNO)") : QStringLiteral("rtrim(L.TEL)");
+    return QStringLiteral("0<(Select Count(*) From %1 L Where L.TEL<>'' And (L.HDO='' Or L.HDO=%2.HDO)"
+                          " And \aMid\b(%2.KNO,1,\aLen\b(%3))=%3)")
+        .arg(CQoPrj().GetTableName(QoAccountCashier), alias, code);
+}
+
+bool linkedBy(const LedgerSelection& s, const CQords& row, const CQords& chart)
+{
+    const QString tel = otherField(chart, QStringLiteral("TEL"));
+    const QString unit = otherField(chart, QStringLiteral("HDO"));
+    const QString code = s.book == QoLedgerBook2 ? otherField(chart, QStringLiteral("KNO")) : tel;
+    return !tel.isEmpty() && (unit.isEmpty() || unit == fieldOf(row, CCwBill::ColUnit))
+        && fieldOf(row, CCwBill::ColAccount).startsWith(code);
+}
+
 bool storedRowMatches(const LedgerSelection& s, const CQords& row)
 {
     if (s.day && fieldOf(row, CCwBill::ColDate) != *s.day)
@@ -750,6 +777,10 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
 
     if (s.side != 0)
         parts << (s.side > 0 ? QStringLiteral("F=1") : QStringLiteral("F=-1"));
+    if (s.half == 0)
+        parts << QStringLiteral("LB<'7'");
+    else if (s.half > 0)
+        parts << QStringLiteral("(LB>='7' Or LB Is NULL)");
     if (!s.summary.isEmpty())
         parts << QStringLiteral("\aFold(\bMRY\aFold)\b Like ")
                 + w.bind(u'%' + ConditionWriter::likePattern(FoldSearchText(s.summary), false) + u'%')
@@ -818,6 +849,11 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         where.values.clear();
     }
     nameColumns(where.sql, s);
+    if (s.linkedAccounts) {
+        // After the naming: the sub-select's own columns stand as they are.
+        const QString linked = s.alias.isEmpty() ? QStringLiteral("1=0") : linkedAccountsCondition(s.book, s.alias);
+        where.sql = where.sql.isEmpty() ? linked : where.sql + QStringLiteral(" And ") + linked;
+    }
     if (driver)
         where.sql = TranslateSqlDialect(where.sql, driver->Engine());
     return where;
@@ -940,6 +976,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (s.side != 0 && row.GetLong(CCwBill::ColDirection) != (s.side > 0 ? 1 : -1))
         return false;
+    if (s.half >= 0 && (row.GetLong(CCwBill::ColClass) >= 7 ? 1 : 0) != s.half)
+        return false;
     if (!s.summary.isEmpty() && !FoldSearchText(row.GetStr(CCwBill::ColSummary)).contains(FoldSearchText(s.summary)))
         return false;
     const double amount = row.GetDouble(CCwBill::ColAmount);
@@ -974,10 +1012,9 @@ bool Matches(const LedgerSelection& s, const CQords& row, const CQords& other)
 {
     if (!Matches(s, row))
         return false;
-    const auto otherValue = [&](const QString& column) {
-        const int position = other.FindColumnByName(column.section(u'.', 1));
-        return position < 0 ? QString() : fieldOf(other, position);
-    };
+    const auto otherValue = [&](const QString& column) { return otherField(other, column.section(u'.', 1)); };
+    if (s.linkedAccounts && !linkedBy(s, row, other))
+        return false;
     const LedgerSelection::OtherColumns& o = s.sameAs;
     if (!o.month.isEmpty() && fieldOf(row, CCwBill::ColMonth) != otherValue(o.month))
         return false;
@@ -1019,15 +1056,20 @@ LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* 
         having.values += each.values;
         parts << u'(' + terms.join(QStringLiteral(" Or ")) + u')';
     }
-    for (const LedgerSelection& rows : g.withRowsOf) {
+    // The count of a selection's rows in the group, compared as it is asked.
+    const auto counted = [&](const LedgerSelection& rows, const char* test) {
         const LedgerWhere each = BuildLedgerWhere(rows);
         if (each.IsEmpty()) {
-            parts << QStringLiteral("sum(1)>0");
-            continue;
+            parts << QStringLiteral("sum(1)") + QLatin1String(test);
+            return;
         }
-        parts << QStringLiteral("sum(case when %1 then 1 else 0 end)>0").arg(each.sql);
+        parts << QStringLiteral("sum(case when %1 then 1 else 0 end)").arg(each.sql) + QLatin1String(test);
         having.values += each.values;
-    }
+    };
+    for (const LedgerSelection& rows : g.withRowsOf)
+        counted(rows, ">0");
+    for (const LedgerSelection& rows : g.withoutRowsOf)
+        counted(rows, "=0");
     having.sql = parts.join(QStringLiteral(" And "));
     if (driver)
         having.sql = TranslateSqlDialect(having.sql, driver->Engine());
@@ -1064,17 +1106,11 @@ bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
         if (!other && std::none_of(std::begin(brought), std::end(brought), [](double v) { return std::fabs(v) > kAmountRoom; }))
             return false;
     }
-    return std::all_of(g.withRowsOf.cbegin(), g.withRowsOf.cend(), [&rows](const LedgerSelection& s) {
+    const auto anyRowOf = [&rows](const LedgerSelection& s) {
         return std::any_of(rows.cbegin(), rows.cend(), [&s](const CQords& row) { return Matches(s, row); });
-    });
-}
-
-QString LinkedAccountsWhere(int book, const QString& alias)
-{
-    const QString code = book == QoLedgerBook2 ? QStringLiteral("KNO") : QStringLiteral("TEL");
-    return QStringLiteral("0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=%1.HDO)"
-                          " And %1.KNO Like rtrim(%2)\a+\b'\a*\b')")
-        .arg(alias, code);
+    };
+    return std::all_of(g.withRowsOf.cbegin(), g.withRowsOf.cend(), anyRowOf)
+        && std::none_of(g.withoutRowsOf.cbegin(), g.withoutRowsOf.cend(), anyRowOf);
 }
 
 QString OwnBookRowsWhere(int book)

@@ -63,6 +63,13 @@ struct LedgerSelection {
         QString accountPrefix; // KNO begins with it, its trailing blanks aside, "%" and "_" as they stand
     };
     OtherColumns sameAs;
+    // The rows whose account is linked between the two books: at or below a cashier account
+    // that names its accounting account (TEL), of the row's unit or of every unit; the cashier
+    // book compares its accounts, the accounting book the linked ones. A sub-select reads the
+    // cashier chart for each row, naming the row by the alias, which the part needs (without
+    // one it selects no row), and a code as a beginning, a "%" or "_" as itself. In memory the
+    // other row is a row of the cashier chart that links the row (Matches with the other row).
+    bool linkedAccounts = false;
 
     // ---- A stored row's values, and the voucher numbers from one on ----
     // Exactly that day (T), an empty one too; unset: any.
@@ -254,6 +261,12 @@ struct LedgerSelection {
 
     // The side of the rows (F): 1 debit, -1 credit, 0 either.
     int side = 0;
+    // The half of the voucher a line stands in by its account's class (LB, the class digit of
+    // the account's attributes, which a statement that reads the lines with their accounts
+    // names LB): 0 the financial half (a class below 7), 1 the budget half (7 and above, and a
+    // line whose account the statement did not find: LB NULL); -1 either. In memory the row's
+    // class (CCwBill::ColClass) is the one its account gave it.
+    int half = -1;
 
     // A text the summary (MRY) contains, ASCII letters without regard to case.
     QString summary;
@@ -306,6 +319,8 @@ struct LedgerGroupSelection {
     // it does not select: a book of a period lists the accounts with a balance brought into
     // the period or a row in it. Unset: no part.
     std::optional<LedgerSelection> balanceOrOtherRows;
+    // The groups without a row of any of these selections: the vouchers of one half alone.
+    std::vector<LedgerSelection> withoutRowsOf;
 };
 
 // The condition of the selection; empty when it selects every row. With a driver the text is
@@ -314,10 +329,11 @@ struct LedgerGroupSelection {
 LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver* driver = nullptr);
 
 // Whether the ledger row is one the selection selects. The parts compared with another table's
-// columns (sameAs) need that table's row; without it they are left out.
+// columns (sameAs, linkedAccounts) need that table's row; without it they are left out.
 bool Matches(const LedgerSelection& selection, const CQords& row);
 // Whether the ledger row is one the selection selects beside the other table's row, whose
-// columns of the names sameAs gives (without their alias) the parts compare with.
+// columns of the names sameAs gives (without their alias) the parts compare with; for
+// linkedAccounts the other row is a row of the cashier chart.
 bool Matches(const LedgerSelection& selection, const CQords& row, const CQords& other);
 
 // The condition of the groups, for a Having; empty when it keeps every group. The driver as
@@ -325,11 +341,6 @@ bool Matches(const LedgerSelection& selection, const CQords& row, const CQords& 
 LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& groups, const CQoDbDriver* driver = nullptr);
 // Whether the rows of one group make a group the selection keeps.
 bool Matches(const LedgerGroupSelection& groups, const QList<CQords>& rows);
-
-// The rows, named by the alias of their book table, whose account is linked between the two
-// books: below a cashier account that names its accounting account (TEL), of the row's unit or
-// of every unit. The cashier book compares its accounts, the accounting book the linked ones.
-QString LinkedAccountsWhere(int book, const QString& alias);
 
 // The cashier book keeps the bank's statement lines (reconciliation mark "2", entered against
 // the bank statement) beside the unit's own entries; its balances and turnovers count the own

@@ -47,11 +47,6 @@ LedgerSelection numberingPeriod(CQodbs* db, int book, const QString& month)
     return s;
 }
 
-QString numberingPeriodCondition(CQodbs* db, int book, const QString& month)
-{
-    return BuildLedgerWhere(numberingPeriod(db, book, month)).Inline();
-}
-
 bool isDigits(const QString& text)
 {
     for (const QChar c : text) {
@@ -195,13 +190,13 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classCh
     if (!CheckPeriodOpen(GetStr(ColMonth), &error))
         return refuse(db, error);
     const QString directory = GetBookTableName(true, book, 0);
-    const QString period = numberingPeriodCondition(db, book, GetStr(ColMonth));
-    const QString& number = GetStr(ColNumber);
+    // The vouchers of the number in its numbering period, of any month of it.
+    LedgerSelection taken = VoucherSelection(GetUnit(), QString(), GetStr(ColNumber), db);
+    taken.allOf = {numberingPeriod(db, book, GetStr(ColMonth))};
     const bool inDateOrder = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0;
     // The count of the number and, where numbers follow the dates, the highest number before
     // the day and the lowest after it: one statement, the three read off the directory's index.
-    QString sql = QStringLiteral("Select (Select Count(*) From %1 Where %2)")
-                      .arg(directory, CombineConditions(0, BuildVoucherWhere(GetUnit(), QString(), number, db), period, 2));
+    QString sql = QStringLiteral("Select (Select Count(*) From %1 Where %2)").arg(directory, BuildLedgerWhere(taken).Inline());
     if (inDateOrder)
         sql += dateOrderColumns(*this, db, book, directory);
     // A failed query is no answer: the number is not taken for once or in order.

@@ -10,7 +10,6 @@
 #include "controls/lists/DataFileHooks.h"
 #include "controls/lists/DefaultPeriod.h"
 #include "foundation/database/QoCurrentDb.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/QoQuestion.h"
@@ -214,14 +213,15 @@ public:
         if (ask.notOtherSideOnly)
             rows.reconcile = LedgerSelection::NotOtherSideOnly;
         rows.unreviewedOnly = ask.unreviewedOnly;
-        QString where = BuildLedgerWhere(rows).Inline();
         // The linked accounts' test names the row by the alias of its table.
         QString table = ask.directory ? CCwBill::GetBookTableName(false, QoLedgerDir1 - 1 + ask.book, 0)
                                       : CCwBill::GetBookTableName(false, ask.book, 0);
         if (ask.linkedAccountsOnly) {
+            rows.linkedAccounts = true;
+            rows.alias = QStringLiteral("bk");
             table += QStringLiteral(" As bk");
-            where = CombineConditions(0, where, LinkedAccountsWhere(ask.book, QStringLiteral("bk")), 2);
         }
+        const QString where = BuildLedgerWhere(rows).Inline();
         QString grouped;
         if (!ask.groupBy.isEmpty()) {
             grouped = QStringLiteral(" Group By ") + ask.groupBy;

@@ -56,9 +56,11 @@ bool tableAbsent(CQodbs* db, const QString& table)
     return true;
 }
 
+} // namespace
+
 // The rows of one voucher: its month (a date's month; empty any), its number and, where each
 // voucher keeps one unit, the unit.
-LedgerSelection voucherRows(const QString& unit, const QString& month, const QString& number, CQodbs* db)
+LedgerSelection VoucherSelection(const QString& unit, const QString& month, const QString& number, CQodbs* db)
 {
     LedgerSelection voucher;
     if (!month.isEmpty())
@@ -71,11 +73,9 @@ LedgerSelection voucherRows(const QString& unit, const QString& month, const QSt
     return voucher;
 }
 
-} // namespace
-
 QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db)
 {
-    return BuildLedgerWhere(voucherRows(unit, month, number, db)).Inline();
+    return BuildLedgerWhere(VoucherSelection(unit, month, number, db)).Inline();
 }
 
 QString CCwBill::GetVoucherWhere(CQodbs* db) const
@@ -230,7 +230,7 @@ int CCwBill::SelectVoucherHeader(CQodbs* db, int book, const QString& unit, cons
 int CCwBill::SelectVoucherLines(CQodbs* db, int book, int group, const QString& unit, const QString& month,
                                 const QString& number, QList<CQords>& out)
 {
-    LedgerSelection lines = voucherRows(unit, month, number, db);
+    LedgerSelection lines = VoucherSelection(unit, month, number, db);
     // In the cashier book only the rows of class 0 are the voucher's lines.
     if (book == 2)
         lines.voucherClass = 0;
@@ -279,7 +279,7 @@ int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines)
 int CCwBill::SelectVoucherLinesWithClass(CQodbs* db, const QString& unit, const QString& month, const QString& number,
                                          QList<CQords>& out)
 {
-    LedgerSelection lines = voucherRows(unit, month, number, db);
+    LedgerSelection lines = VoucherSelection(unit, month, number, db);
     lines.voucherClass = 0;
     const QString where = QStringLiteral("Where ") + BuildLedgerWhere(lines).Inline();
     CCwBill reader;

@@ -351,11 +351,9 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         row.GetStr(ColBalance) = QStringLiteral("1");
         row.GetStr(ColInternal) = QStringLiteral("0");
         // A voucher reviewed meanwhile is never changed.
-        LedgerSelection unreviewed;
+        LedgerSelection unreviewed = VoucherSelection(GetStr(ColUnit), oldMonth, oldNumber, db);
         unreviewed.unreviewedOnly = true;
-        const QString where = QStringLiteral("Where ")
-            + CombineConditions(0, BuildVoucherWhere(GetStr(ColUnit), oldMonth, oldNumber, db),
-                                BuildLedgerWhere(unreviewed).Inline(), 2);
+        const QString where = QStringLiteral("Where ") + BuildLedgerWhere(unreviewed).Inline();
         if (CQordsSql::Update(row, db, book + 10, where) != 1)
             return 0;
     }
@@ -531,11 +529,10 @@ int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QStr
     // A list not refreshed may offer a voucher another operator reviewed or deleted meanwhile.
     if (GetStr(ColMaker).trimmed() != op || !GetStr(ColReviewer).trimmed().isEmpty())
         return refuseChangedMeanwhile(db, book, unit, month, number, QStringLiteral("删除"));
-    LedgerSelection ownUnreviewed;
+    LedgerSelection ownUnreviewed = VoucherSelection(unit, month, number, db);
     ownUnreviewed.unreviewedOnly = true;
     ownUnreviewed.maker = op;
-    const QString where = QStringLiteral("Where ")
-        + CombineConditions(0, BuildVoucherWhere(unit, month, number, db), BuildLedgerWhere(ownUnreviewed).Inline(), 2);
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(ownUnreviewed).Inline();
     if (CQordsSql::Delete(*this, db, book + 10, where) < 0)
         return 0;
     // A later voucher of the same number would otherwise show these pictures as its own.

@@ -114,6 +114,18 @@ TEST_P(CwVoucherListTest, ALineWithoutAUnitFindsItsAccount)
     EXPECT_EQ(list(true, 0), (QStringList{"J0001 2/0", "J0002 0/2"}));
 }
 
+// A line whose account the chart does not hold stands in the budget half, as the list has
+// always counted it.
+TEST_P(CwVoucherListTest, ALineOfAnAccountNotInTheChartCountsAsBudget)
+{
+    voucher("J0001", "1001", "9999");
+    voucher("J0002", "9998", "9999");
+    EXPECT_EQ(list(true, 0), (QStringList{"J0001 1/1", "J0002 0/2"}));
+    EXPECT_EQ(list(true, 1), QStringList());
+    EXPECT_EQ(list(true, 2), (QStringList{"J0002 0/2"}));
+    EXPECT_EQ(list(true, 3), (QStringList{"J0001 1/1"}));
+}
+
 TEST_P(CwVoucherListTest, TheDirectoryListIgnoresTheSideFilter)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();

@@ -767,6 +767,112 @@ TEST_P(LedgerSelectionTest, TheSetUpsGroupedRowsKeepTheUnbalancedVouchers)
     }
 }
 
+// The rows of the accounts a cashier account links, as the book and the rows in memory beside
+// each row of the cashier chart find them. The chart: a link of one unit, an account without
+// one, a link of every unit whose code holds a "_" (itself, not any character), and the
+// cashier's own account of unit 01.
+TEST_P(LedgerSelectionTest, TheLinkedAccountsRowsAreTheRowsTheCashierChartLinks)
+{
+    using S = LedgerSelection;
+    const char* const chart[][3] = {{"1002", "1001", "0101"}, {"2001", "", ""}, {"10_", "10_", ""}, {"1002", "2001", "01"}};
+    QList<CQords> accounts;
+    for (const auto& a : chart) {
+        CQoPrj account(QString::fromLatin1(a[0]), QString(), QStringLiteral("科目"), 1, 0, QString(), QString());
+        account.GetStr(CQoPrj::ColTel) = QString::fromLatin1(a[1]);
+        account.GetStr(CQoPrj::ColUnit) = QString::fromLatin1(a[2]);
+        ASSERT_EQ(CQordsSql::Insert(account, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
+        accounts << account;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(S&)> set;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the accounting book's linked accounts", [](S&) {}, "J0002 J0007"},
+        {"with the other parts", [](S& s) { s.unit = "0101"; s.unitExact = true; }, "J0002"},
+        {"the cashier book's own accounts", [](S& s) { s.book = QoLedgerBook2; }, "C0000 C0001 C0002 C0003 C0004"},
+        {"the cashier book's own accounts of a state",
+         [](S& s) { s.book = QoLedgerBook2; s.reconcile = S::OtherSideRows; }, "C0002 C0003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        c.set(s);
+        s.linkedAccounts = true;
+        s.alias = QStringLiteral("x");
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        const QString from = QStringLiteral("Select x.CER From %1 x").arg(table(s.book));
+        EXPECT_EQ(query(from + where(w.sql) + QStringLiteral(" Order By x.CER"), w.values).join(u' ').toStdString(),
+                  c.expected)
+            << "bound";
+        EXPECT_EQ(column(from + where(BuildLedgerWhere(s).Inline()) + QStringLiteral(" Order By x.CER")).join(u' ').toStdString(),
+                  c.expected)
+            << "written in";
+        QStringList found;
+        for (const CQords& r : std::as_const(rows[s.book])) {
+            if (std::any_of(accounts.cbegin(), accounts.cend(), [&](const CQords& a) { return Matches(s, r, a); }))
+                found << r.GetStr(CCwBill::ColNumber);
+        }
+        found.sort();
+        EXPECT_EQ(found.join(u' ').toStdString(), c.expected) << "in memory";
+        // The sub-select names the row by the alias; a selection without one names none.
+        s.alias.clear();
+        EXPECT_EQ(bound(s), QStringList());
+    }
+}
+
+// The half of the voucher a line stands in comes from its account's class, which a statement
+// that reads the lines with their accounts names LB: here 2001 is a budget account, 10_1 one
+// the statement did not find, the others financial ones.
+TEST_P(LedgerSelectionTest, ALinesHalfIsTheOneItsAccountsClassGivesIt)
+{
+    const QString lines = QStringLiteral("(Select CER,HDO,F,case when KNO='2001' then '8' when KNO='10_1' then NULL "
+                                         "else '1' end As LB From %1) As L")
+                              .arg(table(QoLedgerBook1));
+    const struct {
+        int half;
+        const char* expected;
+        const char* inMemory; // the row of the account not found has the class 0
+    } cases[] = {
+        {0, "J0001 J0002 J0003 J0004 J0006 J0008 J0009", "J0001 J0002 J0003 J0004 J0006 J0007 J0008 J0009"},
+        {1, "J0005 J0007", "J0005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.half);
+        LedgerSelection s;
+        s.half = c.half;
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        EXPECT_EQ(query(QStringLiteral("Select CER From ") + lines + where(w.sql) + QStringLiteral(" Order By CER"), w.values)
+                      .join(u' ')
+                      .toStdString(),
+                  c.expected);
+        QStringList found;
+        for (CQords r : std::as_const(rows[QoLedgerBook1])) {
+            r.GetLong(CCwBill::ColClass) = r.GetStr(CCwBill::ColAccount).trimmed() == QLatin1String("2001") ? 8 : 1;
+            if (r.GetStr(CCwBill::ColAccount).trimmed() == QLatin1String("10_1"))
+                r.GetLong(CCwBill::ColClass) = 0;
+            if (Matches(s, r))
+                found << r.GetStr(CCwBill::ColNumber);
+        }
+        found.sort();
+        EXPECT_EQ(found.join(u' ').toStdString(), c.inMemory);
+    }
+    // The vouchers of one half alone, as the voucher list keeps them by their lines.
+    LedgerSelection financial;
+    financial.half = 0;
+    LedgerSelection budget;
+    budget.half = 1;
+    LedgerGroupSelection financialOnly;
+    financialOnly.withRowsOf = {financial};
+    financialOnly.withoutRowsOf = {budget};
+    const LedgerWhere having = BuildLedgerHaving(financialOnly, db.GetDriver());
+    EXPECT_EQ(query(QStringLiteral("Select rtrim(Coalesce(HDO,'')) From ") + lines
+                        + QStringLiteral(" Group By HDO Having ") + having.sql + QStringLiteral(" Order By 1"),
+                    having.values),
+              (QStringList{"01", "0101", "02"}));
+}
+
 // A case of the tests below: the parts of a selection and the rows, or pairs of rows, it finds.
 struct SelectionCase {
     const char* name;
@@ -1031,6 +1137,11 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
              g.balanceOrOtherRows = s;
          },
          {"C0000", "C0001", "C0002", "C0003", "C0004"}, QoLedgerBook2, CCwBill::ColNumber},
+        {"without a credit line", [&](G& g) { g.withoutRowsOf = {side(-1)}; }, {"011", "02"}},
+        {"without a line of the bank", [&](G& g) { g.withoutRowsOf = {bank}; }, {"", "01", "011", "02"}},
+        {"without any row", [&](G& g) { g.withoutRowsOf = {LedgerSelection()}; }, {}},
+        {"with a debit line, without a line of the bank or a credit line",
+         [&](G& g) { g.withRowsOf = {side(1)}; g.withoutRowsOf = {bank, side(-1)}; }, {"011", "02"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
