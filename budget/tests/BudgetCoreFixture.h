@@ -7,7 +7,7 @@
 #include "budget/CYsZb.h"
 #include "budget/CYsZbText.h"
 #include "budget/IndicatorCheck.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/tests/MessageCapture.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/IndicatorControl.h"
 #include "shell/ModuleDataTypes.h"
@@ -40,7 +40,7 @@ public:
 // `asked`; messages go to `told`. BudgetRecordTest (BudgetRecordFixture.h) makes the same
 // data file with the product, for the windows; BudgetTablesTest (BudgetTablesFixture.h) has the
 // indicator tables alone, for the cases that need no voucher data file.
-class BudgetCoreTest : public BudgetRows<VoucherCoreTest> {
+class BudgetCoreTest : public BudgetRows<VoucherCoreTest>, public MessageCapture {
 protected:
     void SetUp() override
     {
@@ -53,16 +53,11 @@ protected:
             o.SetName(QStringLiteral("操作员") + QString::fromLatin1(code));
             ASSERT_EQ(CQordsSql::Insert(o, &db, 0), 1) << db.GetLastError().toStdString();
         }
-        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
-            asked << text;
-            return answer;
-        });
-        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        captureMessages();
     }
     void TearDown() override
     {
-        SetQoQuestionHandler(previousQuestion);
-        SetQoMessageHandler(previousMessage);
+        releaseMessages();
         CQodbs::SetStatementFault(nullptr);
         rights = nullptr;
         BudgetRows<VoucherCoreTest>::TearDown();
@@ -90,11 +85,6 @@ protected:
 
     // The services installed, as `services` holds them.
     CBudgetCoreServices* rights = nullptr;
-    QoQuestionHandler previousQuestion;
-    QoMessageHandler previousMessage;
-    QStringList asked;
-    QStringList told;
-    int answer = QoAnswerYes;
 };
 
 // A module of type number 5, as the indicator check waits for one: it declares the budget
