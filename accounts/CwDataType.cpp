@@ -386,10 +386,10 @@ void CCwDataType::DefineTreeItems()
 bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)
 {
     const int b = Base();
-    if (item.documentItem) {
-        // 年初余额调整 opens the opening balances' window on its internal-transaction part.
+    // A document opens once its template is installed (年初余额调整 shares the opening
+    // balances' template, opened on its internal-transaction part).
+    if (item.documentItem)
         return FindTemplate(item.key) != nullptr;
-    }
     const int k = item.key - b;
     CQoApp* app = GetQoApp();
     switch (k) {
