@@ -6,6 +6,7 @@
 #include "tests/support/PgTestServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -17,6 +18,21 @@ inline QTemporaryDir& BenchFolder()
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qolt-bench-XXXXXX")
                                                                        : QDir::tempPath() + QStringLiteral("/qolt-bench-XXXXXX"));
     return dir;
+}
+
+// Drops a data file the benchmark made for one repetition. A local file is removed for good: the
+// program's own drop puts it in the trash, and a benchmark repeating a carry-over would fill
+// the memory folder's trash with a copy per repetition.
+inline bool DropBenchDataFile(int kind, const QString& name, const CQoConnInfo& info)
+{
+    if (kind == QoDbServer) {
+        CQodbs dropper(kind);
+        return dropper.DropDatabase(name, info);
+    }
+    bool removed = QFile::remove(name);
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        QFile::remove(name + QLatin1String(side));
+    return removed;
 }
 
 // One open data file of the engine, filled by fill the first time it is asked for; null where

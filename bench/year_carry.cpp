@@ -70,8 +70,7 @@ double writeSurvivors(int kind, const CQoConnInfo& info, const QString& carried)
     }
     const double seconds = BenchSeconds(start, BenchClock::now());
     db.Close();
-    CQodbs dropper(kind);
-    return written && dropper.DropDatabase(empty, info) ? seconds : -1;
+    return written && DropBenchDataFile(kind, empty, info) ? seconds : -1;
 }
 
 void YearCarryOver(benchmark::State& state)
@@ -100,7 +99,6 @@ void YearCarryOver(benchmark::State& state)
     double bareTime = 0;
     qint64 statements = 0;
     for (auto _ : state) {
-        CQodbs dropper(kind);
         MessageRecorder answers;
         answers.answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
         CYearCarryOverInput input;
@@ -128,7 +126,7 @@ void YearCarryOver(benchmark::State& state)
             return;
         }
         const double bare = writeSurvivors(kind, info, next);
-        if (bare < 0 || !dropper.DropDatabase(next, info)) {
+        if (bare < 0 || !DropBenchDataFile(kind, next, info)) {
             state.SkipWithError("the bare writing of the carried rows failed");
             return;
         }
