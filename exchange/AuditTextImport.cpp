@@ -5,7 +5,6 @@
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
 
-#include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
 
 #include <QHash>
@@ -47,16 +46,14 @@ bool ImportAccountingCalendar(const CQoImportSource& source)
         first[month] = fields.value(1).trimmed().left(8);
         last[month] = fields.value(2).trimmed().left(8);
     }
-    CVrlMonth months(source.db, 1);
-    const QString year = QString::number(source.year);
+    CQoConvertedBook book = TextImportBook(source);
     for (int m = 1; m <= count; ++m) {
         // A month without days of its own keeps the calendar month.
         if (first[m].isEmpty() || last[m].isEmpty())
             continue;
-        if (!months.AddMonth(year, QString::number(m).rightJustified(2, u'0'), first[m], last[m]))
-            return false;
+        book.periods << CQoBookPeriod {QString::number(source.year), m, first[m], last[m]};
     }
-    return true;
+    return WriteTextImportBook(source, book);
 }
 
 bool ImportCurrenciesFile(const CQoImportSource& source)

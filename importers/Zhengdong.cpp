@@ -8,16 +8,14 @@
 #include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
-#include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/NumberText.h"
-#include "shell/AppAccessors.h"
-#include "shell/AppSession.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 void CCwChg::ProbeZhengdong()
@@ -74,49 +72,32 @@ QStringList zdItems(const QVariantList& row, int from)
     return {text(0), text(1), text(3), text(2), goods};
 }
 
-// Gives the items of a group codes of one length, numbered in code order, and every place
-// that keeps the group's item codes (the modules' item columns) follows. Codes here stand for
-// a tree by their prefixes, so 1 and 10 cannot be moved one by one without 10 going along
-// with 1: the codes change together, through a mark no code carries.
-bool zdRenumberItems(CQodbs* target, int group)
+// Item codes of mixed length take codes of one length, numbered in code order: the width of the
+// longest code, or of the count where that is wider. Codes here stand for a tree by their
+// prefixes, which codes of one length no longer give. The code each source code becomes, none
+// where the class's codes are of one length already.
+QHash<QString, QString> zdCodesOfOneLength(const QStringList& codes)
 {
-    const QString items = CQoPrj().GetTableName(QoAccountSubjects + group);
-    QStringList codes;
-    if (target->QueryColumns(QStringLiteral("Select KNO From %1 Order By KNO").arg(items), &codes, 1) < 0)
-        return false;
-    int width = int(QString::number(codes.size()).size());
-    for (const QString& code : std::as_const(codes))
-        width = qMax(width, int(code.trimmed().size()));
-    QStringList wanted;
-    for (int n = 1; n <= codes.size(); ++n)
-        wanted << ZeroPadInt(n, width);
-    QList<QPair<QString, QString>> places{{items, QStringLiteral("KNO")}};
-    QString roles;
-    if (CQoSession* app = GetQoSession())
-        app->CallModulesTableStep(12, QString(), QVariant(), QString(), roles, QString());
-    for (const QString& line : roles.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() < 2 || (fields.size() > 2 && fields.at(2).trimmed().toUpper() == u"N"))
-            continue;
-        const QString table = fields.at(0).trimmed();
-        const QString column = fields.at(1).trimmed() + QString::number(group);
-        if (IsPlainSqlName(table) && IsPlainSqlName(column) && (target->TableOrColumnExists(table + u':' + column) & 1))
-            places << qMakePair(table, column);
-    }
-    const QString mark = QStringLiteral("~#");
-    for (int phase = 0; phase < 2; ++phase) {
-        for (const auto& place : std::as_const(places)) {
-            const QString sql = QStringLiteral("Update %1 Set %2=? Where %2=?").arg(place.first, place.second);
-            if (target->RunCommandRows(sql, int(codes.size()), [&](int n, QVariantList& row) {
-                    if (phase == 0)
-                        row << mark + wanted.at(n) << codes.at(n);
-                    else
-                        row << wanted.at(n) << mark + wanted.at(n);
-                }) != 1)
-                return false;
-        }
-    }
-    return true;
+    QHash<QString, QString> renumbered;
+    if (codes.isEmpty()
+        || std::all_of(codes.cbegin(), codes.cend(), [&codes](const QString& code) { return code.size() == codes.first().size(); }))
+        return renumbered;
+    QStringList ordered = codes;
+    ordered.sort();
+    int width = int(QString::number(ordered.size()).size());
+    for (const QString& code : std::as_const(ordered))
+        width = qMax(width, int(code.size()));
+    for (int n = 0; n < ordered.size(); ++n)
+        renumbered.insert(ordered.at(n), ZeroPadInt(n + 1, width));
+    return renumbered;
+}
+
+// The items of group of a row (by group, as on a line or opening) under their new codes; an item
+// the class does not list keeps its code.
+void zdRenumberedItems(QStringList& items, int group, const QHash<QString, QString>& renumbered)
+{
+    if (group < items.size())
+        items[group] = renumbered.value(items.at(group), items.at(group));
 }
 
 } // namespace
@@ -139,7 +120,6 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
     book.operators = ReadSourceOperators(source, QStringLiteral("Select rtrim(realName) From zd_user"), passedOver);
 
     // Items: the first four kinds on the fixed groups, goods classes with their goods on group 4.
-    bool mixedLengths[4] = {false, false, false, false};
     for (int p = 0; p < 5; ++p) {
         const ZdItemGroup& g = kZdItemGroups[p];
         CQoBookItemClass itemClass;
@@ -156,10 +136,8 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
                 continue;
             itemClass.codes << code;
             itemClass.names << row.value(1).toString().trimmed().left(60);
-            if (p < 4) {
-                mixedLengths[p] = mixedLengths[p] || code.size() != itemClass.codes.first().size();
+            if (p < 4)
                 continue;
-            }
             // A class's goods stand under it, coded by the class's code and their own.
             QList<QVariantList> goods;
             ReadSourceRows(source,
@@ -296,15 +274,22 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
         }
         book.vouchers << voucher;
     }
-    if (!CheckAndWriteConvertedBook(target, book, passedOver))
-        return false;
-
-    // Item codes of mixed length get codes of one length, and with them the parents their
-    // prefixes gave them go; goods keep theirs.
-    for (int p = 0; p < 4; ++p) {
-        if (mixedLengths[p] && (!zdRenumberItems(target, p) || CQoPrj().RebuildParentCodes(target, QoAccountSubjects + p) == 0))
-            NoteFailedStatement(target, QStringLiteral("辅助项目“%1”的编码").arg(QString::fromLatin1(kZdItemGroups[p].table)),
-                                passedOver);
+    // The departments, persons, vendors and customers whose codes differ in length take codes
+    // of one length, every line and opening following its item; goods keep theirs.
+    for (CQoBookItemClass& itemClass : book.itemClasses) {
+        if (itemClass.group >= 4)
+            continue;
+        const QHash<QString, QString> renumbered = zdCodesOfOneLength(itemClass.codes);
+        if (renumbered.isEmpty())
+            continue;
+        for (QString& code : itemClass.codes)
+            code = renumbered.value(code);
+        for (CQoBookOpening& opening : book.openings)
+            zdRenumberedItems(opening.items, itemClass.group, renumbered);
+        for (CQoBookVoucher& voucher : book.vouchers) {
+            for (CQoBookLine& line : voucher.lines)
+                zdRenumberedItems(line.items, itemClass.group, renumbered);
+        }
     }
-    return true;
+    return CheckAndWriteConvertedBook(target, book, passedOver);
 }

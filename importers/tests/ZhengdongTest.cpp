@@ -57,11 +57,11 @@ TEST_F(ZhengdongTest, ACooperativeConvertsWithItsItemsAndRenumberedDepartments)
     EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ_GRP Where KNO='04'")), QStringLiteral("商品"));
     EXPECT_EQ(column(QStringLiteral("Select KNO||'<'||FNO From CWPRG_FZ4 Order By KNO")),
               (QStringList{"01<", "01001<01", "01002<01"}));
-    // Departments 1, 2 and 10 get codes of one length; the books follow their items.
-    const QStringList departments = column(QStringLiteral("Select KNO From CWPRG_FZ0 Order By KNO"));
-    ASSERT_EQ(departments.size(), 3) << passedOver.join(u'\n').toStdString();
-    for (const QString& code : departments)
-        EXPECT_EQ(code.size(), departments.first().size()) << code.toStdString() << passedOver.join(u'\n').toStdString();
+    // Departments 1, 2 and 10 get codes of one length, numbered in the order of their old codes
+    // and with no parents; the books follow their items.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA||'<'||FNO From CWPRG_FZ0 Order By KNO")),
+              (QStringList{"01一部<", "02十部<", "03二部<"}))
+        << passedOver.join(u'\n').toStdString();
     const QString tenth = text(QStringLiteral("Select KNO From CWPRG_FZ0 Where NA='十部'"));
     const QString second = text(QStringLiteral("Select KNO From CWPRG_FZ0 Where NA='二部'"));
     EXPECT_EQ(text(QStringLiteral("Select K0 From CWBOOK1 Where ye=1 And KNO='5001'")), tenth);
