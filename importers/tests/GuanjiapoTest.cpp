@@ -9,11 +9,8 @@ namespace {
 // table.
 class GuanjiapoTest : public StandInServerTest<ServerSetStandIn> {
 protected:
-    void SetUp() override
+    void MakeSources() override
     {
-        StandInServerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         database = standIn.Make(QStringLiteral("njx_guanjiapo"), guanjiapoTables());
         ASSERT_FALSE(database.isEmpty());
         OpenServer(database);

@@ -6,11 +6,8 @@ namespace {
 
 class LsconfTest : public StandInServerTest<SudaStandIn> {
 protected:
-    void SetUp() override
+    void MakeSources() override
     {
-        StandInServerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         // A named owner's database; a dbo database holding 2007's tables beside the current
         // year's; a database whose tables belong to a user who is no login.
         QStringList named{QStringLiteral("CREATE SCHEMA lcuser")};

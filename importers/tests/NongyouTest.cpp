@@ -9,10 +9,10 @@ namespace {
 // their tables stand in schemas of the main database (see XzdStandInTest).
 class NongyouTest : public XzdStandInTest {
 protected:
-    void SetUp() override
+    void MakeSources() override
     {
-        XzdStandInTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        XzdStandInTest::MakeSources();
+        if (HasFatalFailure())
             return;
         main = QStringLiteral("nongyou%1").arg(number);
         for (int k = 1; k <= 3; ++k)

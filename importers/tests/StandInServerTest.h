@@ -4,7 +4,8 @@
 #include "importers/tests/OdbcStandIn.h"
 
 // An importer test on a stand-in server of the package (one of OdbcStandIn's kind): the
-// stand-in started in the test's folder (the test is skipped where it cannot run), the
+// stand-in started in the test's folder (the test is skipped where it cannot run), its
+// databases made by the test's MakeSources, the
 // server's connection as the conversion dialog opens it, and a year of a found set read into
 // a new data file of its own folder, opened in db.
 template <typename StandIn>
@@ -20,7 +21,11 @@ protected:
         const QString why = standIn.Start(dir.path());
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+        MakeSources();
     }
+
+    // What the test's databases hold, made once the stand-in runs.
+    virtual void MakeSources() {}
 
     void TearDown() override
     {

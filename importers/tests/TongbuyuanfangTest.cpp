@@ -9,11 +9,8 @@ namespace {
 // row, and one that holds a voucher table only.
 class TongbuyuanfangTest : public StandInServerTest<ServerSetStandIn> {
 protected:
-    void SetUp() override
+    void MakeSources() override
     {
-        StandInServerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         named = standIn.Make(QStringLiteral("tbyf_a"), tongbuyuanfangTables() + tongbuyuanfangUnitBooks());
         unnamed = standIn.Make(QStringLiteral("tbyf_b"), tongbuyuanfangTables());
         other = standIn.Make(QStringLiteral("tbyf_c"), {QStringLiteral("CREATE TABLE glvch (FNo varchar(10))")});

@@ -46,11 +46,8 @@ public:
 // An importer test on the 新中大 and 农友 stand-in server; its databases carry their own names.
 class XzdStandInTest : public StandInServerTest<XzdStandInServer> {
 protected:
-    void SetUp() override
+    void MakeSources() override
     {
-        StandInServerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         number = PgTestServer::shared().nextNumber();
         ASSERT_GT(number, 0);
     }

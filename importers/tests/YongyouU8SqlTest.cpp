@@ -20,11 +20,8 @@ public:
 // the test's own, "UFSystem" is shared and held under a lock.
 class YongyouU8Sql : public StandInServerTest<U8StandIn> {
 protected:
-    void SetUp() override
+    void MakeSources() override
     {
-        StandInServerTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         lock = std::make_unique<PgTestLock>(QStringLiteral("u8 UFSystem"));
         ASSERT_TRUE(lock->isHeld());
         const int n = PgTestServer::shared().nextNumber();
