@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
@@ -102,8 +101,7 @@ void CCwChg::ProbeA9(const QString& folder)
         src.Close();
         if (first < 1900 || first > 9999 || last < first || last > 9999)
             return;
-        for (const int year : SourceYearRange(first, last, first))
-            set.AddYear(path, year);
+        AddSourceYears(set, path, first, last);
         set.MergeIntoList(FoundSets);
     });
 }

@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -111,10 +110,8 @@ void CCwChg::ProbeChangjieTplus()
         if (last < 1900 || last > 9999)
             last = first;
         // A first year that is no year lists none, rather than every year from 0 on.
-        if (first >= 1900 && first <= 9999) {
-            for (const int year : SourceYearRange(first, last, first))
-                set.AddYear(database, year);
-        }
+        if (first >= 1900 && first <= 9999)
+            AddSourceYears(set, database, first, last);
         AddServerSet(set);
     });
 }

@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -60,8 +59,7 @@ void CCwChg::ProbeGuanjiapo()
             set.UnitName = row.value(1).toString().trimmed();
             if (set.UnitName.isEmpty())
                 set.UnitName = database + u'_' + branch;
-            for (const int year : SourceYearRange(first, last, first))
-                set.AddYear(database, year);
+            AddSourceYears(set, database, first, last);
             set.MergeIntoList(FoundSets);
         }
     });
@@ -109,7 +107,7 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
     // The chart: the accounts of the branches under the root, which every branch shares, and
     // the branch's own. Balances and lines name accounts by their id.
     QHash<QString, QString> codeOfId;
-    QSet<QString> accounts;
+    CQoSourceChart chart(book);
     ReadSourceRows(source,
                    QStringLiteral("Select FDC,rtrim(TypeId),rtrim(usercode),rtrim(FullName),rtrim(StypeId) From Ac_Account "
                                   "Where usercode<>'' Order By usercode"),
@@ -121,12 +119,9 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
         CQoBookAccount account;
         account.code = row.value(2).toString().trimmed();
         codeOfId.insert(row.value(1).toString().trimmed(), account.code);
-        if (account.code.isEmpty() || accounts.contains(account.code))
-            continue;
         account.name = row.value(3).toString().trimmed();
         account.direction = SourceNumber(row.value(0)) < 0 ? -1 : 1;
-        accounts.insert(account.code);
-        book.chart << account;
+        chart.Add(account);
     }
 
     // Opening balances: the period of the month the account set was made in.
@@ -145,11 +140,7 @@ bool CCwChg::ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringL
             if (std::fabs(opening.amount) <= .001)
                 continue;
             opening.account = codeOfId.value(row.value(0).toString().trimmed());
-            if (opening.account.isEmpty() || !accounts.contains(opening.account)) {
-                passedOver << QStringLiteral("年初余额：科目（内码%1）不存在，未转换").arg(row.value(0).toString().trimmed());
-                continue;
-            }
-            book.openings << opening;
+            chart.AddOpening(opening, QStringLiteral("（内码%1）").arg(row.value(0).toString().trimmed()), passedOver);
         }
     }
 

@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -93,8 +92,7 @@ void CCwChg::ProbeJindieK3()
             if (year > last && year <= 9999)
                 last = year;
         }
-        for (const int year : SourceYearRange(first, last, first))
-            set.AddYear(database, year);
+        AddSourceYears(set, database, first, last);
         AddServerSet(set);
     });
 }

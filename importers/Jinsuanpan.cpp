@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -237,7 +236,7 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
         if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
             continue;
         if (opening.account.isEmpty()) {
-            passedOver << QStringLiteral("年初余额：科目（%1）不存在，未转换").arg(jspKey(row.value(5)));
+            NoteOpeningOffChart(QStringLiteral("（%1）").arg(jspKey(row.value(5))), passedOver);
             continue;
         }
         opening.items = jspItems(itemOf, row);
@@ -300,11 +299,7 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
             voucher.summary = line.summary;
             voucher.lines << line;
         }
-        if (voucher.lines.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
-            continue;
-        }
-        book.vouchers << voucher;
+        AddSourceVoucher(book, voucher, month, shown, passedOver);
     }
     return CheckAndWriteConvertedBook(target, book, passedOver);
 }

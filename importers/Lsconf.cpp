@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/QoTransaction.h"

@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -39,8 +38,7 @@ void CCwChg::ProbeNanjixing()
                 set.UnitName = database + u'_' + unit;
             // From the year the unit's books were set up, as far as a source's years may reach.
             const int setup = qMax(first, SourceDateYear(row.value(2)));
-            for (const int year : SourceYearRange(setup, last, setup))
-                set.AddYear(database, year);
+            AddSourceYears(set, database, setup, last);
             set.MergeIntoList(FoundSets);
         }
     });
@@ -80,20 +78,13 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
 
     // The chart: the accounts all units share, then the unit's own of the year; the first
     // account of a code is the one read.
-    QSet<QString> accounts;
+    CQoSourceChart chart(book);
     const auto readAccounts = [&](const QList<QVariantList>& accountRows) {
         for (const QVariantList& row : accountRows) {
             CQoBookAccount account;
             account.code = row.value(0).toString().trimmed();
             account.name = row.value(1).toString().trimmed();
-            if (account.code.isEmpty())
-                continue;
-            if (accounts.contains(account.code)) {
-                passedOver << QStringLiteral("科目%1重复，未转换").arg(account.code);
-                continue;
-            }
-            accounts.insert(account.code);
-            book.chart << account;
+            chart.Add(account, &passedOver);
         }
     };
     ReadSourceRows(source, QStringLiteral("Select rtrim(subjectid),rtrim(SubjectName) From BaseAccountSubject Order By subjectid"),
@@ -123,13 +114,8 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
             if (row.value(3).toString().trimmed() != unit || opening.account.isEmpty() || !IsLeafCode(opening.account, codes))
                 continue;
             opening.amount = SourceNumber(row.value(1)) - SourceNumber(row.value(2));
-            if (!IsOpeningWorthWriting(opening.amount, 0, 0))
-                continue;
-            if (!accounts.contains(opening.account)) {
-                passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(opening.account);
-                continue;
-            }
-            book.openings << opening;
+            if (IsOpeningWorthWriting(opening.amount, 0, 0))
+                chart.AddOpening(opening, opening.account, passedOver);
         }
     } else {
         passedOver << QStringLiteral("没有%1年度本单位的余额表“%2”").arg(y, balances);
@@ -154,15 +140,12 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
             if (!IsVoucherDateInYear(voucher.date, year, voucher.date.left(6), shown, passedOver))
                 continue;
             QList<QVariantList> lineRows;
-            ReadSourceRows(source,
-                           QStringLiteral("Select rtrim(Summary),rtrim(accsubjectid),DebitSum,CreditSum From %1 "
-                                          "Where CredenceNo=? Order By ID")
-                               .arg(lines),
-                           {h.value(0)}, lineRows, &passedOver);
-            if (lineRows.isEmpty()) {
-                passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(voucher.date.left(6), shown);
+            if (!ReadVoucherLineRows(source,
+                                     QStringLiteral("Select rtrim(Summary),rtrim(accsubjectid),DebitSum,CreditSum From %1 "
+                                                    "Where CredenceNo=? Order By ID")
+                                         .arg(lines),
+                                     {h.value(0)}, voucher.date.left(6), shown, lineRows, passedOver))
                 continue;
-            }
             voucher.period = voucher.date.mid(4, 2).toInt();
             voucher.number = h.value(0).toLongLong();
             voucher.maker = h.value(2).toString().trimmed();

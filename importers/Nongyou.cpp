@@ -1,10 +1,9 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -75,8 +74,7 @@ void CCwChg::ProbeNongyou()
             const int last = nongyouYear(row.value(3));
             if (first == 0 || last == 0 || set.UnitCode.isEmpty())
                 continue;
-            for (const int y : SourceYearRange(first, last, first))
-                set.AddYear(database, y);
+            AddSourceYears(set, database, first, last);
             set.MergeIntoList(FoundSets);
         }
     });
@@ -184,14 +182,12 @@ bool CCwChg::ConvertNongyou(CQodbs* source, CQodbs* target, int year, QStringLis
         if (!IsVoucherDateInYear(voucher.date, year, month, shown, passedOver))
             continue;
         QList<QVariantList> lineRows;
-        ReadSourceRows(source,
-                       QStringLiteral("select VSummary,SubjectNo,SumMoney from %1..cw_entry where VoucherID=? Order By ID")
-                           .arg(db),
-                       {h.value(5)}, lineRows, &passedOver);
-        if (lineRows.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
+        if (!ReadVoucherLineRows(source,
+                                 QStringLiteral("select VSummary,SubjectNo,SumMoney from %1..cw_entry where VoucherID=? "
+                                                "Order By ID")
+                                     .arg(db),
+                                 {h.value(5)}, month, shown, lineRows, passedOver))
             continue;
-        }
         voucher.period = month.mid(4, 2).toInt();
         voucher.number = shown.right(4).toLongLong();
         voucher.maker = nongyouText(h.value(2));

@@ -1,6 +1,6 @@
 #include "importers/ServerSourceSteps.h"
 
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 #include "importers/CwChg.h"
 
 #include "foundation/database/Qodbs.h"

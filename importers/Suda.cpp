@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -85,8 +84,7 @@ void sudaProbeDatabases(CCwChg& run, const SudaLayout& layout)
             return;
         if (first > last)
             std::swap(first, last);
-        for (const int year : SourceYearRange(first, last, first))
-            set.AddYear(database, year);
+        AddSourceYears(set, database, first, last);
         run.AddServerSet(set);
     });
 }
@@ -250,7 +248,7 @@ bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& 
         const QString id = sudaId(row.value(0));
         opening.account = codeOfId.value(id);
         if (opening.account.isEmpty()) {
-            passedOver << QStringLiteral("年初余额：科目（编号%1）不存在，未转换").arg(id);
+            NoteOpeningOffChart(QStringLiteral("（编号%1）").arg(id), passedOver);
             continue;
         }
         book.openings << opening;
@@ -428,7 +426,7 @@ bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList
         const QString id = sudaId(row.value(0));
         const auto account = accountOfId.constFind(id);
         if (account == accountOfId.cend()) {
-            passedOver << QStringLiteral("年初余额：科目（编号%1）不存在，未转换").arg(id);
+            NoteOpeningOffChart(QStringLiteral("（编号%1）").arg(id), passedOver);
             continue;
         }
         CQoBookOpening first;

@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -86,8 +85,7 @@ void CCwChg::ProbeTongbuyuanfang()
         const int last = int(SourceNumber(rows.first().value(2)));
         if (first < 1900 || last > 9999 || first > last)
             return;
-        for (const int y : SourceYearRange(first, last, first))
-            set.AddYear(database, y);
+        AddSourceYears(set, database, first, last);
         set.MergeIntoList(FoundSets);
     });
 }
@@ -218,11 +216,8 @@ bool CCwChg::ConvertTongbuyuanfang(CQodbs* source, CQodbs* target, int year, QSt
         if (!IsVoucherDateInYear(voucher.date, year, month, shown, passedOver))
             continue;
         QList<QVariantList> lineRows;
-        ReadSourceRows(source, linesSql, {h.value(2), h.value(0), h.value(1)}, lineRows, &passedOver);
-        if (lineRows.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
+        if (!ReadVoucherLineRows(source, linesSql, {h.value(2), h.value(0), h.value(1)}, month, shown, lineRows, passedOver))
             continue;
-        }
         voucher.period = month.mid(4, 2).toInt();
         voucher.number = qint64(SourceNumber(h.value(2)));
         voucher.attachments = int(SourceNumber(h.value(3)));

@@ -1,11 +1,10 @@
 #include "importers/Xinzhongda.h"
 
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -170,11 +169,9 @@ void XzdReadVouchers(CQodbs* source, CQoConvertedBook& book, const QString& line
             if (typed)
                 bound << h.value(0);
             QList<QVariantList> lineRows;
-            ReadSourceRows(source, linesSql, bound, lineRows, &passedOver);
-            if (lineRows.isEmpty()) {
-                passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, voucher.letters + xzdText(h.value(1)));
+            if (!ReadVoucherLineRows(source, linesSql, bound, month, voucher.letters + xzdText(h.value(1)), lineRows,
+                                     passedOver))
                 continue;
-            }
             for (const QVariantList& l : std::as_const(lineRows)) {
                 CQoBookLine line;
                 line.account = xzdText(l.value(4));

@@ -1,11 +1,10 @@
 #include "importers/Xinzhongda.h"
 
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"

@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -177,8 +176,7 @@ void CCwChg::ProbeYitihua()
         const int last = int(SourceNumber(rows.first().value(1)));
         if (first < 1900 || last > 9999 || first > last)
             continue;
-        for (const int y : SourceYearRange(first, last, first))
-            set.AddYear(schema, y);
+        AddSourceYears(set, schema, first, last);
         FoundSets.append(set);
     }
 }

@@ -1,6 +1,5 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
@@ -203,15 +202,12 @@ void readYy7xVouchers(CQodbs* source, CQoConvertedBook& book, const QHash<QStrin
         const QString shown = voucher.letters + QString::number(voucher.number);
         if (!IsVoucherDateInYear(voucher.date, book.year, month, shown, passedOver))
             continue;
-        ReadSourceRows(source,
-                       QStringLiteral("select iif(cd_c<>0,1,-1),idept_id,iitem_id,iperson_id,ienter_id,namount,"
-                                      "mmoney_f,mmoney,rtrim(ccode),rtrim(cdigest) From g_pvouchs Where isid=? "
-                                      "Order By snid"),
-                       {h.value(0)}, rows, &passedOver);
-        if (rows.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
+        if (!ReadVoucherLineRows(source,
+                                 QStringLiteral("select iif(cd_c<>0,1,-1),idept_id,iitem_id,iperson_id,ienter_id,namount,"
+                                                "mmoney_f,mmoney,rtrim(ccode),rtrim(cdigest) From g_pvouchs Where isid=? "
+                                                "Order By snid"),
+                                 {h.value(0)}, month, shown, rows, passedOver))
             continue;
-        }
         voucher.maker = h.value(3).isNull() ? QString() : nameOfUser.value(h.value(3).toInt());
         voucher.reviewer = h.value(4).isNull() ? QString() : nameOfUser.value(h.value(4).toInt());
         voucher.attachments = h.value(6).toInt();

@@ -1,6 +1,5 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "exchange/ConversionSteps.h"

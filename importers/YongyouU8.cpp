@@ -1,9 +1,8 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -403,7 +402,7 @@ void readU8Openings(CQodbs* source, CQoConvertedBook& book, const U8Reading& rea
             const double amount = SourceNumber(row.value(2));
             if (carried == reading.groupsOfAccount.cend()) {
                 if (IsOpeningWorthWriting(amount, opening.quantity, opening.foreign))
-                    passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(opening.account);
+                    NoteOpeningOffChart(opening.account, passedOver);
                 continue;
             }
             // The balance stands on the side the source names, 贷 and none being credit.
@@ -499,11 +498,7 @@ void readU8Vouchers(CQodbs* source, CQoConvertedBook& book, const U8Reading& rea
             }
             voucher.lines << line;
         }
-        if (voucher.lines.isEmpty()) {
-            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
-            continue;
-        }
-        book.vouchers << voucher;
+        AddSourceVoucher(book, voucher, month, shown, passedOver);
     }
 }
 

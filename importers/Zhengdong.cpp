@@ -1,11 +1,10 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "importers/CwChg.h"
-#include "importers/SourceReading.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "foundation/database/Qodbs.h"
@@ -36,8 +35,7 @@ void CCwChg::ProbeZhengdong()
             set.UnitName = rows.first().value(0).toString().trimmed();
         if (set.UnitName.isEmpty())
             set.UnitName = database;
-        for (const int year : SourceYearRange(first, last, first))
-            set.AddYear(database, year);
+        AddSourceYears(set, database, first, last);
         set.MergeIntoList(FoundSets);
     });
 }
@@ -157,7 +155,7 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
     }
 
     // Chart of accounts.
-    QSet<QString> accounts;
+    CQoSourceChart chart(book);
     ReadSourceRows(source,
                    QStringLiteral("Select case when bd='0' then 1 else -1 end,rtrim(codeCode),rtrim(codeFullName),isDepartment,"
                                   "isPerson,isSuppliers,isCustomer,isitem From zd_code Order By codeCode"),
@@ -165,20 +163,13 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
     for (const QVariantList& row : std::as_const(rows)) {
         CQoBookAccount account;
         account.code = zdAccountCode(row.value(1));
-        if (account.code.isEmpty())
-            continue;
-        if (accounts.contains(account.code)) {
-            passedOver << QStringLiteral("科目%1重复，未转换").arg(account.code);
-            continue;
-        }
         account.name = row.value(2).toString().trimmed();
         account.direction = int(SourceNumber(row.value(0))) < 0 ? -1 : 1;
         for (int p = 0; p < 5; ++p) {
             if (row.value(3 + p).toString().trimmed() == u"1")
                 account.groups << p;
         }
-        accounts.insert(account.code);
-        book.chart << account;
+        chart.Add(account, &passedOver);
     }
 
     // Start balances of the leaf accounts, by auxiliary item where the source keeps them so.
@@ -191,9 +182,9 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
         CQoBookOpening opening;
         opening.account = zdAccountCode(row.value(0));
         opening.amount = SourceNumber(row.value(1)) * SourceNumber(row.value(2));
-        if (!accounts.contains(opening.account)) {
+        if (!chart.Contains(opening.account)) {
             if (IsOpeningWorthWriting(opening.amount, 0, 0))
-                passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(opening.account);
+                NoteOpeningOffChart(opening.account, passedOver);
             continue;
         }
         QList<QVariantList> totals;

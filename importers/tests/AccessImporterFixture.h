@@ -1,6 +1,6 @@
 #pragma once
 
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 #include "importers/ConversionRun.h"
 #include "importers/CwChg.h"
 #include "importers/tests/ConversionModules.h"

@@ -1,11 +1,99 @@
-#include "importers/AccessImporters.h"
+#include "importers/SourceReaders.h"
 
+#include "importers/CwGrp.h"
+
+#include "exchange/ImportChecks.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cmath>
+
+CQoYearReading::CQoYearReading(const CCwGrp& set, CQodbs* source, CQodbs* target, int year)
+    : CQoYearReading(source, target, year)
+{
+    book.unitName = set.UnitName;
+    book.sourceFile = set.Years.contains(year) ? set.FileOfYear(year) : set.SetCode;
+}
+
+CQoYearReading::CQoYearReading(CQodbs* source, CQodbs* target, int year)
+{
+    book.year = year;
+    m_ready = source != nullptr && target != nullptr && source->IsOpen();
+    if (!m_ready)
+        return;
+    m_quietSource = std::make_unique<CQoShowErrors>(source, false);
+    m_quietTarget = std::make_unique<CQoShowErrors>(target, false);
+}
+
+CQoYearReading::~CQoYearReading() = default;
+
+void AddSourceYears(CCwGrp& set, const QString& file, int first, int last)
+{
+    for (const int year : SourceYearRange(first, last, first))
+        set.AddYear(file, year);
+}
+
+bool CQoSourceChart::Add(const CQoBookAccount& account, QStringList* passedOver)
+{
+    if (account.code.isEmpty())
+        return false;
+    if (m_codes.contains(account.code)) {
+        if (passedOver)
+            *passedOver << QStringLiteral("科目%1重复，未转换").arg(account.code);
+        return false;
+    }
+    m_codes.insert(account.code);
+    m_book.chart << account;
+    return true;
+}
+
+bool CQoSourceChart::AddOpening(const CQoBookOpening& opening, const QString& shown, QStringList& passedOver)
+{
+    if (!m_codes.contains(opening.account)) {
+        NoteOpeningOffChart(shown, passedOver);
+        return false;
+    }
+    m_book.openings << opening;
+    return true;
+}
+
+void NoteOpeningOffChart(const QString& shown, QStringList& passedOver)
+{
+    passedOver << QStringLiteral("年初余额：科目%1不存在，未转换").arg(shown);
+}
+
+namespace {
+
+void noteVoucherWithoutLines(const QString& month, const QString& shown, QStringList& passedOver)
+{
+    passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
+}
+
+} // namespace
+
+bool ReadVoucherLineRows(CQodbs* source, const QString& sql, const QVariantList& bound, const QString& month,
+                         const QString& shown, QList<QVariantList>& rows, QStringList& passedOver)
+{
+    ReadSourceRows(source, sql, bound, rows, &passedOver);
+    if (!rows.isEmpty())
+        return true;
+    noteVoucherWithoutLines(month, shown, passedOver);
+    return false;
+}
+
+bool AddSourceVoucher(CQoConvertedBook& book, const CQoBookVoucher& voucher, const QString& month, const QString& shown,
+                      QStringList& passedOver)
+{
+    if (voucher.lines.isEmpty()) {
+        noteVoucherWithoutLines(month, shown, passedOver);
+        return false;
+    }
+    book.vouchers << voucher;
+    return true;
+}
 
 int ReadSourceRows(CQodbs* source, const QString& sql, const QVariantList& bound, QList<QVariantList>& rows,
                    QStringList* passedOver)
