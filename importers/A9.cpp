@@ -99,8 +99,6 @@ void CCwChg::ProbeA9(const QString& folder)
         const int first = value("QYKJN").toInt();
         const int last = value("DQKJN").toInt();
         src.Close();
-        if (first < 1900 || first > 9999 || last < first || last > 9999)
-            return;
         AddSourceYears(set, path, first, last);
         set.MergeIntoList(FoundSets);
     });

@@ -109,9 +109,8 @@ void CCwChg::ProbeChangjieTplus()
             first = StrToInt(tplusInformation(src, "EnableYear"));
         if (last < 1900 || last > 9999)
             last = first;
-        // A first year that is no year lists none, rather than every year from 0 on.
-        if (first >= 1900 && first <= 9999)
-            AddSourceYears(set, database, first, last);
+        // A first year that is no year lists none.
+        AddSourceYears(set, database, first, last);
         AddServerSet(set);
     });
 }

@@ -32,6 +32,9 @@ CQoYearReading::~CQoYearReading() = default;
 
 void AddSourceYears(CCwGrp& set, const QString& file, int first, int last)
 {
+    // Bounds that are no years would still reach the years from 1900 on.
+    if (first < 1900 || last > 9999 || first > last)
+        return;
     for (const int year : SourceYearRange(first, last, first))
         set.AddYear(file, year);
 }

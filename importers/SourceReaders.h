@@ -43,7 +43,7 @@ private:
 };
 
 // The years first to last of a set, read from file, as far as a source's years may reach from
-// its first (SourceYearRange); the probe has checked that both are years.
+// its first (SourceYearRange); none where first is before 1900, last after 9999 or before first.
 void AddSourceYears(CCwGrp& set, const QString& file, int first, int last);
 
 // The chart a reader fills, each code once: an account without a code, or of a code read

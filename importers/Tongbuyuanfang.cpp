@@ -83,8 +83,6 @@ void CCwChg::ProbeTongbuyuanfang()
             return;
         const int first = int(SourceNumber(rows.first().value(1)));
         const int last = int(SourceNumber(rows.first().value(2)));
-        if (first < 1900 || last > 9999 || first > last)
-            return;
         AddSourceYears(set, database, first, last);
         set.MergeIntoList(FoundSets);
     });

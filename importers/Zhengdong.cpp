@@ -25,8 +25,6 @@ void CCwChg::ProbeZhengdong()
             return;
         const int first = int(SourceNumber(rows.first().value(0)));
         const int last = int(SourceNumber(rows.first().value(1)));
-        if (first < 1900 || last > 9999 || first > last)
-            return;
         CCwGrp set = NewFoundSet();
         set.SetCode = database;
         // The database's own name stands in when the set lists no name for it.

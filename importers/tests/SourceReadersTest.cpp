@@ -88,14 +88,17 @@ TEST(SourceReadersTest, TheChartTakesEachCodeOnceAndHoldsItsOpeningsAndVouchers)
     EXPECT_EQ(listed, QStringList{QStringLiteral("凭证 202303 记1：没有分录，未转换")});
 }
 
-// A set's years run from its first to its last, each read from its file; a last before the
-// first gives none.
+// A set's years run from its first to its last, each read from its file.
 TEST(SourceReadersTest, ASetTakesTheYearsFromItsFirstToItsLast)
 {
     CCwGrp set;
     AddSourceYears(set, QStringLiteral("a.mdb"), 2020, 2022);
     AddSourceYears(set, QStringLiteral("b.mdb"), 2024, 2024);
+    // Bounds that are no years give none, though part of the span would be years.
     AddSourceYears(set, QStringLiteral("c.mdb"), 2026, 2025);
+    AddSourceYears(set, QStringLiteral("d.mdb"), 1880, 1905);
+    AddSourceYears(set, QStringLiteral("e.mdb"), 9990, 10001);
+    AddSourceYears(set, QStringLiteral("f.mdb"), 0, 0);
     EXPECT_EQ(set.Years, (QList<int>{2020, 2021, 2022, 2024}));
     EXPECT_EQ(set.FileOfYear(2021), QStringLiteral("a.mdb"));
     EXPECT_EQ(set.FileOfYear(2024), QStringLiteral("b.mdb"));
