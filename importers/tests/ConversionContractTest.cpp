@@ -23,13 +23,7 @@
 // year holds. Each package's stand-in source takes the voucher its own way.
 namespace {
 
-using sample_books::a9Tables;
-using sample_books::jspTables;
-using sample_books::kA9Information;
-using sample_books::kisSampleBook;
-using sample_books::kU8Lines;
-using sample_books::u8Tables;
-using sample_books::yy7xTables;
+using namespace sample_books;
 
 // A voucher of two lines, known by its summary: its debit and credit may differ, and a source
 // that keeps its days as text may date it on a day of day's month no calendar has.

@@ -1,4 +1,5 @@
 #include "importers/ConversionRun.h"
+#include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/ConversionModules.h"
 #include "importers/tests/ConvertedYearChecks.h"
 #include "exchange/ConversionSteps.h"
@@ -77,34 +78,12 @@ TEST(ConversionStepsTest, OpeningsAndLineAmounts)
 
 namespace {
 
-class ConversionStepsFileTest : public ::testing::Test {
+// The conversion steps written into a new file of 2022, made with the real modules' tables and
+// first rows.
+class ConversionStepsFileTest : public AccessImporterTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        // The new files get the real modules' tables and first rows.
-        app = StartConversionModules();
-        unitFolder = dir.filePath(QStringLiteral("单位甲"));
-    }
-
     // Converts 2022 with the converter and opens the new file.
-    void convert(const QoYearConverter& converter)
-    {
-        const CCwChgRunResult result = RunConversion(unitFolder, {2022}, QStringLiteral("abc123"), converter);
-        ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
-        ASSERT_TRUE(db.Open(unitFolder + QStringLiteral("/2022.vqd"), CQoConnInfo(QoDbLocal)));
-    }
-
-    void TearDown() override
-    {
-        db.Close();
-        StopConversionModules(app);
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<CQolt> app;
-    QString unitFolder;
-    CQodbs db{QoDbLocal};
+    void convert(const QoYearConverter& converter) { AccessImporterTest::convert(2022, converter); }
 };
 
 } // namespace

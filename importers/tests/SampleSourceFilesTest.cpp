@@ -9,13 +9,7 @@
 // test's own folder. Either way the probe must list one set per package.
 namespace {
 
-using sample_books::a9Tables;
-using sample_books::jspTables;
-using sample_books::kA9Information;
-using sample_books::kisSampleBook;
-using sample_books::kU8Lines;
-using sample_books::u8Tables;
-using sample_books::yy7xTables;
+using namespace sample_books;
 
 class SampleSourceFiles : public AccessImporterTest {
 protected:
