@@ -538,9 +538,12 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     LedgerSelection carried;
     carried.from = QString::number(newYear);
     carried.broughtForward = true;
-    const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 %2 Group By HDO "
-                                                  "Having abs(sum(f*my))>.0001")
-                                       .arg(table, where(carried)),
+    // A carried unit balances within a ten-thousandth.
+    LedgerGroupSelection unbalanced;
+    unbalanced.unbalanced = true;
+    unbalanced.unbalancedBy = .0001;
+    const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 %2 Group By HDO Having %3")
+                                       .arg(table, where(carried), BuildLedgerHaving(unbalanced).Inline()),
                                    &units, 1);
     if (n < 0)
         return false;

@@ -53,10 +53,14 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
         const QString joined = QStringLiteral("Select A.*,%1 From (%2) As A Left Join %3 As B On (%4)")
                                    .arg(side, inner, CQoPrj().GetTableName(QoAccountLedger),
                                         BuildLedgerWhere(ofAccount).Inline());
-        sql = QStringLiteral("Select %1,max(T),max(PN),max(BZ),max(MRY),max(case when RN=0 then MRY else '' end),"
+        // The voucher's summary is its first line's.
+        LedgerSelection firstLine;
+        firstLine.line = 0;
+        sql = QStringLiteral("Select %1,max(T),max(PN),max(BZ),max(MRY),max(case when %6 then MRY else '' end),"
                              "sum(case when %4 then 1 else 0 end),sum(case when %5 then 1 else 0 end),"
                              "max(OPR0),max(OPR1),max(OPR2) From (%2) As C Group By %3")
-                  .arg(keys, joined, groups, BuildLedgerWhere(halves[0]).Inline(), BuildLedgerWhere(halves[1]).Inline());
+                  .arg(keys, joined, groups, BuildLedgerWhere(halves[0]).Inline(), BuildLedgerWhere(halves[1]).Inline(),
+                       BuildLedgerWhere(firstLine).Inline());
         // The vouchers of the financial half alone (1), of the budget half alone (2) or of both (3).
         LedgerGroupSelection vouchers;
         if (sideFilter == 1 || sideFilter == 2) {

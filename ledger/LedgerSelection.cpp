@@ -6,6 +6,8 @@
 #include "foundation/database/SqlDialect.h"
 #include "foundation/records/CQords.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -429,7 +431,28 @@ bool namesAreNames(const LedgerSelection& s)
         if (!column->isEmpty() && !isOtherColumn(*column))
             return false;
     }
+    if (s.voucherIn) {
+        const LedgerSelection::VoucherIn& in = *s.voucherIn;
+        if (!isName(in.table) || !isName(in.numberColumn) || (s.alias.isEmpty() && !isName(in.rowName)))
+            return false;
+    }
     return true;
+}
+
+// The row of the voucherIn part's table that names the selection's row, as a selection of
+// parts compared with that table's columns.
+LedgerSelection voucherInRow(const LedgerSelection& s)
+{
+    LedgerSelection row;
+    row.alias = s.alias.isEmpty() ? s.voucherIn->rowName : s.alias;
+    row.monthColumn = s.monthColumn;
+    row.numberColumn = s.numberColumn;
+    row.unitColumn = s.unitColumn;
+    row.sameAs.month = QStringLiteral("R.TT");
+    row.sameAs.number = QStringLiteral("R.") + s.voucherIn->numberColumn;
+    if (s.voucherIn->byUnit)
+        row.sameAs.unit = QStringLiteral("R.HDO");
+    return row;
 }
 
 // The other table's column as it stands, for the beginning of a unit or an account.
@@ -854,6 +877,11 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         const QString linked = s.alias.isEmpty() ? QStringLiteral("1=0") : linkedAccountsCondition(s.book, s.alias);
         where.sql = where.sql.isEmpty() ? linked : where.sql + QStringLiteral(" And ") + linked;
     }
+    if (s.voucherIn && where.sql != QLatin1String("1=0")) {
+        // After the naming too: the sub-select names the row itself.
+        const QString named = QStringLiteral("Exists(Select 1 %1)").arg(VoucherInFrom(s));
+        where.sql = where.sql.isEmpty() ? named : where.sql + QStringLiteral(" And ") + named;
+    }
     if (driver)
         where.sql = TranslateSqlDialect(where.sql, driver->Engine());
     return where;
@@ -1015,6 +1043,8 @@ bool Matches(const LedgerSelection& s, const CQords& row, const CQords& other)
     const auto otherValue = [&](const QString& column) { return otherField(other, column.section(u'.', 1)); };
     if (s.linkedAccounts && !linkedBy(s, row, other))
         return false;
+    if (s.voucherIn && !(namesAreNames(s) && Matches(voucherInRow(s), row, other)))
+        return false;
     const LedgerSelection::OtherColumns& o = s.sameAs;
     if (!o.month.isEmpty() && fieldOf(row, CCwBill::ColMonth) != otherValue(o.month))
         return false;
@@ -1032,6 +1062,13 @@ bool Matches(const LedgerSelection& s, const CQords& row, const CQords& other)
     return o.accountPrefix.isEmpty() || account.startsWith(otherValue(o.accountPrefix));
 }
 
+QString VoucherInFrom(const LedgerSelection& s)
+{
+    if (!s.voucherIn || !namesAreNames(s))
+        return QString();
+    return QStringLiteral("From %1 R Where %2").arg(s.voucherIn->table, BuildLedgerWhere(voucherInRow(s)).Inline());
+}
+
 LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* driver)
 {
     LedgerWhere having;
@@ -1041,7 +1078,11 @@ LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* 
     if (g.highest)
         parts << QStringLiteral("sum(MY)<") + amountLiteral(*g.highest + kAmountRoom);
     if (g.unbalanced)
-        parts << QStringLiteral("abs(Sum(F*MY))>%1").arg(QString::number(kNilAmount));
+        parts << QStringLiteral("abs(Sum(F*MY))>%1").arg(QString::number(g.unbalancedBy));
+    if (g.moreVouchersThan >= 0)
+        parts << QStringLiteral("Count(Distinct \a+(\brtrim(Coalesce(HDO,''))\a+\brtrim(Coalesce(TT,''))"
+                                "\a+\brtrim(Coalesce(CER,''))\a+)\b)>%1")
+                     .arg(g.moreVouchersThan);
     if (g.balanceOrOtherRows) {
         // The selection's rows count 1 each, the others 0; each use of it binds its values.
         const LedgerWhere each = BuildLedgerWhere(*g.balanceOrOtherRows);
@@ -1088,8 +1129,16 @@ bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
         return false;
     if (g.highest && !(amount < *g.highest + kAmountRoom))
         return false;
-    if (g.unbalanced && !(std::fabs(balance) > kNilAmount))
+    if (g.unbalanced && !(std::fabs(balance) > g.unbalancedBy))
         return false;
+    if (g.moreVouchersThan >= 0) {
+        // The voucher's columns joined as the statement joins them.
+        QSet<QString> vouchers;
+        for (const CQords& row : rows)
+            vouchers.insert(fieldOf(row, CCwBill::ColUnit) + fieldOf(row, CCwBill::ColMonth) + fieldOf(row, CCwBill::ColNumber));
+        if (!(vouchers.size() > g.moreVouchersThan))
+            return false;
+    }
     if (g.balanceOrOtherRows) {
         double brought[3] = {0, 0, 0};
         bool other = false;

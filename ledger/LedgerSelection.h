@@ -70,6 +70,20 @@ struct LedgerSelection {
     // one it selects no row), and a code as a beginning, a "%" or "_" as itself. In memory the
     // other row is a row of the cashier chart that links the row (Matches with the other row).
     bool linkedAccounts = false;
+    // The rows whose voucher a row of another table names (a semi-join): a row of table, read
+    // by the name R, whose TT is the row's month, whose numberColumn is the row's number and,
+    // with byUnit, whose HDO is the row's unit (a NULL as empty). The sub-select names the row
+    // by the alias or, without one, by rowName (in an Update the table's own name), and reads
+    // the row's month, number and unit in the columns the selection names them by. Names that
+    // are none select no row. In memory the other row is a row of that table (Matches with
+    // the other row).
+    struct VoucherIn {
+        QString table;
+        QString numberColumn;
+        bool byUnit = false;
+        QString rowName;
+    };
+    std::optional<VoucherIn> voucherIn;
 
     // ---- A stored row's values, and the voucher numbers from one on ----
     // Exactly that day (T), an empty one too; unset: any.
@@ -310,8 +324,15 @@ struct LedgerGroupSelection {
     // amount bounds of a balance weigh the whole balance, not its rows.
     std::optional<double> lowest;
     std::optional<double> highest;
-    // The balance (the amounts by their sides) more than a thousandth either way.
+    // The balance (the amounts by their sides) more than unbalancedBy either way: a thousandth,
+    // as the books show amounts, unless a check asks for less (a carried year balances within a
+    // ten-thousandth).
     bool unbalanced = false;
+    double unbalancedBy = .001;
+    // The groups whose rows stand in more vouchers than this (a voucher its unit, month and
+    // number, each without its trailing blanks, a NULL as empty); -1: no part. A summary used
+    // in more than one voucher is a frequent one.
+    int moreVouchersThan = -1;
     // The groups with a row of each of these selections: the vouchers with a line of either side.
     std::vector<LedgerSelection> withRowsOf;
     // The groups whose rows of this selection leave a balance (their amounts, quantities or
@@ -329,12 +350,17 @@ struct LedgerGroupSelection {
 LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver* driver = nullptr);
 
 // Whether the ledger row is one the selection selects. The parts compared with another table's
-// columns (sameAs, linkedAccounts) need that table's row; without it they are left out.
+// columns (sameAs, linkedAccounts, voucherIn) need that table's row; without it they are left out.
 bool Matches(const LedgerSelection& selection, const CQords& row);
 // Whether the ledger row is one the selection selects beside the other table's row, whose
 // columns of the names sameAs gives (without their alias) the parts compare with; for
-// linkedAccounts the other row is a row of the cashier chart.
+// linkedAccounts the other row is a row of the cashier chart, for voucherIn a row of its table.
 bool Matches(const LedgerSelection& selection, const CQords& row, const CQords& other);
+
+// The From and Where of the sub-select of the selection's voucherIn part: the rows of its
+// table that name the selection's row, for a value read off them ("Select R.NCER " + it);
+// empty without the part.
+QString VoucherInFrom(const LedgerSelection& selection);
 
 // The condition of the groups, for a Having; empty when it keeps every group. The driver as
 // for BuildLedgerWhere.

@@ -95,21 +95,16 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
         || !db->Execute(QStringLiteral("Create Index %1_2 On %1 (TT,WCER)").arg(map)))
         return false;
     const QString directory = CCwBill::GetBookTableName(true, 1, 0);
-    // The map's row of a voucher of the table: its month, its number in the map's column of the
-    // step and, where asked, its unit.
-    const auto mapRowOf = [&](LedgerSelection voucher, const QString& numberColumn, bool byUnit) {
-        voucher.sameAs.month = QStringLiteral("R.TT");
-        voucher.sameAs.number = QStringLiteral("R.") + numberColumn;
-        if (byUnit)
-            voucher.sameAs.unit = QStringLiteral("R.HDO");
-        return QStringLiteral("From %1 R Where %2").arg(map, BuildLedgerWhere(voucher).Inline());
+    // The vouchers of the scope that the map names: their month, their number in the map's
+    // column of the step and, where asked, their unit.
+    const auto inMap = [&](LedgerSelection vouchers, const QString& numberColumn, bool byUnit) {
+        vouchers.voucherIn = LedgerSelection::VoucherIn{map, numberColumn, byUnit, directory};
+        return vouchers;
     };
-    LedgerSelection directoryRows;
-    directoryRows.alias = directory;
     auto directoryStep = [&](const QString& from, const QString& to) {
-        const QString match = mapRowOf(directoryRows, from, true);
-        return db->Execute(QStringLiteral("Update %1 Set CER=(Select R.%2 %3) Where %4 And Exists(Select 1 %3)")
-                               .arg(directory, to, match, BuildLedgerWhere(numberingScope(period, QString())).Inline()));
+        const LedgerSelection renumbered = inMap(numberingScope(period, QString()), from, true);
+        return db->Execute(QStringLiteral("Update %1 Set CER=(Select R.%2 %3) Where %4")
+                               .arg(directory, to, VoucherInFrom(renumbered), BuildLedgerWhere(renumbered).Inline()));
     };
     if (!directoryStep(QStringLiteral("OCER"), QStringLiteral("WCER"))
         || !directoryStep(QStringLiteral("WCER"), QStringLiteral("NCER")))
@@ -135,13 +130,13 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
             s.unitColumn = relation.unitField;
             return s;
         };
-        const QString match = mapRowOf(inOwnColumns(LedgerSelection()), QStringLiteral("OCER"), byUnit);
-        QString where = BuildLedgerWhere(inOwnColumns(numberingScope(period, QString()))).Inline()
-            + QStringLiteral(" And Exists(Select 1 ") + match + u')';
+        const LedgerSelection renumbered =
+            inMap(inOwnColumns(numberingScope(period, QString())), QStringLiteral("OCER"), byUnit);
+        QString where = BuildLedgerWhere(renumbered).Inline();
         if (!relation.condition.isEmpty())
             where += QStringLiteral(" And (") + relation.condition + u')';
         if (!db->Execute(QStringLiteral("Update %1 Set %2=(Select R.NCER %3) Where %4")
-                             .arg(table, target, match, where)))
+                             .arg(table, target, VoucherInFrom(renumbered), where)))
             return false;
     }
     return db->Execute(QStringLiteral("Drop Table ") + map);

@@ -20,7 +20,8 @@ public:
     {
         QStringList where;
         if (!ask.unit.isEmpty())
-            where << QStringLiteral("HDO Like ") + QuoteText(ask.unit + u'%');
+            // A beginning, its "_" and "%" as they stand, as the ledger's selection reads it.
+            where << MakeLikeCondition(QStringLiteral("HDO"), ask.unit);
         if (ask.broughtForward)
             where << QStringLiteral("(YE='0' Or TT<%1)").arg(QuoteText(ask.from));
         else if (!ask.from.isEmpty())
@@ -40,8 +41,9 @@ public:
         if (ask.unreviewedOnly)
             where << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
         if (ask.linkedAccountsOnly)
+            // The linked code as a beginning, not as a pattern, as the ledger's selection reads it.
             where << QStringLiteral("0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=bk.HDO)"
-                                    " And bk.KNO Like rtrim(%1)\a+\b'\a*\b')")
+                                    " And \aMid\b(bk.KNO,1,\aLen\b(rtrim(%1)))=rtrim(%1))")
                          .arg(ask.book == 2 ? QStringLiteral("KNO") : QStringLiteral("TEL"));
         QString grouped;
         if (!ask.groupBy.isEmpty())

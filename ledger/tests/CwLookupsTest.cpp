@@ -126,6 +126,17 @@ TEST_P(CwVoucherListTest, ALineOfAnAccountNotInTheChartCountsAsBudget)
     EXPECT_EQ(list(true, 3), (QStringList{"J0001 1/1"}));
 }
 
+// A voucher listed by its lines shows its first line's summary, whichever line sorts first.
+TEST_P(CwVoucherListTest, AListedVouchersFirstSummaryIsItsFirstLines)
+{
+    voucher("J0001", "1001", "2001");
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY=Case When RN=0 Then 'b first' Else 'a second' End")))
+        << error().toStdString();
+    QList<QoVoucherListRow> rows;
+    ASSERT_EQ(QueryVoucherList(&db, true, 0, QStringLiteral("Where TT='202304'"), rows), 1) << error().toStdString();
+    EXPECT_EQ(rows[0].firstSummary, QStringLiteral("b first"));
+}
+
 TEST_P(CwVoucherListTest, TheDirectoryListIgnoresTheSideFilter)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -158,6 +159,19 @@ protected:
                 out << r.GetStr(CCwBill::ColNumber);
         out.sort();
         return out;
+    }
+
+    // The groups of the rows by the column that the group selection keeps in memory.
+    static QStringList keptInMemory(const LedgerGroupSelection& g, const QList<CQords>& of, int key)
+    {
+        QMap<QString, QList<CQords>> groups;
+        for (const CQords& r : of)
+            groups[r.GetStr(key).trimmed()] << r;
+        QStringList kept;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            if (Matches(g, it.value()))
+                kept << it.key();
+        return kept;
     }
 
     QList<CQords> rows[3];
@@ -1039,6 +1053,96 @@ TEST_P(LedgerSelectionTest, ThePartsComparedWithAnotherTablesColumnsFindTheSameP
     }
 }
 
+// The rows whose voucher a row of another table names, as a renumbering reads its map of old
+// numbers: asked of the book by an alias and by its own name (as an Update names its table),
+// of a table keeping the voucher in columns of other names, and in memory against each row of
+// the map. The map's J0001 names another unit than the book's, its J0005 a NULL one.
+TEST_P(LedgerSelectionTest, TheVouchersAnotherTableNamesAreTheSame)
+{
+    using S = LedgerSelection;
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Temp Table QoSelectionMap (TT \aChar\b(6),HDO \aChar\b(60),"
+                                          "CER \aChar\b(11))")))
+        << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Temp Table QoSelectionRefs As Select TT As KTT,CER As CNO,HDO As UNT From %1")
+                               .arg(table(QoLedgerBook1))))
+        << db.GetLastError().toStdString();
+    const QStringList mapRows[] = {
+        {"202503", "0101", "J0002"}, {"202503", "02", "J0001"}, {"202505", "", "J0005"},
+        {"202506", "011", "J0099"},  {"202504", "0101", "J0002"},
+    };
+    QList<CQords> others;
+    for (const QStringList& m : mapRows) {
+        CCwBill other;
+        other.GetStr(CCwBill::ColMonth) = m.at(0);
+        other.SetUnit(m.at(1));
+        other.GetStr(CCwBill::ColNumber) = m.at(2);
+        others << other;
+    }
+    ASSERT_EQ(db.RunCommandRows(QStringLiteral("Insert Into QoSelectionMap Values(?,?,?)"), int(std::size(mapRows)),
+                                [&](int i, QVariantList& values) {
+                                    for (const QString& v : mapRows[i])
+                                        values << v;
+                                }),
+              1)
+        << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update QoSelectionMap Set HDO=NULL Where CER='J0005'"))) << db.GetLastError().toStdString();
+    const auto in = [](bool byUnit) { return S::VoucherIn{QStringLiteral("QoSelectionMap"), QStringLiteral("CER"), byUnit, QString()}; };
+    const SelectionCase cases[] = {
+        {"the vouchers the map names", [&](S& s) { s.voucherIn = in(false); }, "J0001 J0002 J0005"},
+        {"and their units, a NULL as empty", [&](S& s) { s.voucherIn = in(true); }, "J0002 J0005"},
+        {"with the parts of values", [&](S& s) { s.voucherIn = in(false); s.IncludeExactly(S::KeyUnit, "01"); }, "J0001"},
+        {"a table that is no name selects nothing",
+         [&](S& s) {
+             s.voucherIn = in(false);
+             s.voucherIn->table = "QoSelectionMap R Where 1=1 Or";
+         },
+         ""},
+        {"a number column that is no name selects nothing",
+         [&](S& s) {
+             s.voucherIn = in(false);
+             s.voucherIn->numberColumn = "CER Or 1=1";
+         },
+         ""},
+    };
+    struct Way {
+        const char* name;
+        QString statement;
+        QString alias;      // the alias the statement names the book by, or none
+        bool otherColumns;  // the table keeps the voucher in KTT, CNO and UNT
+    };
+    const Way ways[] = {
+        {"by an alias", QStringLiteral("Select b.CER From %1 b").arg(table(QoLedgerBook1)), QStringLiteral("b"), false},
+        {"by the table's name", QStringLiteral("Select CER From %1").arg(table(QoLedgerBook1)), QString(), false},
+        {"in columns of other names", QStringLiteral("Select CNO From QoSelectionRefs"), QString(), true},
+    };
+    for (const SelectionCase& c : cases) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+            const QString& statement = way.statement;
+            S s;
+            s.alias = way.alias;
+            if (way.otherColumns) {
+                s.monthColumn = QStringLiteral("KTT");
+                s.numberColumn = QStringLiteral("CNO");
+                s.unitColumn = QStringLiteral("UNT");
+            }
+            c.set(s);
+            if (s.voucherIn && s.alias.isEmpty())
+                s.voucherIn->rowName = statement.section(u' ', -1);
+            const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+            const QStringList found = query(statement + where(w.sql) + QStringLiteral(" Order By 1"), w.values);
+            QStringList inMemory;
+            for (const CQords& r : std::as_const(rows[QoLedgerBook1]))
+                if (std::any_of(others.cbegin(), others.cend(), [&](const CQords& other) { return Matches(s, r, other); }))
+                    inMemory << r.GetStr(CCwBill::ColNumber);
+            inMemory.sort();
+            const std::string want = c.expected;
+            EXPECT_EQ(found.join(u' ').toStdString(), want);
+            EXPECT_EQ(inMemory.join(u' ').toStdString(), want);
+        }
+    }
+}
+
 // A table that refers to vouchers by columns of its own names (a bill keeps its voucher's month
 // in KTT) is read by the month, number and unit parts in those columns.
 TEST_P(LedgerSelectionTest, AVouchersColumnsOfOtherNamesAreReadWhereTheTableKeepsThem)
@@ -1137,6 +1241,12 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
              g.balanceOrOtherRows = s;
          },
          {"C0000", "C0001", "C0002", "C0003", "C0004"}, QoLedgerBook2, CCwBill::ColNumber},
+        {"units of more than one voucher", [](G& g) { g.moreVouchersThan = 1; }, {"01", "0101"}},
+        {"units of more than three vouchers", [](G& g) { g.moreVouchersThan = 3; }, {}},
+        {"cashier: every number is one voucher", [](G& g) { g.moreVouchersThan = 0; },
+         {"C0000", "C0001", "C0002", "C0003", "C0004"}, QoLedgerBook2, CCwBill::ColNumber},
+        {"cashier: no number is more than one voucher", [](G& g) { g.moreVouchersThan = 1; }, {}, QoLedgerBook2,
+         CCwBill::ColNumber},
         {"without a credit line", [&](G& g) { g.withoutRowsOf = {side(-1)}; }, {"011", "02"}},
         {"without a line of the bank", [&](G& g) { g.withoutRowsOf = {bank}; }, {"", "01", "011", "02"}},
         {"without any row", [&](G& g) { g.withoutRowsOf = {LedgerSelection()}; }, {}},
@@ -1158,14 +1268,43 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
                          + QStringLiteral(" Order By 1")),
                   c.expected)
             << "written in";
-        QMap<QString, QList<CQords>> groups;
-        for (const CQords& r : std::as_const(rows[c.book]))
-            groups[r.GetStr(c.key).trimmed()] << r;
-        QStringList kept;
-        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-            if (Matches(g, it.value()))
-                kept << it.key();
-        EXPECT_EQ(kept, c.expected) << "in memory";
+        EXPECT_EQ(keptInMemory(g, rows[c.book], c.key), c.expected) << "in memory";
+    }
+}
+
+// A group is unbalanced by more than its threshold: a thousandth unless a check asks for a
+// ten-thousandth. The book keeps amounts in hundredths, so the groups are read over the rows'
+// amounts scaled down, which puts the units' balances between and about the two.
+TEST_P(LedgerSelectionTest, AnUnbalancedGroupIsOneBeyondItsThreshold)
+{
+    constexpr double kScale = 100000;
+    QList<CQords> scaled;
+    for (CQords r : std::as_const(rows[QoLedgerBook1])) {
+        r.GetDouble(CCwBill::ColAmount) /= kScale;
+        scaled << r;
+    }
+    struct Case {
+        const char* name;
+        std::optional<double> by;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a thousandth", std::nullopt, {"0101", "02"}},
+        {"a ten-thousandth", 0.0001, {"", "01", "0101", "02"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerGroupSelection g;
+        g.unbalanced = true;
+        if (c.by)
+            g.unbalancedBy = *c.by;
+        const QString grouped = QStringLiteral("Select rtrim(Coalesce(HDO,'')) From (Select HDO,F,MY/%1 As MY From %2) As S "
+                                               "Group By HDO Having ")
+                                    .arg(QString::number(kScale, 'f', 1), table(QoLedgerBook1));
+        const LedgerWhere having = BuildLedgerHaving(g, db.GetDriver());
+        EXPECT_EQ(query(grouped + having.sql + QStringLiteral(" Order By 1"), having.values), c.expected) << "bound";
+        EXPECT_EQ(column(grouped + BuildLedgerHaving(g).Inline() + QStringLiteral(" Order By 1")), c.expected) << "written in";
+        EXPECT_EQ(keptInMemory(g, scaled, CCwBill::ColUnit), c.expected) << "in memory";
     }
 }
 
