@@ -6,6 +6,8 @@
 #include "foundation/database/SqlDialect.h"
 #include "foundation/records/CQords.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -306,6 +308,73 @@ QString sourceColumnName(int group)
     return QStringLiteral("D%1").arg(group);
 }
 
+constexpr int kKeyOrder[] = {LedgerSelection::KeyAccount, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                             LedgerSelection::KeyUnit};
+
+// The sets of codes as one list per set of columns they name: a column's "In" list, or the
+// columns together as a row of values among a list of rows; a set that names no column takes
+// every row.
+QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, LedgerSelection::KeyColumns>>& keys)
+{
+    QList<QList<int>> masks;
+    QList<QStringList> rowsOf;
+    QList<QSet<QString>> seenOf;
+    for (const auto& key : keys) {
+        QList<int> named;
+        for (const int k : kKeyOrder)
+            if (!key[size_t(k)].isEmpty())
+                named << k;
+        if (named.isEmpty())
+            return QString();
+        qsizetype m = masks.indexOf(named);
+        if (m < 0) {
+            m = masks.size();
+            masks << named;
+            rowsOf.append(QStringList());
+            seenOf.append(QSet<QString>());
+        }
+        QStringList codes;
+        for (const int k : std::as_const(named))
+            codes << key[size_t(k)];
+        const QString seen = codes.join(QChar(0));
+        if (seenOf[m].contains(seen))
+            continue;
+        seenOf[m].insert(seen);
+        rowsOf[m] << seen;
+    }
+    QStringList terms;
+    for (qsizetype m = 0; m < masks.size(); ++m) {
+        QStringList columns, rows;
+        for (const int k : std::as_const(masks.at(m)))
+            columns << keyColumnName(k);
+        for (const QString& row : std::as_const(rowsOf.at(m))) {
+            QStringList markers;
+            for (const QString& code : row.split(QChar(0)))
+                markers << w.bind(code);
+            rows << (columns.size() == 1 ? markers.first() : u'(' + markers.join(u',') + u')');
+        }
+        if (columns.size() == 1)
+            terms << columns.first() + QStringLiteral(" In (") + rows.join(u',') + u')';
+        else
+            terms << QStringLiteral("(%1) In (Values %2)").arg(columns.join(u','), rows.join(u','));
+    }
+    return anyOf(terms);
+}
+
+bool oneOfKeysMatch(const QList<std::array<QString, LedgerSelection::KeyColumns>>& keys, const CQords& row)
+{
+    if (keys.empty())
+        return true;
+    for (const auto& key : keys) {
+        bool all = true;
+        for (const int k : kKeyOrder)
+            all = all && (key[size_t(k)].isEmpty() || fieldOf(row, keyPosition(k)) == key[size_t(k)]);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 void indicatorAndDayParts(ConditionWriter& w, const LedgerSelection& s, QStringList& parts)
 {
     if (s.word)
@@ -347,6 +416,8 @@ void indicatorAndDayParts(ConditionWriter& w, const LedgerSelection& s, QStringL
             markers << w.bind(code);
         parts << keyColumnName(s.oneOfKey) + QStringLiteral(" In (") + markers.join(u',') + u')';
     }
+    if (!s.oneOfKeys.empty())
+        parts << oneOfKeysCondition(w, s.oneOfKeys);
 }
 
 bool indicatorAndDayMatch(const LedgerSelection& s, const CQords& row)
@@ -389,7 +460,7 @@ bool indicatorAndDayMatch(const LedgerSelection& s, const CQords& row)
     }
     if (s.oneOfKey >= 0 && !s.oneOfCodes.isEmpty() && !s.oneOfCodes.contains(text(keyPosition(s.oneOfKey))))
         return false;
-    return true;
+    return oneOfKeysMatch(s.oneOfKeys, row);
 }
 
 } // namespace
@@ -496,7 +567,7 @@ void nameColumns(QString& sql, const LedgerSelection& s)
     if (s.alias.isEmpty() && s.monthColumn.isEmpty() && s.numberColumn.isEmpty() && s.unitColumn.isEmpty())
         return;
     static const QStringList keywords = QStringLiteral("And Or Not Is NULL Like In Escape Between Case When Then Else End "
-                                                       "Exists Select From Where As Distinct True False")
+                                                       "Exists Select From Where As Distinct True False Values")
                                             .split(u' ');
     const QString prefix = s.alias.isEmpty() ? QString() : s.alias + u'.';
     const auto renamed = [&](const QString& word) {
