@@ -105,18 +105,27 @@ void appendSums(CToZwKind::LinkSums& sums, QList<CCwBill>& rows)
 // then K0 to K14; an empty list compares nothing.
 using AccountCodes = std::array<QStringList, 1 + kQoAuxGroups>;
 
+AccountCodes columnCodesOf(const CCwBill& row)
+{
+    AccountCodes codes;
+    for (int c = 0; c <= kQoAuxGroups; ++c) {
+        const QString& list = row.GetStr(c == 0 ? int(CCwBill::ColAccount) : CCwBill::ColAux0 + c - 1);
+        if (!list.isEmpty())
+            codes[size_t(c)] = list.split(u';', Qt::SkipEmptyParts);
+    }
+    return codes;
+}
+
 AccountCodes accountCodesOf(const CCwBill& row)
 {
     // A composite account without auxiliary codes of its own is split into its codes first,
     // as the account's condition splits it.
-    CCwBill copy(row);
-    if (!copy.GetStr(CCwBill::ColAccount).isEmpty() && !copy.HasAuxiliaryCodes())
+    if (!row.GetStr(CCwBill::ColAccount).isEmpty() && !row.HasAuxiliaryCodes()) {
+        CCwBill copy(row);
         copy.SetAccountCodes(copy.GetStr(CCwBill::ColAccount));
-    AccountCodes codes;
-    codes[0] = copy.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts);
-    for (int i = 0; i < kQoAuxGroups; ++i)
-        codes[size_t(1 + i)] = copy.GetStr(CCwBill::ColAux0 + i).split(u';', Qt::SkipEmptyParts);
-    return codes;
+        return columnCodesOf(copy);
+    }
+    return columnCodesOf(row);
 }
 
 // Whether the account columns of result row r (KNO in column first, K0 to K14 after it) meet
@@ -190,9 +199,8 @@ LedgerSelection accountKeyRows(const CCwBill& row, const QString& unit)
 
 // The account keys of the rows as sets of oneOfKeys, the rows accountKeyRows selects of each
 // without the unit: a set for each choice among the codes of the key's columns.
-void addAccountKeys(LedgerSelection& selection, const CCwBill& row)
+void addAccountKeys(LedgerSelection& selection, const AccountCodes& codes)
 {
-    const AccountCodes codes = accountCodesOf(row);
     QList<std::array<QString, LedgerSelection::KeyColumns>> sets(1);
     for (size_t c = 0; c < codes.size(); ++c) {
         if (codes[c].isEmpty())
@@ -272,8 +280,8 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
             LedgerSelection held = heldRows(inUnit, startMonth);
             QList<AccountCodes> codes;
             for (int place : part) {
-                addAccountKeys(held, keys.at(place).prototype);
                 codes << accountCodesOf(keys.at(place).prototype);
+                addAccountKeys(held, codes.last());
             }
             std::vector<QStringList> cols(size_t(3 + kQoAuxGroups));
             const int n = db->QueryColumns(QStringLiteral("Select sum(MY),rtrim(HDO),%1 From %2 Where %3 Group By HDO,%1")
@@ -478,6 +486,9 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             units << valid.at(i).GetUnit();
         byUnit[valid.at(i).GetUnit()] << i;
     }
+    QList<AccountCodes> validCodes;
+    for (const CCwBill& row : std::as_const(valid))
+        validCodes << accountCodesOf(row);
     const QString columns = bookAccountColumns();
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
@@ -489,8 +500,8 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             LedgerSelection keyRows = unitRows;
             QList<AccountCodes> codes;
             for (int place : part) {
-                addAccountKeys(keyRows, valid.at(place));
-                codes << accountCodesOf(valid.at(place));
+                codes << validCodes.at(place);
+                addAccountKeys(keyRows, codes.last());
             }
             std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
             const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where %3 Group By %1")
@@ -524,7 +535,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             openings.rows = LedgerSelection::Openings;
             openings.related = filter;
             for (int place : places.mid(from, kKeysPerList))
-                addAccountKeys(openings, valid.at(place));
+                addAccountKeys(openings, validCodes.at(place));
             if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, BuildLedgerWhere(openings).Inline())))
                 return false;
         }
