@@ -316,47 +316,61 @@ constexpr int kKeyOrder[] = {LedgerSelection::KeyAccount, 0, 1, 2, 3, 4, 5, 6, 7
 // every row.
 QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, LedgerSelection::KeyColumns>>& keys)
 {
-    QList<QList<int>> masks;
-    QList<QStringList> rowsOf;
-    QList<QSet<QString>> seenOf;
-    for (const auto& key : keys) {
+    // The sets by the columns they name, each set once, in the order they come.
+    struct Group {
         QList<int> named;
-        for (const int k : kKeyOrder)
+        QList<const std::array<QString, LedgerSelection::KeyColumns>*> rows;
+        QSet<QString> seen;
+    };
+    QList<Group> groups;
+    QHash<int, qsizetype> groupOf;
+    for (const auto& key : keys) {
+        int mask = 0;
+        for (int k = 0; k < LedgerSelection::KeyColumns; ++k)
             if (!key[size_t(k)].isEmpty())
-                named << k;
-        if (named.isEmpty())
+                mask |= 1 << k;
+        if (mask == 0)
             return QString();
-        qsizetype m = masks.indexOf(named);
-        if (m < 0) {
-            m = masks.size();
-            masks << named;
-            rowsOf.append(QStringList());
-            seenOf.append(QSet<QString>());
+        auto known = groupOf.constFind(mask);
+        if (known == groupOf.cend()) {
+            known = groupOf.insert(mask, groups.size());
+            groups.append(Group());
+            for (const int k : kKeyOrder)
+                if (mask & (1 << k))
+                    groups.last().named << k;
         }
-        QStringList codes;
-        for (const int k : std::as_const(named))
-            codes << key[size_t(k)];
-        const QString seen = codes.join(QChar(0));
-        if (seenOf[m].contains(seen))
+        Group& group = groups[*known];
+        QString seen;
+        for (const int k : std::as_const(group.named))
+            seen += key[size_t(k)] + QChar(0);
+        if (group.seen.contains(seen))
             continue;
-        seenOf[m].insert(seen);
-        rowsOf[m] << seen;
+        group.seen.insert(seen);
+        group.rows << &key;
     }
     QStringList terms;
-    for (qsizetype m = 0; m < masks.size(); ++m) {
-        QStringList columns, rows;
-        for (const int k : std::as_const(masks.at(m)))
+    for (const Group& group : std::as_const(groups)) {
+        QStringList columns;
+        for (const int k : group.named)
             columns << keyColumnName(k);
-        for (const QString& row : std::as_const(rowsOf.at(m))) {
-            QStringList markers;
-            for (const QString& code : row.split(QChar(0)))
-                markers << w.bind(code);
-            rows << (columns.size() == 1 ? markers.first() : u'(' + markers.join(u',') + u')');
+        // Each row's markers are alike: one text, its values bound in the order of the rows.
+        QStringList markers;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            markers << QStringLiteral("?");
+        const QString rowText = columns.size() == 1 ? markers.first() : u'(' + markers.join(u',') + u')';
+        QString rows;
+        rows.reserve(group.rows.size() * (rowText.size() + 1));
+        for (const auto* row : group.rows) {
+            for (const int k : group.named)
+                w.bind((*row)[size_t(k)]);
+            if (!rows.isEmpty())
+                rows += u',';
+            rows += rowText;
         }
         if (columns.size() == 1)
-            terms << columns.first() + QStringLiteral(" In (") + rows.join(u',') + u')';
+            terms << columns.first() + QStringLiteral(" In (") + rows + u')';
         else
-            terms << QStringLiteral("(%1) In (Values %2)").arg(columns.join(u','), rows.join(u','));
+            terms << QStringLiteral("(%1) In (Values %2)").arg(columns.join(u','), rows);
     }
     return anyOf(terms);
 }
