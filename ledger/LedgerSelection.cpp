@@ -308,6 +308,87 @@ QString sourceColumnName(int group)
     return QStringLiteral("D%1").arg(group);
 }
 
+constexpr int kKeyOrder[] = {LedgerSelection::KeyAccount, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                             LedgerSelection::KeyUnit};
+
+// The sets of codes as one list per set of columns they name: a column's "In" list, or the
+// columns together as a row of values among a list of rows; a set that names no column takes
+// every row.
+QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, LedgerSelection::KeyColumns>>& keys)
+{
+    // The sets by the columns they name, each set once, in the order they come.
+    struct Group {
+        QList<int> named;
+        QList<const std::array<QString, LedgerSelection::KeyColumns>*> rows;
+        QSet<QString> seen;
+    };
+    QList<Group> groups;
+    QHash<int, qsizetype> groupOf;
+    for (const auto& key : keys) {
+        int mask = 0;
+        for (int k = 0; k < LedgerSelection::KeyColumns; ++k)
+            if (!key[size_t(k)].isEmpty())
+                mask |= 1 << k;
+        if (mask == 0)
+            return QString();
+        auto known = groupOf.constFind(mask);
+        if (known == groupOf.cend()) {
+            known = groupOf.insert(mask, groups.size());
+            groups.append(Group());
+            for (const int k : kKeyOrder)
+                if (mask & (1 << k))
+                    groups.last().named << k;
+        }
+        Group& group = groups[*known];
+        QString seen;
+        for (const int k : std::as_const(group.named))
+            seen += key[size_t(k)] + QChar(0);
+        if (group.seen.contains(seen))
+            continue;
+        group.seen.insert(seen);
+        group.rows << &key;
+    }
+    QStringList terms;
+    for (const Group& group : std::as_const(groups)) {
+        QStringList columns;
+        for (const int k : group.named)
+            columns << keyColumnName(k);
+        // Each row's markers are alike: one text, its values bound in the order of the rows.
+        QStringList markers;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            markers << QStringLiteral("?");
+        const QString rowText = columns.size() == 1 ? markers.first() : u'(' + markers.join(u',') + u')';
+        QString rows;
+        rows.reserve(group.rows.size() * (rowText.size() + 1));
+        for (const auto* row : group.rows) {
+            for (const int k : group.named)
+                w.bind((*row)[size_t(k)]);
+            if (!rows.isEmpty())
+                rows += u',';
+            rows += rowText;
+        }
+        if (columns.size() == 1)
+            terms << columns.first() + QStringLiteral(" In (") + rows + u')';
+        else
+            terms << QStringLiteral("(%1) In (Values %2)").arg(columns.join(u','), rows);
+    }
+    return anyOf(terms);
+}
+
+bool oneOfKeysMatch(const QList<std::array<QString, LedgerSelection::KeyColumns>>& keys, const CQords& row)
+{
+    if (keys.empty())
+        return true;
+    for (const auto& key : keys) {
+        bool all = true;
+        for (const int k : kKeyOrder)
+            all = all && (key[size_t(k)].isEmpty() || fieldOf(row, keyPosition(k)) == key[size_t(k)]);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 void indicatorAndDayParts(ConditionWriter& w, const LedgerSelection& s, QStringList& parts)
 {
     if (s.word)
@@ -349,6 +430,8 @@ void indicatorAndDayParts(ConditionWriter& w, const LedgerSelection& s, QStringL
             markers << w.bind(code);
         parts << keyColumnName(s.oneOfKey) + QStringLiteral(" In (") + markers.join(u',') + u')';
     }
+    if (!s.oneOfKeys.empty())
+        parts << oneOfKeysCondition(w, s.oneOfKeys);
 }
 
 bool indicatorAndDayMatch(const LedgerSelection& s, const CQords& row)
@@ -391,7 +474,7 @@ bool indicatorAndDayMatch(const LedgerSelection& s, const CQords& row)
     }
     if (s.oneOfKey >= 0 && !s.oneOfCodes.isEmpty() && !s.oneOfCodes.contains(text(keyPosition(s.oneOfKey))))
         return false;
-    return true;
+    return oneOfKeysMatch(s.oneOfKeys, row);
 }
 
 } // namespace
@@ -519,7 +602,7 @@ void nameColumns(QString& sql, const LedgerSelection& s)
     if (s.alias.isEmpty() && s.monthColumn.isEmpty() && s.numberColumn.isEmpty() && s.unitColumn.isEmpty())
         return;
     static const QStringList keywords = QStringLiteral("And Or Not Is NULL Like In Escape Between Case When Then Else End "
-                                                       "Exists Select From Where As Distinct True False")
+                                                       "Exists Select From Where As Distinct True False Values")
                                             .split(u' ');
     const QString prefix = s.alias.isEmpty() ? QString() : s.alias + u'.';
     const auto renamed = [&](const QString& word) {

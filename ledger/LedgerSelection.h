@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -272,6 +273,11 @@ struct LedgerSelection {
     // codes: no part.
     int oneOfKey = -1;
     QStringList oneOfCodes;
+    // The rows whose key columns hold exactly one of these sets of codes, each a code per key
+    // column (K0 to K14 by number, KeyAccount, KeyUnit) where an empty code leaves the column
+    // free: the rows of many account keys, the sets that name the same columns looked up in one
+    // list rather than a condition each. Empty: no part.
+    QList<std::array<QString, KeyColumns>> oneOfKeys;
 
     // The side of the rows (F): 1 debit, -1 credit, 0 either.
     int side = 0;

@@ -92,7 +92,8 @@ int CQoLog::WriteAll(CQodbs* db, int nType, int nTaskID, const QStringList& note
         fill(time, nType, nTaskID, note);
         rows << *this;
     }
-    return CQordsSql::InsertRecordsTogether(*this, db, 0, rows);
+    // A server parses a statement of thousands of bound values slowly; the bulk path streams them.
+    return CQordsSql::CopyRecordsIn(*this, db, 0, rows);
 }
 
 QString CQoLog::BuildWhere(const QString& datePrefix, int nType, int nTaskID, const QString& opr,

@@ -28,7 +28,8 @@ public:
     // there is nothing to write (a negative module or task), 0 when the connection is closed
     // or the row was refused or failed, otherwise the insert's result.
     int Write(CQodbs* db, int nType, int nTaskID, const QString& note);
-    // Write for each note, with one reading of the time, the rows inserted together.
+    // Write for each note, with one reading of the time, the rows written together through the
+    // engine's bulk path (all of them or none).
     int WriteAll(CQodbs* db, int nType, int nTaskID, const QStringList& notes);
     // Fills the row as Write does without inserting it; false when Write would insert
     // nothing (a negative module or task, or the connection closed).

@@ -485,6 +485,15 @@ void expectRows(const std::array<QStringList, 3>& found, const QString& prefix, 
         EXPECT_EQ(found[i].join(u' ').toStdString(), expected.join(u' ').toStdString()) << ways[i];
 }
 
+// A set of codes of the key columns for oneOfKeys, the columns it leaves out free.
+std::array<QString, LedgerSelection::KeyColumns> keyCodes(std::initializer_list<std::pair<int, const char*>> codes)
+{
+    std::array<QString, LedgerSelection::KeyColumns> key;
+    for (const auto& [column, code] : codes)
+        key[size_t(column)] = QString::fromUtf8(code);
+    return key;
+}
+
 } // namespace
 
 // The days of a date pattern and a list of exact codes in one key column, as the multi-column
@@ -523,6 +532,28 @@ TEST_P(LedgerSelectionTest, DatePatternsAndExactCodeListsFindTheSameRows)
          },
          {"2", "8"}},
         {"no codes, no part", [](S& s) { s.oneOfKey = 0; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"account keys naming different columns",
+         [](S& s) {
+             s.oneOfKeys = {keyCodes({{S::KeyAccount, "1001"}, {0, "D01"}}), keyCodes({{S::KeyAccount, "1002"}, {0, "D02"}}),
+                            keyCodes({{S::KeyAccount, "10_1"}})};
+         },
+         {"3", "7", "8"}},
+        {"account keys with their units, one of them twice",
+         [](S& s) {
+             s.oneOfKeys = {keyCodes({{S::KeyUnit, "0101"}, {S::KeyAccount, "1002"}}),
+                            keyCodes({{S::KeyUnit, "01"}, {S::KeyAccount, "1001"}, {0, "D01"}}),
+                            keyCodes({{S::KeyUnit, "0101"}, {S::KeyAccount, "1002"}})};
+         },
+         {"3", "8", "9"}},
+        {"an account key is no beginning", [](S& s) { s.oneOfKeys = {keyCodes({{S::KeyAccount, "100"}})}; }, {}},
+        {"a key that names no column takes every row", [](S& s) { s.oneOfKeys = {keyCodes({})}; },
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"the openings of account keys",
+         [](S& s) {
+             s.rows = S::Openings;
+             s.oneOfKeys = {keyCodes({{S::KeyAccount, "1001"}}), keyCodes({{S::KeyAccount, "2001"}})};
+         },
+         {"4", "8"}},
         {"the days of a month of the movements in March",
          [](S& s) {
              s.datePattern = "????03??";

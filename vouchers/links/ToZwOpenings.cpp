@@ -20,7 +20,8 @@
 
 // The two grouped sums of one account key: the business rows the key's links cover and the
 // openings the book holds for the key. The statements of a key read alone (business, book)
-// are the texts after "Select "; the kind's keys read theirs together (scan, bookBase).
+// are the texts after "Select "; the kind's keys read theirs together (scan, and the book's
+// openings of the key's unit).
 struct CToZwKind::LinkSums {
     CCwBill prototype;
     QList<int> groups;
@@ -31,9 +32,12 @@ struct CToZwKind::LinkSums {
     // statement compares them (a code is a case-sensitive prefix of the column).
     QString scan;
     int scanColumns = 0;
-    // The book's openings of the key: the conditions besides the account's, and the account's.
-    QString bookBase;
-    QString bookAccount;
+    // The scan's result columns that hold the elements' values, in the order of the elements
+    // with a column: an element that a group already reads takes the group's column.
+    QList<int> scanElements;
+    // The unit whose openings the key holds, with the rows without a unit where they count.
+    QString unit;
+    bool rowsWithoutUnit = false;
     // Each link's codes: the element's place among the scan's element columns and the code.
     QList<QList<QPair<int, QString>>> covers;
     QList<CCwBill> found;
@@ -45,6 +49,9 @@ namespace {
 // Keys one statement takes together: SQLite refuses conditions joined by "Or" about a
 // thousand deep and more than 500 selects joined by "Union All".
 constexpr int kKeysPerStatement = 100;
+// Keys one statement takes together as lists of values, which have no such depth: bounded
+// only to keep a statement's text small.
+constexpr int kKeysPerList = 500;
 // Amounts below it are none: the opening row is only removed.
 constexpr double kNoAmount = 1e-7;
 
@@ -98,18 +105,27 @@ void appendSums(CToZwKind::LinkSums& sums, QList<CCwBill>& rows)
 // then K0 to K14; an empty list compares nothing.
 using AccountCodes = std::array<QStringList, 1 + kQoAuxGroups>;
 
+AccountCodes columnCodesOf(const CCwBill& row)
+{
+    AccountCodes codes;
+    for (int c = 0; c <= kQoAuxGroups; ++c) {
+        const QString& list = row.GetStr(c == 0 ? int(CCwBill::ColAccount) : CCwBill::ColAux0 + c - 1);
+        if (!list.isEmpty())
+            codes[size_t(c)] = list.split(u';', Qt::SkipEmptyParts);
+    }
+    return codes;
+}
+
 AccountCodes accountCodesOf(const CCwBill& row)
 {
     // A composite account without auxiliary codes of its own is split into its codes first,
     // as the account's condition splits it.
-    CCwBill copy(row);
-    if (!copy.GetStr(CCwBill::ColAccount).isEmpty() && !copy.HasAuxiliaryCodes())
+    if (!row.GetStr(CCwBill::ColAccount).isEmpty() && !row.HasAuxiliaryCodes()) {
+        CCwBill copy(row);
         copy.SetAccountCodes(copy.GetStr(CCwBill::ColAccount));
-    AccountCodes codes;
-    codes[0] = copy.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts);
-    for (int i = 0; i < kQoAuxGroups; ++i)
-        codes[size_t(1 + i)] = copy.GetStr(CCwBill::ColAux0 + i).split(u';', Qt::SkipEmptyParts);
-    return codes;
+        return columnCodesOf(copy);
+    }
+    return columnCodesOf(row);
 }
 
 // Whether the account columns of result row r (KNO in column first, K0 to K14 after it) meet
@@ -181,6 +197,41 @@ LedgerSelection accountKeyRows(const CCwBill& row, const QString& unit)
     return rows;
 }
 
+// The account keys of the rows as sets of oneOfKeys, the rows accountKeyRows selects of each
+// without the unit: a set for each choice among the codes of the key's columns.
+void addAccountKeys(LedgerSelection& selection, const AccountCodes& codes)
+{
+    QList<std::array<QString, LedgerSelection::KeyColumns>> sets(1);
+    for (size_t c = 0; c < codes.size(); ++c) {
+        if (codes[c].isEmpty())
+            continue;
+        const size_t key = c == 0 ? size_t(LedgerSelection::KeyAccount) : c - 1;
+        QList<std::array<QString, LedgerSelection::KeyColumns>> grown;
+        for (const auto& set : std::as_const(sets)) {
+            for (const QString& code : codes[c]) {
+                grown << set;
+                grown.last()[key] = code;
+            }
+        }
+        sets = grown;
+    }
+    selection.oneOfKeys << sets;
+}
+
+// The opening rows the book holds for an account now: its openings, with the movements before
+// the start month where there is one.
+LedgerSelection heldRows(LedgerSelection rows, const QString& startMonth)
+{
+    rows.voucherClass = 0;
+    if (startMonth.isEmpty()) {
+        rows.rows = LedgerSelection::Openings;
+    } else {
+        rows.from = startMonth;
+        rows.broughtForward = true;
+    }
+    return rows;
+}
+
 // The account columns of the book, trimmed, as selected and grouped.
 QString bookAccountColumns()
 {
@@ -206,32 +257,36 @@ void addSum(CToZwKind::LinkSums& k, QList<CCwBill>& out, QHash<QString, int>& pl
     out << row;
 }
 
-// The book's opening sums of every key: the keys of one set of conditions a hundred a
-// statement, their accounts' conditions joined, each result row given to the keys it meets.
-bool readHeldSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
+// The book's opening sums of every key: the keys of one unit five hundred a statement, their
+// account keys looked up in lists, each result row given to the keys it meets.
+bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSums>& keys)
 {
-    QHash<QString, QList<int>> byBase;
-    QStringList bases;
+    QHash<QString, QList<int>> byUnit;
+    QStringList units;
     for (int i = 0; i < keys.size(); ++i) {
-        if (!byBase.contains(keys.at(i).bookBase))
-            bases << keys.at(i).bookBase;
-        byBase[keys.at(i).bookBase] << i;
+        const QString unit = keys.at(i).unit + (keys.at(i).rowsWithoutUnit ? u'\n' : u'\r');
+        if (!byUnit.contains(unit))
+            units << unit;
+        byUnit[unit] << i;
     }
     const QString columns = bookAccountColumns();
-    for (const QString& base : std::as_const(bases)) {
-        const QList<int>& places = byBase[base];
-        for (qsizetype from = 0; from < places.size(); from += kKeysPerStatement) {
-            const QList<int> part = places.mid(from, kKeysPerStatement);
-            QStringList accounts;
+    for (const QString& unit : std::as_const(units)) {
+        const QList<int>& places = byUnit[unit];
+        LedgerSelection inUnit;
+        inUnit.unit = keys.at(places.first()).unit;
+        inUnit.rowsWithoutUnit = keys.at(places.first()).rowsWithoutUnit;
+        for (qsizetype from = 0; from < places.size(); from += kKeysPerList) {
+            const QList<int> part = places.mid(from, kKeysPerList);
+            LedgerSelection held = heldRows(inUnit, startMonth);
             QList<AccountCodes> codes;
             for (int place : part) {
-                accounts << u'(' + keys.at(place).bookAccount + u')';
                 codes << accountCodesOf(keys.at(place).prototype);
+                addAccountKeys(held, codes.last());
             }
             std::vector<QStringList> cols(size_t(3 + kQoAuxGroups));
-            const int n = db->QueryColumns(QStringLiteral("Select sum(MY),rtrim(HDO),%1 From %2 Where %3 And (%4) Group By HDO,%1")
-                                               .arg(columns, CCwBill::GetBookTableName(false, 1, 0), base,
-                                                    accounts.join(QStringLiteral(" Or "))),
+            const int n = db->QueryColumns(QStringLiteral("Select sum(MY),rtrim(HDO),%1 From %2 Where %3 Group By HDO,%1")
+                                               .arg(columns, CCwBill::GetBookTableName(false, 1, 0),
+                                                    BuildLedgerWhere(held).Inline()),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
@@ -255,8 +310,9 @@ bool readHeldSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
 
 // The codes of one code table that are valid leaves for the unit, as CheckAccount finds them
 // (the code exists in the unit or publicly, with no sub-code in the unit and its sub-units): the
-// table's rows of a hundred codes and their sub-codes read in one statement, each row counted
-// for the codes that begin it (that equal it, where the table keeps no hierarchy); false when a
+// table's rows of five hundred codes and their sub-codes read in one statement (of a hundred
+// codes, where the table keeps no hierarchy and each code is a condition of its own), each row
+// counted for the codes that begin it (that equal it, without a hierarchy); false when a
 // statement fails.
 bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList& codes, QSet<QString>& leaves)
 {
@@ -266,8 +322,9 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
     const QString unitColumn = table.HasUnitColumn() ? table.GetFieldNameByKind(QoKindUnit) : QStringLiteral("''");
     const QString unitCondition = CQordsSql::GetUnitWhereLike(table, nTab, 0, &unit).trimmed();
     const bool hierarchical = table.IsHierarchical();
-    for (qsizetype from = 0; from < codes.size(); from += kKeysPerStatement) {
-        const QStringList part = codes.mid(from, kKeysPerStatement);
+    const qsizetype perStatement = hierarchical ? kKeysPerList : kKeysPerStatement;
+    for (qsizetype from = 0; from < codes.size(); from += perStatement) {
+        const QStringList part = codes.mid(from, perStatement);
         QHash<QString, int> placeOf;
         QStringList branches;
         // The codes of a hierarchy by their length: the rows that begin with one of them are
@@ -421,7 +478,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     }
 
     // Each row's month is the first month the book holds for its account key: the rows of one
-    // unit a hundred a statement, their accounts' conditions joined.
+    // unit five hundred a statement, their account keys looked up in lists.
     QHash<QString, QList<int>> byUnit;
     QStringList units;
     for (int i = 0; i < valid.size(); ++i) {
@@ -429,25 +486,26 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             units << valid.at(i).GetUnit();
         byUnit[valid.at(i).GetUnit()] << i;
     }
+    QList<AccountCodes> validCodes;
+    for (const CCwBill& row : std::as_const(valid))
+        validCodes << accountCodesOf(row);
     const QString columns = bookAccountColumns();
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
         LedgerSelection unitRows;
         unitRows.unit = unit;
         unitRows.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
-        const LedgerWhere unitCondition = BuildLedgerWhere(unitRows);
-        for (qsizetype from = 0; from < places.size(); from += kKeysPerStatement) {
-            const QList<int> part = places.mid(from, kKeysPerStatement);
-            QStringList keyConditions;
+        for (qsizetype from = 0; from < places.size(); from += kKeysPerList) {
+            const QList<int> part = places.mid(from, kKeysPerList);
+            LedgerSelection keyRows = unitRows;
             QList<AccountCodes> codes;
             for (int place : part) {
-                keyConditions << u'(' + BuildLedgerWhere(accountKeyRows(valid.at(place), QString())).Inline() + u')';
-                codes << accountCodesOf(valid.at(place));
+                codes << validCodes.at(place);
+                addAccountKeys(keyRows, codes.last());
             }
-            const QString where = unitCondition.IsEmpty() ? QString() : QStringLiteral(" And ") + unitCondition.Inline();
             std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
-            const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where (%3)%4 Group By %1")
-                                               .arg(columns, table, keyConditions.join(QStringLiteral(" Or ")), where),
+            const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where %3 Group By %1")
+                                               .arg(columns, table, BuildLedgerWhere(keyRows).Inline()),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
@@ -466,16 +524,21 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
                 valid[part.at(p)].GetStr(CCwBill::ColMonth) = first.at(p);
         }
     }
-    for (qsizetype from = 0; from < valid.size(); from += kKeysPerStatement) {
-        QStringList wheres;
-        for (qsizetype i = from; i < std::min(valid.size(), from + kKeysPerStatement); ++i) {
-            LedgerSelection openings = accountKeyRows(valid.at(i), valid.at(i).GetUnit());
+    // The rows' old openings, the rows of one unit five hundred a statement, once every month is
+    // read.
+    for (const QString& unit : std::as_const(units)) {
+        const QList<int>& places = byUnit[unit];
+        for (qsizetype from = 0; from < places.size(); from += kKeysPerList) {
+            LedgerSelection openings;
+            openings.unit = unit;
+            openings.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
             openings.rows = LedgerSelection::Openings;
             openings.related = filter;
-            wheres << u'(' + BuildLedgerWhere(openings).Inline() + u')';
+            for (int place : places.mid(from, kKeysPerList))
+                addAccountKeys(openings, validCodes.at(place));
+            if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, BuildLedgerWhere(openings).Inline())))
+                return false;
         }
-        if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, wheres.join(QStringLiteral(" Or ")))))
-            return false;
     }
 
     QList<CQords> inserts;
@@ -512,7 +575,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
 
 // The business sums of the keys that share one scan, the scan's rows given to each key whose
 // links cover them, summed by the unit and the key's groups.
-void takeCoveredRows(const std::vector<QStringList>& cols, int groupCount, QList<CToZwKind::LinkSums*>& keys)
+void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::LinkSums*>& keys)
 {
     // Each link's codes found by its first code: a row looks up the beginnings of its values.
     QHash<QPair<int, QString>, QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>>> byFirst;
@@ -525,11 +588,12 @@ void takeCoveredRows(const std::vector<QStringList>& cols, int groupCount, QList
                 byFirst[cover.first()].append({k, &cover});
         }
     }
-    const int elementCount = int(cols.size()) - 2 - groupCount;
+    const QList<int>& elements = keys.first()->scanElements;
+    const int elementCount = int(elements.size());
     const int rows = int(cols[0].size());
     QHash<CToZwKind::LinkSums*, QHash<QString, int>> placeOf;
     for (int r = 0; r < rows; ++r) {
-        const auto value = [&](int element) -> const QString& { return cols[size_t(2 + groupCount + element)].at(r); };
+        const auto value = [&](int element) -> const QString& { return cols[size_t(elements.at(element))].at(r); };
         QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates = everyRow;
         for (int e = 0; e < elementCount; ++e) {
             const QString& v = value(e);
@@ -550,7 +614,8 @@ void takeCoveredRows(const std::vector<QStringList>& cols, int groupCount, QList
                 continue;
             taken.insert(k);
             QStringList groupCodes;
-            for (int g = 0; g < groupCount; ++g)
+            // The key's own groups: keys whose scan reads the same columns may group by fewer.
+            for (int g = 0; g < k->groups.size(); ++g)
                 groupCodes << cols[size_t(2 + g)].at(r);
             addSum(*k, k->found, placeOf[k], cols[1].at(r), groupCodes, cols[0].at(r).toDouble());
         }
@@ -575,7 +640,7 @@ bool readCoveredSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
         std::vector<QStringList> cols(static_cast<size_t>(columns));
         if (db->QueryColumns(QStringLiteral("Select ") + scan, cols.data(), columns) < 0)
             return false;
-        takeCoveredRows(cols, int(sharing.first()->groups.size()), sharing);
+        takeCoveredRows(cols, sharing);
     }
     return true;
 }
@@ -599,7 +664,8 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
         known = accounts.insert(accountKey, found.first());
     }
     const CQoPrj account(*known);
-    if (!CheckDeclaredNames(db))
+    // The kind's keys are read after one check of the kind's names.
+    if (!kindLinks && !CheckDeclaredNames(db))
         return false;
 
     // The columns the sums are split by: the unit, and each auxiliary group of the account that
@@ -687,7 +753,7 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
             covering << (parts.isEmpty() ? QStringLiteral("1=1") : u'(' + parts.join(QStringLiteral(" And ")) + u')');
         sums.covers << cover;
     }
-    sums.prototype = link.MakeLedgerRow();
+    sums.prototype = ledger;
     sums.groups = groups;
     QString conditions;
     if (!rowFilter.isEmpty())
@@ -706,32 +772,29 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
         sums.business = select(amountExpression, businessGroups, businessTable) + covered + conditions
             + QStringLiteral(" Group By ") + businessGroups.join(u',');
     }
-    const QStringList scanGroups = businessGroups + elementColumns;
+    // An element column that is a group's already is read once.
+    QStringList scanGroups = businessGroups;
+    sums.scanElements.clear();
+    for (const QString& column : std::as_const(elementColumns)) {
+        qsizetype place = scanGroups.indexOf(column);
+        if (place < 0) {
+            place = scanGroups.size();
+            scanGroups << column;
+        }
+        sums.scanElements << 1 + int(place);
+    }
     sums.scan = select(amountExpression, scanGroups, businessTable) + QStringLiteral("1=1") + conditions
         + QStringLiteral(" Group By ") + scanGroups.join(u',');
     sums.scanColumns = 1 + int(scanGroups.size());
 
-    // The opening rows the book holds for the account now: its openings, with the movements
-    // before the start month where there is one, in the link's unit.
-    const auto heldRows = [&startMonth](LedgerSelection rows) {
-        rows.voucherClass = 0;
-        if (startMonth.isEmpty()) {
-            rows.rows = LedgerSelection::Openings;
-        } else {
-            rows.from = startMonth;
-            rows.broughtForward = true;
-        }
-        return BuildLedgerWhere(rows).Inline();
-    };
-    LedgerSelection inUnit;
-    inUnit.unit = unit;
-    inUnit.rowsWithoutUnit = !ledger.IsUnitStrict(0);
-    sums.bookBase = heldRows(inUnit);
-    sums.bookAccount = BuildLedgerWhere(accountKeyRows(ledger, QString())).Inline();
+    // The opening rows the book holds for the account now, in the link's unit.
+    sums.unit = unit;
+    sums.rowsWithoutUnit = !ledger.IsUnitStrict(0);
     sums.book.clear();
     if (alone)
         sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
-            + heldRows(accountKeyRows(ledger, unit)) + QStringLiteral(" Group By ") + bookGroups.join(u',');
+            + BuildLedgerWhere(heldRows(accountKeyRows(ledger, unit), startMonth)).Inline() + QStringLiteral(" Group By ")
+            + bookGroups.join(u',');
     return true;
 }
 
@@ -771,6 +834,8 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         return key;
     };
     QHash<int, QHash<QString, QList<CQords>>> linksOf;
+    if (!links.isEmpty() && !CheckDeclaredNames(db))
+        return -1;
     QSet<QString> seen;
     QHash<QString, CQords> accounts;
     QList<LinkSums> keys;
@@ -798,7 +863,7 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         if (!work.prepareLinkSums(db, startMonth, &sameAccount, accounts, keys.last()))
             return -1;
     }
-    if (!readCoveredSums(db, keys) || !readHeldSums(db, keys))
+    if (!readCoveredSums(db, keys) || !readHeldSums(db, startMonth, keys))
         return -1;
     for (LinkSums& sums : keys)
         appendSums(sums, rows);
