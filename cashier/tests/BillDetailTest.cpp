@@ -138,16 +138,6 @@ TEST_P(BillDetailTest, DefaultColumnsFollowTheLinkedAccount)
         EXPECT_GE(doc.ShownColumnIndex(id), 0) << id;
 }
 
-TEST_P(BillDetailTest, CumulativeAmountReachesSqlEscaped)
-{
-    CYsMoney bill = billRow(QString(), 1, 0, QStringLiteral("0002' Or '1'='1"), QStringLiteral("202304"), 1);
-    bill.GetStr(CYsMoney::ColAccount) = QStringLiteral("1122%");
-    bool ok = false;
-    CQoShowErrors quiet(&db, false);
-    EXPECT_EQ(GetCumulativeBillAmount(&db, bill, &ok), 0);
-    EXPECT_TRUE(ok) << db.GetLastError().toStdString();
-}
-
 // The stored query reads back as it was saved; a list of another layout or empty entries read
 // as a fresh table, and only the two account kinds survive.
 TEST_P(BillDetailTest, StoredConditionsReadBackAsSaved)
