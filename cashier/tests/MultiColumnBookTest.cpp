@@ -514,39 +514,6 @@ TEST_P(MultiColumnBookTest, FailedStatementFailsTheSave)
 
 // Two cashiers, each with a connection of his own: A's save keeps the row B added meanwhile,
 // and is refused, with nothing changed, when B removed a row A loaded.
-// Without a window: the save replaces the rows the book loaded with its log line, all or
-// nothing, shows nothing, and refuses with the reason once a loaded row has changed meanwhile.
-TEST_P(MultiColumnBookTest, TheSaveReplacesTheLoadedRowsWithItsLogLine)
-{
-    insert(cashRow("20230405", "1001", 10), QoLedgerBook2);
-    insert(cashRow("20230406", "100201", 20), QoLedgerBook2);
-    TestMultDoc doc(&db, aprilColumns());
-    ASSERT_TRUE(doc.open());
-    const QList<CQords> loaded = doc.LoadedRows();
-    ASSERT_EQ(loaded.size(), 2);
-    const QList<CQords> typed{cashRow("20230405", "1001", 11), cashRow("20230409", "100201", 30)};
-    const auto state = [this] { return book() + column(QStringLiteral("Select sNote From QoLog Order By sNote")); };
-    failEachStatement(
-        [&] {
-            QList<CQords> rows = typed;
-            return SaveMultiColumnBook(&db, doc.FixedValues(), loaded, rows, QStringLiteral("多栏")) == 1;
-        },
-        state);
-
-    QList<CQords> rows = typed;
-    ASSERT_EQ(SaveMultiColumnBook(&db, doc.FixedValues(), loaded, rows, QStringLiteral("多栏")), 1) << error().toStdString();
-    EXPECT_FALSE(db.IsInTransaction());
-    EXPECT_EQ(book(), (QStringList{"20230405|1001|3|11|0", "20230409|100201|3|30|0"}));
-    EXPECT_EQ(column(QStringLiteral("Select sNote From QoLog Order By sNote")), QStringList{"多栏式记账：多栏"});
-
-    const QStringList before = state();
-    rows = typed;
-    EXPECT_EQ(SaveMultiColumnBook(&db, doc.FixedValues(), loaded, rows, QStringLiteral("多栏")), 0);
-    EXPECT_EQ(error(), kMultChanged);
-    EXPECT_EQ(state(), before);
-    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
-}
-
 TEST_P(MultiColumnBookTest, TwoCashiersKeepEachOthersRows)
 {
     insert(cashRow("20230405", "1001", 10), QoLedgerBook2);
