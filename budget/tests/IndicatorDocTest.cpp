@@ -158,12 +158,7 @@ protected:
         IndicatorDocTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        group(8, QStringLiteral("支出功能"), 5);
-        groupSubject(8, QStringLiteral("201"), QString(), QStringLiteral("教育"));
-        groupSubject(8, QStringLiteral("202"), QString(), QStringLiteral("卫生"));
-        item(QStringLiteral("22"), QString(), QStringLiteral("I"));
-        item(QStringLiteral("32"), QString(), QStringLiteral("I"));
-        ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("财预"), QString())) << error().toStdString();
+        expenditureItems();
     }
     std::unique_ptr<CYsZbDoc> document(const QString& kind, const QString& number, const QStringList& amounts)
     {
