@@ -1,6 +1,7 @@
 #include "cashier/CwXmDeshDoc.h"
 
 #include "accounts/CQoPrj.h"
+#include "cashier/AccountComparison.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
@@ -49,21 +50,6 @@ const QoConditionField<CC> kComparisonFields[] = {
     {CCwXmDeshDoc::CondDifferencesOnly, &CC::differencesOnly},
     {CCwXmDeshDoc::CondAccount, &CC::account},
 };
-
-// An amount as the statement shows it: its magnitude to the cent, no separators, "" for zero.
-QString magnitudeText(double value)
-{
-    return DoubleToText(RoundDecimal(2, std::fabs(value)));
-}
-
-QString directionText(double value)
-{
-    if (value > 0.000001)
-        return QStringLiteral("借");
-    if (value < -0.000001)
-        return QStringLiteral("贷");
-    return QStringLiteral("平");
-}
 
 QString lookupAccountName(CQodbs* db, int type, const QString& unit, const QString& code, int* direction = nullptr)
 {
@@ -159,9 +145,8 @@ void CCwXmDeshDoc::QueryRows()
     };
     if (number < 0 || cells[0][2] < 0 || cells[0][3] < 0 || cells[1][2] < 0 || cells[1][3] < 0)
         return;
-    QList<CQords> lines[2];
-    if (LoadAccountDetailLines(m_db, QoLedgerBook1, period, m_unitCode, account, lines[0]) < 0
-        || LoadAccountDetailLines(m_db, QoLedgerBook2, period, m_unitCode, account, lines[1]) < 0) {
+    QList<QoComparisonRow> comparison;
+    if (!BuildAccountComparison(m_db, period, m_unitCode, account, differencesOnly != 0, comparison)) {
         m_db->ShowLastError();
         return;
     }
@@ -169,107 +154,20 @@ void CCwXmDeshDoc::QueryRows()
         if (column >= 0 && column < row.size())
             row[column] = text;
     };
-    const int hiddenDate = m_shownCount + HidDate;
-    const int hiddenAccount = m_shownCount + HidAccount;
-    const auto cerOf = [&](int book, int i) { return lines[book].at(i).GetStr(CCwBill::ColNumber).trimmed(); };
-
-    int cursor[2] = {0, 0};
-    const auto has = [&](int book) { return cursor[book] < lines[book].size(); };
-    while (has(0) || has(1)) {
-        QString cer;
-        if (has(0) && has(1))
-            cer = qMin(cerOf(0, cursor[0]), cerOf(1, cursor[1]));
-        else
-            cer = has(0) ? cerOf(0, cursor[0]) : cerOf(1, cursor[1]);
-        QStringList header;
-        QString flags;
-        NewBlankRow(header, flags);
-        put(header, number, cer);
-        int count[2] = {0, 0};
-        double net[2] = {0, 0};
-        QList<QStringList> details;
-        while ((has(0) && cerOf(0, cursor[0]) == cer) || (has(1) && cerOf(1, cursor[1]) == cer)) {
-            QStringList detail;
-            NewBlankRow(detail, flags);
-            for (int book = 0; book < 2; ++book) {
-                if (!has(book) || cerOf(book, cursor[book]) != cer)
-                    continue;
-                const CQords& line = lines[book].at(cursor[book]);
-                const int f = int(line.GetLong(CCwBill::ColDirection));
-                const double amount = line.GetDouble(CCwBill::ColAmount);
-                if (book == 1) {
-                    const QString date = line.GetStr(CCwBill::ColDate).trimmed();
-                    const QString code = line.GetStr(CCwBill::ColAccount).trimmed();
-                    for (QStringList* row : {&header, &detail}) {
-                        put(*row, hiddenDate, date);
-                        put(*row, hiddenAccount, code);
-                        put(*row, cells[1][0], date.mid(6));
-                    }
-                }
-                const QString summary = line.GetStr(CCwBill::ColSummary);
-                put(header, cells[book][1], summary);
-                put(detail, cells[book][1], summary);
-                net[book] = RoundDecimal(2, net[book] + f * amount);
-                put(header, cells[book][2], directionText(net[book]));
-                put(header, cells[book][3], magnitudeText(net[book]));
-                put(detail, cells[book][2], f >= 1 ? QStringLiteral("借") : (f <= -1 ? QStringLiteral("贷") : QStringLiteral("平")));
-                put(detail, cells[book][3], magnitudeText(amount));
-                ++cursor[book];
-                ++count[book];
-            }
-            details << detail;
-        }
-        for (int book = 0; book < 2; ++book)
-            if (count[book] > 1)
-                put(header, cells[book][1], QStringLiteral("共%1条记录").arg(count[book]));
-        if (count[1] > 1) {
-            put(header, cells[1][0], QString());
-            put(header, hiddenDate, QString());
-            put(header, hiddenAccount, QString());
-        }
-        if (count[0] <= 1 && count[1] <= 1) {
-            // The header shows both lines already.
-            details.clear();
-        } else {
-            for (int book = 0; book < 2; ++book)
-                if (count[book] == 1)
-                    for (int column : cells[book])
-                        put(details[0], column, QString());
-        }
-        m_rows << header;
-        m_rows << details;
-    }
-
-    if (differencesOnly) {
-        const auto same = [&](const QStringList& row) {
-            return row.value(cells[0][2]) == row.value(cells[1][2]) && row.value(cells[0][3]) == row.value(cells[1][3]);
-        };
-        QList<QStringList> kept;
-        bool dropping = false;
-        for (const QStringList& row : std::as_const(m_rows)) {
-            if (!row.value(number).isEmpty())
-                dropping = same(row);
-            if (!dropping)
-                kept << row;
-        }
-        m_rows = kept;
-    }
-
-    for (int side = 0; side < 2; ++side) {
+    for (const QoComparisonRow& line : std::as_const(comparison)) {
         QStringList row;
         QString flags;
         NewBlankRow(row, flags);
-        const QString caption = QStringLiteral("  期%1余额").arg(side ? QStringLiteral("末") : QStringLiteral("初"));
+        put(row, number, line.number);
+        put(row, cells[1][0], line.day);
+        put(row, m_shownCount + HidDate, line.cashierDate);
+        put(row, m_shownCount + HidAccount, line.cashierAccount);
         for (int book = 0; book < 2; ++book) {
-            put(row, cells[book][1], caption);
-            const double balance = QueryAccountBalance(m_db, book + 1, side == 1, period, QoLedgerBook1, m_unitCode, account);
-            put(row, cells[book][2], directionText(balance));
-            put(row, cells[book][3], magnitudeText(balance));
+            put(row, cells[book][1], line.side[book].text);
+            put(row, cells[book][2], line.side[book].direction);
+            put(row, cells[book][3], line.side[book].amount);
         }
-        if (side == 0)
-            m_rows.prepend(row);
-        else
-            m_rows << row;
+        m_rows << row;
     }
     for (int i = 0; i < m_rows.size(); ++i)
         m_rowFlags << QString(m_shownCount, u'0');
@@ -419,7 +317,7 @@ CCwXmDeshList::CCwXmDeshList(QWidget* parent) : CQoListCtrl(parent)
 
 QString CCwXmDeshList::AgreementMark(double ledger, double cashier)
 {
-    return std::fabs(ledger - cashier) < 0.001 ? QStringLiteral("√") : QStringLiteral("×");
+    return ComparisonAgreementMark(ledger, cashier);
 }
 
 void CCwXmDeshList::SetupColumns()

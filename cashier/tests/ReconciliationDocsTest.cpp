@@ -1,4 +1,5 @@
 #include "CashierFixture.h"
+#include "ReconciliationRows.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
@@ -19,36 +20,10 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-// Bank account 101 of the cashier book (10101 below it) linked to the accounting account 1002,
-// and the loaders of the two reconciliation documents.
-class ReconciliationDocsTest : public CashierTest {
+// The reconciliation rows (ReconciliationRows.h) on the product's data file, and the loaders of
+// the two reconciliation documents.
+class ReconciliationDocsTest : public ReconciliationRowsOf<CashierTest> {
 protected:
-    void SetUp() override
-    {
-        CashierTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        cashierAccount(QStringLiteral("101"), QStringLiteral("1002"));
-        cashierAccount(QStringLiteral("10101"), QString(), QStringLiteral("101"));
-    }
-    void cashierAccount(const QString& code, const QString& linked, const QString& parent = QString())
-    {
-        CQoPrj a(code, parent, QStringLiteral("银行") + code, 1, 0, QString(), QString());
-        a.GetStr(CQoPrj::ColTel) = linked;
-        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
-    }
-    // A movement row of a book; the cashier book's rows carry their reconciliation mark.
-    void bookRow(int book, const QString& date, const QString& number, const QString& account, int f, double amount,
-                 const QString& summary, const QString& mark = QStringLiteral("3"), const QString& ye = QStringLiteral("1"))
-    {
-        CCwBill r = line(QString(), date.left(6), number, account, f, amount, 0, ye);
-        r.GetStr(CCwBill::ColDate) = date;
-        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-        r.GetStr(CCwBill::ColReconcile) = mark;
-        r.GetStr(CCwBill::ColSummary) = summary;
-        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
-        insert(r, book);
-    }
     template <class Doc>
     void load(Doc& doc, int key, const QStringList& conditions)
     {
