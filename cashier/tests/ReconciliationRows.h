@@ -37,4 +37,38 @@ protected:
         r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
         this->insert(r, book);
     }
+
+    // Voucher by voucher in April 2023 after both books' openings of 500: J0001 agrees (one line
+    // each side), J0002 has two cashier lines against one accounting line of another amount,
+    // J0003 is booked in the cashier book only; a row of May and one of an unlinked account.
+    void aprilVouchers()
+    {
+        bookRow(1, QStringLiteral("20230101"), QStringLiteral("J0000"), QStringLiteral("100201"), 1, 500, QStringLiteral("期初"),
+                QStringLiteral("3"), QStringLiteral("0"));
+        bookRow(2, QStringLiteral("20230101"), QString(), QStringLiteral("10101"), 1, 500, QStringLiteral("期初"),
+                QStringLiteral("3"), QStringLiteral("0"));
+        bookRow(1, QStringLiteral("20230405"), QStringLiteral("J0001"), QStringLiteral("100201"), 1, 100, QStringLiteral("收款"));
+        bookRow(2, QStringLiteral("20230405"), QStringLiteral("J0001"), QStringLiteral("10101"), 1, 100, QStringLiteral("收款"));
+        bookRow(1, QStringLiteral("20230406"), QStringLiteral("J0002"), QStringLiteral("1002"), -1, 30, QStringLiteral("付款"));
+        bookRow(2, QStringLiteral("20230406"), QStringLiteral("J0002"), QStringLiteral("10101"), -1, 20, QStringLiteral("付一"));
+        bookRow(2, QStringLiteral("20230407"), QStringLiteral("J0002"), QStringLiteral("10101"), -1, 15, QStringLiteral("付二"));
+        bookRow(2, QStringLiteral("20230408"), QStringLiteral("J0003"), QStringLiteral("10101"), 1, 7, QStringLiteral("利息"));
+        // Another month and an unlinked account stay out.
+        bookRow(2, QStringLiteral("20230508"), QStringLiteral("J0001"), QStringLiteral("10101"), 1, 9, QStringLiteral("五月"));
+        bookRow(1, QStringLiteral("20230405"), QStringLiteral("J0001"), QStringLiteral("1001"), 1, 9, QStringLiteral("现金"));
+    }
+    // "number|ledger text|direction|amount|day|cashier text|direction|amount" of the comparison
+    // of 1002 in April over aprilVouchers.
+    static QStringList aprilComparison()
+    {
+        return {
+            "|  期初余额|借|500||  期初余额|借|500",
+            "J0001|收款|借|100|05|收款|借|100",
+            "J0002|付款|贷|30||共2条记录|贷|35",
+            "||||06|付一|贷|20",
+            "||||07|付二|贷|15",
+            "J0003||||08|利息|借|7",
+            "|  期末余额|借|570||  期末余额|借|572",
+        };
+    }
 };
