@@ -1,5 +1,9 @@
 #include "cashier/AccountComparison.h"
 
+#include "accounts/CQoPrj.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
 #include "ledger/PeriodChecks.h"
@@ -136,6 +140,44 @@ bool BuildAccountComparison(CQodbs* db, const QString& period, const QString& un
             rows << row;
     }
     out = rows;
+    return true;
+}
+
+bool ListLinkedAccountBalances(CQodbs* db, const QString& unit, const QString& period,
+                               QList<QoLinkedAccountBalances>& out)
+{
+    out.clear();
+    CQoPrj cashier;
+    const QString table = cashier.GetTableName(QoAccountCashier);
+    const QString unitCondition = CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
+    QStringList links;
+    if (db->QueryColumns(QStringLiteral("Select TEL From %1 Where TEL<>''%2 Group By TEL Order By TEL").arg(table, unitCondition),
+                         &links, 1)
+        < 0)
+        return false;
+    for (const QString& link : std::as_const(links)) {
+        QoLinkedAccountBalances entry;
+        entry.ledgerAccount = link.trimmed();
+        QStringList codes;
+        if (db->QueryColumns(QStringLiteral("Select KNO From %1 Where TEL=%2%3 Order By KNO")
+                                 .arg(table, QuoteText(entry.ledgerAccount), unitCondition),
+                             &codes, 1)
+            < 0)
+            return false;
+        for (const QString& code : std::as_const(codes)) {
+            entry.cashierAccounts << code.trimmed();
+            for (int side = 0; side < 2; ++side) {
+                const double b =
+                    QueryAccountBalance(db, QoLedgerBook2, side == 1, period, QoLedgerBook2, unit, code.trimmed());
+                entry.cashier << b;
+                entry.cashierSum[side] += b;
+            }
+        }
+        for (int side = 0; side < 2; ++side)
+            entry.ledger[side] =
+                QueryAccountBalance(db, QoLedgerBook1, side == 1, period, QoLedgerBook1, unit, entry.ledgerAccount);
+        out << entry;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CQodbs;
 
@@ -35,6 +36,23 @@ struct QoComparisonRow {
 // sides agree is left out. False when the lines cannot be read, the reason in the connection.
 bool BuildAccountComparison(CQodbs* db, const QString& period, const QString& unit, const QString& account,
                             bool differencesOnly, QList<QoComparisonRow>& out);
+
+// An accounting account with the cashier accounts linked to it (their TEL), each with its
+// opening and closing balance of the month ([0] opening, [1] closing).
+struct QoLinkedAccountBalances {
+    QString ledgerAccount;
+    double ledger[2] = {0, 0};
+    QStringList cashierAccounts;
+    // Two per cashier account, in their order: its opening and closing balance.
+    QList<double> cashier;
+    double cashierSum[2] = {0, 0};
+};
+
+// Every accounting account that cashier accounts of the unit link to, in code order, with the
+// balances of the month. False when a list cannot be read (the reason in the connection); out
+// then holds the accounts read before.
+bool ListLinkedAccountBalances(CQodbs* db, const QString& unit, const QString& period,
+                               QList<QoLinkedAccountBalances>& out);
 
 // "√" when the accounting balance and the cashier balances' sum agree within 0.001, else "×".
 QString ComparisonAgreementMark(double ledger, double cashier);

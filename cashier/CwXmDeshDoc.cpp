@@ -11,15 +11,11 @@
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
-#include "ledger/PeriodChecks.h"
-#include "ledger/ReconciliationSums.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoDataType.h"
 #include "views/ViewDialogs.h"
@@ -33,7 +29,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include <cmath>
 
 namespace {
 
@@ -333,47 +328,26 @@ void CCwXmDeshList::FillItems()
     CQodbs* db = Db();
     if (!db)
         return;
-    CQoPrj cashier;
-    const QString table = cashier.GetTableName(QoAccountCashier);
-    const QString unitCondition = CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
-    QStringList links;
-    if (db->QueryColumns(QStringLiteral("Select TEL From %1 Where TEL<>''%2 Group By TEL Order By TEL").arg(table, unitCondition),
-                         &links, 1)
-        < 0)
-        return;
+    // The accounts read before a failure are listed all the same.
+    QList<QoLinkedAccountBalances> accounts;
+    ListLinkedAccountBalances(db, unit, period, accounts);
     const auto balanceText = [](double balance, int direction) {
         return FormatNumberPrefixed(0, 2, 2, false, QString(), balance * (direction ? direction : 1)).trimmed();
     };
-    for (const QString& link : std::as_const(links)) {
-        const QString t = link.trimmed();
-        QStringList codes;
-        if (db->QueryColumns(QStringLiteral("Select KNO From %1 Where TEL=%2%3 Order By KNO").arg(table, QuoteText(t), unitCondition),
-                             &codes, 1)
-            < 0)
-            return;
-        double sums[2] = {0, 0};
-        QList<double> balances;
-        for (const QString& code : std::as_const(codes)) {
-            for (int side = 0; side < 2; ++side) {
-                const double b = QueryAccountBalance(db, QoLedgerBook2, side == 1, period, QoLedgerBook2, unit, code.trimmed());
-                balances << b;
-                sums[side] += b;
-            }
-        }
+    for (const QoLinkedAccountBalances& linked : std::as_const(accounts)) {
+        const QString& t = linked.ledgerAccount;
         int direction = 1;
         const QString name = lookupAccountName(db, QoAccountLedger, unit, t, &direction);
         QStringList texts{QStringLiteral("%1 %2").arg(t, name)};
-        for (int side = 0; side < 2; ++side) {
-            const double a = QueryAccountBalance(db, QoLedgerBook1, side == 1, period, QoLedgerBook1, unit, t);
-            texts << balanceText(a, direction) + AgreementMark(a, sums[side]);
-        }
+        for (int side = 0; side < 2; ++side)
+            texts << balanceText(linked.ledger[side], direction) + AgreementMark(linked.ledger[side], linked.cashierSum[side]);
         AddRow(texts, 0);
-        for (int i = 0; i < codes.size(); ++i) {
-            const QString code = codes.at(i).trimmed();
+        for (int i = 0; i < linked.cashierAccounts.size(); ++i) {
+            const QString& code = linked.cashierAccounts.at(i);
             int f = 1;
             const QString cashierName = lookupAccountName(db, QoAccountCashier, unit, code, &f);
-            AddRow({QStringLiteral("  %1 %2").arg(code, cashierName), balanceText(balances.at(2 * i), f),
-                    balanceText(balances.at(2 * i + 1), f)},
+            AddRow({QStringLiteral("  %1 %2").arg(code, cashierName), balanceText(linked.cashier.at(2 * i), f),
+                    balanceText(linked.cashier.at(2 * i + 1), f)},
                    1);
         }
     }
