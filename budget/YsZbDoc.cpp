@@ -2,7 +2,7 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "budget/IndicatorBalances.h"
-#include "budget/IndicatorHeaderChecks.h"
+#include "budget/IndicatorDocSave.h"
 #include "budget/YsZbDlg.h"
 #include "budget/YsZbFrm.h"
 #include "codetables/PeriodChecks.h"
@@ -10,9 +10,11 @@
 #include "documents/FormHeadNote.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/util/NumberText.h"
 #include "shell/ModuleIds.h"
 #include "views/ForthView.h"
@@ -42,10 +44,7 @@ CYsZbDoc::CYsZbDoc() = default;
 
 int CYsZbDoc::GroupKind(int group) const
 {
-    if (group < 0 || group >= groups.size())
-        return 0;
-    const QString lb = groups.at(group).GetStr(CQoPrj::ColAttributes);
-    return lb.size() > 1 && lb.at(1).isDigit() ? lb.at(1).digitValue() : 0;
+    return IndicatorGroupKind(groups, group);
 }
 
 void CYsZbDoc::InitDefaults()
@@ -466,92 +465,59 @@ int CYsZbDoc::OpenAdjacent(int direction)
     return 1;
 }
 
-int CYsZbDoc::refuse(const QString& message)
+QoIndicatorSave CYsZbDoc::saveRequest()
 {
-    m_db->SetErrorText(message);
-    m_db->ShowLastError();
-    return 0;
+    QoIndicatorSave save;
+    save.header = header;
+    save.stored = IsStored();
+    save.saved = savedHeader;
+    save.item = item;
+    save.sourceItem = sourceItem;
+    save.modeText = modeText;
+    save.groups = groups;
+    QoIndicatorBody& body = save.body;
+    body.amount = ShownColumnIndex(20);
+    body.account[0] = ShownColumnIndex(4);
+    body.account[1] = ShownColumnIndex(6);
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        body.aux[g][0] = ShownColumnIndex(40 + g);
+        body.aux[g][1] = ShownColumnIndex(60 + g);
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!IsRowBlank(r)) {
+            body.cells << m_rows.at(r);
+            m_bodyRows << r;
+        }
+    }
+    return save;
 }
 
-int CYsZbDoc::takeCode(CYsZb& row, int group, const QString& code, bool source)
+void CYsZbDoc::takeBack(const QoIndicatorSave& save, int& row)
 {
-    CQoPrj subject;
-    const int checked = subject.CheckCode(m_db, QoAccountSubjects + group, header.GetUnit(), code);
-    if (checked < 0)
-        return 0;
-    if (checked != 1) {
-        m_db->ShowLastError();
-        return 0;
-    }
-    row.GetStr((source ? int(CYsZb::ColSourceAux0) : int(CCwBill::ColAux0)) + group) = code;
-    return 1;
+    header = save.header;
+    groups = save.groups;
+    item = save.item;
+    sourceItem = save.sourceItem;
+    sourceDocument = save.sourceDocument;
+    for (int i = 0; i < save.body.cells.size() && i < m_bodyRows.size(); ++i)
+        m_rows[m_bodyRows.at(i)] = save.body.cells.at(i);
+    row = save.faultRow >= 0 && save.faultRow < m_bodyRows.size() ? m_bodyRows.at(save.faultRow) : -1;
+    m_bodyRows.clear();
 }
 
 int CYsZbDoc::BuildRows(QList<CQords>& out, int& column, int& row)
 {
-    out.clear();
-    const int amount = ShownColumnIndex(20);
-    const int account[2] = {ShownColumnIndex(4), ShownColumnIndex(6)};
-    const bool revenue = item.GetCode().startsWith(u'1');
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (IsRowBlank(r))
-            continue;
-        row = r;
-        QStringList& cells = m_rows[r];
-        CYsZb built(header);
-        const auto fillPair = [&cells](int a, int b) {
-            if (a < 0 || b < 0)
-                return;
-            if (cells[a].trimmed().isEmpty())
-                cells[a] = cells[b];
-            if (cells[b].trimmed().isEmpty())
-                cells[b] = cells[a];
-        };
-        fillPair(account[0], account[1]);
-        int accountGroup[2] = {-1, -1};
-        for (int side = 0; side < 2; ++side) {
-            if (account[side] < 0)
-                continue;
-            column = account[side];
-            const QString text = cells[column].trimmed();
-            if (text.isEmpty() || text.at(0) < u'A' || text.at(0) > u'Z')
-                return refuse(QStringLiteral("没有指定科目所属的科目组"));
-            const int g = text.at(0).unicode() - u'A';
-            if (g >= kQoAuxGroups || GroupKind(g) != (revenue ? 4 : 5))
-                return refuse(QStringLiteral("科目所属的科目组不正确"));
-            if (!takeCode(built, g, text.mid(1), side == 1))
-                return 0;
-            accountGroup[side] = g;
-        }
-        if (account[0] >= 0 && account[1] >= 0 && accountGroup[0] != accountGroup[1])
-            return refuse(QStringLiteral("科目、源科目不是同一组科目"));
-        for (int g = 0; g < kQoAuxGroups; ++g) {
-            const int pair[2] = {ShownColumnIndex(40 + g), ShownColumnIndex(60 + g)};
-            fillPair(pair[0], pair[1]);
-            for (int side = 0; side < 2; ++side) {
-                if (pair[side] < 0)
-                    continue;
-                column = pair[side];
-                if (!takeCode(built, g, cells[column].trimmed(), side == 1))
-                    return 0;
-            }
-        }
-        for (int g = 0; g < kQoAuxGroups; ++g) {
-            QString& from = built.GetStr(CYsZb::ColSourceAux0 + g);
-            if (from.isEmpty())
-                from = built.GetStr(CCwBill::ColAux0 + g);
-        }
-        if (amount >= 0) {
-            const QString text = cells[amount].trimmed();
-            built.GetDouble(CCwBill::ColAmount) = RoundDecimal(2, IsNumberText(text, -1, -1) ? text.toDouble() : 0);
-        }
-        if (qAbs(built.GetDouble(CCwBill::ColAmount)) < 0.001) {
-            column = amount;
-            return refuse(QStringLiteral("金额为零"));
-        }
-        out << built;
+    QoIndicatorSave save = saveRequest();
+    int built = 0;
+    {
+        CQoShowErrors quiet(m_db, false);
+        built = BuildIndicatorRows(m_db, save, out);
     }
-    return 1;
+    takeBack(save, row);
+    column = save.faultColumn;
+    if (!built)
+        m_db->ShowLastError();
+    return built;
 }
 
 CYsZbFormView* CYsZbDoc::formView() const
@@ -563,107 +529,28 @@ int CYsZbDoc::SaveData(int)
 {
     if (CYsZbFormView* form = formView(); form && !form->ReadForm())
         return 0;
-    if (header.GetStr(CCwBill::ColSummary).trimmed().isEmpty())
-        return refuse(QStringLiteral("摘要不能为空"));
-    {
-        QString date = header.GetStr(CCwBill::ColDate);
-        QString message;
-        if (ValidateDateText(date, &message) != 0)
-            return refuse(message);
-    }
-    for (const QString& month : {IsStored() ? savedHeader.GetStr(CCwBill::ColMonth) : QString(),
-                                 header.GetStr(CCwBill::ColMonth)}) {
-        QString error;
-        if (!month.isEmpty() && !CheckPeriodOpen(month, &error))
-            return refuse(error);
-    }
-    QString message;
-    if (!NormalizeIndicatorNumber(header.GetStr(CCwBill::ColDocument), message))
-        return refuse(message);
-    int field = 0;
-    const int formal = CheckIndicatorFormalNumber(m_db, header, IsStored() ? &savedHeader : nullptr, field);
-    if (formal == 0)
-        m_db->ShowLastError();
-    if (formal != 1)
-        return 0;
-    if (LoadAuxiliaryGroupList(m_db, QoAccountProject, groups, 2) < 0)
-        return 0;
-    QString modes;
-    if (!CheckIndicatorItem(m_db, item, header.GetUnit(), header.GetStr(CCwBill::ColAccount), sourceItem, groups,
-                            modes)) {
-        m_db->ShowLastError();
-        return 0;
-    }
-    if (!modes.isEmpty()) {
-        CQoPrj before;
-        CQoPrj now;
-        before.GetStr(CQoPrj::ColAuxModes) = modeText;
-        now.GetStr(CQoPrj::ColAuxModes) = modes;
-        if (!before.SameAuxiliaryModes(now))
-            return refuse(QStringLiteral("当前指标项目和其源指标项目的辅助核算模式发生了变化"));
-    }
-    sourceDocument = CYsZb();
-    const QString kind = item.GetCode().left(2);
-    const QString source = header.GetStr(CYsZb::ColSourceDocument).trimmed();
-    if (kind == QStringLiteral("33")) {
-        if (source.isEmpty())
-            return refuse(QStringLiteral("没有指定上级指标来源"));
-        const int found =
-            sourceDocument.LoadDocumentSummary(m_db, header.GetUnit(), header.GetStr(CCwBill::ColMonth), source);
-        if (found == 0)
-            return refuse(QStringLiteral("指定的上级指标来源不存在"));
-        if (found < 0)
+    QoIndicatorSave save;
+    CQoQuestion question;
+    const int saved = AskAndRetry(question, [&] {
+        save = saveRequest();
+        const int result = SaveIndicatorDocument(m_db, save, &question);
+        int row = -1;
+        takeBack(save, row);
+        save.faultRow = row;
+        return result;
+    });
+    if (!saved) {
+        // An overrun the operator declined is no fault to show.
+        if (!question.GetText().isEmpty() && !question.IsGranted(1))
             return 0;
-    }
-    QList<CQords> built;
-    int column = 0;
-    int row = 0;
-    if (!BuildRows(built, column, row)) {
+        m_db->ShowLastError();
         // The cursor goes to the faulty cell.
-        if (auto* grid = qobject_cast<CQoFormView*>(FindView("CYsZbView")))
-            grid->SetCurrentCell(row, column, 0, QStringLiteral("TEXT"));
+        auto* grid = qobject_cast<CQoFormView*>(FindView("CYsZbView"));
+        if (grid && save.faultRow >= 0)
+            grid->SetCurrentCell(save.faultRow, save.faultColumn, 0, QStringLiteral("TEXT"));
         return 0;
     }
-    const QString stored = IsStored() ? savedHeader.GetStr(CCwBill::ColDocument) : QString();
-    int balance = 1;
-    if (kind == QStringLiteral("32"))
-        balance = CheckReserveBalance(m_db, header.GetUnit(), modeText, stored, built);
-    else if (kind == QStringLiteral("33"))
-        balance = CheckDistributionAgainstSource(m_db, header.GetUnit(), header.GetStr(CCwBill::ColMonth), source,
-                                                 modeText, stored, built);
-    if (balance <= 0)
-        return 0;
-    // The operator decides on an overrun before anything is written, told what it draws on.
-    if (balance == 2) {
-        const QString draws = kind == QStringLiteral("32")
-            ? QStringLiteral("本级预留指标")
-            : QStringLiteral("上级专款") + CYsZb(header.GetUnit(), header.GetStr(CCwBill::ColMonth), source).GetIdentityText();
-        const QString question = QStringLiteral("%1分配%2，以下指标余额不足：\n")
-                                     .arg(header.GetIdentityText(), draws)
-            + m_db->GetLastError() + QStringLiteral("继续吗？");
-        if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
-            return 0;
-    }
-    if (kind == QStringLiteral("32") || kind == QStringLiteral("33")) {
-        QList<CQords> adjustments;
-        BuildAdjustmentRows(modeText, built, adjustments);
-        built += adjustments;
-    }
-    for (int i = 0; i < built.size(); ++i) {
-        CQords& r = built[i];
-        r.GetStr(CCwBill::ColSource) = QStringLiteral("0");
-        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-        r.GetValue(CCwBill::ColBalance).SetFromText(QStringLiteral("1"));
-        r.GetValue(CCwBill::ColReconcile).SetFromText(QStringLiteral("3"));
-        r.GetValue(CCwBill::ColLine).SetFromText(QString::number(i));
-    }
-    // The save keeps its rows, its checks against the stored document and its log line in a
-    // transaction of its own; the window shows why it refused.
-    const int written = header.SaveDocument(m_db, built, !IsStored(), savedHeader);
-    if (written < 0) {
-        m_db->ShowLastError();
-        return 0;
-    }
+    const int written = save.written;
     if (!IsStored())
         newDocumentDefaults = header;
     SetOpenMode(written > 0 ? 1 : 0);

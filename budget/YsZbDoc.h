@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "budget/CYsZb.h"
+#include "budget/IndicatorDocSave.h"
 #include "documents/QoDoc.h"
 
 #include <QList>
@@ -78,12 +79,12 @@ public:
     QString GetCellText(int row, int column, const QString& area) override;
 
     // The indicator rows of the non-blank body rows, each a copy of the header with its codes
-    // and amount, every cell checked. 1 when all were built; 0 at the first faulty cell (the
-    // message shown, column and row its position).
+    // and amount, every cell checked (BuildIndicatorRows). 1 when all were built; 0 at the
+    // first faulty cell (the message shown, column and row its position).
     int BuildRows(QList<CQords>& out, int& column, int& row);
-    // Every check of the header and the rows in order, the questions of the balance checks,
-    // then the rows, adjustment rows, notice text and log in one transaction. 1 when saved,
-    // 0 when a check refused or the write failed (nothing written then).
+    // The save of SaveIndicatorDocument, its question asked and its refusal shown with the
+    // cursor on a faulty cell. 1 when saved, 0 when a check refused or the write failed
+    // (nothing written then).
     int SaveData(int mode) override;
 
     bool OnCommand(int commandId) override;
@@ -105,13 +106,16 @@ protected:
 private:
     // The header form of the document's window; none without a window.
     CYsZbFormView* formView() const;
-    // The message as the connection's error, shown; 0.
-    int refuse(const QString& message);
-    // Checks a code of group g for the cell and puts it into K or D; 1, or 0 after the message
-    // (nothing more for a failed read).
-    int takeCode(CYsZb& row, int group, const QString& code, bool source);
+    // The document as the save (IndicatorDocSave) takes it, the grid's rows that are not blank
+    // as its body; takeBack brings back what the save changed: the header's number, the groups,
+    // the source document and the body's cells, row the grid row of the body's faulty row.
+    QoIndicatorSave saveRequest();
+    void takeBack(const QoIndicatorSave& save, int& row);
     // Header, notice texts and the source document of a stored document; the numbers of a new one.
     void completeHeader();
     // The header of the key "number[_unit]" of the period.
     CYsZb headerOfKey(const QString& month, const QString& key) const;
+
+    // The grid rows of the body handed to the save, in order.
+    QList<int> m_bodyRows;
 };

@@ -3,15 +3,12 @@
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
 #include "books/analysis/CwBalDoc.h"
-#include "budget/CYsZb.h"
-#include "budget/CYsZbText.h"
 #include "budget/OldIndicatorTables.h"
 #include "budget/YsZbFrm.h"
+#include "budget/ZbDataFile.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "ledger/CCwBill.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/QoApp.h"
@@ -51,17 +48,14 @@ void CZbDataType::RegisterTemplates()
 
 void CZbDataType::GetTables(QList<CQoTable>& out)
 {
-    out << CQoTable{QoAccountProject, CQoPrj()} << CQoTable{QoLedgerBook4, CYsZb()} << CQoTable{0, CYsZbText()};
+    ZbTables(out);
 }
 
 int CZbDataType::InitNewDataFile(CQodbs* db, int mode)
 {
     if (!CFormDataType::InitNewDataFile(db, mode))
         return 0;
-    QList<CQoPrj> items;
-    ListBudgetSourceCodes(items);
-    QList<CQords> rows(items.cbegin(), items.cend());
-    return CQordsSql::InsertRecords(CQoPrj(), db, QoAccountProject, rows) == 1 ? 1 : 0;
+    return ZbInsertBudgetItems(db);
 }
 
 int CZbDataType::UpgradeDataFile(CQodbs* db, int, int)
@@ -77,34 +71,18 @@ int CZbDataType::CheckOperation(CQodbs*, int, int, QString& message, CQoQuestion
 
 void CZbDataType::GetRights(QStringList& codes, QStringList& names)
 {
-    static const struct {
-        const char* code;
-        const char16_t* name;
-    } rights[] = {{"01", u"预算项目查询"}, {"02", u"预算项目设置"},        {"10", u"注册文号字"},
-                  {"11", u"指标文书打印页面设置"}, {"50", u"指标业务查询"}, {"51", u"指标业务操作"},
-                  {"52", u"指标业务审核"}, {"30", u"指标账"},               {"32", u"指标汇总表"},
-                  {"31", u"指标分布表"}};
-    for (const auto& right : rights) {
-        codes << QString::fromLatin1(right.code);
-        names << QString::fromUtf16(right.name);
-    }
+    ZbRights(codes, names);
 }
 
 void CZbDataType::GetTaskNames(QList<int>& numbers, QStringList& names)
 {
-    numbers << 0 << 10 << 11 << 51 << 52;
-    names << QStringLiteral("预算项目设置") << QStringLiteral("注册文号字") << QStringLiteral("指标文书打印页面设置")
-          << QStringLiteral("指标业务操作") << QStringLiteral("指标业务审核");
+    ZbTaskNames(numbers, names);
 }
 
 int CZbDataType::TableStep(int step, const QString&, const QVariant&, const QString&, QString& out,
                            const QList<int>&)
 {
-    if (step == 12) {
-        const QString book = CCwBill::GetBookTableName(false, QoLedgerBook4, 0);
-        out += QStringLiteral("%1\tK\n").arg(book);
-        out += QStringLiteral("%1\tD\n").arg(book);
-    }
+    ZbTableStep(step, out);
     return 1;
 }
 

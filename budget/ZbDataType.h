@@ -4,7 +4,9 @@
 #include "documents/FormDataType.h"
 
 // 预算 (module 4): the budget items, the indicator book and the notice texts; the indicator
-// documents, ledgers, detail table and the two analysis tables of the function tree.
+// documents, ledgers, detail table and the two analysis tables of the function tree. Its
+// data-file work is ZbDataFile's, which CZbDataFileType answers with in a program without
+// windows.
 class CZbDataType : public CFormDataType {
 public:
     // The node key of tree item n that opens no document: 10400 + n.

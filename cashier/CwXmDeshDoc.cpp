@@ -1,6 +1,7 @@
 #include "cashier/CwXmDeshDoc.h"
 
 #include "accounts/CQoPrj.h"
+#include "cashier/AccountComparison.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
@@ -10,15 +11,11 @@
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
-#include "ledger/PeriodChecks.h"
-#include "ledger/ReconciliationSums.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoDataType.h"
 #include "views/ViewDialogs.h"
@@ -32,7 +29,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include <cmath>
 
 namespace {
 
@@ -49,21 +45,6 @@ const QoConditionField<CC> kComparisonFields[] = {
     {CCwXmDeshDoc::CondDifferencesOnly, &CC::differencesOnly},
     {CCwXmDeshDoc::CondAccount, &CC::account},
 };
-
-// An amount as the statement shows it: its magnitude to the cent, no separators, "" for zero.
-QString magnitudeText(double value)
-{
-    return DoubleToText(RoundDecimal(2, std::fabs(value)));
-}
-
-QString directionText(double value)
-{
-    if (value > 0.000001)
-        return QStringLiteral("借");
-    if (value < -0.000001)
-        return QStringLiteral("贷");
-    return QStringLiteral("平");
-}
 
 QString lookupAccountName(CQodbs* db, int type, const QString& unit, const QString& code, int* direction = nullptr)
 {
@@ -159,9 +140,8 @@ void CCwXmDeshDoc::QueryRows()
     };
     if (number < 0 || cells[0][2] < 0 || cells[0][3] < 0 || cells[1][2] < 0 || cells[1][3] < 0)
         return;
-    QList<CQords> lines[2];
-    if (LoadAccountDetailLines(m_db, QoLedgerBook1, period, m_unitCode, account, lines[0]) < 0
-        || LoadAccountDetailLines(m_db, QoLedgerBook2, period, m_unitCode, account, lines[1]) < 0) {
+    QList<QoComparisonRow> comparison;
+    if (!BuildAccountComparison(m_db, period, m_unitCode, account, differencesOnly != 0, comparison)) {
         m_db->ShowLastError();
         return;
     }
@@ -169,107 +149,20 @@ void CCwXmDeshDoc::QueryRows()
         if (column >= 0 && column < row.size())
             row[column] = text;
     };
-    const int hiddenDate = m_shownCount + HidDate;
-    const int hiddenAccount = m_shownCount + HidAccount;
-    const auto cerOf = [&](int book, int i) { return lines[book].at(i).GetStr(CCwBill::ColNumber).trimmed(); };
-
-    int cursor[2] = {0, 0};
-    const auto has = [&](int book) { return cursor[book] < lines[book].size(); };
-    while (has(0) || has(1)) {
-        QString cer;
-        if (has(0) && has(1))
-            cer = qMin(cerOf(0, cursor[0]), cerOf(1, cursor[1]));
-        else
-            cer = has(0) ? cerOf(0, cursor[0]) : cerOf(1, cursor[1]);
-        QStringList header;
-        QString flags;
-        NewBlankRow(header, flags);
-        put(header, number, cer);
-        int count[2] = {0, 0};
-        double net[2] = {0, 0};
-        QList<QStringList> details;
-        while ((has(0) && cerOf(0, cursor[0]) == cer) || (has(1) && cerOf(1, cursor[1]) == cer)) {
-            QStringList detail;
-            NewBlankRow(detail, flags);
-            for (int book = 0; book < 2; ++book) {
-                if (!has(book) || cerOf(book, cursor[book]) != cer)
-                    continue;
-                const CQords& line = lines[book].at(cursor[book]);
-                const int f = int(line.GetLong(CCwBill::ColDirection));
-                const double amount = line.GetDouble(CCwBill::ColAmount);
-                if (book == 1) {
-                    const QString date = line.GetStr(CCwBill::ColDate).trimmed();
-                    const QString code = line.GetStr(CCwBill::ColAccount).trimmed();
-                    for (QStringList* row : {&header, &detail}) {
-                        put(*row, hiddenDate, date);
-                        put(*row, hiddenAccount, code);
-                        put(*row, cells[1][0], date.mid(6));
-                    }
-                }
-                const QString summary = line.GetStr(CCwBill::ColSummary);
-                put(header, cells[book][1], summary);
-                put(detail, cells[book][1], summary);
-                net[book] = RoundDecimal(2, net[book] + f * amount);
-                put(header, cells[book][2], directionText(net[book]));
-                put(header, cells[book][3], magnitudeText(net[book]));
-                put(detail, cells[book][2], f >= 1 ? QStringLiteral("借") : (f <= -1 ? QStringLiteral("贷") : QStringLiteral("平")));
-                put(detail, cells[book][3], magnitudeText(amount));
-                ++cursor[book];
-                ++count[book];
-            }
-            details << detail;
-        }
-        for (int book = 0; book < 2; ++book)
-            if (count[book] > 1)
-                put(header, cells[book][1], QStringLiteral("共%1条记录").arg(count[book]));
-        if (count[1] > 1) {
-            put(header, cells[1][0], QString());
-            put(header, hiddenDate, QString());
-            put(header, hiddenAccount, QString());
-        }
-        if (count[0] <= 1 && count[1] <= 1) {
-            // The header shows both lines already.
-            details.clear();
-        } else {
-            for (int book = 0; book < 2; ++book)
-                if (count[book] == 1)
-                    for (int column : cells[book])
-                        put(details[0], column, QString());
-        }
-        m_rows << header;
-        m_rows << details;
-    }
-
-    if (differencesOnly) {
-        const auto same = [&](const QStringList& row) {
-            return row.value(cells[0][2]) == row.value(cells[1][2]) && row.value(cells[0][3]) == row.value(cells[1][3]);
-        };
-        QList<QStringList> kept;
-        bool dropping = false;
-        for (const QStringList& row : std::as_const(m_rows)) {
-            if (!row.value(number).isEmpty())
-                dropping = same(row);
-            if (!dropping)
-                kept << row;
-        }
-        m_rows = kept;
-    }
-
-    for (int side = 0; side < 2; ++side) {
+    for (const QoComparisonRow& line : std::as_const(comparison)) {
         QStringList row;
         QString flags;
         NewBlankRow(row, flags);
-        const QString caption = QStringLiteral("  期%1余额").arg(side ? QStringLiteral("末") : QStringLiteral("初"));
+        put(row, number, line.number);
+        put(row, cells[1][0], line.day);
+        put(row, m_shownCount + HidDate, line.cashierDate);
+        put(row, m_shownCount + HidAccount, line.cashierAccount);
         for (int book = 0; book < 2; ++book) {
-            put(row, cells[book][1], caption);
-            const double balance = QueryAccountBalance(m_db, book + 1, side == 1, period, QoLedgerBook1, m_unitCode, account);
-            put(row, cells[book][2], directionText(balance));
-            put(row, cells[book][3], magnitudeText(balance));
+            put(row, cells[book][1], line.side[book].text);
+            put(row, cells[book][2], line.side[book].direction);
+            put(row, cells[book][3], line.side[book].amount);
         }
-        if (side == 0)
-            m_rows.prepend(row);
-        else
-            m_rows << row;
+        m_rows << row;
     }
     for (int i = 0; i < m_rows.size(); ++i)
         m_rowFlags << QString(m_shownCount, u'0');
@@ -419,7 +312,7 @@ CCwXmDeshList::CCwXmDeshList(QWidget* parent) : CQoListCtrl(parent)
 
 QString CCwXmDeshList::AgreementMark(double ledger, double cashier)
 {
-    return std::fabs(ledger - cashier) < 0.001 ? QStringLiteral("√") : QStringLiteral("×");
+    return ComparisonAgreementMark(ledger, cashier);
 }
 
 void CCwXmDeshList::SetupColumns()
@@ -435,47 +328,26 @@ void CCwXmDeshList::FillItems()
     CQodbs* db = Db();
     if (!db)
         return;
-    CQoPrj cashier;
-    const QString table = cashier.GetTableName(QoAccountCashier);
-    const QString unitCondition = CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
-    QStringList links;
-    if (db->QueryColumns(QStringLiteral("Select TEL From %1 Where TEL<>''%2 Group By TEL Order By TEL").arg(table, unitCondition),
-                         &links, 1)
-        < 0)
-        return;
+    // The accounts read before a failure are listed all the same.
+    QList<QoLinkedAccountBalances> accounts;
+    ListLinkedAccountBalances(db, unit, period, accounts);
     const auto balanceText = [](double balance, int direction) {
         return FormatNumberPrefixed(0, 2, 2, false, QString(), balance * (direction ? direction : 1)).trimmed();
     };
-    for (const QString& link : std::as_const(links)) {
-        const QString t = link.trimmed();
-        QStringList codes;
-        if (db->QueryColumns(QStringLiteral("Select KNO From %1 Where TEL=%2%3 Order By KNO").arg(table, QuoteText(t), unitCondition),
-                             &codes, 1)
-            < 0)
-            return;
-        double sums[2] = {0, 0};
-        QList<double> balances;
-        for (const QString& code : std::as_const(codes)) {
-            for (int side = 0; side < 2; ++side) {
-                const double b = QueryAccountBalance(db, QoLedgerBook2, side == 1, period, QoLedgerBook2, unit, code.trimmed());
-                balances << b;
-                sums[side] += b;
-            }
-        }
+    for (const QoLinkedAccountBalances& linked : std::as_const(accounts)) {
+        const QString& t = linked.ledgerAccount;
         int direction = 1;
         const QString name = lookupAccountName(db, QoAccountLedger, unit, t, &direction);
         QStringList texts{QStringLiteral("%1 %2").arg(t, name)};
-        for (int side = 0; side < 2; ++side) {
-            const double a = QueryAccountBalance(db, QoLedgerBook1, side == 1, period, QoLedgerBook1, unit, t);
-            texts << balanceText(a, direction) + AgreementMark(a, sums[side]);
-        }
+        for (int side = 0; side < 2; ++side)
+            texts << balanceText(linked.ledger[side], direction) + AgreementMark(linked.ledger[side], linked.cashierSum[side]);
         AddRow(texts, 0);
-        for (int i = 0; i < codes.size(); ++i) {
-            const QString code = codes.at(i).trimmed();
+        for (int i = 0; i < linked.cashierAccounts.size(); ++i) {
+            const QString& code = linked.cashierAccounts.at(i);
             int f = 1;
             const QString cashierName = lookupAccountName(db, QoAccountCashier, unit, code, &f);
-            AddRow({QStringLiteral("  %1 %2").arg(code, cashierName), balanceText(balances.at(2 * i), f),
-                    balanceText(balances.at(2 * i + 1), f)},
+            AddRow({QStringLiteral("  %1 %2").arg(code, cashierName), balanceText(linked.cashier.at(2 * i), f),
+                    balanceText(linked.cashier.at(2 * i + 1), f)},
                    1);
         }
     }

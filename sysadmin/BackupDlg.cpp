@@ -84,19 +84,6 @@ QString DefaultBackupFileName(CQodbs* db, int year)
         .arg(dataFileExt());
 }
 
-bool IsListedBackup(const QString& fileName, int year, const QString& ext)
-{
-    const QFileInfo info(fileName);
-    if (info.suffix().compare(QLatin1String("bak"), Qt::CaseInsensitive) != 0)
-        return false;
-    const QString base = info.completeBaseName();
-    if (!base.contains(QStringLiteral("_%1_").arg(year)))
-        return false;
-    const QString lower = base.toLower();
-    const QString e = ext.toLower();
-    return lower.contains(u'_' + e + u'_') || lower.endsWith(u'_' + e);
-}
-
 void SetBackupFilePicker(QoBackupFilePicker p)
 {
     picker() = std::move(p);
@@ -310,12 +297,4 @@ bool CQoRestoreDlg::CheckAndAccept()
     }
     SetBackupFolderSetting(QFileInfo(path).absolutePath());
     return true;
-}
-
-void InstallBackupServices()
-{
-    SetQoArchiveWriter([](CQodbs* db, const QString& path, int productKind, int year, const QString& madeBy) {
-        CQoMDBBak doc(db, productKind, year, madeBy);
-        return doc.WriteArchiveFile(path);
-    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sysadmin/BackupServices.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,9 +21,6 @@ void SetBackupFolderSetting(const QString& folder);
 
 // "/" unit, today "yyyymmdd" by the database's clock, "_" year "_" data-file extension ".bak".
 QString DefaultBackupFileName(CQodbs* db, int year);
-
-// Whether an archive name belongs to the year and the product's data-file extension.
-bool IsListedBackup(const QString& fileName, int year, const QString& ext);
 
 // The save-file question of the backup: the path chosen, or "" for Cancel. Tests put their own.
 using QoBackupFilePicker = std::function<QString(QWidget* parent, const QString& initial)>;
@@ -70,6 +69,3 @@ private:
     bool m_restored = false;
     void setInfo(const QString& text);
 };
-
-// Installs the archive writer of the automatic backups.
-void InstallBackupServices();

@@ -1,10 +1,12 @@
 #include "sysadmin/ConsoleStatements.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/records/CQoDbCol.h"
 #include "foundation/records/CQords.h"
 #include "foundation/util/TextPieces.h"
+#include "shell/QoLog.h"
 
 namespace {
 
@@ -149,4 +151,66 @@ QString BuildTableReference(CQodbs* db, const CQoTable& table)
     block += QStringLiteral("------------------------------------------*/\n");
     block.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return block;
+}
+
+namespace {
+
+// A statement the engine refused, or whose run could not be kept: what the operator needs to
+// know first is that the data file is as it was; the engine's own words follow as the reason.
+QoConsoleOutcome nothingChanged(CQodbs* db, const QString& what)
+{
+    QoConsoleOutcome outcome;
+    outcome.message = what + QStringLiteral("，数据文件没有任何改动。");
+    const QString reason = db->GetLastError().trimmed();
+    if (!reason.isEmpty())
+        outcome.message += QStringLiteral("\n\n原因：") + reason;
+    return outcome;
+}
+
+// Rolls the work back and keeps the engine's reason for the refusal's text.
+QoConsoleOutcome undone(CQodbs* db, CQoTransaction& trans, const QString& what)
+{
+    const QString error = db->GetLastError();
+    trans.Rollback(false);
+    db->SetErrorText(error);
+    return nothingChanged(db, what);
+}
+
+} // namespace
+
+QoConsoleOutcome TryConsoleStatement(CQodbs* db, const QString& sql)
+{
+    CQoTransaction trans(db, CQoTransaction::CallerShows);
+    if (!trans)
+        return nothingChanged(db, QStringLiteral("SQL语句没有执行"));
+    if (!db->Execute(sql))
+        return undone(db, trans, QStringLiteral("SQL语句执行出错"));
+    QoConsoleOutcome outcome;
+    outcome.rows = db->GetRowsAffected();
+    trans.Rollback(false);
+    return outcome;
+}
+
+QoConsoleOutcome RunConsoleStatement(CQodbs* db, const QString& sql, int countedRows)
+{
+    CQoTransaction trans(db, CQoTransaction::CallerShows);
+    if (!trans)
+        return nothingChanged(db, QStringLiteral("SQL语句没有执行"));
+    if (!db->Execute(sql))
+        return undone(db, trans, QStringLiteral("SQL语句执行出错"));
+    if (db->GetRowsAffected() != countedRows) {
+        trans.Rollback(false);
+        QoConsoleOutcome outcome;
+        outcome.message = QStringLiteral("数据已被他人修改，请重新执行！");
+        return outcome;
+    }
+    QString logged = sql;
+    logged.replace(u'\'', u'"');
+    if (WriteQoLog(db, 0, 26, QStringLiteral("执行SQL语句：%1").arg(logged)) <= 0)
+        return undone(db, trans, QStringLiteral("SQL语句写不进操作日志，已全部撤销"));
+    if (!trans.Commit())
+        return nothingChanged(db, QStringLiteral("SQL语句的改动没有保存"));
+    QoConsoleOutcome outcome;
+    outcome.rows = countedRows;
+    return outcome;
 }

@@ -4,7 +4,6 @@
 #include "controls/app/NewCtrl.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/CQoList.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/records/CQoDbCol.h"
@@ -14,7 +13,6 @@
 #include "foundation/util/TextPieces.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
-#include "shell/QoLog.h"
 #include "shell/SysTab.h"
 
 #include <QComboBox>
@@ -133,40 +131,6 @@ void CExecuteSQLDlg::OnTableChosen()
     m_edit->setPlainText(m_edit->toPlainText() + BuildTableReference(m_db, table));
 }
 
-namespace {
-
-// A statement the engine refused, or whose run could not be kept: what the operator needs to
-// know first is that the data file is as it was; the engine's own words follow as the reason.
-void showNothingChanged(CQodbs* db, const QString& what)
-{
-    QString text = what + QStringLiteral("，数据文件没有任何改动。");
-    const QString reason = db->GetLastError().trimmed();
-    if (!reason.isEmpty())
-        text += QStringLiteral("\n\n原因：") + reason;
-    QoShowMessage(text, QoMsgKind::Error);
-}
-
-} // namespace
-
-int CExecuteSQLDlg::trialRun(const QString& sql)
-{
-    CQoTransaction trans(m_db, CQoTransaction::CallerShows);
-    if (!trans) {
-        showNothingChanged(m_db, QStringLiteral("SQL语句没有执行"));
-        return -1;
-    }
-    if (!m_db->Execute(sql)) {
-        const QString error = m_db->GetLastError();
-        trans.Rollback(false);
-        m_db->SetErrorText(error);
-        showNothingChanged(m_db, QStringLiteral("SQL语句执行出错"));
-        return -1;
-    }
-    const int rows = m_db->GetRowsAffected();
-    trans.Rollback(false);
-    return rows;
-}
-
 int CExecuteSQLDlg::CheckAndAccept()
 {
     const QString sql = m_edit->toPlainText();
@@ -197,43 +161,20 @@ int CExecuteSQLDlg::CheckAndAccept()
     }
 
     // A trial run gives the count; nothing stays changed and no lock is held while asking.
-    int rows = 0;
+    QoConsoleOutcome trial;
     {
         CQoWaitWnd wait;
-        rows = trialRun(sql);
+        trial = TryConsoleStatement(m_db, sql);
     }
-    if (rows < 0)
-        return 0;
-    if (QoAskQuestion(ConsoleQuestionText(rows), QoMsgYesNoCancel) != QoAnswerYes)
-        return 0;
-
-    CQoTransaction trans(m_db, CQoTransaction::CallerShows);
-    // Whatever stops the run leaves the data file as it was: the work is rolled back, the
-    // engine's reason kept for the message.
-    const auto undone = [&](const QString& what) {
-        const QString error = m_db->GetLastError();
-        trans.Rollback(false);
-        m_db->SetErrorText(error);
-        showNothingChanged(m_db, what);
-        return 0;
-    };
-    if (!trans) {
-        showNothingChanged(m_db, QStringLiteral("SQL语句没有执行"));
+    if (trial.Refused()) {
+        QoShowMessage(trial.message, QoMsgKind::Error);
         return 0;
     }
-    if (!m_db->Execute(sql))
-        return undone(QStringLiteral("SQL语句执行出错"));
-    if (m_db->GetRowsAffected() != rows) {
-        trans.Rollback(false);
-        QoShowMessage(QStringLiteral("数据已被他人修改，请重新执行！"), QoMsgKind::Error);
+    if (QoAskQuestion(ConsoleQuestionText(trial.rows), QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
-    }
-    QString logged = sql;
-    logged.replace(u'\'', u'"');
-    if (WriteQoLog(m_db, 0, 26, QStringLiteral("执行SQL语句：%1").arg(logged)) <= 0)
-        return undone(QStringLiteral("SQL语句写不进操作日志，已全部撤销"));
-    if (!trans.Commit()) {
-        showNothingChanged(m_db, QStringLiteral("SQL语句的改动没有保存"));
+    const QoConsoleOutcome run = RunConsoleStatement(m_db, sql, trial.rows);
+    if (run.Refused()) {
+        QoShowMessage(run.message, QoMsgKind::Error);
         return 0;
     }
     return 1;

@@ -34,9 +34,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-    // Runs the text in a transaction that is then rolled back; its row count, or -1 when it
-    // failed (the error shown).
-    int trialRun(const QString& sql);
     QString fileDialogName() const;
 
     CQodbs* m_db;

@@ -42,13 +42,6 @@ int leadingNumber(const QString& item)
 
 } // namespace
 
-QString TimeToDateText(const QDateTime& time)
-{
-    if (!time.isValid())
-        return QString();
-    return time.toLocalTime().toString(QStringLiteral("yyyy年MM月dd日"));
-}
-
 // ----------------------------------------------------------------------------- the document
 
 void CQoLogDoc::InitDefaults()

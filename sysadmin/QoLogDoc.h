@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/VrlFormView.h"
 #include "documents/QoDoc.h"
+#include "sysadmin/LogDateText.h"
 #include "views/FormChildFrm.h"
 #include "views/ForthView.h"
 
@@ -10,9 +11,6 @@
 #include <QString>
 
 class QComboBox;
-
-// The date of a time in local time as "%Y年%m月%d日"; empty for an invalid time.
-QString TimeToDateText(const QDateTime& time);
 
 // "操作日志": the operation log, newest first, narrowed by date prefix, computer, operator,
 // module and function. "删除" deletes exactly the rows the filter shows.

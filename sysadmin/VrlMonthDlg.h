@@ -2,6 +2,7 @@
 
 #include "controls/lists/QoListCtrl.h"
 #include "controls/lists/QoVrlDlg.h"
+#include "sysadmin/MonthBounds.h"
 
 #include <QString>
 
@@ -9,12 +10,6 @@ class CQoDataType;
 class CQoEdit;
 class QComboBox;
 class QPushButton;
-
-// Whether a month may get the first and last day: both valid days, in order, and neither more
-// than 20 days outside the calendar month. 0 accepts; 1 refuses the first day, 2 the last day,
-// with the reason in message.
-int CheckMonthBounds(const QString& year, const QString& month, const QString& first, const QString& last,
-                     QString* message);
 
 // The twelve months of one year with their first and last days.
 class CVrlMonthList : public CQoListCtrl {

@@ -1,9 +1,7 @@
 #include "vouchers/CerMakerDlg.h"
 
 #include "accounts/AccountCombos.h"
-#include "accounts/CCerCls.h"
 #include "codetables/CQodw.h"
-#include "codetables/CVrlMonth.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
@@ -23,36 +21,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <cmath>
-
-namespace {
-CCerMakerDlg::StepHook& makerStepHook()
-{
-    static CCerMakerDlg::StepHook hook;
-    return hook;
-}
-
-void runMakerStep(const char* step)
-{
-    if (makerStepHook())
-        makerStepHook()(step);
-}
-} // namespace
-
-CCerMakerDlg::StepHook CCerMakerDlg::SetStepHook(StepHook hook)
-{
-    StepHook previous = std::move(makerStepHook());
-    makerStepHook() = std::move(hook);
-    return previous;
-}
 
 CCerMakerDlg::CCerMakerDlg(int book, QString* unitCode, CQodbs* db, QWidget* parent)
-    : CQoVrlDlg(798, unitCode, db, parent), m_book(book), m_conn(db)
+    : CQoVrlDlg(798, unitCode, db, parent), m_book(book), m_conn(db), m_generation(db, book)
 {
     setWindowTitle(QStringLiteral("凭证生成器"));
-    m_header.GetStr(CCwBill::ColDate) = db->GetServerTime(QStringLiteral("%Y%m%d"));
-    m_header.GetStr(CCwBill::ColFlag) = QStringLiteral("0");
-    m_header.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
+    Header().GetStr(CCwBill::ColDate) = db->GetServerTime(QStringLiteral("%Y%m%d"));
+    Header().GetStr(CCwBill::ColFlag) = QStringLiteral("0");
+    Header().GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
 
     auto* grid = new QGridLayout(this);
     int row = 0;
@@ -141,10 +117,10 @@ void CCerMakerDlg::OnInitDialog()
 {
     CQoVrlDlg::OnInitDialog();
     InitUnitCombo(2000, 2001, -1, 0, QStringLiteral("全部"), UnitCode());
-    m_header.GetStr(CCwBill::ColFlag) = QStringLiteral("0");
-    m_header.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
+    Header().GetStr(CCwBill::ColFlag) = QStringLiteral("0");
+    Header().GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
     auto* year = qobject_cast<CQoEdit*>(Ctrl(IdYear));
-    SetDateEditFormat(qobject_cast<CQoEdit*>(Ctrl(IdDay)), m_header.GetStr(CCwBill::ColDate), year,
+    SetDateEditFormat(qobject_cast<CQoEdit*>(Ctrl(IdDay)), Header().GetStr(CCwBill::ColDate), year,
                       qobject_cast<CQoEdit*>(Ctrl(IdMonth)));
 
     const bool mayMake = GetQoListServices().CheckModuleRight(ModuleOfBook(m_book), 12, false) != 0;
@@ -166,12 +142,12 @@ void CCerMakerDlg::OnInitDialog()
             letterCombo->hide();
         else
             letterCombo->setCurrentIndex(0);
-        FillOperatorCombo(qobject_cast<QComboBox*>(Ctrl(IdCashier)), m_header.GetStr(CCwBill::ColCashier), true);
+        FillOperatorCombo(qobject_cast<QComboBox*>(Ctrl(IdCashier)), Header().GetStr(CCwBill::ColCashier), true);
     }
     Ctrl(IdEntryLabel)->hide();
     Ctrl(IdEntryType)->hide();
     qobject_cast<CQoEdit*>(Ctrl(IdAttachments))->SetInputFormat(QStringLiteral("STRING DIGIT"), 4);
-    qobject_cast<CQoEdit*>(Ctrl(IdAttachments))->setText(QString::number(m_header.GetLong(CCwBill::ColAttachments)));
+    qobject_cast<CQoEdit*>(Ctrl(IdAttachments))->setText(QString::number(Header().GetLong(CCwBill::ColAttachments)));
     InitMaker();
     adjustSize();
     if (m_book != QoLedgerBook2)
@@ -205,88 +181,35 @@ void CCerMakerDlg::proposeNumber(bool tell)
         }
     }
     if (m_book == QoLedgerBook1)
-        m_header.NextVoucherNumber(m_conn, m_book, false, letters(), m_header.GetStr(CCwBill::ColMonth),
-                                   m_header.GetUnit());
+        Header().NextVoucherNumber(m_conn, m_book, false, letters(), Header().GetStr(CCwBill::ColMonth),
+                                   Header().GetUnit());
     auto* combo = qobject_cast<QComboBox*>(Ctrl(IdLetters));
-    const QString shownLetters = m_header.GetVoucherClassLetters();
+    const QString shownLetters = Header().GetVoucherClassLetters();
     if (!combo->isHidden() && combo->findText(shownLetters) >= 0)
         combo->setCurrentIndex(combo->findText(shownLetters));
     auto* sequence = qobject_cast<CQoEdit*>(Ctrl(IdSequence));
-    sequence->setText(m_header.GetVoucherSequence());
+    sequence->setText(Header().GetVoucherSequence());
     sequence->setFocus();
 }
 
 bool CCerMakerDlg::ReadVoucherHeader()
 {
-    m_header.SetUnit(UnitCode());
-    m_lines.clear();
+    Header().SetUnit(UnitCode());
+    Lines().clear();
     QString date;
     QString message;
     if (!ParseDateText(Ctrl(IdMonth), Ctrl(IdYear), Ctrl(IdDay), date, &message)) {
         m_conn->SetErrorText(message);
         return false;
     }
-    m_header.GetStr(CCwBill::ColDate) = date;
-    QString period;
-    if (!CVrlMonth(m_conn, ModuleOfBook(m_book), date.left(4)).CheckDate(date, &period, &message)) {
-        m_conn->SetErrorText(message);
+    if (!m_generation.SetHeaderDate(date)) {
         Ctrl(IdYear)->setFocus();
         return false;
     }
-    m_header.GetStr(CCwBill::ColMonth) = period;
     if (m_book != QoLedgerBook2) {
         const QString sequence = qobject_cast<CQoEdit*>(Ctrl(IdSequence))->text().trimmed();
-        m_header.SetVoucherNumber(letters(), sequence.rightJustified(4, u'0'));
-        m_header.GetLong(CCwBill::ColAttachments) = qobject_cast<CQoEdit*>(Ctrl(IdAttachments))->text().toInt();
-    }
-    return true;
-}
-
-bool CCerMakerDlg::BuildEntryLines()
-{
-    if (m_book == QoLedgerBook2)
-        return true;
-    m_header.ApplyHeaderToLines(m_conn, m_lines, {});
-    if (mergeLines)
-        CombineSameAccountRows(m_lines, m_conn);
-    // Amounts that would show as 0.00 in the books are nothing to book.
-    m_lines.removeIf([](const CQords& line) { return std::fabs(line.GetDouble(CCwBill::ColAmount)) < 0.01; });
-    SortLedgerRows(m_lines);
-    if (!m_lines.isEmpty()) {
-        CCerCls cls;
-        const int found = cls.LoadByLetters(m_header.GetVoucherClassLetters(), m_conn, false);
-        if (found < 0)
-            return false;
-        if (found > 0 && !CheckVoucherClassRules(m_conn, cls, m_lines)) {
-            Ctrl(IdYear)->setFocus();
-            return false;
-        }
-    }
-    if (checkLines && !m_lines.isEmpty() && !m_header.CheckVoucherPerUnit(m_conn, m_book, m_lines, true))
-        return false;
-    return true;
-}
-
-bool CCerMakerDlg::SaveVouchers()
-{
-    if (m_lines.isEmpty())
-        return true;
-    if (m_book == QoLedgerBook1) {
-        if (m_header.SaveVoucher(m_conn, m_book, m_lines, nullptr, nullptr, nullptr, true) < 0) {
-            Ctrl(IdSequence)->setFocus();
-            return false;
-        }
-        return true;
-    }
-    m_header.GetStr(CCwBill::ColNumber).clear();
-    for (int i = 0; i < m_lines.size(); ++i) {
-        CCwBill row(m_lines.at(i));
-        const QString unit = row.GetUnit();
-        CopyLedgerFields(row, m_header, true, m_conn);
-        row.SetUnit(unit);
-        row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
-        if (row.InsertRecord(m_conn, m_book, i + 1, 1, 0, 0) != 1)
-            return false;
+        Header().SetVoucherNumber(letters(), sequence.rightJustified(4, u'0'));
+        Header().GetLong(CCwBill::ColAttachments) = qobject_cast<CQoEdit*>(Ctrl(IdAttachments))->text().toInt();
     }
     return true;
 }
@@ -299,67 +222,46 @@ bool CCerMakerDlg::AfterVouchersSaved(int)
 void CCerMakerDlg::OpenResult()
 {
     if (m_book == QoLedgerBook1) {
-        OpenFormDocument(101, {QStringLiteral("%1_%2_%3").arg(m_header.GetStr(CCwBill::ColMonth),
-                                                             m_header.GetStr(CCwBill::ColNumber), UnitCode())});
+        OpenFormDocument(101, {QStringLiteral("%1_%2_%3").arg(Header().GetStr(CCwBill::ColMonth),
+                                                             Header().GetStr(CCwBill::ColNumber), UnitCode())});
         return;
     }
-    const QString date = m_header.GetStr(CCwBill::ColDate);
+    const QString date = Header().GetStr(CCwBill::ColDate);
     if (!UnitCode().isEmpty() && CheckLeafUnit(UnitCode(), m_conn))
         OpenFormDocument(121, {date, date, QString(), UnitCode()});
     else
         OpenFormDocument(125, {UnitCode(), QString(), QStringLiteral("-1"), date, date});
 }
 
-int CCerMakerDlg::runGeneration()
-{
-    CQoShowErrors quiet(m_conn, false);
-    CQoTransaction trans(m_conn);
-    if (!trans)
-        return -1;
-    if (!ReadVoucherHeader() || !CollectSourceLines())
-        return -1;
-    if (!m_lines.isEmpty() && !BuildEntryLines())
-        return -1;
-    if (!SaveVouchers())
-        return -1;
-    const int count = int(m_lines.size());
-    m_lines.clear();
-    // Nothing to book: the run leaves the data file as it was. Above all it never deletes a
-    // voucher by the number typed, which may be somebody else's.
-    if (count == 0)
-        return 0;
-    runMakerStep("saved");
-    if (!AfterVouchersSaved(count))
-        return -1;
-    if (!trans.Commit())
-        return -1;
-    m_savedLines = count;
-    return 1;
-}
-
 int CCerMakerDlg::CheckAndAccept()
 {
     QString cashier;
     GetComboSelPrefix3(qobject_cast<QComboBox*>(Ctrl(IdCashier)), cashier);
-    m_header.GetStr(CCwBill::ColCashier) = cashier.trimmed();
+    Header().GetStr(CCwBill::ColCashier) = cashier.trimmed();
     if (!CheckYearOpen())
         return 0;
     m_savedLines = 0;
-    int outcome = 0;
+    m_generation.mergeLines = mergeLines;
+    m_generation.checkLines = checkLines;
+    CQoVoucherGeneration::Outcome outcome;
     {
         CQoWaitWnd wait;
-        m_conn->SetErrorText(QString());
-        outcome = runGeneration();
+        outcome = m_generation.Run({[this] { return ReadVoucherHeader(); }, [this] { return CollectSourceLines(); },
+                                    [this](int lineCount) { return AfterVouchersSaved(lineCount); }});
     }
-    if (outcome < 0) {
-        const QString error = m_conn->GetLastError();
-        QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
+    if (outcome.result < 0) {
+        if (outcome.field == CQoVoucherGeneration::Field::Date)
+            Ctrl(IdYear)->setFocus();
+        else if (outcome.field == CQoVoucherGeneration::Field::Number)
+            Ctrl(IdSequence)->setFocus();
+        QoShowMessage(outcome.message.isEmpty() ? QStringLiteral("有错误") : outcome.message, QoMsgKind::Error);
         return 0;
     }
-    if (outcome == 0) {
+    if (outcome.result == 0) {
         QoShowMessage(QStringLiteral("没有生成有效的分录行！"), QoMsgKind::Info);
         return 1;
     }
+    m_savedLines = outcome.savedLines;
     OpenResult();
     return 1;
 }

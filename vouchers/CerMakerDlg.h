@@ -2,6 +2,7 @@
 
 #include "controls/lists/QoVrlDlg.h"
 #include "ledger/CCwBill.h"
+#include "vouchers/VoucherGeneration.h"
 
 #include <QList>
 #include <QString>
@@ -16,9 +17,10 @@ class QLabel;
 
 // "凭证生成器": the frame of the dialogs that turn business data into one accounting voucher
 // (book 1) or into rows of the cashier book (book 2). The operator picks the unit, the date,
-// the voucher number, the attachments and the cashier; OK reads the header, lets the subclass
-// collect its lines, normalises and checks them, saves them and lets the subclass link its
-// data back, all in one transaction. A subclass supplies only the lines and the link.
+// the voucher number, the attachments and the cashier; OK runs the generation
+// (CQoVoucherGeneration): it reads the header, lets the subclass collect its lines, normalises
+// and checks them, saves them and lets the subclass link its data back, all in one
+// transaction. A subclass supplies only the lines and the link.
 class CCerMakerDlg : public CQoVrlDlg {
     Q_OBJECT
 public:
@@ -43,8 +45,8 @@ public:
     CCerMakerDlg(int book, QString* unitCode, CQodbs* db, QWidget* parent = nullptr);
 
     int Book() const { return m_book; }
-    CCwBill& Header() { return m_header; }
-    QList<CQords>& Lines() { return m_lines; }
+    CCwBill& Header() { return m_generation.Header(); }
+    QList<CQords>& Lines() { return m_generation.Lines(); }
     // How many lines the last successful run saved (0 when it made none).
     int SavedLineCount() const { return m_savedLines; }
     QWidget* Ctrl(int id) const;
@@ -56,10 +58,9 @@ public:
     // A subclass clears it in its constructor when its data cannot be booked.
     bool okEnabled = true;
 
-    // The run's steps; each false leaves its reason in the connection.
+    // The run's steps (the rest are CQoVoucherGeneration's); each false leaves its reason in
+    // the connection.
     virtual bool ReadVoucherHeader();
-    virtual bool BuildEntryLines();
-    virtual bool SaveVouchers();
     virtual void OpenResult();
     // The subclass's lines and its link back; the base has neither.
     virtual bool CollectSourceLines() { return true; }
@@ -71,8 +72,8 @@ public:
     bool OnCommand(int commandId) override;
 
     // Tests stop the run at a named step ("saved": after the save, before the link back).
-    using StepHook = std::function<void(const char* step)>;
-    static StepHook SetStepHook(StepHook hook);
+    using StepHook = CQoVoucherGeneration::StepHook;
+    static StepHook SetStepHook(StepHook hook) { return CQoVoucherGeneration::SetStepHook(std::move(hook)); }
 
 protected:
     void OnInitDialog() override;
@@ -82,8 +83,6 @@ protected:
     void AddMakerRow(QWidget* label, QLayout* field);
 
 private:
-    // 1 saved with lines, 0 nothing to save (rolled back), -1 failed (rolled back).
-    int runGeneration();
     // The next number into the number controls; tell shows why none can be had.
     void proposeNumber(bool tell);
     QString letters() const;
@@ -93,7 +92,6 @@ private:
     QGridLayout* m_grid = nullptr;
     QLayout* m_buttons = nullptr;
     int m_buttonRow = 0;
-    CCwBill m_header;
-    QList<CQords> m_lines;
+    CQoVoucherGeneration m_generation;
     int m_savedLines = 0;
 };

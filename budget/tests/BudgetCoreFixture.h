@@ -7,6 +7,7 @@
 #include "budget/CYsZb.h"
 #include "budget/CYsZbText.h"
 #include "budget/IndicatorCheck.h"
+#include "budget/ZbDataFile.h"
 #include "foundation/util/tests/MessageCapture.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/IndicatorControl.h"
@@ -19,10 +20,7 @@
 class CBudgetTestModule : public CQoDataType {
 public:
     void RegisterTemplates() override { SetIdentity(QoModuleBudget, QStringLiteral("预算"), 309); }
-    void GetTables(QList<CQoTable>& out) override
-    {
-        out << CQoTable{QoAccountProject, CQoPrj()} << CQoTable{QoLedgerBook4, CYsZb()} << CQoTable{0, CYsZbText()};
-    }
+    void GetTables(QList<CQoTable>& out) override { ZbTables(out); }
 };
 
 // The voucher services' answers with every right of the modules granted unless a case

@@ -3,6 +3,7 @@
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CwDataType.h"
 #include "budget/ZbBookInstall.h"
+#include "budget/ZbDataFile.h"
 #include "budget/ZbDataType.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -185,48 +186,41 @@ TEST_P(BudgetModuleTest, LedgerItemsAndDialogsWaitForTheirRegistrations)
     SetAccountingCommandRunner(21, {}, QoModuleAccounting);
 }
 
-TEST_P(BudgetModuleTest, RightsTasksTablesAndSteps)
+// The program's module answers the data-file work as the module of a program without windows.
+TEST_P(BudgetModuleTest, TheDataFileWorkIsTheDataFileModules)
 {
     PickingBudget module;
-    QStringList codes;
-    QStringList names;
-    module.GetRights(codes, names);
-    EXPECT_EQ(codes, (QStringList{"01", "02", "10", "11", "50", "51", "52", "30", "32", "31"}));
-    EXPECT_EQ(names.at(6), QStringLiteral("指标业务审核"));
-    EXPECT_EQ(names.at(8), QStringLiteral("指标汇总表"));
-    QList<int> tasks;
-    names.clear();
-    module.GetTaskNames(tasks, names);
-    EXPECT_EQ(tasks, (QList<int>{0, 10, 11, 51, 52}));
-    EXPECT_EQ(names.at(3), QStringLiteral("指标业务操作"));
-
-    QList<CQoTable> tables;
-    module.GetTables(tables);
-    QStringList tableNames;
-    for (const CQoTable& table : tables)
-        tableNames << table.record.GetTableName(table.nTab);
-    EXPECT_EQ(tableNames, (QStringList{"CWPRG40", "CWBOOK4", "YsZbText"}));
-
-    // Step 12 lists the indicator book for its item columns, then for its source columns.
-    QString out = QStringLiteral("CWBOOK1\tK\n");
-    EXPECT_EQ(module.TableStep(12, QString(), QVariant(), QString(), out, {}), 1);
-    EXPECT_EQ(out, QStringLiteral("CWBOOK1\tK\nCWBOOK4\tK\nCWBOOK4\tD\n"));
-    out.clear();
-    EXPECT_EQ(module.TableStep(11, QString(), QVariant(), QString(), out, {}), 1);
-    EXPECT_TRUE(out.isEmpty());
-
+    CZbDataFileType dataFile;
+    QStringList codes[2];
+    QStringList names[2];
+    module.GetRights(codes[0], names[0]);
+    dataFile.GetRights(codes[1], names[1]);
+    EXPECT_EQ(codes[0], codes[1]);
+    EXPECT_EQ(names[0], names[1]);
+    QList<int> tasks[2];
+    names[0].clear();
+    names[1].clear();
+    module.GetTaskNames(tasks[0], names[0]);
+    dataFile.GetTaskNames(tasks[1], names[1]);
+    EXPECT_EQ(tasks[0], tasks[1]);
+    EXPECT_EQ(names[0], names[1]);
+    QList<CQoTable> tables[2];
+    module.GetTables(tables[0]);
+    dataFile.GetTables(tables[1]);
+    ASSERT_EQ(tables[0].size(), tables[1].size());
+    for (int i = 0; i < tables[0].size(); ++i)
+        EXPECT_EQ(tables[0].at(i).record.GetTableName(tables[0].at(i).nTab),
+                  tables[1].at(i).record.GetTableName(tables[1].at(i).nTab));
+    QString out[2];
+    EXPECT_EQ(module.TableStep(12, QString(), QVariant(), QString(), out[0], {}), 1);
+    EXPECT_EQ(dataFile.TableStep(12, QString(), QVariant(), QString(), out[1], {}), 1);
+    EXPECT_EQ(out[0], out[1]);
     QString objection = QStringLiteral("旧的");
     EXPECT_EQ(module.CheckOperation(&db, 2023, 12, objection, nullptr), 1);
     EXPECT_TRUE(objection.isEmpty());
-}
-
-TEST_P(BudgetModuleTest, NewDataFileHoldsTheSixBudgetItems)
-{
-    PickingBudget module;
     ASSERT_EQ(module.InitNewDataFile(&db, 0), 1) << error().toStdString();
-    QStringList cols[2];
-    db.QueryColumns(QStringLiteral("Select KNO,LB From CWPRG40 Order By KNO"), cols, 2);
-    EXPECT_EQ(cols[0], (QStringList{"11", "22", "23", "31", "32", "33"}));
+    EXPECT_EQ(count(QStringLiteral("CWPRG40")), 6);
+    EXPECT_EQ(module.UpgradeDataFile(&db, 0, 0), 1) << error().toStdString();
 }
 
 TEST_P(BudgetModuleTest, CodePickerOpensBudgetItemsOrAuxiliaryGroups)

@@ -58,6 +58,17 @@ protected:
         CQoPrj s(code, parent, name, 1, 0, QString(), QString());
         ASSERT_EQ(CQordsSql::Insert(s, &this->db, QoAccountSubjects + g), 1) << this->error().toStdString();
     }
+    // Group I (支出功能, an account group) with 201 教育 and 202 卫生, the items 22 and 32 carrying
+    // it and the document word 财预: what the indicator documents' save cases are laid out on.
+    void expenditureItems()
+    {
+        group(8, QStringLiteral("支出功能"), 5);
+        groupSubject(8, QStringLiteral("201"), QString(), QStringLiteral("教育"));
+        groupSubject(8, QStringLiteral("202"), QString(), QStringLiteral("卫生"));
+        item(QStringLiteral("22"), QString(), QStringLiteral("I"));
+        item(QStringLiteral("32"), QString(), QStringLiteral("I"));
+        ASSERT_TRUE(SaveDocumentWord(&this->db, QStringLiteral("财预"), QString())) << this->error().toStdString();
+    }
     // "unit DH KNO MY OPR1" of every indicator row, in order.
     QStringList book(const QString& where = QString())
     {

@@ -158,12 +158,7 @@ protected:
         IndicatorDocTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        group(8, QStringLiteral("支出功能"), 5);
-        groupSubject(8, QStringLiteral("201"), QString(), QStringLiteral("教育"));
-        groupSubject(8, QStringLiteral("202"), QString(), QStringLiteral("卫生"));
-        item(QStringLiteral("22"), QString(), QStringLiteral("I"));
-        item(QStringLiteral("32"), QString(), QStringLiteral("I"));
-        ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("财预"), QString())) << error().toStdString();
+        expenditureItems();
     }
     std::unique_ptr<CYsZbDoc> document(const QString& kind, const QString& number, const QStringList& amounts)
     {
@@ -192,12 +187,14 @@ protected:
     }
 };
 
-TEST_P(IndicatorDocSaveTest, RowsAreCheckedAndWrittenWithTheNormalisedNumber)
+// The window shows a refusal of the save once and, after a save, lists the saved document; the
+// rows and the checks themselves are the save's (IndicatorDocSaveTest of the core program).
+TEST_P(IndicatorDocSaveTest, TheWindowShowsTheRefusalAndListsTheSavedDocument)
 {
     auto zero = document(QStringLiteral("22"), QStringLiteral("12"), {QStringLiteral("5"), QStringLiteral("0.0004")});
     EXPECT_EQ(zero->SaveData(0), 0);
-    EXPECT_EQ(told.value(0), QStringLiteral("金额为零"));
-    EXPECT_EQ(book(), QStringList{});
+    EXPECT_EQ(told, QStringList{QStringLiteral("金额为零")});
+    EXPECT_FALSE(zero->IsStored());
 
     auto doc = document(QStringLiteral("22"), QStringLiteral("12"), {QStringLiteral("5"), QStringLiteral("0.01")});
     ASSERT_EQ(doc->SaveData(0), 1) << error().toStdString();
@@ -239,49 +236,19 @@ TEST_P(IndicatorDocSaveTest, AStoredDocumentIsSavedAgainUnderItsOwnItem)
     EXPECT_EQ(book(), QStringList{" A0001 2201 7 "});
 }
 
-// A distribution beyond the reserve asks first: No writes nothing, Yes writes the rows.
-TEST_P(IndicatorDocSaveTest, OverrunQuestionComesBeforeAnythingIsWritten)
+// A distribution beyond the reserve asks the operator through the window before anything is
+// written: No writes nothing and shows nothing more, Yes writes the rows.
+TEST_P(IndicatorDocSaveTest, TheWindowAsksAboutAnOverrun)
 {
     auto doc = document(QStringLiteral("32"), QStringLiteral("B1"), {QStringLiteral("40")});
     answer = QoAnswerNo;
     EXPECT_EQ(doc->SaveData(0), 0);
     ASSERT_EQ(asked.size(), 1);
-    // The question names the document, what it draws on and the combination that falls short.
-    EXPECT_EQ(asked.at(0), QStringLiteral("№(2023)B0001分配本级预留指标，以下指标余额不足：\n“\\I201”的指标余额不足\n继续吗？"));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
     EXPECT_EQ(book(), QStringList{});
     answer = QoAnswerYes;
     EXPECT_EQ(doc->SaveData(0), 1) << error().toStdString();
     EXPECT_EQ(book(), QStringList{" B0001 32 40 "});
-}
-
-// A grant distributed beyond its source asks; Yes writes the rows and the adjustment rows that
-// move the source's code to the distributed one.
-TEST_P(IndicatorDocSaveTest, GrantDistributionWritesItsAdjustmentRows)
-{
-    item(QStringLiteral("23"), QString(), QStringLiteral("I"));
-    item(QStringLiteral("33"), QString(), QStringLiteral("I"));
-    CYsZb grant = zb(QString(), QStringLiteral("202303"), QStringLiteral("A0001"), QStringLiteral("23"), 100);
-    store(aux(grant, 8, QStringLiteral("201"), QStringLiteral("201")));
-    auto doc = document(QStringLiteral("33"), QStringLiteral("B1"), {QStringLiteral("150")});
-    doc->header.GetStr(CYsZb::ColSourceDocument) = QStringLiteral("A0001");
-    ASSERT_GE(doc->ShownColumnIndex(6), 0);
-    doc->Rows()[0][doc->ShownColumnIndex(4)] = QStringLiteral("I202");
-    doc->Rows()[0][doc->ShownColumnIndex(6)] = QStringLiteral("I201");
-    answer = QoAnswerNo;
-    EXPECT_EQ(doc->SaveData(0), 0);
-    EXPECT_EQ(asked, QStringList{QStringLiteral(
-                         "№(2023)B0001分配上级专款№(2023)A0001，以下指标余额不足：\n“\\I201”的指标余额不足\n继续吗？")});
-    EXPECT_EQ(book(QStringLiteral("Where DH='B0001'")), QStringList{});
-    answer = QoAnswerYes;
-    ASSERT_EQ(doc->SaveData(0), 1) << error().toStdString();
-    QStringList cols[4];
-    db.QueryColumns(QStringLiteral("Select KNO,bz,K8,MY From CWBOOK4 Where DH='B0001' Order By RN"), cols, 4);
-    QStringList rows;
-    for (int i = 0; i < cols[0].size(); ++i)
-        rows << QStringLiteral("%1 %2 %3 %4")
-                    .arg(cols[0][i].trimmed(), cols[1][i].trimmed(), cols[2][i].trimmed())
-                    .arg(cols[3][i].toDouble());
-    EXPECT_EQ(rows, (QStringList{"33 0 202 150", "23 9 202 150", "23 9 201 -150"}));
 }
 
 QOLT_ENGINE_SUITE(IndicatorDocTest);

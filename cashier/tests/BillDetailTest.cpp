@@ -1,3 +1,4 @@
+#include "BillDetailBills.h"
 #include "CashierFixture.h"
 
 #include "cashier/BkMxDoc.h"
@@ -21,18 +22,15 @@ public:
 
 } // namespace
 
-// Cheques of April 2023 on the staff account 1122 (group B): 0001 and 0002 for staff 001, 0003
-// for staff 002; the accounting book holds 1122's opening, last year's and this year's rows.
-class BillDetailTest : public CashierTest {
+// The cheques of BillDetailBills.h; the accounting book holds 1122's opening, last year's and
+// this year's rows.
+class BillDetailTest : public BillDetailBillsOf<CashierTest> {
 protected:
     void SetUp() override
     {
-        CashierTest::SetUp();
+        BillDetailBillsOf<CashierTest>::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        bill(QStringLiteral("0001"), QStringLiteral("001"), 30);
-        bill(QStringLiteral("0002"), QStringLiteral("001"), 20);
-        bill(QStringLiteral("0003"), QStringLiteral("002"), 5);
         ledger(QStringLiteral("20230101"), QStringLiteral("1122"), QStringLiteral("001"), 500, QStringLiteral("0"));
         ledger(QStringLiteral("20221210"), QStringLiteral("1122"), QStringLiteral("001"), 50);
         ledger(QStringLiteral("20230410"), QStringLiteral("1122"), QStringLiteral("001"), 100);
@@ -40,15 +38,6 @@ protected:
         // After the end date: not counted.
         ledger(QStringLiteral("20230510"), QStringLiteral("1122"), QStringLiteral("001"), 1000);
         ledger(QStringLiteral("20230101"), QStringLiteral("1001"), QString(), 80, QStringLiteral("0"));
-    }
-    void bill(const QString& number, const QString& staff, double amount)
-    {
-        CYsMoney row = billRow(QString(), 1, 0, number, QStringLiteral("202304"), amount);
-        row.GetStr(CYsMoney::ColDate) = QStringLiteral("202304") + number.right(2);
-        row.SetInt(CYsMoney::ColAccountBook, 1);
-        row.GetStr(CYsMoney::ColAccount) = QStringLiteral("1122");
-        row.GetStr(CYsMoney::ColAux0 + 1) = staff;
-        ASSERT_TRUE(saveBill({row})) << db.GetLastError().toStdString();
     }
     void ledger(const QString& date, const QString& account, const QString& staff, double amount,
                 const QString& ye = QStringLiteral("1"))
@@ -136,16 +125,6 @@ TEST_P(BillDetailTest, DefaultColumnsFollowTheLinkedAccount)
     EXPECT_LT(doc.ShownColumnIndex(CBkMxDoc::IdNumber), 0);
     for (int id : {20, 21, 22, 23, 24, 10})
         EXPECT_GE(doc.ShownColumnIndex(id), 0) << id;
-}
-
-TEST_P(BillDetailTest, CumulativeAmountReachesSqlEscaped)
-{
-    CYsMoney bill = billRow(QString(), 1, 0, QStringLiteral("0002' Or '1'='1"), QStringLiteral("202304"), 1);
-    bill.GetStr(CYsMoney::ColAccount) = QStringLiteral("1122%");
-    bool ok = false;
-    CQoShowErrors quiet(&db, false);
-    EXPECT_EQ(GetCumulativeBillAmount(&db, bill, &ok), 0);
-    EXPECT_TRUE(ok) << db.GetLastError().toStdString();
 }
 
 // The stored query reads back as it was saved; a list of another layout or empty entries read

@@ -1,4 +1,5 @@
 #include "CashierFixture.h"
+#include "MultiColumnRows.h"
 
 #include "cashier/MultiColumnSave.h"
 #include "cashier/XmMultDoc.h"
@@ -101,59 +102,15 @@ ColumnDef typedPart(int id, const QString& caption)
 
 // The cashier chart: 1001 and 1002 (with 100201 under it) of direction 1, 1401 kept with
 // quantities; the multi-column book of 2023 over them.
-class MultiColumnBookTest : public CashierTest {
+// The cashier accounts and book rows of MultiColumnRows.h on the product's data file.
+class MultiColumnBookTest : public MultiColumnRowsOf<CashierTest> {
 protected:
-    void SetUp() override
-    {
-        CashierTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        cashAccount(QStringLiteral("1001"), QString(), false);
-        cashAccount(QStringLiteral("1002"), QString(), false);
-        cashAccount(QStringLiteral("100201"), QStringLiteral("1002"), false);
-        cashAccount(QStringLiteral("1401"), QString(), true);
-        me = GetCurrentOperatorCode();
-    }
-    void cashAccount(const QString& code, const QString& parent, bool quantity)
-    {
-        CQoPrj a(code, parent, QStringLiteral("账户") + code, 1, 0, QString(), QString());
-        if (quantity) {
-            a.SetAttribute(6, 1);
-            a.GetStr(CQoPrj::ColQuantityUnit) = QStringLiteral("吨");
-        }
-        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountCashier), 1) << error().toStdString();
-    }
-    CCwBill cashRow(const QString& date, const QString& account, double amount, const QString& dz = "3")
-    {
-        CCwBill r = line(QString(), date.left(6), QString(), account, 1, amount);
-        r.GetStr(CCwBill::ColDate) = date;
-        r.GetStr(CCwBill::ColReconcile) = dz;
-        r.GetStr(CCwBill::ColSource) = QStringLiteral("0");
-        r.GetStr(CCwBill::ColMaker) = me;
-        r.GetLong(CCwBill::ColLine) = qRound(amount);
-        return r;
-    }
-    // "date|account|mark|amount|quantity" of the cashier book, sorted.
-    QStringList book()
-    {
-        QStringList cols[5];
-        db.QueryColumns(QStringLiteral("Select rtrim(T),rtrim(KNO),rtrim(DZ),F*MY,NU From CWBOOK2"), cols, 5);
-        QStringList out;
-        for (int i = 0; i < cols[0].size(); ++i)
-            out << QStringLiteral("%1|%2|%3|%4|%5")
-                       .arg(cols[0][i], cols[1][i], cols[2][i])
-                       .arg(cols[3][i].toDouble())
-                       .arg(cols[4][i].toDouble());
-        out.sort();
-        return out;
-    }
     // April 2023 fixed; the day typed; amount columns of 1001 and 100201.
     static QList<ColumnDef> aprilColumns()
     {
         return {fixedPart(1, "年", "0"), fixedPart(2, "月", "04"), typedPart(3, "日"), amount("1001", "现金"),
                 amount("100201", "银行")};
     }
-    QString me;
 };
 
 TEST_P(MultiColumnBookTest, ColumnDefinitionsAreChecked)
@@ -514,39 +471,6 @@ TEST_P(MultiColumnBookTest, FailedStatementFailsTheSave)
 
 // Two cashiers, each with a connection of his own: A's save keeps the row B added meanwhile,
 // and is refused, with nothing changed, when B removed a row A loaded.
-// Without a window: the save replaces the rows the book loaded with its log line, all or
-// nothing, shows nothing, and refuses with the reason once a loaded row has changed meanwhile.
-TEST_P(MultiColumnBookTest, TheSaveReplacesTheLoadedRowsWithItsLogLine)
-{
-    insert(cashRow("20230405", "1001", 10), QoLedgerBook2);
-    insert(cashRow("20230406", "100201", 20), QoLedgerBook2);
-    TestMultDoc doc(&db, aprilColumns());
-    ASSERT_TRUE(doc.open());
-    const QList<CQords> loaded = doc.LoadedRows();
-    ASSERT_EQ(loaded.size(), 2);
-    const QList<CQords> typed{cashRow("20230405", "1001", 11), cashRow("20230409", "100201", 30)};
-    const auto state = [this] { return book() + column(QStringLiteral("Select sNote From QoLog Order By sNote")); };
-    failEachStatement(
-        [&] {
-            QList<CQords> rows = typed;
-            return SaveMultiColumnBook(&db, doc.FixedValues(), loaded, rows, QStringLiteral("多栏")) == 1;
-        },
-        state);
-
-    QList<CQords> rows = typed;
-    ASSERT_EQ(SaveMultiColumnBook(&db, doc.FixedValues(), loaded, rows, QStringLiteral("多栏")), 1) << error().toStdString();
-    EXPECT_FALSE(db.IsInTransaction());
-    EXPECT_EQ(book(), (QStringList{"20230405|1001|3|11|0", "20230409|100201|3|30|0"}));
-    EXPECT_EQ(column(QStringLiteral("Select sNote From QoLog Order By sNote")), QStringList{"多栏式记账：多栏"});
-
-    const QStringList before = state();
-    rows = typed;
-    EXPECT_EQ(SaveMultiColumnBook(&db, doc.FixedValues(), loaded, rows, QStringLiteral("多栏")), 0);
-    EXPECT_EQ(error(), kMultChanged);
-    EXPECT_EQ(state(), before);
-    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
-}
-
 TEST_P(MultiColumnBookTest, TwoCashiersKeepEachOthersRows)
 {
     insert(cashRow("20230405", "1001", 10), QoLedgerBook2);

@@ -1,4 +1,5 @@
 #include "CashierFixture.h"
+#include "ReconciliationRows.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
@@ -19,36 +20,10 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-// Bank account 101 of the cashier book (10101 below it) linked to the accounting account 1002,
-// and the loaders of the two reconciliation documents.
-class ReconciliationDocsTest : public CashierTest {
+// The reconciliation rows (ReconciliationRows.h) on the product's data file, and the loaders of
+// the two reconciliation documents.
+class ReconciliationDocsTest : public ReconciliationRowsOf<CashierTest> {
 protected:
-    void SetUp() override
-    {
-        CashierTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        cashierAccount(QStringLiteral("101"), QStringLiteral("1002"));
-        cashierAccount(QStringLiteral("10101"), QString(), QStringLiteral("101"));
-    }
-    void cashierAccount(const QString& code, const QString& linked, const QString& parent = QString())
-    {
-        CQoPrj a(code, parent, QStringLiteral("银行") + code, 1, 0, QString(), QString());
-        a.GetStr(CQoPrj::ColTel) = linked;
-        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
-    }
-    // A movement row of a book; the cashier book's rows carry their reconciliation mark.
-    void bookRow(int book, const QString& date, const QString& number, const QString& account, int f, double amount,
-                 const QString& summary, const QString& mark = QStringLiteral("3"), const QString& ye = QStringLiteral("1"))
-    {
-        CCwBill r = line(QString(), date.left(6), number, account, f, amount, 0, ye);
-        r.GetStr(CCwBill::ColDate) = date;
-        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-        r.GetStr(CCwBill::ColReconcile) = mark;
-        r.GetStr(CCwBill::ColSummary) = summary;
-        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
-        insert(r, book);
-    }
     template <class Doc>
     void load(Doc& doc, int key, const QStringList& conditions)
     {
@@ -169,31 +144,11 @@ TEST_P(ReconciliationDocsTest, BalanceAdjustmentDialogWantsALeafAccount)
 // one accounting line of another amount, J0003 is booked in the cashier book only.
 TEST_P(ReconciliationDocsTest, ComparisonGroupsByVoucher)
 {
-    bookRow(1, QStringLiteral("20230101"), QStringLiteral("J0000"), QStringLiteral("100201"), 1, 500, QStringLiteral("期初"),
-            QStringLiteral("3"), QStringLiteral("0"));
-    bookRow(2, QStringLiteral("20230101"), QString(), QStringLiteral("10101"), 1, 500, QStringLiteral("期初"),
-            QStringLiteral("3"), QStringLiteral("0"));
-    bookRow(1, QStringLiteral("20230405"), QStringLiteral("J0001"), QStringLiteral("100201"), 1, 100, QStringLiteral("收款"));
-    bookRow(2, QStringLiteral("20230405"), QStringLiteral("J0001"), QStringLiteral("10101"), 1, 100, QStringLiteral("收款"));
-    bookRow(1, QStringLiteral("20230406"), QStringLiteral("J0002"), QStringLiteral("1002"), -1, 30, QStringLiteral("付款"));
-    bookRow(2, QStringLiteral("20230406"), QStringLiteral("J0002"), QStringLiteral("10101"), -1, 20, QStringLiteral("付一"));
-    bookRow(2, QStringLiteral("20230407"), QStringLiteral("J0002"), QStringLiteral("10101"), -1, 15, QStringLiteral("付二"));
-    bookRow(2, QStringLiteral("20230408"), QStringLiteral("J0003"), QStringLiteral("10101"), 1, 7, QStringLiteral("利息"));
-    // Another month and an unlinked account stay out.
-    bookRow(2, QStringLiteral("20230508"), QStringLiteral("J0001"), QStringLiteral("10101"), 1, 9, QStringLiteral("五月"));
-    bookRow(1, QStringLiteral("20230405"), QStringLiteral("J0001"), QStringLiteral("1001"), 1, 9, QStringLiteral("现金"));
+    aprilVouchers();
 
     CCwXmDeshDoc doc;
     load(doc, CCwXmDeshDoc::kFormNumber, {QStringLiteral("202304"), QStringLiteral("0"), QStringLiteral("1002")});
-    EXPECT_EQ(comparison(doc), (QStringList{
-                                   "|  期初余额|借|500||  期初余额|借|500",
-                                   "J0001|收款|借|100|05|收款|借|100",
-                                   "J0002|付款|贷|30||共2条记录|贷|35",
-                                   "||||06|付一|贷|20",
-                                   "||||07|付二|贷|15",
-                                   "J0003||||08|利息|借|7",
-                                   "|  期末余额|借|570||  期末余额|借|572",
-                               }))
+    EXPECT_EQ(comparison(doc), aprilComparison())
         << comparison(doc).join(u'\n').toStdString();
     // 查凭证 and 查单式账 of each row: a header row of one cashier line keeps its date and
     // account for the register; a header of several lines and the detail rows have no voucher.

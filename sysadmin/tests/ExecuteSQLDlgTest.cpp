@@ -33,11 +33,7 @@ protected:
             ++backupCount;
             return backupWorks;
         });
-        exec(QStringLiteral("Delete From QoLog"));
-        for (const char* op : {"101", "102", "103"})
-            exec(QStringLiteral("Insert Into QoLog (sT,nType,nTaskID,sOp,sComputer,sNote) "
-                                "Values ('20240101120000',0,1,'%1','pc','x')")
-                     .arg(QString::fromLatin1(op)));
+        threeLogLines();
     }
     void TearDown() override
     {

@@ -12,13 +12,6 @@
 
 namespace {
 
-TEST(TimeToDateTextTest, LocalDateInChineseForm)
-{
-    EXPECT_EQ(TimeToDateText(QDateTime(QDate(2026, 1, 5), QTime(23, 30), Qt::LocalTime)), QStringLiteral("2026年01月05日"));
-    EXPECT_EQ(TimeToDateText(QDateTime(QDate(1999, 12, 31), QTime(0, 0), Qt::LocalTime)), QStringLiteral("1999年12月31日"));
-    EXPECT_EQ(TimeToDateText(QDateTime()), QString());
-}
-
 // Two operators' log lines in 2025 and 2026; the log document made without a window.
 class QoLogDocTest : public SysAdminTest {
 protected:

@@ -88,6 +88,16 @@ protected:
 
     QString closed() { return this->scalar(QStringLiteral("Select JT From SysTab")); }
 
+    // The operation log holds three lines of 2024, of the operators 101, 102 and 103 (task 1).
+    void threeLogLines()
+    {
+        exec(QStringLiteral("Delete From QoLog"));
+        for (const char* op : {"101", "102", "103"})
+            exec(QStringLiteral("Insert Into QoLog (sT,nType,nTaskID,sOp,sComputer,sNote) "
+                                "Values ('20240101120000',0,1,'%1','pc','x')")
+                     .arg(QString::fromLatin1(op)));
+    }
+
     // The notes of the log lines of a module's task, sorted.
     QStringList logNotes(int task, int module = 0)
     {
