@@ -230,6 +230,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"exactly no unit", [](S& s) { s.IncludeExactly(S::KeyUnit, ""); }, {"5"}},
         {"department present", [](S& s) { s.keysPresent = {0}; }, {"2", "3", "8"}},
         {"without department or project", [](S& s) { s.keysEmpty = {0, 1}; }, {"1", "4", "5", "6", "7", "9"}},
+        {"department stored empty", [](S& s) { s.keysBlank = {0}; }, {"1", "4", "5", "6", "7", "9"}},
         {"unit as a key pattern", [](S& s) { s.include[S::KeyUnit] = "010"; }, {"2", "3", "9"}},
         {"unit present", [](S& s) { s.keysPresent = {S::KeyUnit}; }, {"1", "2", "3", "4", "6", "7", "8", "9"}},
         {"months", [](S& s) { s.from = "202503"; s.to = "202504"; }, {"1", "2", "3", "8", "9"}},
@@ -1095,6 +1096,22 @@ TEST_P(LedgerSelectionTest, AReviewerStoredAsNothingKeepsNoReviewState)
     EXPECT_EQ(bound(unreviewed), (QStringList{"J0002", "J0007"}));
     unreviewed.reviewStateKept = true;
     EXPECT_EQ(bound(unreviewed), QStringList{"J0007"});
+}
+
+// A key column stored as nothing holds no code, not even an empty one; read as a row it has
+// an empty code, as a row stored with one has.
+TEST_P(LedgerSelectionTest, AKeyStoredAsNothingHoldsNoEmptyCode)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set K1=NULL Where CER='J0002'").arg(table(QoLedgerBook1))));
+    LedgerSelection blank;
+    blank.keysBlank = {1};
+    const QStringList stored{"J0001", "J0004", "J0005", "J0006", "J0007", "J0008", "J0009"};
+    EXPECT_EQ(bound(blank), stored);
+    EXPECT_EQ(inlined(blank), stored);
+    EXPECT_EQ(aliased(blank), stored);
+    LedgerSelection empty;
+    empty.keysEmpty = {1};
+    EXPECT_EQ(bound(empty), (QStringList{"J0001", "J0002", "J0004", "J0005", "J0006", "J0007", "J0008", "J0009"}));
 }
 
 // The groups a grouped statement keeps by their sums, asked of the book and of the rows in
