@@ -45,6 +45,9 @@ struct QoLedgerRowsAsk {
     // thousandth either way: grouped by voucher, the vouchers whose lines do not balance.
     QString groupBy;
     bool unbalancedGroupsOnly = false;
+    // With groupBy: only the groups whose rows stand in more vouchers than this (a voucher its
+    // unit, month and number, a NULL one empty); 0 every group.
+    int vouchersAbove = 0;
 };
 
 // What the accounting set-up asks of the ledger, which sits above it and installs its own

@@ -207,14 +207,15 @@ int CollectFrequentSummaries(CMryLib& work, CQodbs* db, int ledgerKind, QList<CQ
     rows.book = ledgerKind;
     rows.enteredMovementsOnly = true;
     rows.flag = 0;
-    // A voucher is its unit, month and number, a NULL one empty like every row of no unit;
-    // each summary counts once per voucher.
+    // The summaries used in more than one voucher, each counted once per voucher.
+    rows.groupBy = QStringLiteral("Mry");
+    rows.vouchersAbove = 1;
+    // A voucher is its unit, month and number, a NULL one empty like every row of no unit.
     const QString vouchers = QStringLiteral("Count(Distinct \a+(\brtrim(Coalesce(HDO,''))\a+\brtrim(Coalesce(TT,''))"
                                             "\a+\brtrim(Coalesce(CER,''))\a+)\b)");
     QStringList columns[2];
     if (GetLedgerServices().QueryLedgerRows(db, rows, QStringLiteral("Mry,") + vouchers,
-                                            QStringLiteral("Group By Mry Having %1>1 Order By %1 Desc,Mry").arg(vouchers),
-                                            columns, 2)
+                                            QStringLiteral("Order By %1 Desc,Mry").arg(vouchers), columns, 2)
         < 0)
         return -1;
     out.clear();

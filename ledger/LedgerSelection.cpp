@@ -6,6 +6,8 @@
 #include "foundation/database/SqlDialect.h"
 #include "foundation/records/CQords.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -1075,6 +1077,10 @@ LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* 
         counted(rows, ">0");
     for (const LedgerSelection& rows : g.withoutRowsOf)
         counted(rows, "=0");
+    if (g.vouchersAbove > 0)
+        parts << QStringLiteral("Count(Distinct \a+(\brtrim(Coalesce(HDO,''))\a+\brtrim(Coalesce(TT,''))"
+                                "\a+\brtrim(Coalesce(CER,''))\a+)\b)>%1")
+                     .arg(g.vouchersAbove);
     having.sql = parts.join(QStringLiteral(" And "));
     if (driver)
         having.sql = TranslateSqlDialect(having.sql, driver->Engine());
@@ -1109,6 +1115,13 @@ bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
             brought[2] += f * row.GetDouble(CCwBill::ColForeign);
         }
         if (!other && std::none_of(std::begin(brought), std::end(brought), [](double v) { return std::fabs(v) > kAmountRoom; }))
+            return false;
+    }
+    if (g.vouchersAbove > 0) {
+        QSet<QString> vouchers;
+        for (const CQords& row : rows)
+            vouchers.insert(fieldOf(row, CCwBill::ColUnit) + fieldOf(row, CCwBill::ColMonth) + fieldOf(row, CCwBill::ColNumber));
+        if (!(vouchers.size() > g.vouchersAbove))
             return false;
     }
     const auto anyRowOf = [&rows](const LedgerSelection& s) {

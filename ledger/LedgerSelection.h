@@ -325,6 +325,10 @@ struct LedgerGroupSelection {
     std::optional<LedgerSelection> balanceOrOtherRows;
     // The groups without a row of any of these selections: the vouchers of one half alone.
     std::vector<LedgerSelection> withoutRowsOf;
+    // The groups whose rows stand in more vouchers than this, a voucher its unit, month and
+    // number (each NULL as empty, their trailing blanks aside) written one after the other: a
+    // summary used in more than one voucher. 0: no part.
+    int vouchersAbove = 0;
 };
 
 // The condition of the selection; empty when it selects every row. With a driver the text is

@@ -227,6 +227,7 @@ public:
             grouped = QStringLiteral(" Group By ") + ask.groupBy;
             LedgerGroupSelection groups;
             groups.unbalanced = ask.unbalancedGroupsOnly;
+            groups.vouchersAbove = ask.vouchersAbove;
             const QString having = BuildLedgerHaving(groups).Inline();
             if (!having.isEmpty())
                 grouped += QStringLiteral(" Having ") + having;

@@ -1159,6 +1159,9 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
         {"without any row", [&](G& g) { g.withoutRowsOf = {LedgerSelection()}; }, {}},
         {"with a debit line, without a line of the bank or a credit line",
          [&](G& g) { g.withRowsOf = {side(1)}; g.withoutRowsOf = {bank, side(-1)}; }, {"011", "02"}},
+        {"units of more than one voucher", [](G& g) { g.vouchersAbove = 1; }, {"01", "0101"}},
+        {"units of more than three vouchers", [](G& g) { g.vouchersAbove = 3; }, {}},
+        {"cashier: a voucher is one voucher", [](G& g) { g.vouchersAbove = 1; }, {}, QoLedgerBook2, CCwBill::ColNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1183,6 +1186,31 @@ TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
             if (Matches(g, it.value()))
                 kept << it.key();
         EXPECT_EQ(kept, c.expected) << "in memory";
+    }
+}
+
+// The lines of one voucher count as one voucher, its unit NULL as an empty one.
+TEST_P(LedgerSelectionTest, TheLinesOfOneVoucherCountOnce)
+{
+    add(QoLedgerBook1, row("01", "20250315", "J0001", "2001", -1, 100));
+    add(QoLedgerBook1, row("", "20250520", "J0005", "1001", 1, 75));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set HDO=NULL Where CER='J0005' And KNO='1001'").arg(table(QoLedgerBook1))));
+    for (const auto& [above, expected] : {std::pair<int, QStringList>{2, {"01", "0101"}}, {3, {}}, {1, {"01", "0101"}}}) {
+        SCOPED_TRACE(above);
+        LedgerGroupSelection g;
+        g.vouchersAbove = above;
+        const QString having = BuildLedgerHaving(g, db.GetDriver()).sql;
+        EXPECT_EQ(column(QStringLiteral("Select rtrim(Coalesce(HDO,'')) From %1 Group By Coalesce(HDO,'') Having %2 Order By 1")
+                             .arg(table(QoLedgerBook1), having)),
+                  expected);
+        QMap<QString, QList<CQords>> groups;
+        for (const CQords& r : std::as_const(rows[QoLedgerBook1]))
+            groups[r.GetStr(CCwBill::ColUnit).trimmed()] << r;
+        QStringList kept;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            if (Matches(g, it.value()))
+                kept << it.key();
+        EXPECT_EQ(kept, expected) << "in memory";
     }
 }
 
