@@ -5,6 +5,7 @@
 #include "cashier/YsMoney.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,6 +24,25 @@ QVariantList billKeyValues(const QString& unit, const QoBillKey& bill)
     QVariantList values{unit.isNull() ? QStringLiteral("") : unit, QString::number(bill.kind), bill.number};
     if (bill.subKind >= 0)
         values << QString::number(bill.subKind);
+    return values;
+}
+
+// The bill's rows not linked to a voucher yet (linked false) or linked to one: the voucher
+// number they keep, as the ledger selects the rows that refer to a voucher.
+LedgerWhere voucherLinkWhere(CQodbs* db, bool linked)
+{
+    LedgerSelection rows;
+    if (linked)
+        rows.numbered = true;
+    else
+        rows.number = QString();
+    return BuildLedgerWhere(rows, db->GetDriver());
+}
+
+QVariantList withValues(QVariantList values, const QStringList& more)
+{
+    for (const QString& value : more)
+        values << value;
     return values;
 }
 
@@ -100,11 +120,13 @@ bool CQoBillBookSource::FundAccountOf(CQodbs* db, const QString& unit, const QSt
 int CQoBillBookSource::LinkBillToVoucher(CQodbs* db, const QString& unit, const QoBillKey& bill, const QString& month,
                                          const QString& voucher)
 {
-    QVariantList values{month, voucher};
+    const LedgerWhere open = voucherLinkWhere(db, false);
+    QVariantList values = withValues({month, voucher}, open.values);
     values += billKeyValues(unit, bill);
     QSqlQuery q;
     if (!runBound(db, q,
-                  QStringLiteral("Update YsMoney Set KTT=?,CER=? Where (CER='' Or CER Is NULL) And ") + billKeyWhere(bill),
+                  QStringLiteral("Update YsMoney Set KTT=?,CER=? Where ") + open.sql + QStringLiteral(" And ")
+                      + billKeyWhere(bill),
                   values))
         return -1;
     return db->GetRowsAffected();
@@ -156,8 +178,11 @@ bool CQoBillBookSource::FindBookedTwin(CQodbs* db, const QString& unit, const Qo
 QString GetBillVoucherKey(CQodbs* db, const QString& unit, const QoBillKey& bill)
 {
     QSqlQuery q;
-    if (!runBound(db, q, QStringLiteral("Select KTT,CER From YsMoney Where CER<>'' And ") + billKeyWhere(bill),
-                  billKeyValues(unit, bill))
+    const LedgerWhere linked = voucherLinkWhere(db, true);
+    if (!runBound(db, q,
+                  QStringLiteral("Select KTT,CER From YsMoney Where ") + linked.sql + QStringLiteral(" And ")
+                      + billKeyWhere(bill),
+                  withValues({}, linked.values) + billKeyValues(unit, bill))
         || !q.next())
         return QString();
     return QStringLiteral("%1_%2_%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), unit);

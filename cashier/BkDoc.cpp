@@ -14,6 +14,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/DlgLayout.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -45,6 +46,20 @@ struct BkCellLayout {
     int show;
 };
 
+using BC = CBkDoc::Choices;
+const QoConditionField<BC> kAllocationFields[] = {
+    {CBkDoc::CondPeriod, &BC::period},
+    {CBkDoc::CondSubKind, &BC::subKind},
+    {CBkDoc::CondNotPrinted, &BC::notPrinted},
+    {CBkDoc::CondPayeeUnit, &BC::payeeUnit},
+    {CBkDoc::CondNewDate, &BC::newDate},
+    {CBkDoc::CondCounterAccount, &BC::counterAccount},
+    {CBkDoc::CondPayer, &BC::payer},
+    {CBkDoc::CondPrintAfterSave, &BC::printAfterSave},
+    {CBkDoc::CondCounterBook, &BC::counterBook},
+    {CBkDoc::CondAuxGroup, &BC::auxGroup},
+};
+
 void appendBkCell(QList<CVrlCell>& cells, const BkCellLayout& c)
 {
     CVrlCell().AppendTo(cells, c.text, c.show, c.alignment, 0, 2, 2, 1,
@@ -68,13 +83,6 @@ QString CBkDoc::CardTitle(int method)
     }
 }
 
-void CBkDoc::SetCondition(int index, const QString& text)
-{
-    while (m_conditions.size() <= index)
-        m_conditions << QString();
-    m_conditions[index] = text;
-}
-
 bool CBkDoc::IsRemittance() const
 {
     const int method = accounts[1].GetInt(CYsBank::ColMethod);
@@ -89,20 +97,21 @@ void CBkDoc::InitDefaults()
     card.screenRight = 10;
     card.screenBottom = 250;
     if (m_conditions.size() != kConditionCount) {
-        m_conditions = QStringList();
-        for (int i = 0; i < kConditionCount; ++i)
-            m_conditions << QString();
-        m_conditions[CondPeriod] = m_db ? m_db->GetServerTime(QStringLiteral("%Y%m")) : CompleteDateText(QString()).left(6);
-        m_conditions[CondNewDate] = CompleteDateText(QString());
+        Choices fresh;
+        fresh.period = m_db ? m_db->GetServerTime(QStringLiteral("%Y%m")) : CompleteDateText(QString()).left(6);
+        fresh.newDate = CompleteDateText(QString());
+        m_conditions = WriteConditionFields<Choices>(fresh, kAllocationFields, kConditionCount);
     }
+    choices = Choices();
+    ReadConditionFields<Choices>(m_conditions, kAllocationFields, choices);
     bill.InitSchema();
-    bill.GetStr(CYsMoney::ColDate) = Condition(CondNewDate);
-    bill.SetBillCounterAccount(Condition(CondCounterAccount));
-    bill.GetStr(CYsMoney::ColOwnAccount) = Condition(CondPayer);
+    bill.GetStr(CYsMoney::ColDate) = choices.newDate;
+    bill.SetBillCounterAccount(choices.counterAccount);
+    bill.GetStr(CYsMoney::ColOwnAccount) = choices.payer;
     printAfterSave = 0;
     bill.GetStr(CYsMoney::ColMaker) = GetCurrentOperatorCode();
     billExists = 1;
-    counterBook = StrToInt(Condition(CondCounterBook));
+    counterBook = choices.counterBook;
     if (m_db)
         LoadAuxiliaryGroupList(m_db, QoAccountCashier, auxGroups, 0);
 }
@@ -113,26 +122,26 @@ int CBkDoc::ApplyConditions(QStringList given)
     if (!CheckLeafUnit(unit, m_db))
         return 0;
     SetUnit(unit);
-    SetCondition(CondPeriod, given.value(1).left(4));
+    choices.period = given.value(1).left(4);
     bill.GetStr(CYsMoney::ColNumber) = given.value(2);
-    SetCondition(CondSubKind, QString());
-    SetCondition(CondNotPrinted, QStringLiteral("0"));
-    SetCondition(CondPayeeUnit, QString());
+    choices.subKind = QString();
+    choices.notPrinted = QStringLiteral("0");
+    choices.payeeUnit = QString();
     return 1;
 }
 
 int CBkDoc::AskConditions(int)
 {
     QString unit = GetUnitCode();
-    CBkBillDlg dlg(&unit, m_db, Condition(CondPeriod), Condition(CondSubKind), StrToInt(Condition(CondNotPrinted)),
-                   Condition(CondPayeeUnit), QApplication::activeWindow());
+    CBkBillDlg dlg(&unit, m_db, choices.period, choices.subKind, StrToInt(choices.notPrinted), choices.payeeUnit,
+                   QApplication::activeWindow());
     if (dlg.exec() != QDialog::Accepted)
         return 0;
     SetUnit(unit);
-    SetCondition(CondPeriod, dlg.m_period.year + dlg.m_period.month + dlg.m_period.day);
-    SetCondition(CondSubKind, dlg.SubKind());
-    SetCondition(CondNotPrinted, QString::number(dlg.NotPrinted()));
-    SetCondition(CondPayeeUnit, dlg.PayeeUnit());
+    choices.period = dlg.m_period.year + dlg.m_period.month + dlg.m_period.day;
+    choices.subKind = dlg.SubKind();
+    choices.notPrinted = QString::number(dlg.NotPrinted());
+    choices.payeeUnit = dlg.PayeeUnit();
     return 1;
 }
 
@@ -174,10 +183,14 @@ void CBkDoc::GetCommandTip(int commandId, int* hide, QString& text)
 
 void CBkDoc::SaveConditions()
 {
-    SetCondition(CondCounterAccount, bill.GetStr(CYsMoney::ColAccount));
-    SetCondition(CondPayer, bill.GetStr(CYsMoney::ColOwnAccount));
-    SetCondition(CondPrintAfterSave, QString::number(printAfterSave));
-    SetCondition(CondCounterBook, QString::number(counterBook));
+    // The list written keeps the current bill's accounts; the choices stay as they are, for a
+    // document that stays open when its sibling does not.
+    Choices stored = choices;
+    stored.counterAccount = bill.GetStr(CYsMoney::ColAccount);
+    stored.payer = bill.GetStr(CYsMoney::ColOwnAccount);
+    stored.printAfterSave = printAfterSave;
+    stored.counterBook = counterBook;
+    m_conditions = WriteConditionFields<Choices>(stored, kAllocationFields, kConditionCount);
     CVrlCardDoc::SaveConditions();
 }
 
@@ -258,7 +271,7 @@ void CBkDoc::LoadCounterAccount()
     QString name = counterAccount.GetName();
     counterAccount.SetName(name.replace(QStringLiteral("//"), QStringLiteral("\r\n")));
     auxText.clear();
-    const int group = Condition(CondAuxGroup).isEmpty() ? -1 : StrToInt(Condition(CondAuxGroup));
+    const int group = choices.auxGroup.isEmpty() ? -1 : StrToInt(choices.auxGroup);
     if (group < 0 || group >= kQoAuxGroups || counterAccount.CountAuxiliaryGroups() == 0 || !m_db)
         return;
     bill.SetBillCounterAccount(key);

@@ -31,7 +31,7 @@ public:
         CmdOverlayPrint = 43052,
         CmdPrintAfterSave = 43557,
     };
-    // The condition strings, in their stored order.
+    // The entries of the condition list, in their stored order.
     enum {
         CondPeriod = 0,        // "yyyy", "yyyymm" or "yyyymmdd"
         CondSubKind,           // "" all, else the Fs digit
@@ -68,15 +68,13 @@ public:
 
     // The voucher of an allocation method: 0 拨款凭证, 1 信汇凭证, 2 电汇凭证, else 转账凭证.
     static QString CardTitle(int method);
-    QString Condition(int index) const { return m_conditions.value(index); }
-    void SetCondition(int index, const QString& text);
     // The payee account remits (信汇 or 电汇): its card has four more cells.
     bool IsRemittance() const;
 
     // The fund account of the side (0 MNO0, 1 MNO1) in the document's unit, or an empty one.
     void LoadAccount(int side);
     // The counter account of the bill's composite key and the auxiliary text of the group that
-    // condition 9 names.
+    // the choices name.
     void LoadCounterAccount();
     // The voucher card of the current bill: 31 cells for remittance, 27 otherwise.
     void BuildCard();
@@ -93,6 +91,22 @@ public:
     int printAfterSave = 0;
     int counterBook = 0;       // 1 the cashier's (single-entry) accounts
     QString auxText;
+
+    // The remembered query and what a new bill starts from, read from the condition list on
+    // opening and written back to it on closing, each entry as it was stored.
+    struct Choices {
+        QString period;         // "yyyy", "yyyymm" or "yyyymmdd"
+        QString subKind;        // "" all, else the Fs digit
+        QString notPrinted;     // "1" only bills not printed yet
+        QString payeeUnit;      // a code of auxiliary list 1002, "" all
+        QString newDate;        // the date of new bills
+        QString counterAccount; // KNO of the last bill
+        QString payer;          // MNO0 of the last bill
+        int printAfterSave = 0; // recorded, never read back
+        int counterBook = 0;    // 1 the cashier's accounts, 0 the accounting accounts
+        QString auxGroup;       // the group shown in the "科目" cell, "0".."14"; "-1" or "" none
+    };
+    Choices choices;
 };
 
 // The frame: the bill list on the left (a sixth of the width), the form on the right.

@@ -234,9 +234,8 @@ void CBkFrmView::UpdateForm(int toBill)
             bill.GetStr(CYsMoney::ColAux0 + 2) = payeeUnit;
         const QString chosen = m_auxGroup->currentText();
         const QChar letter = chosen.isEmpty() ? QChar() : chosen.at(0);
-        doc->SetCondition(CBkDoc::CondAuxGroup, letter >= u'A' && letter <= u'O'
-                                                    ? QString::number(letter.unicode() - u'A')
-                                                    : QStringLiteral("-1"));
+        doc->choices.auxGroup =
+            letter >= u'A' && letter <= u'O' ? QString::number(letter.unicode() - u'A') : QStringLiteral("-1");
         return;
     }
     m_showing = true;
@@ -263,14 +262,14 @@ void CBkFrmView::UpdateForm(int toBill)
     m_counterBook->setCurrentIndex(doc->counterBook);
     m_counter->setText(AllocationCounterKey(bill));
     m_counterName->setPlainText(doc->counterAccount.GetName());
-    const int group = StrToInt(doc->Condition(CBkDoc::CondAuxGroup));
+    const int group = StrToInt(doc->choices.auxGroup);
     int item = -1;
-    if (!doc->Condition(CBkDoc::CondAuxGroup).isEmpty() && group >= 0 && group < 15)
+    if (!doc->choices.auxGroup.isEmpty() && group >= 0 && group < 15)
         for (int i = 0; i < m_auxGroup->count() && item < 0; ++i)
             if (m_auxGroup->itemText(i).startsWith(QChar(u'A' + group)))
                 item = i;
     if (item < 0) {
-        doc->SetCondition(CBkDoc::CondAuxGroup, QStringLiteral("-1"));
+        doc->choices.auxGroup = QStringLiteral("-1");
         item = 0;
     }
     m_auxGroup->setCurrentIndex(qMin(item, m_auxGroup->count() - 1));
@@ -463,21 +462,21 @@ bool CBkFrmView::SaveBill(bool review)
     }
     doc->bill = bill;
     if (isNew)
-        doc->SetCondition(CBkDoc::CondNewDate, bill.GetStr(CYsMoney::ColDate));
+        doc->choices.newDate = bill.GetStr(CYsMoney::ColDate);
     // The list shows every allocation bill of the saved bill's month.
-    doc->SetCondition(CBkDoc::CondPeriod, bill.GetStr(CYsMoney::ColMonth));
-    doc->SetCondition(CBkDoc::CondSubKind, QString());
-    doc->SetCondition(CBkDoc::CondNotPrinted, QStringLiteral("0"));
-    doc->SetCondition(CBkDoc::CondPayeeUnit, QString());
-    doc->SetCondition(CBkDoc::CondPayer, bill.GetStr(CYsMoney::ColOwnAccount));
-    doc->SetCondition(CBkDoc::CondCounterAccount, bill.GetStr(CYsMoney::ColAccount));
+    doc->choices.period = bill.GetStr(CYsMoney::ColMonth);
+    doc->choices.subKind = QString();
+    doc->choices.notPrinted = QStringLiteral("0");
+    doc->choices.payeeUnit = QString();
+    doc->choices.payer = bill.GetStr(CYsMoney::ColOwnAccount);
+    doc->choices.counterAccount = bill.GetStr(CYsMoney::ColAccount);
     const QString number = bill.GetStr(CYsMoney::ColNumber);
     doc->loaded = bill;
     list->FillItems();
     SelectListItemText(list, number, false);
     if (doc->printAfterSave
         && QoAskQuestion(QStringLiteral("要套打银行凭证吗？"), QoMsgYesNoCancel) == QoAnswerYes)
-        PrintAllocationBill(doc->GetUnitCode(), doc->Condition(CBkDoc::CondPeriod), number, db);
+        PrintAllocationBill(doc->GetUnitCode(), doc->choices.period, number, db);
     if (isNew) {
         // Ready for the next bill: its number follows, its date stays.
         list->clearSelection();

@@ -97,10 +97,8 @@ void CBkListView::FillItems()
     CQodbs* db = Db();
     if (m_doc && db) {
         const CBkDoc& doc = *m_doc;
-        const QString where = BuildAllocationListFilter(doc.GetUnitCode(), doc.Condition(CBkDoc::CondPeriod),
-                                                        doc.Condition(CBkDoc::CondSubKind),
-                                                        doc.Condition(CBkDoc::CondNotPrinted) == QLatin1String("1"),
-                                                        doc.Condition(CBkDoc::CondPayeeUnit));
+        const QString where = BuildAllocationListFilter(doc.GetUnitCode(), doc.choices.period, doc.choices.subKind,
+                                                        doc.choices.notPrinted == QLatin1String("1"), doc.choices.payeeUnit);
         QList<CQords> bills;
         CYsMoney scratch;
         scratch.SumBillsByNumber(where, bills, db);
@@ -176,7 +174,7 @@ void CBkListView::OnSelChanged()
         }
     }
     const QString unit = doc.GetUnitCode();
-    const QString period = doc.Condition(CBkDoc::CondPeriod);
+    const QString period = doc.choices.period;
     if (selected != 1) {
         // No bill or several: the form goes empty (nothing to save or review there), unless it
         // is empty already.
@@ -188,9 +186,9 @@ void CBkListView::OnSelChanged()
         // A new bill: the date of new bills, the next number, the payer and counter account of
         // the last bill.
         CYsMoney fresh;
-        fresh.GetStr(CYsMoney::ColDate) = doc.Condition(CBkDoc::CondNewDate);
-        fresh.GetStr(CYsMoney::ColOwnAccount) = doc.Condition(CBkDoc::CondPayer);
-        fresh.SetBillCounterAccount(doc.Condition(CBkDoc::CondCounterAccount));
+        fresh.GetStr(CYsMoney::ColDate) = doc.choices.newDate;
+        fresh.GetStr(CYsMoney::ColOwnAccount) = doc.choices.payer;
+        fresh.SetBillCounterAccount(doc.choices.counterAccount);
         QString number;
         if (Db() && CYsMoney::NextBillNumber(number, unit, 0, -1, period, Db()))
             fresh.GetStr(CYsMoney::ColNumber) = number;
@@ -232,7 +230,7 @@ void CBkListView::OnReview(bool cancel)
     const QStringList numbers = SelectedNumbers();
     CQodbs* db = Db();
     CQoShowErrors quiet(db, false);
-    if (!ReviewAllocationBills(db, m_doc->GetUnitCode(), m_doc->Condition(CBkDoc::CondPeriod), numbers, cancel)) {
+    if (!ReviewAllocationBills(db, m_doc->GetUnitCode(), m_doc->choices.period, numbers, cancel)) {
         showListError(db->GetLastError());
         return;
     }
@@ -251,7 +249,7 @@ void CBkListView::OnOverlayPrint()
         return;
     }
     const QStringList numbers = SelectedNumbers();
-    PrintAllocationBills(Db(), m_doc->GetUnitCode(), m_doc->Condition(CBkDoc::CondPeriod), numbers);
+    PrintAllocationBills(Db(), m_doc->GetUnitCode(), m_doc->choices.period, numbers);
     reloadSelecting(numbers);
 }
 
@@ -282,7 +280,7 @@ void CBkListView::OnDelete()
         showListError(QStringLiteral("当前单据已被修改，请先“确认”或“取消”修改！"));
         return;
     }
-    const QString period = m_doc->Condition(CBkDoc::CondPeriod);
+    const QString period = m_doc->choices.period;
     QString closed;
     if (period.size() > 4 && !CheckPeriodOpen(period, &closed)) {
         showListError(closed);

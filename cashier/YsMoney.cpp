@@ -23,11 +23,32 @@ namespace {
 
 constexpr double kBillAmountEpsilon = 0.0001;
 
-// Bills without a voucher and without a reviewer: the state a delete or a review expects.
+// Bills without a voucher and without a reviewer: the state a delete or a review expects. A
+// bill keeps the number of its voucher (CER) and the month (KTT) as the rows that refer to a
+// voucher do.
 const QString& unvoucheredCondition()
 {
-    static const QString text = QStringLiteral("(CER='' Or CER Is NULL)");
+    static const QString text = [] {
+        LedgerSelection rows;
+        rows.number = QString();
+        return BuildLedgerWhere(rows).Inline();
+    }();
     return text;
+}
+
+QString voucherMonthEmptyCondition()
+{
+    LedgerSelection rows;
+    rows.month = QString();
+    rows.monthColumn = QStringLiteral("KTT");
+    return BuildLedgerWhere(rows).Inline();
+}
+
+QString voucherNumberedCondition()
+{
+    LedgerSelection rows;
+    rows.numbered = true;
+    return BuildLedgerWhere(rows).Inline();
 }
 
 const QString& unreviewedCondition()
@@ -125,7 +146,7 @@ int CYsMoneyTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& 
     relations.clear();
     const QString hdo = QStringLiteral("HDO");
     AppendBillAccountRelations(relations);
-    relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), QStringLiteral("CER<>''"), false, hdo, 0);
+    relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), voucherNumberedCondition(), false, hdo, 0);
     const CQoColumnLink month{QStringLiteral("TT"), QStringLiteral("KTT")};
     const CQoColumnLink number{QStringLiteral("CER"), QStringLiteral("CER")};
     CFieldRalate voucher(CCwBill().GetTableName(QoLedgerDir1), QStringLiteral("KTT,CER"), QString(), false, hdo, 0);
@@ -547,7 +568,7 @@ bool CYsMoney::CancelBillReview(const QoBillFilter& bill, CQodbs* db)
         return false;
     }
     if (!db->Execute(QStringLiteral("Update YsMoney Set Opno1=''") + BuildBillFilter(f, 1) + QStringLiteral(" And OPNO1=")
-                     + QuoteText(me) + QStringLiteral(" And (KTT='' Or KTT Is NULL)")))
+                     + QuoteText(me) + QStringLiteral(" And ") + voucherMonthEmptyCondition()))
         return false;
     if (db->GetRowsAffected() <= 0) {
         db->SetErrorText(QStringLiteral("单据(%1)已被他人修改，请重新打开！").arg(f.number));

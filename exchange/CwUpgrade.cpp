@@ -12,12 +12,14 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoDataType.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 namespace CwUpgradeSteps {
 
@@ -292,10 +294,26 @@ bool addCashierIncomeAccounts(CQodbs* db)
     return true;
 }
 
-// The accounting-book rows of the given condition, removed from the accounting book and
-// written into the cashier book after edit; all or none.
-bool moveToCashierBook(CQodbs* db, const QString& where, const std::function<void(CCwBill&)>& edit)
+// The accounting book's rows of the voucher class stored without an account (a NULL one is no
+// such row) that carry a code in one of the auxiliary columns.
+LedgerSelection rowsWithoutAccount(int voucherClass, std::initializer_list<int> auxiliaries)
 {
+    LedgerSelection rows;
+    rows.keysBlank = {LedgerSelection::KeyAccount};
+    rows.voucherClass = voucherClass;
+    for (const int key : auxiliaries) {
+        LedgerSelection coded;
+        coded.keysPresent = {key};
+        rows.anyOf.push_back(coded);
+    }
+    return rows;
+}
+
+// The accounting-book rows of the selection, removed from the accounting book and written into
+// the cashier book after edit; all or none.
+bool moveToCashierBook(CQodbs* db, const LedgerSelection& selection, const std::function<void(CCwBill&)>& edit)
+{
+    const QString where = QStringLiteral("Where ") + BuildLedgerWhere(selection).Inline();
     CCwBill reader;
     QList<CQords> rows;
     if (reader.SelectBookRecords(db, QoLedgerBook1, 0, where, QString(), rows) < 0)
@@ -336,12 +354,12 @@ int upgradeCashierIncome(CQodbs* db, int moduleId)
     if (!addCashierIncomeAccounts(db))
         return 0;
     const bool moved =
-        moveToCashierBook(db, QStringLiteral("Where KNO='' And K7<>'' And Jc='0'"),
+        moveToCashierBook(db, rowsWithoutAccount(0, {7}),
                           [](CCwBill& row) {
                               row.GetStr(CCwBill::ColAccount) = QStringLiteral("01");
                               row.GetStr(CCwBill::ColAux0 + 2).clear();
                           })
-        && moveToCashierBook(db, QStringLiteral("Where KNO='' And (K5<>'' Or K6<>'' Or K7<>'') And Jc='1'"),
+        && moveToCashierBook(db, rowsWithoutAccount(1, {5, 6, 7}),
                              [](CCwBill& row) {
                                  const bool k5 = !row.GetStr(CCwBill::ColAux0 + 5).trimmed().isEmpty();
                                  const bool k6 = !row.GetStr(CCwBill::ColAux0 + 6).trimmed().isEmpty();

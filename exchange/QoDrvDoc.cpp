@@ -1,11 +1,19 @@
 #include "exchange/QoDrvDoc.h"
 
+#include "documents/ConditionFields.h"
 #include "exchange/QoDrvDlg.h"
 #include "foundation/database/Qodbs.h"
 
 #include <QFileDialog>
 
 namespace {
+
+using DC = CQoDrvDoc::Choices;
+const QoConditionField<DC> kDrvFields[] = {
+    {CQoDrvDoc::CondBegin, &DC::begin},   {CQoDrvDoc::CondEnd, &DC::end},
+    {CQoDrvDoc::CondRange, &DC::range},   {CQoDrvDoc::CondInterface, &DC::interfaceCode},
+    {CQoDrvDoc::CondSource, &DC::source},
+};
 
 CQoDrvDoc::DrvDialogRunner& drvDocDialogRunner()
 {
@@ -46,7 +54,9 @@ void CQoDrvDoc::InitDefaults()
     QStringList& conditions = Conditions();
     if (conditions.size() != kConditionCount)
         conditions = QStringList(kConditionCount, QString());
-    m_grid->m_data.m_drv.SetCode(conditions.at(CondInterface));
+    choices = Choices();
+    ReadConditionFields<DC>(conditions, kDrvFields, choices);
+    m_grid->m_data.m_drv.SetCode(choices.interfaceCode);
 }
 
 int CQoDrvDoc::AskConditions(int openMode)
@@ -79,20 +89,18 @@ void CQoDrvDoc::SetPeriod(const QString& begin, const QString& end, bool range)
     CQoDrvData& data = m_grid->m_data;
     data.m_beginDate = begin;
     data.m_endDate = range ? end : begin;
-    QStringList& conditions = Conditions();
-    while (conditions.size() < kConditionCount)
-        conditions << QString();
-    conditions[CondBegin] = begin;
-    conditions[CondEnd] = end;
-    conditions[CondRange] = QString::number(range ? 1 : 0);
+    choices.begin = begin;
+    choices.end = end;
+    choices.range = range;
 }
 
 void CQoDrvDoc::SaveConditions()
 {
-    QStringList& conditions = Conditions();
-    while (conditions.size() < kConditionCount)
-        conditions << QString();
-    conditions[CondInterface] = m_grid->m_data.m_drv.GetCode();
+    // The list written names the grid's interface; the choices stay as they are, for a
+    // document that stays open when its sibling does not.
+    Choices stored = choices;
+    stored.interfaceCode = m_grid->m_data.m_drv.GetCode();
+    Conditions() = WriteConditionFields<DC>(stored, kDrvFields, kConditionCount);
     SetUnit(m_unit.GetCode());
     CVrlDoc::SaveConditions();
 }
@@ -149,10 +157,7 @@ bool CQoDrvDoc::OnCommand(int commandId)
 bool CQoDrvDoc::OnChooseSource()
 {
     CQoDrv& drv = m_grid->m_data.m_drv;
-    QStringList& conditions = Conditions();
-    while (conditions.size() < kConditionCount)
-        conditions << QString();
-    drv.GetStr(CQoDrv::ColDba) = conditions.at(CondSource);
+    drv.GetStr(CQoDrv::ColDba) = choices.source;
     QString filter;
     if (drv.GetDrv() == QLatin1String("Excel"))
         filter = QStringLiteral("Excel表格文档(*.xls *.xlsx)");
@@ -166,7 +171,7 @@ bool CQoDrvDoc::OnChooseSource()
     if (path.isEmpty())
         return false;
     drv.GetStr(CQoDrv::ColDba) = path;
-    conditions[CondSource] = path;
+    choices.source = path;
     m_grid->SetupColumns();
     return true;
 }

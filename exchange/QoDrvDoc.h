@@ -36,6 +36,17 @@ public:
     // The period as the view shows it ("yyyymmdd" each); without the range the end is the begin.
     void SetPeriod(const QString& begin, const QString& end, bool range);
 
+    // The remembered query, read from the condition list on opening and written back to it
+    // on closing, each entry as it was stored.
+    struct Choices {
+        QString begin;         // the first day, "yyyymmdd"
+        QString end;           // the last day, shown when the range is
+        bool range = false;    // a range of days rather than one day
+        QString interfaceCode; // the interface (the collector, in the collector's document)
+        QString source;        // the file chosen for a file interface
+    };
+    Choices choices;
+
     CQoDrvGrid* Grid() { return m_grid.get(); }
     CQodw& Unit() { return m_unit; }
 

@@ -89,15 +89,15 @@ CQoDrvView::~CQoDrvView()
 void CQoDrvView::OnInitialUpdate()
 {
     if (m_drvDoc) {
-        const QStringList& conditions = m_drvDoc->Conditions();
-        const QString begin = conditions.value(CQoDrvDoc::CondBegin);
-        const QString end = conditions.value(CQoDrvDoc::CondEnd);
+        const CQoDrvDoc::Choices& choices = m_drvDoc->choices;
+        const QString begin = choices.begin;
+        const QString end = choices.end;
         m_period.year = begin.left(4);
         m_period.monthFrom = begin.mid(4, 2);
         m_period.dayFrom = begin.mid(6, 2);
         m_period.monthTo = end.mid(4, 2);
         m_period.dayTo = end.mid(6, 2);
-        m_period.rangeEndShown = conditions.value(CQoDrvDoc::CondRange).toInt() != 0 ? 1 : 0;
+        m_period.rangeEndShown = choices.range ? 1 : 0;
     }
     CAppFormView::OnInitialUpdate();
     InitUnitSelector(QStringLiteral("全部"));

@@ -3,6 +3,7 @@
 #include "exchange/QoProvideView.h"
 
 #include "controls/lists/CtrlThread.h"
+#include "documents/ConditionFields.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
@@ -24,6 +25,17 @@ QString ProvideFileNameText(const QString& text)
 }
 
 namespace {
+
+using PC = CQoProvideDoc::Choices;
+const QoConditionField<PC> kProvideFields[] = {
+    {CQoProvideDoc::CondUnitName, &PC::unitName},
+    {CQoProvideDoc::CondLedgerName, &PC::ledgerName},
+    {CQoProvideDoc::CondFolder, &PC::folder},
+    {CQoProvideDoc::CondAllLeaves, &PC::allLeaves},
+    {CQoProvideDoc::CondClearPassword, &PC::clearPassword},
+    {CQoProvideDoc::CondSelection, &PC::selection},
+    {CQoProvideDoc::CondPeriod, &PC::period},
+};
 
 QString provideTrimmedFolder(const QString& path)
 {
@@ -161,12 +173,14 @@ void CQoProvideDoc::InitDefaults()
         conditions = QStringList(kConditionCount, QString());
     if (Db())
         m_unit.LoadByCode(Db(), GetUnitCode());
-    if (conditions.at(CondUnitName).isEmpty())
-        conditions[CondUnitName] = !m_unit.GetCode().isEmpty() ? m_unit.GetName().trimmed() : GetCurrentUnitName();
-    if (conditions.at(CondLedgerName).isEmpty())
-        conditions[CondLedgerName] = QStringLiteral("基本账套");
-    if (conditions.at(CondFolder).isEmpty())
-        conditions[CondFolder] = GetDefaultDataFolder() + QStringLiteral("/数据提供");
+    choices = Choices();
+    ReadConditionFields<PC>(conditions, kProvideFields, choices);
+    if (choices.unitName.isEmpty())
+        choices.unitName = !m_unit.GetCode().isEmpty() ? m_unit.GetName().trimmed() : GetCurrentUnitName();
+    if (choices.ledgerName.isEmpty())
+        choices.ledgerName = QStringLiteral("基本账套");
+    if (choices.folder.isEmpty())
+        choices.folder = GetDefaultDataFolder() + QStringLiteral("/数据提供");
     m_groups.clear();
     if (CQoApp* app = GetQoApp()) {
         for (CQoDataType* type : app->DataTypes()) {
@@ -175,7 +189,7 @@ void CQoProvideDoc::InitDefaults()
         }
     }
     m_selection.clear();
-    for (const QString& key : conditions.at(CondSelection).split(u';', Qt::SkipEmptyParts))
+    for (const QString& key : choices.selection.split(u';', Qt::SkipEmptyParts))
         m_selection << key;
 }
 
@@ -189,10 +203,8 @@ void CQoProvideDoc::SaveConditions()
             break;
         }
     }
-    QStringList& conditions = Conditions();
-    while (conditions.size() < kConditionCount)
-        conditions << QString();
-    conditions[CondSelection] = m_selection.join(u';');
+    choices.selection = m_selection.join(u';');
+    Conditions() = WriteConditionFields<PC>(choices, kProvideFields, kConditionCount);
     SetUnit(m_unit.GetCode());
     CVrlDoc::SaveConditions();
 }

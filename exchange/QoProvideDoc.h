@@ -68,6 +68,19 @@ public:
     bool IsCommandEnabled(int commandId) override;
     bool OnCommand(int commandId) override;
 
+    // The remembered query, read from the condition list on opening and written back to it
+    // on closing, each entry as it was stored.
+    struct Choices {
+        QString unitName;
+        QString ledgerName;
+        QString folder;
+        bool allLeaves = false;
+        bool clearPassword = false;
+        QString selection; // the chosen items' keys, ";"-joined
+        QString period;    // year and month
+    };
+    Choices choices;
+
     CQodw& Unit() { return m_unit; }
     QList<CQoProvide>& Groups() { return m_groups; }
     QStringList& Selection() { return m_selection; }

@@ -114,7 +114,7 @@ CQoProvideView::~CQoProvideView()
 void CQoProvideView::OnInitialUpdate()
 {
     if (m_provideDoc) {
-        const QString period = m_provideDoc->Conditions().value(CQoProvideDoc::CondPeriod);
+        const QString period = m_provideDoc->choices.period;
         m_yearText = period.left(4);
         m_monthText = period.mid(4, 2);
         m_period.year = m_yearText;
@@ -126,8 +126,7 @@ void CQoProvideView::OnInitialUpdate()
     QWidget* selector = FindCtrl(this, 2001);
     if (m_provideDoc && selector && selector->isHidden()) {
         // Without internal units the whole data file is provided as one unit.
-        QStringList& conditions = m_provideDoc->Conditions();
-        conditions[CQoProvideDoc::CondAllLeaves] = QStringLiteral("0");
+        m_provideDoc->choices.allLeaves = false;
         m_selected->setEnabled(false);
         m_allLeaves->setEnabled(false);
         m_selected->hide();
@@ -148,31 +147,28 @@ void CQoProvideView::WriteControls()
 {
     if (!m_provideDoc)
         return;
-    const QStringList& c = m_provideDoc->Conditions();
-    m_unitName->setText(c.value(CQoProvideDoc::CondUnitName));
-    m_ledgerName->setText(c.value(CQoProvideDoc::CondLedgerName));
-    m_folder->setText(c.value(CQoProvideDoc::CondFolder));
-    const bool leaves = c.value(CQoProvideDoc::CondAllLeaves).toInt() != 0;
-    m_allLeaves->setChecked(leaves);
-    m_selected->setChecked(!leaves);
-    m_clearPassword->setChecked(c.value(CQoProvideDoc::CondClearPassword).toInt() != 0);
+    const CQoProvideDoc::Choices& c = m_provideDoc->choices;
+    m_unitName->setText(c.unitName);
+    m_ledgerName->setText(c.ledgerName);
+    m_folder->setText(c.folder);
+    m_allLeaves->setChecked(c.allLeaves);
+    m_selected->setChecked(!c.allLeaves);
+    m_clearPassword->setChecked(c.clearPassword);
 }
 
 void CQoProvideView::ReadControls()
 {
     if (!m_provideDoc)
         return;
-    QStringList& c = m_provideDoc->Conditions();
-    while (c.size() < CQoProvideDoc::kConditionCount)
-        c << QString();
-    c[CQoProvideDoc::CondUnitName] = m_unitName->text();
-    c[CQoProvideDoc::CondLedgerName] = m_ledgerName->text();
-    c[CQoProvideDoc::CondFolder] = m_folder->text();
-    c[CQoProvideDoc::CondAllLeaves] = QString::number(!m_allLeaves->isHidden() && m_allLeaves->isChecked() ? 1 : 0);
-    c[CQoProvideDoc::CondClearPassword] = QString::number(m_clearPassword->isChecked() ? 1 : 0);
+    CQoProvideDoc::Choices& c = m_provideDoc->choices;
+    c.unitName = m_unitName->text();
+    c.ledgerName = m_ledgerName->text();
+    c.folder = m_folder->text();
+    c.allLeaves = !m_allLeaves->isHidden() && m_allLeaves->isChecked();
+    c.clearPassword = m_clearPassword->isChecked();
     m_yearText = provideComboText(this, 2004, 4);
     m_monthText = provideComboText(this, 2005, 2);
-    c[CQoProvideDoc::CondPeriod] = m_yearText + m_monthText;
+    c.period = m_yearText + m_monthText;
 }
 
 void CQoProvideView::OnUnitChanged()
@@ -182,7 +178,7 @@ void CQoProvideView::OnUnitChanged()
     const QString oldName = unit.GetCode().isEmpty() ? GetCurrentUnitName() : unit.GetName().trimmed();
     CAppFormView::OnUnitChanged();
     unit.LoadByCode(GetDatabase(), m_provideDoc->GetUnitCode());
-    QString& name = m_provideDoc->Conditions()[CQoProvideDoc::CondUnitName];
+    QString& name = m_provideDoc->choices.unitName;
     const QString typed = name.trimmed();
     if (typed.isEmpty() || typed.compare(oldName.trimmed(), Qt::CaseInsensitive) == 0)
         name = unit.GetCode().isEmpty() ? GetCurrentUnitName() : unit.GetName().trimmed();
@@ -261,7 +257,7 @@ QString CQoProvideView::BuildRunFolder()
     if (name.isEmpty())
         name = GetCurrentUnitName();
     return QStringLiteral("%1/%2%3")
-        .arg(provideNoTrailing(m_provideDoc->Conditions().value(CQoProvideDoc::CondFolder).trimmed()), ProvideFileNameText(name),
+        .arg(provideNoTrailing(m_provideDoc->choices.folder.trimmed()), ProvideFileNameText(name),
              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
@@ -290,17 +286,17 @@ bool CQoProvideView::OnProvide()
             return false;
         }
     }
-    const QStringList& c = m_provideDoc->Conditions();
-    if (c.value(CQoProvideDoc::CondUnitName).trimmed().isEmpty()) {
+    const CQoProvideDoc::Choices& c = m_provideDoc->choices;
+    if (c.unitName.trimmed().isEmpty()) {
         refuse(QStringLiteral("没有录入单位名称"), m_unitName);
         return false;
     }
-    if (c.value(CQoProvideDoc::CondLedgerName).trimmed().isEmpty()) {
+    if (c.ledgerName.trimmed().isEmpty()) {
         refuse(QStringLiteral("没有录入账套名称"), m_ledgerName);
         return false;
     }
     m_folder->setFocus();
-    if (c.value(CQoProvideDoc::CondFolder).trimmed().isEmpty()) {
+    if (c.folder.trimmed().isEmpty()) {
         refuse(QStringLiteral("没有录入输出文件位置"), m_folder);
         return false;
     }
@@ -331,9 +327,9 @@ bool CQoProvideView::OnProvide()
     CQoProvideRun run;
     run.runFolder = runFolder;
     run.chosenUnit = m_provideDoc->Unit().GetCode().trimmed();
-    run.allLeaves = c.value(CQoProvideDoc::CondAllLeaves).toInt() != 0;
-    run.unitName = c.value(CQoProvideDoc::CondUnitName).trimmed();
-    run.ledgerName = c.value(CQoProvideDoc::CondLedgerName).trimmed();
+    run.allLeaves = c.allLeaves;
+    run.unitName = c.unitName.trimmed();
+    run.ledgerName = c.ledgerName.trimmed();
     run.groups = m_provideDoc->Groups();
     run.year = GetCurrentYear();
     run.ext = app->GetDataFileExt();

@@ -31,14 +31,6 @@ CZwDrvDoc::MakerDialogRunner& zwDocMakerRunner()
     return runner;
 }
 
-QStringList& zwDocConditions(CVrlDoc& doc)
-{
-    QStringList& conditions = doc.Conditions();
-    while (conditions.size() < CQoDrvDoc::kConditionCount)
-        conditions << QString();
-    return conditions;
-}
-
 } // namespace
 
 CZwDrvDoc::CollectorDialogRunner CZwDrvDoc::SetCollectorDialogRunner(CollectorDialogRunner runner)
@@ -55,7 +47,7 @@ void CZwDrvDoc::InitDefaults()
 {
     CQoDrvDoc::InitDefaults();
     // The interface's entry holds the collector here; its interface comes with the collector.
-    m_collector.SetCode(zwDocConditions(*this).at(CondInterface));
+    m_collector.SetCode(choices.interfaceCode);
     Data().m_drv.InitSchema();
 }
 

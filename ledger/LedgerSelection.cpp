@@ -858,6 +858,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << keyColumnName(key) + QStringLiteral("<>''");
     for (const int key : s.keysEmpty)
         parts << QStringLiteral("(%1='' Or %1 Is NULL)").arg(keyColumnName(key));
+    for (const int key : s.keysBlank)
+        parts << keyColumnName(key) + QStringLiteral("=''");
 
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
@@ -988,6 +990,9 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (fieldOf(row, keyPosition(key)).isEmpty())
             return false;
     for (const int key : s.keysEmpty)
+        if (!fieldOf(row, keyPosition(key)).isEmpty())
+            return false;
+    for (const int key : s.keysBlank)
         if (!fieldOf(row, keyPosition(key)).isEmpty())
             return false;
 

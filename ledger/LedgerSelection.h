@@ -134,6 +134,10 @@ struct LedgerSelection {
     // Key columns that must carry a code, and key columns that must carry none (empty or null).
     QList<int> keysPresent;
     QList<int> keysEmpty;
+    // Key columns that hold an empty code as it was stored: a NULL there is no code at all
+    // and leaves the row out. A row in memory reads a NULL as empty, so Matches cannot tell
+    // it and takes the row.
+    QList<int> keysBlank;
 
     // The period: a year (yyyy) or a month (yyyymm) compares with TT, a date (yyyymmdd) with
     // T; either bound may be empty. byDates compares a year or a month with the dates too (the

@@ -120,9 +120,9 @@ protected:
         doc->SetDb(&db);
         doc->InitDefaults();
         doc->SetUnit(QStringLiteral("01"));
-        doc->SetCondition(CBkDoc::CondPeriod, period);
-        doc->SetCondition(CBkDoc::CondNewDate, QStringLiteral("20230415"));
-        doc->SetCondition(CBkDoc::CondNotPrinted, notPrinted);
+        doc->choices.period = period;
+        doc->choices.newDate = QStringLiteral("20230415");
+        doc->choices.notPrinted = notPrinted;
         views = std::make_unique<QWidget>();
         views->resize(1400, 700);
         list = new CBkListView(doc.get(), views.get());
@@ -264,7 +264,7 @@ TEST_P(AllocationDocTest, TheAuxiliaryCellShowsTheChosenGroupOfTheCounterAccount
         SCOPED_TRACE(c.group);
         card.bill.SetBillCounterAccount(QString::fromUtf8(c.account));
         card.bill.SetInt(CYsMoney::ColAccountBook, 1);
-        card.SetCondition(CBkDoc::CondAuxGroup, QString::fromLatin1(c.group));
+        card.choices.auxGroup = QString::fromLatin1(c.group);
         card.LoadCounterAccount();
         EXPECT_EQ(card.auxText, QString::fromUtf8(c.text));
         card.BuildCard();
@@ -289,9 +289,9 @@ TEST_P(AllocationDocTest, ConditionsAreTenOrTheDefaultsAndAGivenUnitMustBeALeaf)
     EXPECT_EQ(card.Conditions(), defaults);
     EXPECT_EQ(card.ApplyConditions({QStringLiteral("01"), QStringLiteral("202305"), QStringLiteral("0007")}), 1);
     EXPECT_EQ(card.GetUnitCode(), "01");
-    EXPECT_EQ(card.Condition(CBkDoc::CondPeriod), "2023");
+    EXPECT_EQ(card.choices.period, "2023");
     EXPECT_EQ(card.bill.GetStr(CYsMoney::ColNumber), "0007");
-    EXPECT_EQ(card.Condition(CBkDoc::CondNotPrinted), "0");
+    EXPECT_EQ(card.choices.notPrinted, "0");
 }
 
 TEST_P(AllocationDocTest, AfterASaveTheFormIsReadyForTheNextNumberOfTheSameDate)
@@ -471,8 +471,8 @@ TEST_P(AllocationDocTest, TheWindowReachesEveryControlOfTheFormOnASmallScreen)
     owned->SetDb(&db);
     owned->InitDefaults();
     owned->SetUnit(QStringLiteral("01"));
-    owned->SetCondition(CBkDoc::CondPeriod, QStringLiteral("202304"));
-    owned->SetCondition(CBkDoc::CondNewDate, QStringLiteral("20230415"));
+    owned->choices.period = QStringLiteral("202304");
+    owned->choices.newDate = QStringLiteral("20230415");
     std::unique_ptr<CQoDocTemplate> tmpl(MakeAllocationBillTemplate());
     std::unique_ptr<QWidget> window(tmpl->CreateNewFrame(owned.get()));
     ASSERT_NE(window, nullptr);

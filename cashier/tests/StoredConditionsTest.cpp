@@ -1,47 +1,25 @@
 #include "CashierFixture.h"
 
+#include "cashier/BkDoc.h"
 #include "cashier/CwJzDoc.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
 #include "cashier/QBkBillDoc.h"
 #include "cashier/XmMultDoc.h"
+#include "documents/tests/StoredConditionsCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-// The cashier documents' remembered queries: a condition list as a document stored it is read
-// into the document's choices and written back the same on closing, each entry at its place.
+// The cashier documents' remembered queries, each read and written back (CheckStoredConditions).
 class StoredConditionsTest : public CashierTest {
 protected:
-    // One stored list: what the document reads of it ("|"-joined) and whether it writes the
-    // same list back.
-    struct Case {
-        const char* name;
-        QStringList stored;
-        const char* read;
-        bool writtenBack = true;
-    };
+    using Case = StoredConditionsCase;
     template <class Doc>
     void check(const Case& c, const std::function<QString(Doc&)>& read)
     {
-        SCOPED_TRACE(c.name);
-        Doc doc;
-        doc.SetDb(&db);
-        doc.SetModuleNumber(QoModuleCashier);
-        doc.Conditions() = c.stored;
-        doc.InitDefaults();
-        EXPECT_EQ(read(doc).toStdString(), c.read);
-        doc.SaveConditions();
-        if (c.writtenBack) {
-            EXPECT_EQ(doc.Conditions(), c.stored);
-        }
-        Doc again;
-        again.SetDb(&db);
-        again.SetModuleNumber(QoModuleCashier);
-        again.Conditions() = doc.Conditions();
-        again.InitDefaults();
-        EXPECT_EQ(read(again).toStdString(), c.read) << "read again";
+        CheckStoredConditions<Doc>(&db, QoModuleCashier, c, read);
     }
 };
 
@@ -128,6 +106,30 @@ TEST_P(StoredConditionsTest, TheFundRequestCardReadsAndWritesBackItsList)
                   "20230410||-1|20230411||,,|||", false},
          })
         check<CQBkBillDoc>(c, read);
+}
+
+TEST_P(StoredConditionsTest, TheAllocationBillReadsAndWritesBackItsList)
+{
+    // The query, then what a new bill starts from: its date, counter account, payer and
+    // account book, and the auxiliary group the card shows. Whether to print after saving is
+    // recorded for the window's session, not read back.
+    const std::function<QString(CBkDoc&)> read = [](CBkDoc& d) {
+        const CBkDoc::Choices& c = d.choices;
+        return QStringList{c.period, c.subKind, c.notPrinted, c.payeeUnit, d.bill.GetStr(CYsMoney::ColDate),
+                           d.bill.GetStr(CYsMoney::ColAccount), d.bill.GetStr(CYsMoney::ColOwnAccount),
+                           QString::number(d.counterBook), c.auxGroup}
+            .join(u'|');
+    };
+    for (const Case& c : {
+             Case{"every entry", {"202304", "2", "1", "P01", "20230415", "1002", "F01", "0", "1", "3"},
+                  "202304|2|1|P01|20230415|1002|F01|1|3"},
+             Case{"empty texts stay empty", {"2023", "", "", "", "20230101", "", "", "0", "0", ""}, "2023||||20230101|||0|"},
+             Case{"no group shown", {"20230401", "", "0", "", "20230401", "1001", "", "0", "0", "-1"},
+                  "20230401||0||20230401|1001||0|-1"},
+             Case{"printing after saving is not read back", {"2023", "", "", "", "20230101", "", "", "1", "", ""},
+                  "2023||||20230101|||0|", false},
+         })
+        check<CBkDoc>(c, read);
 }
 
 QOLT_ENGINE_SUITE(StoredConditionsTest);

@@ -378,6 +378,23 @@ TEST_P(CwUpgradeTest, TheCashierTakesItsIncomeRowsWithTheBudgetIndicators)
     EXPECT_EQ(count(QStringLiteral("CWBOOK1")), 2);
 }
 
+// A row stored without any account code (NULL rather than empty) is no row without account:
+// it stays in the accounting book, beside a row whose account is empty, which moves.
+TEST_P(CwUpgradeTest, ARowStoredWithoutAccountCodeStaysInTheAccountingBook)
+{
+    ASSERT_NE(FindDataType(QoModuleBudget), nullptr);
+    for (const char* number : {"J0001", "J0002"}) {
+        CCwBill row = line(QString(), QStringLiteral("202301"), QString::fromLatin1(number), QString(), 1, 10);
+        row.GetStr(CCwBill::ColAux0 + 7) = QStringLiteral("71");
+        row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        insert(row);
+    }
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set KNO=NULL Where CER='J0002'")));
+    ASSERT_EQ(cashier->UpgradeDataFile(&db, 0, 0), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select CER From CWBOOK1"), 1), QStringList{"J0002"});
+    EXPECT_EQ(rows(QStringLiteral("Select CER,KNO From CWBOOK2"), 2), QStringList{"J0001|01"});
+}
+
 // A failed insert into the cashier book leaves the rows in the accounting book.
 TEST_P(CwUpgradeTest, AFailedMoveKeepsTheRowsInTheAccountingBook)
 {

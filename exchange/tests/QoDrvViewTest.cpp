@@ -92,9 +92,9 @@ TEST_P(QoDrvViewTest, TheManagementItemOpensTheDocumentWithItsGridView)
     auto* range = qobject_cast<QAbstractButton*>(FindCtrl(view, 2013));
     ASSERT_NE(range, nullptr);
     range->setChecked(true);
-    EXPECT_EQ(doc->Conditions().value(2), QStringLiteral("1"));
-    EXPECT_EQ(doc->Conditions().value(0), data.m_beginDate);
-    EXPECT_EQ(data.m_endDate, doc->Conditions().value(1));
+    EXPECT_TRUE(doc->choices.range);
+    EXPECT_EQ(doc->choices.begin, data.m_beginDate);
+    EXPECT_EQ(data.m_endDate, doc->choices.end);
     EXPECT_EQ(data.m_rows.size(), 2);
 
     delete frame;

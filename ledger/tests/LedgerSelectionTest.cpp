@@ -244,6 +244,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"exactly no unit", [](S& s) { s.IncludeExactly(S::KeyUnit, ""); }, {"5"}},
         {"department present", [](S& s) { s.keysPresent = {0}; }, {"2", "3", "8"}},
         {"without department or project", [](S& s) { s.keysEmpty = {0, 1}; }, {"1", "4", "5", "6", "7", "9"}},
+        {"department stored empty", [](S& s) { s.keysBlank = {0}; }, {"1", "4", "5", "6", "7", "9"}},
         {"unit as a key pattern", [](S& s) { s.include[S::KeyUnit] = "010"; }, {"2", "3", "9"}},
         {"unit present", [](S& s) { s.keysPresent = {S::KeyUnit}; }, {"1", "2", "3", "4", "6", "7", "8", "9"}},
         {"months", [](S& s) { s.from = "202503"; s.to = "202504"; }, {"1", "2", "3", "8", "9"}},
@@ -1232,6 +1233,22 @@ TEST_P(LedgerSelectionTest, AReviewerStoredAsNothingKeepsNoReviewState)
     EXPECT_EQ(bound(unreviewed), QStringList{"J0007"});
 }
 
+// A key column stored as nothing holds no code, not even an empty one; read as a row it has
+// an empty code, as a row stored with one has.
+TEST_P(LedgerSelectionTest, AKeyStoredAsNothingHoldsNoEmptyCode)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set K1=NULL Where CER='J0002'").arg(table(QoLedgerBook1))));
+    LedgerSelection blank;
+    blank.keysBlank = {1};
+    const QStringList stored{"J0001", "J0004", "J0005", "J0006", "J0007", "J0008", "J0009"};
+    EXPECT_EQ(bound(blank), stored);
+    EXPECT_EQ(inlined(blank), stored);
+    EXPECT_EQ(aliased(blank), stored);
+    LedgerSelection empty;
+    empty.keysEmpty = {1};
+    EXPECT_EQ(bound(empty), (QStringList{"J0001", "J0002", "J0004", "J0005", "J0006", "J0007", "J0008", "J0009"}));
+}
+
 // The groups a grouped statement keeps by their sums, asked of the book and of the rows in
 // memory grouped alike.
 TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
@@ -1336,6 +1353,31 @@ TEST_P(LedgerSelectionTest, AnUnbalancedGroupIsOneBeyondItsThreshold)
         EXPECT_EQ(query(grouped + having.sql + QStringLiteral(" Order By 1"), having.values), c.expected) << "bound";
         EXPECT_EQ(column(grouped + BuildLedgerHaving(g).Inline() + QStringLiteral(" Order By 1")), c.expected) << "written in";
         EXPECT_EQ(keptInMemory(g, scaled, CCwBill::ColUnit), c.expected) << "in memory";
+    }
+}
+
+// The lines of one voucher count as one voucher, its unit NULL as an empty one.
+TEST_P(LedgerSelectionTest, TheLinesOfOneVoucherCountOnce)
+{
+    add(QoLedgerBook1, row("01", "20250315", "J0001", "2001", -1, 100));
+    add(QoLedgerBook1, row("", "20250520", "J0005", "1001", 1, 75));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set HDO=NULL Where CER='J0005' And KNO='1001'").arg(table(QoLedgerBook1))));
+    for (const auto& [above, expected] : {std::pair<int, QStringList>{2, {"01", "0101"}}, {3, {}}, {1, {"01", "0101"}}}) {
+        SCOPED_TRACE(above);
+        LedgerGroupSelection g;
+        g.moreVouchersThan = above;
+        const QString having = BuildLedgerHaving(g, db.GetDriver()).sql;
+        EXPECT_EQ(column(QStringLiteral("Select rtrim(Coalesce(HDO,'')) From %1 Group By Coalesce(HDO,'') Having %2 Order By 1")
+                             .arg(table(QoLedgerBook1), having)),
+                  expected);
+        QMap<QString, QList<CQords>> groups;
+        for (const CQords& r : std::as_const(rows[QoLedgerBook1]))
+            groups[r.GetStr(CCwBill::ColUnit).trimmed()] << r;
+        QStringList kept;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            if (Matches(g, it.value()))
+                kept << it.key();
+        EXPECT_EQ(kept, expected) << "in memory";
     }
 }
 
