@@ -294,6 +294,14 @@ void listFailedVoucher(QString& list, int index, const CQords& header)
 
 // ---- The regeneration of a range in the database ----
 //
+// Most vouchers of a range are plain: every line's account decides alone whether it is cash, a
+// budget line, a line of an item or a line no link explains, and a voucher's records are its
+// item lines with the item in KNO. Their accounts are classified once, not line by line, and
+// their records are written by one Insert ... Select, so that the lines never travel to the
+// program. The vouchers that need more (a failure to list, a direct treasury payment, main lines
+// with details, several units, texts the reading of a record would change, no directory row)
+// are built one by one as before.
+
 // A voucher of a range by its lines' keys: its month and number, and its unit where each
 // voucher keeps one.
 QString voucherKeyOf(const CQords& row, bool byUnit)
@@ -301,14 +309,6 @@ QString voucherKeyOf(const CQords& row, bool byUnit)
     return (byUnit ? row.GetUnit() : QString()) + u'\x1f' + row.GetStr(CCwBill::ColMonth) + u'\x1f'
         + row.GetStr(CCwBill::ColNumber);
 }
-
-//
-// Most vouchers of a range are plain: every line's account decides alone whether it is cash, a
-// budget line, a line of an item or a line no link explains, and a voucher's records are its
-// item lines with the item in KNO. Their accounts are classified once, not line by line, and
-// their records are written by one Insert ... Select, so that the lines never travel to the
-// program. The vouchers that need more (a failure to list, a direct treasury payment, main lines
-// with details, texts the reading of a record would change) are built one by one as before.
 
 // The private tables of a regeneration: the kind of each distinct account of the lines, and
 // the way each voucher of the range takes.
@@ -552,8 +552,12 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
                  oneByOne.join(QStringLiteral(" Or ")), QString::number(OneByOne), cash, QString::number(LineRecords),
                  QString::number(WithoutRecords), count(QStringLiteral("K.KIND=%1").arg(ItemLine)), book)
             .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, byUnit ? QStringLiteral(",B.HDO") : QString());
+    // The planner's statistics of both private tables: without them a server takes the few
+    // kinds for many and the vouchers for few, and joins the lines to them the slow way.
     if (db->RunCommandRows(ways, 1, [&](int, QVariantList& values) { values = blanks; }) != 1
-        || !db->Execute(QStringLiteral("Create Index %1_1 On %1 (TT,CER)").arg(table)))
+        || !db->Execute(QStringLiteral("Create Index %1_1 On %1 (TT,CER)").arg(table))
+        || !db->Execute(QStringLiteral("Analyze ") + table)
+        || !db->Execute(QStringLiteral("Analyze ") + QString::fromLatin1(kLineKinds)))
         return 0;
     // The voucher part of the records comes from the directory: a voucher whose lines find
     // no directory row by their keys as stored, or whose directory row has a text its reading
