@@ -532,7 +532,11 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
         blanks << trailingBlanks();
     }
     oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
+    const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
+    // A record's RN is its place among the voucher's item lines, which two lines of one RN
+    // would share.
     QStringList oneByOne{count(oddLine.join(QStringLiteral(" Or "))) + QStringLiteral(">0"),
+                         QStringLiteral("Count(Distinct Case When K.KIND=%1 Then B.RN End)<>%2").arg(QString::number(ItemLine), items),
                          QStringLiteral("Abs(Sum(B.F*B.MY))>0.001"),
                          QStringLiteral("(%1>0 And %2>0)").arg(cash, count(QStringLiteral("K.KIND=%1").arg(UnmappedLine)))};
     if (administrative)
@@ -550,7 +554,7 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
                        " Else %7 End,%8 From %9 B Join %10 K On %11 Where %12 Group By B.TT,B.CER%13")
             .arg(table, byUnit ? QStringLiteral("Coalesce(B.HDO,'')") : QStringLiteral("''"),
                  oneByOne.join(QStringLiteral(" Or ")), QString::number(OneByOne), cash, QString::number(LineRecords),
-                 QString::number(WithoutRecords), count(QStringLiteral("K.KIND=%1").arg(ItemLine)), book)
+                 QString::number(WithoutRecords), items, book)
             .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, byUnit ? QStringLiteral(",B.HDO") : QString());
     // The planner's statistics of both private tables: without them a server takes the few
     // kinds for many and the vouchers for few, and joins the lines to them the slow way.

@@ -258,8 +258,8 @@ QString recordText(const CQords& record)
 // gives alone, whichever way it takes for a voucher: receipts and payments, two item lines and
 // a zero line among them, a parallel voucher's budget lines, a direct treasury payment, a
 // voucher without cash, one no link explains, a main line with its details, a summary that
-// ends in a blank, and one voucher number used by two units; with one unit per voucher and
-// with several.
+// ends in a blank, one voucher number used by two units, and two item lines of one place; with
+// one unit per voucher and with several.
 TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
 {
     account(QStringLiteral("8001"), QString(), 1, 8);
@@ -294,6 +294,9 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         {"202304", "J0010", "01", "4001", "", -1, 10, "两个单位"},
         {"202304", "J0010", "02", "1002", "", 1, 20, "两个单位"},
         {"202304", "J0010", "02", "4001", "", -1, 20, "两个单位"},
+        {"202304", "J0011", "01", "1001", "", -1, 12, "同序号"},
+        {"202304", "J0011", "01", "5001", "", 1, 6, "同序号"},
+        {"202304", "J0011", "01", "5001", "", 1, 6, "同序号"},
         {"202305", "J0001", "01", "1001", "", 1, 9, "五月"},
         {"202305", "J0001", "01", "4001", "", -1, 9, "五月"},
     };
@@ -313,6 +316,9 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
     }
     // Stored as another program may have left it: a record's writing keeps no trailing blank.
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0009'")));
+    // Two item lines of one place, as a damaged voucher may hold them (alike, so that their
+    // order among themselves does not show).
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set RN=1 Where CER='J0011' And KNO='5001'")));
     for (const int oneUnit : {1, 0}) {
         SCOPED_TRACE(oneUnit);
         parameter(QoParamOneUnitPerVoucher, oneUnit);
@@ -324,9 +330,9 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         for (const CQords& record : std::as_const(built))
             expected << recordText(record);
         expected.sort();
-        // Two vouchers of item lines, one of a zero line, the payments of a direct payment, and
-        // each of J0008, J0009 and the two units of J0010 once.
-        EXPECT_EQ(expected.size(), 11) << expected.join(u'\n').toStdString();
+        // Two vouchers of item lines, one of a zero line, the payments of a direct payment,
+        // each of J0008, J0009 and the two units of J0010 once, and J0011's two.
+        EXPECT_EQ(expected.size(), 13) << expected.join(u'\n').toStdString();
         EXPECT_EQ(failed.toStdString(), oneUnit ? "\n(01)202304_J0007" : "\n202304_J0007");
 
         told.clear();
