@@ -629,6 +629,9 @@ int insertLineRecords(CQodbs* db, const QString& kindJoin, bool byUnit, const CQ
             value = QStringLiteral("L.") + column.field;
         else
             value = QStringLiteral("D.") + column.field;
+        // A missing text is read, and so written, as an empty one.
+        if (column.IsText() && (value.startsWith(QLatin1String("L.")) || value.startsWith(QLatin1String("D."))))
+            value = QStringLiteral("Coalesce(%1,'')").arg(value);
         values << value;
     }
     LedgerSelection lines = VoucherRangeSelection(range);

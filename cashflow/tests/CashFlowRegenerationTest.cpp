@@ -323,6 +323,9 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         SCOPED_TRACE(oneUnit);
         parameter(QoParamOneUnitPerVoucher, oneUnit);
         ASSERT_TRUE(RebuildVoucherDirectory(&db, oneUnit)) << error().toStdString();
+        // Texts another program may have left out.
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set DH=NULL Where CER='J0001'")));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRYCK=NULL Where CER='J0001'")));
         QList<CQords> built;
         QString failed;
         ASSERT_EQ(BuildRangeCashFlowRecords(&db, aprilRange(), built, failed), 1) << error().toStdString();
@@ -351,5 +354,6 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
             return record.GetStr(CCwBill::ColSummary).endsWith(u' ');
         });
         EXPECT_EQ(count("CWBOOKC", "Where MRY Like '% '"), blankEnded);
+        EXPECT_EQ(count("CWBOOKC", "Where DH Is Null Or MRYCK Is Null"), 0);
     }
 }
