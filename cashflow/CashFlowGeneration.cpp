@@ -10,8 +10,12 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -288,35 +292,388 @@ void listFailedVoucher(QString& list, int index, const CQords& header)
     list += header.GetStr(CCwBill::ColMonth) + u'_' + header.GetStr(CCwBill::ColNumber);
 }
 
-// The work inside the transaction: 1 done, 0 on a database failure (the reason in the
-// connection). failed receives the list of vouchers without records.
-int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString& failed)
+// ---- The regeneration of a range in the database ----
+//
+// Most vouchers of a range are plain: every line's account decides alone whether it is cash, a
+// budget line, a line of an item or a line no link explains, and a voucher's records are its
+// item lines with the item in KNO. Their accounts are classified once, not line by line, and
+// their records are written by one Insert ... Select, so that the lines never travel to the
+// program. The vouchers that need more (a failure to list, a direct treasury payment, main lines
+// with details, several units, texts the reading of a record would change, no directory row)
+// are built one by one as before.
+
+// A voucher of a range by its lines' keys: its month and number, and its unit where each
+// voucher keeps one.
+QString voucherKeyOf(const CQords& row, bool byUnit)
 {
-    CQoCashFlowLinks links;
-    if (LoadCashFlowLinks(db, links) <= 0)
+    return (byUnit ? row.GetUnit() : QString()) + u'\x1f' + row.GetStr(CCwBill::ColMonth) + u'\x1f'
+        + row.GetStr(CCwBill::ColNumber);
+}
+
+// The private tables of a regeneration: the kind of each distinct account of the lines, and
+// the way each voucher of the range takes.
+const char* const kLineKinds = "QoCashFlowLineKinds";
+const char* const kVoucherWays = "QoCashFlowVoucherWays";
+
+enum LineKind { BudgetLine = 0, CashLine = 1, ItemLine = 2, UnmappedLine = 3, OddLine = 4 };
+enum VoucherWay { WithoutRecords = 0, LineRecords = 1, OneByOne = 2 };
+
+// A direction no line has, for a line whose direction is not stored: such a line's voucher is
+// built one by one.
+constexpr int kNoDirection = 99;
+
+// The characters a record's reading drops from the end of a text: a value that ends in one
+// would be written back changed, so its voucher is built one by one.
+const QString& trailingBlanks()
+{
+    static const QString blanks = [] {
+        QString set;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if ((c < 0xD800 || c > 0xDFFF) && QChar(c).isSpace())
+                set += QChar(c);
+        }
+        return set;
+    }();
+    return blanks;
+}
+
+bool endsInBlank(const QString& text)
+{
+    return !text.isEmpty() && text.back().isSpace();
+}
+
+// The text without its trailing blanks, as the lines' keys are read.
+QString withoutTrailingBlanks(QString text)
+{
+    while (endsInBlank(text))
+        text.chop(1);
+    return text;
+}
+
+// HDO, KNO and K0-K14: the columns of a line's account.
+QStringList accountColumns()
+{
+    QStringList columns{QStringLiteral("HDO"), QStringLiteral("KNO")};
+    for (int i = 0; i < 15; ++i)
+        columns << QStringLiteral("K%1").arg(i);
+    return columns;
+}
+
+// The columns that decide a line's kind: the unit and the account, which give its class, the
+// auxiliary codes some link names, and the direction. Lines alike in them are alike for the
+// links.
+QStringList kindColumns(const CQoCashFlowLinks& links)
+{
+    QStringList columns{QStringLiteral("HDO"), QStringLiteral("KNO")};
+    for (int i = 0; i < 15; ++i) {
+        const auto named = [i](const QList<CQoCashFlowLink>& list) {
+            return std::any_of(list.cbegin(), list.cend(), [i](const CQoCashFlowLink& link) {
+                return !link.pattern.GetStr(CCwBill::ColAux0 + i).isEmpty();
+            });
+        };
+        if (named(links.cash) || named(links.items))
+            columns << QStringLiteral("K%1").arg(i);
+    }
+    return columns;
+}
+
+// The line (alias B) and a kind (alias K) are alike: a missing text is an empty one, a
+// missing direction kNoDirection.
+QString lineKindJoin(const QStringList& columns)
+{
+    QString on = QStringLiteral("K.F=Coalesce(B.F,%1)").arg(kNoDirection);
+    for (const QString& column : columns)
+        on += QStringLiteral(" And K.%1=Coalesce(B.%1,'')").arg(column);
+    return on;
+}
+
+// The kinds of the lines of the range into the private table, one row per distinct value of
+// the kind columns: 1, or 0 on a database failure.
+int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& links, const QStringList& keyColumns)
+{
+    const QStringList columns = accountColumns();
+    const int n = int(columns.size()) + 1;
+    QList<QStringList> cols(n);
+    if (db->QueryColumns(QStringLiteral("Select Distinct %1,B.F From %2 B Where %3")
+                             .arg(QStringLiteral("B.") + columns.join(QStringLiteral(",B.")),
+                                  CCwBill::GetBookTableName(false, 1, 0), rangeOfB),
+                         cols.data(), n)
+        < 0)
         return 0;
-    const int style = CountCashFlowItems(db);
-    if (style < 0)
+    struct Kind {
+        QStringList codes;
+        int f = kNoDirection;
+        int kind = OddLine;
+        int hide = 0;
+        int mixed = 0;
+        QString item;
+    };
+    // An account whose lines are read otherwise than they are stored, or whose lines come with
+    // and without auxiliary codes (a main line and its details), takes its vouchers one by one.
+    QSet<QString> oddAccounts;
+    QSet<QString> withAux;
+    QSet<QString> withoutAux;
+    QList<Kind> kinds;
+    QHash<QString, qsizetype> kindOf;
+    for (qsizetype r = 0; r < cols[0].size(); ++r) {
+        bool odd = false;
+        bool aux = false;
+        QStringList values;
+        for (int c = 0; c < n - 1; ++c) {
+            const QString& text = cols[c].at(r);
+            odd = odd || endsInBlank(text);
+            if (c >= 2)
+                aux = aux || !text.isEmpty();
+            values << (text.isNull() ? QStringLiteral("") : text);
+        }
+        bool isNumber = false;
+        int f = cols[n - 1].at(r).trimmed().toInt(&isNumber);
+        if (!isNumber) {
+            odd = true;
+            f = kNoDirection;
+        }
+        const QString& account = values.at(1);
+        if (odd)
+            oddAccounts.insert(account);
+        (aux ? withAux : withoutAux).insert(account);
+        Kind kind;
+        for (const QString& column : keyColumns)
+            kind.codes << values.at(columns.indexOf(column));
+        kind.f = f;
+        const QString key = kind.codes.join(u'\x1f') + u'\x1f' + QString::number(f);
+        if (!kindOf.contains(key)) {
+            kindOf.insert(key, kinds.size());
+            kinds << kind;
+        }
+    }
+    QList<CQords> lines;
+    for (const Kind& kind : std::as_const(kinds)) {
+        CCwBill line;
+        for (qsizetype c = 0; c < keyColumns.size(); ++c) {
+            const int at = int(columns.indexOf(keyColumns.at(c)));
+            if (at == 0)
+                line.SetUnit(kind.codes.at(c));
+            else
+                line.GetStr(CCwBill::ColAccount + at - 1) = kind.codes.at(c);
+        }
+        line.GetLong(CCwBill::ColDirection) = kind.f;
+        lines << line;
+    }
+    if (FillLineAccountClasses(db, 1, lines) < 0)
         return 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const CCwBill line(lines.at(i));
+        Kind& kind = kinds[i];
+        const QString& account = line.GetStr(CCwBill::ColAccount);
+        kind.mixed = withAux.contains(account) && withoutAux.contains(account) ? 1 : 0;
+        if (oddAccounts.contains(account) || kind.f == kNoDirection) {
+            kind.kind = OddLine;
+        } else if (line.GetLong(CCwBill::ColClass) >= 7) {
+            kind.kind = BudgetLine;
+        } else if (matchLink(line, links.cash, false)) {
+            kind.kind = CashLine;
+        } else if (const CQoCashFlowLink* link = matchLink(line, links.items, true)) {
+            kind.kind = ItemLine;
+            kind.item = link->item;
+            kind.hide = link->hide ? 1 : 0;
+        } else {
+            kind.kind = UnmappedLine;
+        }
+    }
+    const QString table = QString::fromLatin1(kLineKinds);
+    QString declared;
+    for (const QString& column : keyColumns)
+        declared += column + QStringLiteral(" \aChar\b(60),");
+    if (!db->Execute(QStringLiteral("Drop Table If Exists ") + table)
+        || !db->Execute(QStringLiteral("Create Temp Table %1 (%2F \aLong\b,KIND \aLong\b,HIDE \aLong\b,MIXED \aLong\b,"
+                                       "ITEM \aChar\b(60))")
+                            .arg(table, declared)))
+        return 0;
+    if (!kinds.isEmpty()) {
+        const QString marks = QStringList(keyColumns.size() + 5, QStringLiteral("?")).join(u',');
+        if (db->RunCommandRows(QStringLiteral("Insert Into %1(%2,F,KIND,HIDE,MIXED,ITEM) Values(%3)")
+                                   .arg(table, keyColumns.join(u','), marks),
+                               int(kinds.size()),
+                               [&](int i, QVariantList& values) {
+                                   const Kind& kind = kinds.at(i);
+                                   for (const QString& code : kind.codes)
+                                       values << code;
+                                   values << kind.f << kind.kind << kind.hide << kind.mixed
+                                          << (kind.item.isNull() ? QStringLiteral("") : kind.item);
+                               })
+            != 1)
+            return 0;
+    }
+    // Every line of the range looks its kind up here.
+    return db->Execute(QStringLiteral("Create Index %1_1 On %1 (KNO,F)").arg(table)) ? 1 : 0;
+}
+
+// The way of every voucher of the range into the private table, with the number of its item
+// lines: 1, or 0 on a database failure. A voucher is its month and number, and its unit where
+// each voucher keeps one.
+int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoin, bool byUnit, bool administrative)
+{
+    const QString table = QString::fromLatin1(kVoucherWays);
+    const QString book = CCwBill::GetBookTableName(false, 1, 0);
+    const auto count = [](const QString& condition) {
+        return QStringLiteral("Sum(Case When %1 Then 1 Else 0 End)").arg(condition);
+    };
+    const QString cash = count(QStringLiteral("K.KIND=%1").arg(CashLine));
+    // What the building of a voucher does beyond copying item lines, or a value its reading
+    // would change.
+    QStringList oddLine{QStringLiteral("K.KIND=%1").arg(OddLine), QStringLiteral("K.MIXED=1")};
+    for (const char* column : {"CER", "HDO", "KNO", "RN", "MY", "NU", "WB"})
+        oddLine << QStringLiteral("B.%1 Is Null").arg(QLatin1String(column));
+    // Of a line's own texts the records copy only the summaries of the item lines.
+    QVariantList blanks;
+    QStringList summaries;
+    for (const char* column : {"MRY", "MRYCK"}) {
+        summaries << QStringLiteral("Coalesce(B.%1,'')<>rtrim(Coalesce(B.%1,''),?)").arg(QLatin1String(column));
+        blanks << trailingBlanks();
+    }
+    oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
+    const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
+    // A record's RN is its place among the voucher's item lines, which two lines of one RN
+    // would share.
+    QStringList oneByOne{count(oddLine.join(QStringLiteral(" Or "))) + QStringLiteral(">0"),
+                         QStringLiteral("Count(Distinct Case When K.KIND=%1 Then B.RN End)<>%2").arg(QString::number(ItemLine), items),
+                         QStringLiteral("Abs(Sum(B.F*B.MY))>0.001"),
+                         QStringLiteral("(%1>0 And %2>0)").arg(cash, count(QStringLiteral("K.KIND=%1").arg(UnmappedLine)))};
+    if (administrative)
+        oneByOne << QStringLiteral("(%1=0 And %2>0)").arg(cash, count(QStringLiteral("K.KIND=%1 And K.HIDE=1").arg(ItemLine)));
+    // Where a voucher may hold several units, it is built unit by unit.
+    if (!byUnit)
+        oneByOne << QStringLiteral("Min(B.HDO)<>Max(B.HDO)");
+    if (!db->Execute(QStringLiteral("Drop Table If Exists ") + table)
+        || !db->Execute(QStringLiteral("Create Temp Table %1 (TT \aChar\b(6),CER \aChar\b(60),HDO \aChar\b(60),WAY \aLong\b,"
+                                       "ITEMS \aLong\b)")
+                            .arg(table)))
+        return 0;
+    const QString ways =
+        QStringLiteral("Insert Into %1(TT,CER,HDO,WAY,ITEMS) Select B.TT,B.CER,%2,Case When %3 Then %4 When %5>0 Then %6"
+                       " Else %7 End,%8 From %9 B Join %10 K On %11 Where %12 Group By B.TT,B.CER%13")
+            .arg(table, byUnit ? QStringLiteral("Coalesce(B.HDO,'')") : QStringLiteral("''"),
+                 oneByOne.join(QStringLiteral(" Or ")), QString::number(OneByOne), cash, QString::number(LineRecords),
+                 QString::number(WithoutRecords), items, book)
+            .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, byUnit ? QStringLiteral(",B.HDO") : QString());
+    // The planner's statistics of both private tables: without them a server takes the few
+    // kinds for many and the vouchers for few, and joins the lines to them the slow way.
+    if (db->RunCommandRows(ways, 1, [&](int, QVariantList& values) { values = blanks; }) != 1
+        || !db->Execute(QStringLiteral("Create Index %1_1 On %1 (TT,CER)").arg(table))
+        || !db->Execute(QStringLiteral("Analyze ") + table)
+        || !db->Execute(QStringLiteral("Analyze ") + QString::fromLatin1(kLineKinds)))
+        return 0;
+    // The voucher part of the records comes from the directory: a voucher whose lines find
+    // no directory row by their keys as stored, or whose directory row has a text its reading
+    // would change, takes the other way too.
+    QStringList oddHeader{QStringLiteral("D.PN Is Null")};
+    QVariantList headerBlanks;
+    for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"}) {
+        oddHeader << QStringLiteral("Coalesce(D.%1,'')<>rtrim(Coalesce(D.%1,''),?)").arg(QLatin1String(column));
+        headerBlanks << trailingBlanks();
+    }
+    const QString headers =
+        QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"
+                       " Or Exists(Select 1 From %4 D Where %5 And (%6)))")
+            .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
+                 QStringLiteral("D.TT=%1.TT And D.CER=%1.CER").arg(table)
+                     + (byUnit ? QStringLiteral(" And D.HDO=%1.HDO").arg(table) : QString()),
+                 oddHeader.join(QStringLiteral(" Or ")));
+    return db->RunCommandRows(headers, 1, [&](int, QVariantList& values) { values = headerBlanks; }) == 1 ? 1 : 0;
+}
+
+// The records of the vouchers of LineRecords in one statement: each item line, not zero, with
+// its item in KNO, no auxiliary codes, its direction turned and its place among the voucher's
+// item lines in RN; every other column as the voucher's directory row has it. 1, or 0 on a
+// database failure.
+int insertLineRecords(CQodbs* db, const QString& kindJoin, bool byUnit, const CQoVoucherRange& range)
+{
+    const CCwBill record;
+    const CQoDbColArray columns = record.GetColumns();
+    // The place of a line among its voucher's item lines; a voucher of one item line needs no
+    // count.
+    LedgerSelection earlier = VoucherRangeSelection(range);
+    earlier.alias = QStringLiteral("B");
+    const QString earlierOfB = BuildLedgerWhere(earlier).Inline();
+    const QString line =
+        QStringLiteral("Case When V.ITEMS=1 Then 0 Else (Select Count(*) From %1 B Join %2 K On %3 Where %4 And B.TT=L.TT"
+                       " And B.CER=L.CER%5 And B.RN<L.RN And K.KIND=%6) End")
+            .arg(CCwBill::GetBookTableName(false, 1, 0), QString::fromLatin1(kLineKinds), kindJoin, earlierOfB,
+                 byUnit ? QStringLiteral(" And B.HDO=L.HDO") : QString(), QString::number(ItemLine));
+    QStringList fields;
+    QStringList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        const CQoDbCol& column = columns.at(i);
+        if (!column.IsStored())
+            continue;
+        fields << column.field;
+        QString value;
+        if (i == CCwBill::ColUnit)
+            value = byUnit ? QStringLiteral("D.HDO") : QStringLiteral("L.HDO");
+        else if (i == CCwBill::ColAccount)
+            value = QStringLiteral("K.ITEM");
+        else if (i >= CCwBill::ColAux0 && i < CCwBill::ColAux0 + 15)
+            value = QStringLiteral("''");
+        else if (i == CCwBill::ColReconcile)
+            value = QStringLiteral("'3'");
+        else if (i == CCwBill::ColBalance)
+            value = QStringLiteral("'1'");
+        else if (i == CCwBill::ColInternal)
+            value = QStringLiteral("'0'");
+        else if (i == CCwBill::ColLine)
+            value = line;
+        else if (i == CCwBill::ColDirection)
+            value = QStringLiteral("-L.F");
+        else if (i == CCwBill::ColSummary || i == CCwBill::ColMainSummary || i == CCwBill::ColAmount
+                 || i == CCwBill::ColQuantity || i == CCwBill::ColForeign)
+            value = QStringLiteral("L.") + column.field;
+        else
+            value = QStringLiteral("D.") + column.field;
+        // A missing text is read, and so written, as an empty one.
+        if (column.IsText() && (value.startsWith(QLatin1String("L.")) || value.startsWith(QLatin1String("D."))))
+            value = QStringLiteral("Coalesce(%1,'')").arg(value);
+        values << value;
+    }
+    LedgerSelection lines = VoucherRangeSelection(range);
+    lines.alias = QStringLiteral("L");
+    const QString rangeOfL = BuildLedgerWhere(lines).Inline();
+    // From the item kinds to their lines: an account's lines are found by its index, not by
+    // reading every line of the range (a line without an account is built one by one).
+    QString lineJoin = kindJoin;
+    lineJoin.replace(QStringLiteral("Coalesce(B.KNO,'')"), QStringLiteral("L.KNO"));
+    lineJoin.replace(QStringLiteral("B."), QStringLiteral("L."));
+    const QString sql =
+        QStringLiteral("Insert Into %1(%2) Select %3 From %4 K Cross Join %5 L Cross Join %6 V Cross Join %7 D"
+                       " Where K.KIND=%8 And %9 And %10 And V.TT=L.TT And V.CER=L.CER%11 And V.WAY=%12"
+                       " And D.TT=L.TT And D.CER=L.CER%13"
+                       " And Not (Abs(L.MY)<0.001 And Abs(L.NU)<0.0000001 And Abs(L.WB)<0.0000001)")
+            .arg(record.GetTableName(QoLedgerCashFlow), fields.join(u','), values.join(u','), QString::fromLatin1(kLineKinds),
+                 CCwBill::GetBookTableName(false, 1, 0), QString::fromLatin1(kVoucherWays), CCwBill::GetBookTableName(true, 1, 0),
+                 QString::number(ItemLine), lineJoin)
+            .arg(rangeOfL, byUnit ? QStringLiteral(" And V.HDO=L.HDO") : QString(), QString::number(LineRecords),
+                 byUnit ? QStringLiteral(" And D.HDO=L.HDO") : QString());
+    return db->Execute(sql) ? 1 : 0;
+}
+
+// The vouchers of the range built one by one (those whose keys are in only, every voucher
+// when it is null, their lines read with the condition theirs after the range's): their
+// records appended to rows, the failures listed in failed, the range's vouchers counted.
+int buildOneByOne(CQodbs* db, const CQoVoucherRange& range, const CQoCashFlowLinks& links, int style,
+                  const QSet<QString>* only, const QString& theirs, QList<CQords>& rows, int& vouchers, QString& failed)
+{
     const QString where = QStringLiteral("Where ") + BuildVoucherRangeCondition(range);
+    const bool byUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
     CCwBill reader;
     QList<CQords> headers;
     if (reader.SelectDirectory(db, 1, where, QStringLiteral("Order By HDO,TT,CER"), headers) < 0)
         return 0;
-    if (CQordsSql::Delete(reader, db, QoLedgerCashFlow, where) < 0)
-        return 0;
-    // The lines of the whole range in one read, with their account classes, gathered by voucher:
-    // the lines of a voucher share its month, its number and, where each voucher keeps one, its
-    // unit.
+    vouchers = int(headers.size());
+    // The lines in one read, with their account classes, gathered by voucher: the lines of a
+    // voucher share its month, its number and, where each voucher keeps one, its unit.
     QList<CQords> all;
-    if (reader.SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), all) < 0
+    if (reader.SelectBookRecords(db, 1, 0, where + theirs, QStringLiteral("Order By TT,CER,RN"), all) < 0
         || FillLineAccountClasses(db, 1, all) < 0)
         return 0;
-    const bool byUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
-    const auto voucherKey = [byUnit](const CQords& row) {
-        return (byUnit ? row.GetUnit() : QString()) + u'\x1f' + row.GetStr(CCwBill::ColMonth) + u'\x1f'
-            + row.GetStr(CCwBill::ColNumber);
-    };
     const auto sameVoucher = [byUnit](const CQords& a, const CQords& b) {
         return (!byUnit || a.GetUnit() == b.GetUnit()) && a.GetStr(CCwBill::ColMonth) == b.GetStr(CCwBill::ColMonth)
             && a.GetStr(CCwBill::ColNumber) == b.GetStr(CCwBill::ColNumber);
@@ -327,18 +684,17 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
     const CQords* previous = nullptr;
     for (const CQords& row : std::as_const(all)) {
         if (!previous || !sameVoucher(*previous, row))
-            current = &linesOf[voucherKey(row)];
+            current = &linesOf[voucherKeyOf(row, byUnit)];
         *current << row;
         previous = &row;
     }
-    vouchers = int(headers.size());
     int failures = 0;
-    // The records of every voucher go in together: a statement per voucher would make the
-    // regeneration of a year as many round trips to a server as it has vouchers.
-    QList<CQords> rows;
     for (const CQords& header : std::as_const(headers)) {
         CCwBill voucher(header);
-        QList<CQords> lines = linesOf.value(voucherKey(voucher));
+        const QString key = voucherKeyOf(voucher, byUnit);
+        if (only && !only->contains(key))
+            continue;
+        QList<CQords> lines = linesOf.value(key);
         if (lines.isEmpty())
             continue;
         ExpandMainLines(lines);
@@ -358,12 +714,81 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
             CopyLedgerFields(record, voucher, true, db);
         rows += voucher.VoucherLineRows(db, records);
     }
-    if (CQordsSql::CopyRecordsIn(reader, db, QoLedgerCashFlow, rows) != 1)
+    return 1;
+}
+
+// The work inside the transaction: 1 done, 0 on a database failure (the reason in the
+// connection). failed receives the list of vouchers without records.
+int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString& failed)
+{
+    CQoCashFlowLinks links;
+    if (LoadCashFlowLinks(db, links) <= 0)
+        return 0;
+    const int style = CountCashFlowItems(db);
+    if (style < 0)
+        return 0;
+    const QString where = QStringLiteral("Where ") + BuildVoucherRangeCondition(range);
+    LedgerSelection rangeSelection = VoucherRangeSelection(range);
+    rangeSelection.alias = QStringLiteral("B");
+    const QString rangeOfB = BuildLedgerWhere(rangeSelection).Inline();
+    const bool byUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+    CCwBill reader;
+    const QStringList keyColumns = kindColumns(links);
+    const QString kindJoin = lineKindJoin(keyColumns);
+    if (!writeLineKinds(db, rangeOfB, links, keyColumns) || !writeVoucherWays(db, rangeOfB, kindJoin, byUnit, style != 1))
+        return 0;
+    if (CQordsSql::Delete(reader, db, QoLedgerCashFlow, where) < 0 || !insertLineRecords(db, kindJoin, byUnit, range))
+        return 0;
+    const QString ways = QString::fromLatin1(kVoucherWays);
+    // The vouchers built one by one, by the keys their lines read.
+    QStringList keys[3];
+    if (db->QueryColumns(QStringLiteral("Select TT,CER,HDO From %1 Where WAY=%2").arg(ways).arg(OneByOne), keys, 3) < 0)
+        return 0;
+    QSet<QString> oneByOne;
+    for (qsizetype i = 0; i < keys[0].size(); ++i) {
+        CCwBill key;
+        key.SetUnit(withoutTrailingBlanks(keys[2].at(i)));
+        key.GetStr(CCwBill::ColMonth) = withoutTrailingBlanks(keys[0].at(i));
+        key.GetStr(CCwBill::ColNumber) = withoutTrailingBlanks(keys[1].at(i));
+        oneByOne.insert(voucherKeyOf(key, byUnit));
+    }
+    // The records of every voucher go in together: a statement per voucher would make the
+    // regeneration of a year as many round trips to a server as it has vouchers.
+    QList<CQords> rows;
+    if (oneByOne.isEmpty()) {
+        const int n = db->CountRecords(CCwBill::GetBookTableName(true, 1, 0), QString(), where);
+        if (n < 0)
+            return 0;
+        vouchers = n;
+    } else {
+        const QString book = CCwBill::GetBookTableName(false, 1, 0);
+        const QString theirs =
+            QStringLiteral(" And Exists(Select 1 From %1 V Where V.WAY=%2 And V.TT=%3.TT And V.CER=%3.CER%4)")
+                .arg(ways, QString::number(OneByOne), book,
+                     byUnit ? QStringLiteral(" And V.HDO=Coalesce(%1.HDO,'')").arg(book) : QString());
+        if (!buildOneByOne(db, range, links, style, &oneByOne, theirs, rows, vouchers, failed)
+            || CQordsSql::CopyRecordsIn(reader, db, QoLedgerCashFlow, rows) != 1)
+            return 0;
+    }
+    if (!db->Execute(QStringLiteral("Drop Table ") + ways)
+        || !db->Execute(QStringLiteral("Drop Table ") + QString::fromLatin1(kLineKinds)))
         return 0;
     return QoListClassOf(CCashFlow()).WriteLog(db, QoCashFlowItems, u'W', regenerationWords(db, range)) ? 1 : 0;
 }
 
 } // namespace
+
+int BuildRangeCashFlowRecords(CQodbs* db, const CQoVoucherRange& range, QList<CQords>& rows, QString& failed)
+{
+    rows.clear();
+    failed.clear();
+    CQoCashFlowLinks links;
+    if (LoadCashFlowLinks(db, links) <= 0)
+        return 0;
+    const int style = CountCashFlowItems(db);
+    int vouchers = 0;
+    return style >= 0 && buildOneByOne(db, range, links, style, nullptr, QString(), rows, vouchers, failed) ? 1 : 0;
+}
 
 int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range, CQoQuestion& question, QString* report)
 {

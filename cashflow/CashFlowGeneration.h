@@ -71,6 +71,12 @@ int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList
 // the connection's error. 1 when every voucher got its records.
 int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range, CQoQuestion& question, QString* report);
 
+// The records of every voucher of the range as the voucher alone gives them, in the order of
+// the vouchers (unit, month, number), ready to be stored; failed lists the vouchers that
+// cannot be generated as the regeneration reports them. 1, or 0 with the reason in the
+// connection. RegenerateCashFlowRecords writes the same records.
+int BuildRangeCashFlowRecords(CQodbs* db, const CQoVoucherRange& range, QList<CQords>& rows, QString& failed);
+
 // The stored records of the vouchers of the headers (unit, month, number), in header order,
 // appended to out; 1, or 0 when a selection fails.
 int CollectVoucherCashFlowRecords(CQodbs* db, const QList<CQords>& headers, QList<CQords>& out);

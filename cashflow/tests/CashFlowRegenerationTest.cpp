@@ -2,6 +2,7 @@
 
 #include "controls/app/BusyHook.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -224,3 +225,135 @@ TEST_P(CashFlowRegeneration, StatementsDoNotGrowWithTheVouchers)
 
 QOLT_ENGINE_SUITE(CashFlowRegeneration);
 QOLT_ENGINE_SUITE(CashFlowTest);
+
+namespace {
+
+// A line of the accounting book as a voucher of April (or another month) holds it.
+struct BookLine {
+    const char* month;
+    const char* number;
+    const char* unit;
+    const char* account;
+    const char* staff;
+    int f;
+    double amount;
+    const char* summary;
+};
+
+// Every stored column of a record as text, joined by "|".
+QString recordText(const CQords& record)
+{
+    QStringList values;
+    const CQoDbColArray columns = record.GetColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).IsStored())
+            values << columns.at(i).field + u'=' + record.GetValue(i).ToText();
+    }
+    return values.join(u'|');
+}
+
+} // namespace
+
+// The records a regeneration writes are, column for column, those each voucher of the range
+// gives alone, whichever way it takes for a voucher: receipts and payments, two item lines and
+// a zero line among them, a parallel voucher's budget lines, a direct treasury payment, a
+// voucher without cash, one no link explains, a main line with its details, a summary that
+// ends in a blank, one voucher number used by two units, and two item lines of one place; with
+// one unit per voucher and with several.
+TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
+{
+    account(QStringLiteral("8001"), QString(), 1, 8);
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    unit(QStringLiteral("02"), QStringLiteral("二级"));
+    storeStandardLinks();
+    const BookLine book[] = {
+        {"202304", "J0001", "01", "1001", "", 1, 100, "收款"},
+        {"202304", "J0001", "01", "4001", "", -1, 100, "收款"},
+        {"202304", "J0002", "01", "5001", "", 1, 30, "付款"},
+        {"202304", "J0002", "01", "5001", "", 1, 20.5, "付款"},
+        {"202304", "J0002", "01", "1001", "", -1, 50.5, "付款"},
+        {"202304", "J0003", "01", "1002", "", -1, 25, "零行"},
+        {"202304", "J0003", "01", "5001", "", 1, 0, "零行"},
+        {"202304", "J0003", "01", "5001", "", 1, 25, "零行"},
+        {"202304", "J0004", "01", "5001", "", 1, 40, "平行"},
+        {"202304", "J0004", "01", "1001", "", -1, 40, "平行"},
+        {"202304", "J0004", "01", "8001", "", 1, 40, "平行"},
+        {"202304", "J0004", "01", "8201", "", -1, 40, "平行"},
+        {"202304", "J0005", "01", "5001", "", 1, 80, "直接支付"},
+        {"202304", "J0005", "01", "4001", "", -1, 80, "直接支付"},
+        {"202304", "J0006", "01", "5001", "", 1, 7, "无现金"},
+        {"202304", "J0006", "01", "2302", "", -1, 7, "无现金"},
+        {"202304", "J0007", "01", "1001", "", 1, 10, "未设置"},
+        {"202304", "J0007", "01", "2001", "", -1, 10, "未设置"},
+        {"202304", "J0008", "01", "1001", "", 1, 60, "明细"},
+        {"202304", "J0008", "01", "1122", "", -1, 60, "主行"},
+        {"202304", "J0008", "01", "1122", "S01", -1, 60, "明细"},
+        {"202304", "J0009", "02", "1001", "", 1, 5, "尾部空格"},
+        {"202304", "J0009", "02", "2302", "", -1, 5, "尾部空格"},
+        {"202304", "J0010", "01", "1001", "", 1, 10, "两个单位"},
+        {"202304", "J0010", "01", "4001", "", -1, 10, "两个单位"},
+        {"202304", "J0010", "02", "1002", "", 1, 20, "两个单位"},
+        {"202304", "J0010", "02", "4001", "", -1, 20, "两个单位"},
+        {"202304", "J0011", "01", "1001", "", -1, 12, "同序号"},
+        {"202304", "J0011", "01", "5001", "", 1, 6, "同序号"},
+        {"202304", "J0011", "01", "5001", "", 1, 6, "同序号"},
+        {"202305", "J0001", "01", "1001", "", 1, 9, "五月"},
+        {"202305", "J0001", "01", "4001", "", -1, 9, "五月"},
+    };
+    QString previous;
+    int rn = 0;
+    for (const BookLine& l : book) {
+        const QString voucher = QLatin1String(l.month) + QLatin1String(l.number);
+        rn = voucher == previous ? rn + 1 : 0;
+        previous = voucher;
+        CCwBill row = line(QString::fromLatin1(l.unit), QString::fromLatin1(l.month), QString::fromLatin1(l.number),
+                           QString::fromLatin1(l.account), l.f, l.amount);
+        row.GetStr(CCwBill::ColAux0 + 1) = QString::fromLatin1(l.staff);
+        row.GetStr(CCwBill::ColSummary) = QString::fromUtf8(l.summary);
+        row.GetStr(CCwBill::ColMaker) = QStringLiteral("001");
+        row.GetLong(CCwBill::ColLine) = rn;
+        insert(row);
+    }
+    // Stored as another program may have left it: a record's writing keeps no trailing blank.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0009'")));
+    // Two item lines of one place, as a damaged voucher may hold them (alike, so that their
+    // order among themselves does not show).
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set RN=1 Where CER='J0011' And KNO='5001'")));
+    for (const int oneUnit : {1, 0}) {
+        SCOPED_TRACE(oneUnit);
+        parameter(QoParamOneUnitPerVoucher, oneUnit);
+        ASSERT_TRUE(RebuildVoucherDirectory(&db, oneUnit)) << error().toStdString();
+        // Texts another program may have left out.
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set DH=NULL Where CER='J0001'")));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRYCK=NULL Where CER='J0001'")));
+        QList<CQords> built;
+        QString failed;
+        ASSERT_EQ(BuildRangeCashFlowRecords(&db, aprilRange(), built, failed), 1) << error().toStdString();
+        QStringList expected;
+        for (const CQords& record : std::as_const(built))
+            expected << recordText(record);
+        expected.sort();
+        // Two vouchers of item lines, one of a zero line, the payments of a direct payment,
+        // each of J0008, J0009 and the two units of J0010 once, and J0011's two.
+        EXPECT_EQ(expected.size(), 13) << expected.join(u'\n').toStdString();
+        EXPECT_EQ(failed.toStdString(), oneUnit ? "\n(01)202304_J0007" : "\n202304_J0007");
+
+        told.clear();
+        EXPECT_EQ(RunCashFlowRegeneration(&db, aprilRange()), 0);
+        EXPECT_EQ(told.value(0).toStdString(), (QStringLiteral("下列凭证无法生成现金流量表：") + failed).toStdString());
+        QList<CQords> stored;
+        CCwBill reader;
+        ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerCashFlow, QString(), &stored), 0) << error().toStdString();
+        QStringList written;
+        for (const CQords& record : std::as_const(stored))
+            written << recordText(record);
+        written.sort();
+        EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        // A text is stored as the voucher alone writes it, not only read back alike.
+        const auto blankEnded = std::count_if(built.cbegin(), built.cend(), [](const CQords& record) {
+            return record.GetStr(CCwBill::ColSummary).endsWith(u' ');
+        });
+        EXPECT_EQ(count("CWBOOKC", "Where MRY Like '% '"), blankEnded);
+        EXPECT_EQ(count("CWBOOKC", "Where DH Is Null Or MRYCK Is Null"), 0);
+    }
+}
