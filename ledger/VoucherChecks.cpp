@@ -9,10 +9,13 @@
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/WildcardPatterns.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include <cmath>
@@ -363,6 +366,65 @@ void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups)
 
 namespace {
 
+// The most accounts read in one statement: each brings a condition and a count of its own.
+constexpr qsizetype kAccountsTogether = 100;
+
+// A line's account as the checks read it: its row and the count of accounts under it.
+struct LineAccount {
+    CQoPrj row;
+    int under = 0;
+};
+using LineAccounts = QHash<QPair<QString, QString>, LineAccount>;
+
+// The accounts that the lines of unit name, read together: how many accounts each has under
+// it in one statement, their rows in another, rather than two statements a line. Each count
+// and row comes from the condition the look-up of one account uses. An account left out (not
+// found, or stored otherwise than the line names it) is looked up on its own by the check,
+// which then words its refusal as ever. false when a statement fails.
+bool readLineAccounts(CQodbs* db, int book, const QString& unit, const QList<CQords>& lines, LineAccounts& accounts)
+{
+    QStringList codes;
+    QSet<QString> named;
+    for (const CQords& line : lines) {
+        const QString& code = line.GetStr(CCwBill::ColAccount);
+        if (line.GetUnit() == unit && !code.isEmpty() && !named.contains(code)) {
+            named.insert(code);
+            codes << code;
+        }
+    }
+    const CQoPrj prototype;
+    const QString table = prototype.GetTableName(book);
+    for (qsizetype from = 0; from < codes.size(); from += kAccountsTogether) {
+        const QStringList part = codes.mid(from, kAccountsTogether);
+        QStringList counts;
+        QStringList exact;
+        for (const QString& code : part) {
+            counts << QStringLiteral("(Select Count(*) From %1 %2)").arg(table, prototype.GetCodeWhere(book, unit, &code, 3));
+            exact << u'(' + CombineConditions(0, prototype.GetCodeWhere(book, unit, &code, 0), QString(), 2) + u')';
+        }
+        QList<QStringList> under(part.size());
+        if (db->QueryColumns(QStringLiteral("Select ") + counts.join(u','), under.data(), int(part.size())) != 1)
+            return false;
+        CQoPrj reader;
+        QList<CQords> rows;
+        const QString where = QStringLiteral("Where ") + exact.join(QStringLiteral(" Or ")) + prototype.GetOrderBy(0);
+        if (CQordsSql::Select(reader, db, book, where, &rows) < 0)
+            return false;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            // The first row in the look-up's order, as the look-up of the one account keeps.
+            for (const CQords& row : std::as_const(rows)) {
+                if (row.GetCode() == part.at(i)) {
+                    LineAccount& account = accounts[{unit, part.at(i)}];
+                    account.row.Copy(row);
+                    account.under = under.at(i).value(0).toInt();
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // CheckVoucherEntries with the accounting parameters read already.
 int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full,
                  const QStringList& parameters)
@@ -379,6 +441,7 @@ int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& 
     int credit[2] = {0, 0};
     // The lines of a voucher mostly share their unit, which is checked once.
     QSet<QString> leafUnits;
+    LineAccounts accounts;
     for (CQords& line : lines) {
         const QString unit = line.GetUnit();
         const QString& account = line.GetStr(CCwBill::ColAccount);
@@ -388,18 +451,25 @@ int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& 
             if (!CheckLeafUnit(unit, db))
                 return fail(db->GetLastError());
             leafUnits.insert(unit);
+            if (!readLineAccounts(db, book, unit, lines, accounts))
+                return 0;
         }
         CQoPrj acc;
-        const int under = acc.CountByCode(db, book, unit, account, 3);
+        const auto known = accounts.constFind({unit, account});
+        const int under = known != accounts.cend() ? known->under : acc.CountByCode(db, book, unit, account, 3);
         if (under < 0)
             return 0;
         if (under > 0)
             return fail(QStringLiteral("%1不是末级科目").arg(account));
-        const int found = acc.FindByUnitCode(db, book, unit, account, 0);
-        if (found < 0)
-            return 0;
-        if (found == 0)
-            return fail(QStringLiteral("%1不存在").arg(account));
+        if (known != accounts.cend()) {
+            acc.Copy(known->row);
+        } else {
+            const int found = acc.FindByUnitCode(db, book, unit, account, 0);
+            if (found < 0)
+                return 0;
+            if (found == 0)
+                return fail(QStringLiteral("%1不存在").arg(account));
+        }
         const int cls = acc.GetAttribute(1);
         line.GetLong(CCwBill::ColClass) = cls;
         const int part = cls >= 7 ? 1 : 0;

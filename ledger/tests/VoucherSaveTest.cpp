@@ -487,6 +487,62 @@ TEST_P(VoucherSaveTest, EachUnitBalancesByItselfOnReview)
     EXPECT_EQ(error(), QStringLiteral("01(一分厂)：凭证2023年04月№J0001，没有贷方分录"));
 }
 
+// The content check reads the accounts of all the lines together; each line is still held to
+// its own account, in the order of the lines, whether the lines are checked as one voucher or
+// unit by unit.
+TEST_P(VoucherSaveTest, TheContentCheckHoldsEachLineToItsOwnAccount)
+{
+    // More accounts than one statement reads, so that the later ones come from another.
+    QList<CQords> many;
+    QStringList manyClasses;
+    for (int i = 0; i < 150; ++i) {
+        const QString code = QStringLiteral("5%1").arg(i, 3, 10, QLatin1Char('0'));
+        account(code, QString(), 1, i % 2 ? 8 : 0);
+        many << entry(code, 1, 1);
+        manyClasses << QString::number(i % 2 ? 8 : 0);
+    }
+    QList<CQords> manyBalanced = many;
+    manyBalanced << entry("2001", -1, 75) << entry("8101", -1, 75);
+    QList<CQords> manyMissing = manyBalanced;
+    manyMissing[120] = entry("5999", 1, 1);
+    const struct {
+        const char* name;
+        QList<CQords> lines;
+        QString expected;   // "ok" or the refusal
+        QString classes;    // of the lines, where the check passes
+    } cases[] = {
+        {"the first line at fault is named",
+         {entry("1001", 1, 10), entry("9999", 1, 10), entry("1002", -1, 20)},
+         QStringLiteral("凭证2023年04月№J0001，9999不存在"), QString()},
+        {"a parent account before a missing one",
+         {entry("1001", 1, 10), entry("1002", 1, 10), entry("9999", -1, 20)},
+         QStringLiteral("凭证2023年04月№J0001，1002不是末级科目"), QString()},
+        {"an account named twice gets its class on both lines",
+         {entry("8001", 1, 5), entry("1001", 1, 10), entry("8001", 1, 5), entry("8101", -1, 10), entry("2001", -1, 10)},
+         "ok", "8 0 8 7 1"},
+        {"accounts read by more than one statement", manyBalanced, "ok", manyClasses.join(u' ') + QStringLiteral(" 1 7")},
+        {"a missing account among them", manyMissing, QStringLiteral("凭证2023年04月№J0001，5999不存在"), QString()},
+    };
+    for (const int perUnit : {0, 1}) {
+        parameter(24, perUnit);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (perUnit ? " (one unit a voucher)" : " (unit by unit)"));
+            CCwBill h = header("20230410", "J0001");
+            QList<CQords> lines = c.lines;
+            h.ApplyHeaderToLines(&db, lines, {});
+            db.SetErrorText(QString());
+            const bool passed = h.CheckVoucherPerUnit(&db, 1, lines, true) != 0;
+            EXPECT_EQ(passed ? QStringLiteral("ok") : error(), c.expected);
+            if (passed) {
+                QStringList classes;
+                for (const CQords& line : std::as_const(lines))
+                    classes << QString::number(line.GetLong(CCwBill::ColClass));
+                EXPECT_EQ(classes.join(u' '), c.classes);
+            }
+        }
+    }
+}
+
 TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfAReviewLeavesNothing)
 {
     parameter(1, 1);
