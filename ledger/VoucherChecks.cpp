@@ -366,60 +366,54 @@ void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups)
 
 namespace {
 
-// The most accounts read in one statement: each brings a condition and a count of its own.
+// The most accounts read in one statement: each brings a condition of its own.
 constexpr qsizetype kAccountsTogether = 100;
 
-// A line's account as the checks read it: its row and the count of accounts under it.
-struct LineAccount {
-    CQoPrj row;
-    int under = 0;
-};
-using LineAccounts = QHash<QPair<QString, QString>, LineAccount>;
+// The rows of the lines' leaf accounts, by unit and code.
+using LineAccounts = QHash<QPair<QString, QString>, CQords>;
 
-// The accounts that the lines of unit name, read together: how many accounts each has under
-// it in one statement, their rows in another, rather than two statements a line. Each count
-// and row comes from the condition the look-up of one account uses. An account left out (not
-// found, or stored otherwise than the line names it) is looked up on its own by the check,
-// which then words its refusal as ever. false when a statement fails.
+// The accounts that the lines of unit name, read together where each is a leaf: one statement
+// rather than two a line, its conditions those of the look-up of one account and of the count
+// of the accounts under it. An account left out (under others, not found, or stored otherwise
+// than the line names it) is looked up on its own by the check, which then words its refusal
+// as ever. false when the statement fails.
 bool readLineAccounts(CQodbs* db, int book, const QString& unit, const QList<CQords>& lines, LineAccounts& accounts)
 {
     QStringList codes;
     QSet<QString> named;
+    // Codes that an engine may take for one another (by case or trailing blanks) are each
+    // looked up on their own: a row is then always the one of the code whose conditions it met.
+    QSet<QString> alike;
     for (const CQords& line : lines) {
         const QString& code = line.GetStr(CCwBill::ColAccount);
         if (line.GetUnit() == unit && !code.isEmpty() && !named.contains(code)) {
             named.insert(code);
             codes << code;
+            alike.insert(code.trimmed().toCaseFolded());
         }
     }
+    if (alike.size() != codes.size())
+        return true;
     const CQoPrj prototype;
     const QString table = prototype.GetTableName(book);
     for (qsizetype from = 0; from < codes.size(); from += kAccountsTogether) {
         const QStringList part = codes.mid(from, kAccountsTogether);
-        QStringList counts;
-        QStringList exact;
+        QStringList leaves;
         for (const QString& code : part) {
-            counts << QStringLiteral("(Select Count(*) From %1 %2)").arg(table, prototype.GetCodeWhere(book, unit, &code, 3));
-            exact << u'(' + CombineConditions(0, prototype.GetCodeWhere(book, unit, &code, 0), QString(), 2) + u')';
+            const QString under =
+                QStringLiteral("Not Exists (Select 1 From %1 %2)").arg(table, prototype.GetCodeWhere(book, unit, &code, 3));
+            leaves << u'(' + CombineConditions(0, prototype.GetCodeWhere(book, unit, &code, 0), under, 2) + u')';
         }
-        QList<QStringList> under(part.size());
-        if (db->QueryColumns(QStringLiteral("Select ") + counts.join(u','), under.data(), int(part.size())) != 1)
-            return false;
         CQoPrj reader;
         QList<CQords> rows;
-        const QString where = QStringLiteral("Where ") + exact.join(QStringLiteral(" Or ")) + prototype.GetOrderBy(0);
+        const QString where = QStringLiteral("Where ") + leaves.join(QStringLiteral(" Or ")) + prototype.GetOrderBy(0);
         if (CQordsSql::Select(reader, db, book, where, &rows) < 0)
             return false;
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            // The first row in the look-up's order, as the look-up of the one account keeps.
-            for (const CQords& row : std::as_const(rows)) {
-                if (row.GetCode() == part.at(i)) {
-                    LineAccount& account = accounts[{unit, part.at(i)}];
-                    account.row.Copy(row);
-                    account.under = under.at(i).value(0).toInt();
-                    break;
-                }
-            }
+        // The first row of a code in the look-up's order, as the look-up of the one account keeps.
+        for (const CQords& row : std::as_const(rows)) {
+            const QString code = row.GetCode();
+            if (named.contains(code) && !accounts.contains({unit, code}))
+                accounts.insert({unit, code}, row);
         }
     }
     return true;
@@ -456,14 +450,14 @@ int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& 
         }
         CQoPrj acc;
         const auto known = accounts.constFind({unit, account});
-        const int under = known != accounts.cend() ? known->under : acc.CountByCode(db, book, unit, account, 3);
-        if (under < 0)
-            return 0;
-        if (under > 0)
-            return fail(QStringLiteral("%1不是末级科目").arg(account));
         if (known != accounts.cend()) {
-            acc.Copy(known->row);
+            acc.Copy(*known);
         } else {
+            const int under = acc.CountByCode(db, book, unit, account, 3);
+            if (under < 0)
+                return 0;
+            if (under > 0)
+                return fail(QStringLiteral("%1不是末级科目").arg(account));
             const int found = acc.FindByUnitCode(db, book, unit, account, 0);
             if (found < 0)
                 return 0;
