@@ -105,12 +105,29 @@ int CCwBill::CheckVoucherClassAndFlag(CQodbs* db, int book)
     return CheckVoucherFlag(db, *this, book);
 }
 
+namespace {
+
+// The code of the voucher's flag, as the flags are kept.
+QString flagCode(const CCwBill& header)
+{
+    return QString::number(header.GetStr(CCwBill::ColFlag).trimmed().toInt());
+}
+
+} // namespace
+
+QString VoucherFlagDefinedCondition(const CCwBill& header)
+{
+    const CCwBz flag;
+    const QString code = flagCode(header);
+    return QStringLiteral("Exists (Select 1 From %1 %2)").arg(flag.GetTableName(0), flag.GetCodeWhere(0, QString(), &code, 0));
+}
+
 int CheckVoucherFlag(CQodbs* db, const CCwBill& header, int book)
 {
     if (book != 1)
         return 1;
     CCwBz flag;
-    const int flagFound = flag.FindByCode(db, QString::number(header.GetStr(CCwBill::ColFlag).trimmed().toInt()), 0);
+    const int flagFound = flag.FindByCode(db, flagCode(header), 0);
     if (flagFound < 0)
         return 0;
     if (flagFound == 0)

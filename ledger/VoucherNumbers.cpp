@@ -89,12 +89,17 @@ QString NumberingLetters(CQodbs* db, int book, const QString& letters)
     return NumberingLettersOfClass(db, book, letters, &found);
 }
 
-QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, int* found)
+QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, int* found, const CCwBill* flagOf)
 {
     *found = 0;
     if (book == 2)
         return QString();
     CCerCls cls;
+    if (flagOf && book == 1 && !letters.isEmpty()
+        && cls.Select(db, CombineConditions(1, BuildVoucherClassWhere(letters), VoucherFlagDefinedCondition(*flagOf), 2)) > 0) {
+        *found = 2;
+        return cls.GetStr(CCerCls::ColLetters);
+    }
     *found = cls.LoadByLetters(letters, db, true);
     if (*found <= 0) {
         QList<CQords> classes;

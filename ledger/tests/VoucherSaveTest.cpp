@@ -145,6 +145,35 @@ TEST_P(VoucherSaveTest, SaveNumbersTheVoucherAfterTheHighest)
     EXPECT_EQ(count("QoLog", "Where sNote='新增凭证：202304_J0004'"), 1);
 }
 
+// A voucher numbered by the save takes the letters of its class as stored, or of the first
+// class where its own is missing, and is refused where its flag is not defined.
+TEST_P(VoucherSaveTest, TheSaveNumbersInTheLettersOfTheClassAndHoldsTheFlag)
+{
+    const struct {
+        const char* letters;
+        const char* flag;
+        const char* expected; // the number given, or the refusal
+    } cases[] = {
+        {"J", "0", "J0001"},
+        {"J", "7", "凭证标志数未被定义！"},
+        {"jz", "0", "JZ0001"},
+        {"X", "0", "J0002"},
+        {"X", "7", "凭证标志数未被定义！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.letters) + " flag " + c.flag);
+        const int before = count("CWDIR1");
+        CCwBill h = header("20230410", QString::fromLatin1(c.letters) + QStringLiteral("0000"));
+        h.GetStr(CCwBill::ColFlag) = QString::fromLatin1(c.flag);
+        QList<CQords> lines = balancedLines();
+        CQoShowErrors quiet(&db, false);
+        h.ApplyHeaderToLines(&db, lines, {});
+        const bool saved = h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true) == 2;
+        EXPECT_EQ(saved ? h.GetStr(CCwBill::ColNumber) : error(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(count("CWDIR1"), before + (saved ? 1 : 0));
+    }
+}
+
 // The number a new voucher gets or is refused, whether the save numbers it or the caller did:
 // the vouchers already there, the numbering parameters, then the voucher saved. A refused save
 // leaves the data file as it was.
