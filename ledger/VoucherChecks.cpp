@@ -206,6 +206,8 @@ int checkDateOrder(CQodbs* db, const CCwBill& header, const QString& highestBefo
 
 int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classChecked)
 {
+    // The check asks the numbering parameters many times: one reading answers them all.
+    const CAccountingParametersHeld held(db);
     QString error;
     if (!CheckPeriodOpen(GetStr(ColMonth), &error))
         return refuse(db, error);
