@@ -10,6 +10,10 @@
 #include "foundation/util/QoQuestion.h"
 #include "shell/QoDataType.h"
 
+#include <QHash>
+
+#include <atomic>
+
 namespace {
 
 QString billLengths()
@@ -123,6 +127,40 @@ QString GetAccountingParameter(int moduleId, int index, CQodbs* db)
     return GetAccountingParameters(moduleId, db).value(index);
 }
 
+namespace {
+
+// The numbers of the holds, which no transaction is given: the transactions' count from one.
+constexpr quint64 kHeldNumber = quint64(1) << 63;
+
+bool isHeldNumber(quint64 number)
+{
+    return (number & kHeldNumber) != 0;
+}
+
+// The connections of this thread whose parameters are held, each with the number of its hold.
+QHash<const CQodbs*, quint64>& heldParameters()
+{
+    thread_local QHash<const CQodbs*, quint64> held;
+    return held;
+}
+
+} // namespace
+
+CAccountingParametersHeld::CAccountingParametersHeld(CQodbs* db)
+    : m_db(db)
+    , m_holds(db && !heldParameters().contains(db))
+{
+    static std::atomic<quint64> holds{0};
+    if (m_holds)
+        heldParameters().insert(db, kHeldNumber | ++holds);
+}
+
+CAccountingParametersHeld::~CAccountingParametersHeld()
+{
+    if (m_holds)
+        heldParameters().remove(m_db);
+}
+
 QStringList GetAccountingParameters(int moduleId, CQodbs* db)
 {
     auto* module = dynamic_cast<CCwParameterCache*>(FindDataType(moduleId, false));
@@ -132,7 +170,9 @@ QStringList GetAccountingParameters(int moduleId, CQodbs* db)
     // meanwhile holds from the next transaction on. Without a connection named, the set last
     // read outside a transaction serves too; a set read in a transaction since rolled back
     // may hold its undone change and is read again.
-    const quint64 transaction = on && on->IsOpen() ? on->GetTransactionSerial() : 0;
+    quint64 transaction = on && on->IsOpen() ? on->GetTransactionSerial() : 0;
+    if (transaction == 0 && db)
+        transaction = heldParameters().value(db, 0);
     if (module) {
         if (const std::optional<QStringList> kept = module->KeptParameters(transaction, !db))
             return *kept;
@@ -265,7 +305,9 @@ std::optional<QStringList> CCwParameterCache::KeptParameters(quint64 transaction
     QMutexLocker lock(&m_parameterLock);
     if (!m_parametersLoaded)
         return std::nullopt;
-    if (m_parametersTransaction == 0 ? !outsideToo : m_parametersTransaction != transaction)
+    // A set read under a hold was read outside a transaction as well.
+    const bool readOutside = m_parametersTransaction == 0 || isHeldNumber(m_parametersTransaction);
+    if (!(outsideToo && readOutside) && (m_parametersTransaction == 0 || m_parametersTransaction != transaction))
         return std::nullopt;
     return m_parameters;
 }

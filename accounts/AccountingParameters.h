@@ -59,6 +59,22 @@ QStringList GetAccountingParameters(int moduleId, CQodbs* db = nullptr);
 // Forgets the module's cached set.
 void UnloadAccountingParameters(int moduleId);
 
+// While it lives, the parameters read through db outside a transaction are read once and then
+// kept, as a transaction keeps them: a check that asks many of them before the save's
+// transaction begins sees one set, read in one statement. Inside a transaction, and for other
+// connections, it changes nothing. Nothing changes a parameter through db while it lives.
+class CAccountingParametersHeld {
+public:
+    explicit CAccountingParametersHeld(CQodbs* db);
+    ~CAccountingParametersHeld();
+    CAccountingParametersHeld(const CAccountingParametersHeld&) = delete;
+    CAccountingParametersHeld& operator=(const CAccountingParametersHeld&) = delete;
+
+private:
+    CQodbs* m_db;
+    bool m_holds;
+};
+
 // The option text of a value.
 QString GetParameterOptionText(int moduleId, int index, int option);
 

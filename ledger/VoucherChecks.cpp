@@ -9,10 +9,13 @@
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/WildcardPatterns.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include <cmath>
@@ -102,12 +105,29 @@ int CCwBill::CheckVoucherClassAndFlag(CQodbs* db, int book)
     return CheckVoucherFlag(db, *this, book);
 }
 
+namespace {
+
+// The code of the voucher's flag, as the flags are kept.
+QString flagCode(const CCwBill& header)
+{
+    return QString::number(header.GetStr(CCwBill::ColFlag).trimmed().toInt());
+}
+
+} // namespace
+
+QString VoucherFlagDefinedCondition(const CCwBill& header)
+{
+    const CCwBz flag;
+    const QString code = flagCode(header);
+    return QStringLiteral("Exists (Select 1 From %1 %2)").arg(flag.GetTableName(0), flag.GetCodeWhere(0, QString(), &code, 0));
+}
+
 int CheckVoucherFlag(CQodbs* db, const CCwBill& header, int book)
 {
     if (book != 1)
         return 1;
     CCwBz flag;
-    const int flagFound = flag.FindByCode(db, QString::number(header.GetStr(CCwBill::ColFlag).trimmed().toInt()), 0);
+    const int flagFound = flag.FindByCode(db, flagCode(header), 0);
     if (flagFound < 0)
         return 0;
     if (flagFound == 0)
@@ -186,6 +206,8 @@ int checkDateOrder(CQodbs* db, const CCwBill& header, const QString& highestBefo
 
 int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classChecked)
 {
+    // The check asks the numbering parameters many times: one reading answers them all.
+    const CAccountingParametersHeld held(db);
     QString error;
     if (!CheckPeriodOpen(GetStr(ColMonth), &error))
         return refuse(db, error);
@@ -363,6 +385,59 @@ void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups)
 
 namespace {
 
+// The most accounts read in one statement: each brings a condition of its own.
+constexpr qsizetype kAccountsTogether = 100;
+
+// The rows of the lines' leaf accounts, by unit and code.
+using LineAccounts = QHash<QPair<QString, QString>, CQords>;
+
+// The accounts that the lines of unit name, read together where each is a leaf: one statement
+// rather than two a line, its conditions those of the look-up of one account and of the count
+// of the accounts under it. An account left out (under others, not found, or stored otherwise
+// than the line names it) is looked up on its own by the check, which then words its refusal
+// as ever. false when the statement fails.
+bool readLineAccounts(CQodbs* db, int book, const QString& unit, const QList<CQords>& lines, LineAccounts& accounts)
+{
+    QStringList codes;
+    QSet<QString> named;
+    // Codes that an engine may take for one another (by case or trailing blanks) are each
+    // looked up on their own: a row is then always the one of the code whose conditions it met.
+    QSet<QString> alike;
+    for (const CQords& line : lines) {
+        const QString& code = line.GetStr(CCwBill::ColAccount);
+        if (line.GetUnit() == unit && !code.isEmpty() && !named.contains(code)) {
+            named.insert(code);
+            codes << code;
+            alike.insert(code.trimmed().toCaseFolded());
+        }
+    }
+    if (alike.size() != codes.size())
+        return true;
+    const CQoPrj prototype;
+    const QString table = prototype.GetTableName(book);
+    for (qsizetype from = 0; from < codes.size(); from += kAccountsTogether) {
+        const QStringList part = codes.mid(from, kAccountsTogether);
+        QStringList leaves;
+        for (const QString& code : part) {
+            const QString under =
+                QStringLiteral("Not Exists (Select 1 From %1 %2)").arg(table, prototype.GetCodeWhere(book, unit, &code, 3));
+            leaves << u'(' + CombineConditions(0, prototype.GetCodeWhere(book, unit, &code, 0), under, 2) + u')';
+        }
+        CQoPrj reader;
+        QList<CQords> rows;
+        const QString where = QStringLiteral("Where ") + leaves.join(QStringLiteral(" Or ")) + prototype.GetOrderBy(0);
+        if (CQordsSql::Select(reader, db, book, where, &rows) < 0)
+            return false;
+        // The first row of a code in the look-up's order, as the look-up of the one account keeps.
+        for (const CQords& row : std::as_const(rows)) {
+            const QString code = row.GetCode();
+            if (named.contains(code) && !accounts.contains({unit, code}))
+                accounts.insert({unit, code}, row);
+        }
+    }
+    return true;
+}
+
 // CheckVoucherEntries with the accounting parameters read already.
 int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full,
                  const QStringList& parameters)
@@ -379,6 +454,7 @@ int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& 
     int credit[2] = {0, 0};
     // The lines of a voucher mostly share their unit, which is checked once.
     QSet<QString> leafUnits;
+    LineAccounts accounts;
     for (CQords& line : lines) {
         const QString unit = line.GetUnit();
         const QString& account = line.GetStr(CCwBill::ColAccount);
@@ -388,18 +464,25 @@ int checkEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& 
             if (!CheckLeafUnit(unit, db))
                 return fail(db->GetLastError());
             leafUnits.insert(unit);
+            if (!readLineAccounts(db, book, unit, lines, accounts))
+                return 0;
         }
         CQoPrj acc;
-        const int under = acc.CountByCode(db, book, unit, account, 3);
-        if (under < 0)
-            return 0;
-        if (under > 0)
-            return fail(QStringLiteral("%1不是末级科目").arg(account));
-        const int found = acc.FindByUnitCode(db, book, unit, account, 0);
-        if (found < 0)
-            return 0;
-        if (found == 0)
-            return fail(QStringLiteral("%1不存在").arg(account));
+        const auto known = accounts.constFind({unit, account});
+        if (known != accounts.cend()) {
+            acc.Copy(*known);
+        } else {
+            const int under = acc.CountByCode(db, book, unit, account, 3);
+            if (under < 0)
+                return 0;
+            if (under > 0)
+                return fail(QStringLiteral("%1不是末级科目").arg(account));
+            const int found = acc.FindByUnitCode(db, book, unit, account, 0);
+            if (found < 0)
+                return 0;
+            if (found == 0)
+                return fail(QStringLiteral("%1不存在").arg(account));
+        }
         const int cls = acc.GetAttribute(1);
         line.GetLong(CCwBill::ColClass) = cls;
         const int part = cls >= 7 ? 1 : 0;

@@ -89,12 +89,17 @@ QString NumberingLetters(CQodbs* db, int book, const QString& letters)
     return NumberingLettersOfClass(db, book, letters, &found);
 }
 
-QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, int* found)
+QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, int* found, const CCwBill* flagOf)
 {
     *found = 0;
     if (book == 2)
         return QString();
     CCerCls cls;
+    if (flagOf && book == 1 && !letters.isEmpty()
+        && cls.Select(db, CombineConditions(1, BuildVoucherClassWhere(letters), VoucherFlagDefinedCondition(*flagOf), 2)) > 0) {
+        *found = 2;
+        return cls.GetStr(CCerCls::ColLetters);
+    }
     *found = cls.LoadByLetters(letters, db, true);
     if (*found <= 0) {
         QList<CQords> classes;
@@ -134,6 +139,8 @@ QString CCwBill::NumberingFrom(CQodbs* db, int book, const QString& letters, con
 QString CCwBill::NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, const QString& letters,
                                      const QString& month, const QString& unit)
 {
+    // The numbering parameters are asked more than once: one reading answers them all.
+    const CAccountingParametersHeld held(db);
     const QString directory = GetBookTableName(true, book, 0);
     const QString from = NumberingFrom(db, book, letters, month, unit);
     // A failed read is no empty period, unless the book keeps no directory at all: the next
@@ -181,6 +188,7 @@ int CCwBill::LockVoucherNumbering(CQodbs* db, int book, const QString& letters)
 
 QString CCwBill::ProposeVoucherNumber(CQodbs* db, int book, const QString& letters, const QString& unit)
 {
+    const CAccountingParametersHeld held(db);
     const QString classLetters = NumberingLetters(db, book, letters);
     const QString& month = GetStr(ColMonth);
     const QString date = GetStr(ColDate).trimmed();

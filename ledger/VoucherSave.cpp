@@ -275,10 +275,11 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     // The class and the flag stand whatever other savers do: they are looked up before the
     // numbering lock, which is then held for the number, the directory row and the lines. The
     // class row read for the letters to number in is the class check too.
+    // The class read with its flag's check, where both stand, is one statement.
     int classFound = 0;
     if (isNew && numberAfterHighest)
-        SetVoucherNumber(NumberingLettersOfClass(db, book, GetVoucherClassLetters(), &classFound), QString());
-    if (!(classFound > 0 ? CheckVoucherFlag(db, *this, book) : CheckVoucherClassAndFlag(db, book)))
+        SetVoucherNumber(NumberingLettersOfClass(db, book, GetVoucherClassLetters(), &classFound, this), QString());
+    if (classFound != 2 && !(classFound > 0 ? CheckVoucherFlag(db, *this, book) : CheckVoucherClassAndFlag(db, book)))
         return 0;
     // On a server the voucher is written whole with the number after the highest in one
     // statement, made and readied before the lock; the number it refuses (out of sequences, or

@@ -230,4 +230,30 @@ TEST_P(AccountingParametersTest, ATransactionKeepsTheSetItReadUntilItEnds)
     EXPECT_EQ(GetAccountingParameterInt(1, 3, &db), 0);
 }
 
+// Outside a transaction each reading through a connection reads the data file again, unless
+// a check holds the parameters: then it reads them once, sees that one set to its end, and
+// another operator's change holds from the next reading after it.
+TEST_P(AccountingParametersTest, AHeldSetIsReadOnceUntilTheHoldEnds)
+{
+    CQodbs other;
+    ASSERT_TRUE(openOther(other));
+    {
+        const CAccountingParametersHeld held(&db);
+        const CQodbs::StatementCounter sent;
+        EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 1);
+        EXPECT_EQ(GetAccountingParameterInt(1, 3, &db), 0);
+        const CAccountingParametersHeld inner(&db);
+        EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 1);
+        EXPECT_EQ(sent.Count(), 1);
+        storeRow(1, QStringLiteral("24"), QStringLiteral("0"), &other);
+        EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 1);
+        // Another connection is not held.
+        EXPECT_EQ(GetAccountingParameterInt(1, 24, &other), 0);
+    }
+    EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 0);
+    const CQodbs::StatementCounter sent;
+    EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 0);
+    EXPECT_EQ(sent.Count(), 1);
+}
+
 QOLT_ENGINE_SUITE(AccountingParametersTest);

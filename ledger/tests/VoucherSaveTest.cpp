@@ -145,6 +145,35 @@ TEST_P(VoucherSaveTest, SaveNumbersTheVoucherAfterTheHighest)
     EXPECT_EQ(count("QoLog", "Where sNote='新增凭证：202304_J0004'"), 1);
 }
 
+// A voucher numbered by the save takes the letters of its class as stored, or of the first
+// class where its own is missing, and is refused where its flag is not defined.
+TEST_P(VoucherSaveTest, TheSaveNumbersInTheLettersOfTheClassAndHoldsTheFlag)
+{
+    const struct {
+        const char* letters;
+        const char* flag;
+        const char* expected; // the number given, or the refusal
+    } cases[] = {
+        {"J", "0", "J0001"},
+        {"J", "7", "凭证标志数未被定义！"},
+        {"jz", "0", "JZ0001"},
+        {"X", "0", "J0002"},
+        {"X", "7", "凭证标志数未被定义！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.letters) + " flag " + c.flag);
+        const int before = count("CWDIR1");
+        CCwBill h = header("20230410", QString::fromLatin1(c.letters) + QStringLiteral("0000"));
+        h.GetStr(CCwBill::ColFlag) = QString::fromLatin1(c.flag);
+        QList<CQords> lines = balancedLines();
+        CQoShowErrors quiet(&db, false);
+        h.ApplyHeaderToLines(&db, lines, {});
+        const bool saved = h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true) == 2;
+        EXPECT_EQ(saved ? h.GetStr(CCwBill::ColNumber) : error(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(count("CWDIR1"), before + (saved ? 1 : 0));
+    }
+}
+
 // The number a new voucher gets or is refused, whether the save numbers it or the caller did:
 // the vouchers already there, the numbering parameters, then the voucher saved. A refused save
 // leaves the data file as it was.
@@ -485,6 +514,62 @@ TEST_P(VoucherSaveTest, EachUnitBalancesByItselfOnReview)
     CCwBill scratch;
     EXPECT_EQ(scratch.AuditVoucher(&db, 1, QString(), "202304", "J0001"), 0);
     EXPECT_EQ(error(), QStringLiteral("01(一分厂)：凭证2023年04月№J0001，没有贷方分录"));
+}
+
+// The content check reads the accounts of all the lines together; each line is still held to
+// its own account, in the order of the lines, whether the lines are checked as one voucher or
+// unit by unit.
+TEST_P(VoucherSaveTest, TheContentCheckHoldsEachLineToItsOwnAccount)
+{
+    // More accounts than one statement reads, so that the later ones come from another.
+    QList<CQords> many;
+    QStringList manyClasses;
+    for (int i = 0; i < 150; ++i) {
+        const QString code = QStringLiteral("5%1").arg(i, 3, 10, QLatin1Char('0'));
+        account(code, QString(), 1, i % 2 ? 8 : 0);
+        many << entry(code, 1, 1);
+        manyClasses << QString::number(i % 2 ? 8 : 0);
+    }
+    QList<CQords> manyBalanced = many;
+    manyBalanced << entry("2001", -1, 75) << entry("8101", -1, 75);
+    QList<CQords> manyMissing = manyBalanced;
+    manyMissing[120] = entry("5999", 1, 1);
+    const struct {
+        const char* name;
+        QList<CQords> lines;
+        QString expected;   // "ok" or the refusal
+        QString classes;    // of the lines, where the check passes
+    } cases[] = {
+        {"the first line at fault is named",
+         {entry("1001", 1, 10), entry("9999", 1, 10), entry("1002", -1, 20)},
+         QStringLiteral("凭证2023年04月№J0001，9999不存在"), QString()},
+        {"a parent account before a missing one",
+         {entry("1001", 1, 10), entry("1002", 1, 10), entry("9999", -1, 20)},
+         QStringLiteral("凭证2023年04月№J0001，1002不是末级科目"), QString()},
+        {"an account named twice gets its class on both lines",
+         {entry("8001", 1, 5), entry("1001", 1, 10), entry("8001", 1, 5), entry("8101", -1, 10), entry("2001", -1, 10)},
+         "ok", "8 0 8 7 1"},
+        {"accounts read by more than one statement", manyBalanced, "ok", manyClasses.join(u' ') + QStringLiteral(" 1 7")},
+        {"a missing account among them", manyMissing, QStringLiteral("凭证2023年04月№J0001，5999不存在"), QString()},
+    };
+    for (const int perUnit : {0, 1}) {
+        parameter(24, perUnit);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (perUnit ? " (one unit a voucher)" : " (unit by unit)"));
+            CCwBill h = header("20230410", "J0001");
+            QList<CQords> lines = c.lines;
+            h.ApplyHeaderToLines(&db, lines, {});
+            db.SetErrorText(QString());
+            const bool passed = h.CheckVoucherPerUnit(&db, 1, lines, true) != 0;
+            EXPECT_EQ(passed ? QStringLiteral("ok") : error(), c.expected);
+            if (passed) {
+                QStringList classes;
+                for (const CQords& line : std::as_const(lines))
+                    classes << QString::number(line.GetLong(CCwBill::ColClass));
+                EXPECT_EQ(classes.join(u' '), c.classes);
+            }
+        }
+    }
 }
 
 TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfAReviewLeavesNothing)
