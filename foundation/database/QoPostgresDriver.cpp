@@ -630,10 +630,10 @@ std::optional<bool> CQoPostgresDriver::KeepStatement(CQodbs& db, const QString& 
     return keptStatement(db, conn, translated, values, name);
 }
 
-namespace {
-
 // How the Qt driver converts a result column of the server's type.
 enum class PgValueKind { Text, Number, Flag, Other };
+
+namespace {
 
 PgValueKind pgValueKind(Oid type)
 {
@@ -724,7 +724,8 @@ bool readableKinds(const PGresult* result, std::vector<PgValueKind>& kinds)
 
 } // namespace
 
-std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& translated, PgResultPointer& result) const
+std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& translated, PgResultPointer& result,
+                                                std::vector<PgValueKind>& kinds) const
 {
     // A statement that failed for a lost connection is run again on the common path, which
     // connects again for it.
@@ -744,6 +745,8 @@ std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& trans
         ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, error);
         return -1;
     }
+    if (!readableKinds(result.get(), kinds))
+        return std::nullopt;
     return PQntuples(result.get());
 }
 
@@ -754,11 +757,9 @@ std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& transl
     // makes a value of every field first.
     PgResultPointer result(nullptr, PQclear);
     std::vector<PgValueKind> kinds;
-    const std::optional<int> rows = runSelect(db, translated, result);
+    const std::optional<int> rows = runSelect(db, translated, result, kinds);
     if (!rows || *rows < 0)
         return rows;
-    if (!readableKinds(result.get(), kinds))
-        return std::nullopt;
     CQoPgRowView row(result.get(), kinds);
     for (int r = 0; r < *rows; ++r) {
         row.SetRow(r);
@@ -773,11 +774,9 @@ std::optional<int> CQoPostgresDriver::ReadTexts(CQodbs& db, const QString& trans
     // every field first and the common reader a text of the value.
     PgResultPointer result(nullptr, PQclear);
     std::vector<PgValueKind> kinds;
-    const std::optional<int> rows = runSelect(db, translated, result);
+    const std::optional<int> rows = runSelect(db, translated, result, kinds);
     if (!rows || *rows < 0)
         return rows;
-    if (!readableKinds(result.get(), kinds))
-        return std::nullopt;
     const PGresult* r = result.get();
     const int fields = int(kinds.size());
     // A number the server writes otherwise than plainly (not a number, an infinity) takes

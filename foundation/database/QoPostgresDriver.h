@@ -3,10 +3,12 @@
 #include "foundation/database/QoDbDriver.h"
 
 #include <memory>
+#include <vector>
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
 struct pg_result;
+enum class PgValueKind;
 
 // The server data file (kind 1): a database of a PostgreSQL server. Databases are created,
 // copied, renamed and dropped from the server's maintenance database; a data file is held
@@ -89,9 +91,11 @@ public:
 private:
     using PgResultPointer = std::unique_ptr<pg_result, void (*)(pg_result*)>;
     // Runs a translated select on the connection's own handle: its rows, result receiving the
-    // server's result; -1 when it fails (reported on the connection); nothing for the common
-    // path to run it (no handle, no select, a failed transaction, a lost connection).
-    std::optional<int> runSelect(CQodbs& db, const QString& translated, PgResultPointer& result) const;
+    // server's result and kinds how each column converts; -1 when it fails (reported on the
+    // connection); nothing for the common path to run it (no handle, no select, a failed
+    // transaction, a lost connection, a result with dates, times or bytes).
+    std::optional<int> runSelect(CQodbs& db, const QString& translated, PgResultPointer& result,
+                                 std::vector<PgValueKind>& kinds) const;
     PGconn* valuesConnection(CQodbs& db, const QString& translated, std::optional<int>& refused) const;
     // The name of the statement the connection keeps readied for the text and the values'
     // types: found, or prepared now where there is room (empty when there is none, the
