@@ -7,8 +7,11 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 
+#include "accounts/CQoPrj.h"
+
 #include <QHash>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -90,33 +93,67 @@ QString openingColumn()
 const QString kSignColumn =
     QStringLiteral("Case When MY<-0.001 Then -2 When MY<0 Then -1 When MY>0.001 Then 2 Else 1 End");
 
+// The auxiliary groups a book's rows are grouped by one by one on a server: those its chart's
+// accounts carry. The others are grouped together by one expression that costs little while
+// they are empty, as they are in a book whose chart carries none of them; their texts still
+// count when a row holds one. Every group when the chart cannot say, and for an engine that
+// hands its rows over ungrouped.
+std::array<bool, 15> groupsOfChart(CQodbs* db, int book)
+{
+    std::array<bool, 15> own;
+    own.fill(true);
+    std::array<int, kQoAuxGroups> used{};
+    if (!db->ReadsRowsInProcess() && book == QoLedgerBook1 && CQoPrj().CollectUsedAuxiliaryGroups(db, QoAccountLedger, used)) {
+        for (size_t g = 0; g < own.size(); ++g)
+            own[g] = g < used.size() && used[g] != 0;
+    }
+    return own;
+}
+
 // The day sums of the rows of the table under the condition and visit once per combination
 // K0..K14, KNO, HDO (keyed), or once for all the rows (not keyed, with an empty key), with
 // its 17 trimmed texts and its sums, openings first, then by date. Keyed, only combinations
 // that hold an amount above 0.001 are visited, in the order of their texts. A server adds the
-// rows up by hashing and sends the sums; an engine in this program hands its rows over as
-// they are and the reader adds them up, sparing the engine's sort. False when the statement
-// fails (nothing was visited then).
+// rows up by hashing and sends the sums, grouped by the groups of own one by one and by the
+// others together; an engine in this program hands its rows over as they are and the reader
+// adds them up, sparing the engine's sort. False when the statement fails (nothing was
+// visited then).
 bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& condition, bool keyed, const CQoWalkDays& days,
+                       const std::array<bool, 15>& own,
                        const std::function<void(const QStringList&, const QList<CQoDaySum>&)>& visit)
 {
     const bool grouped = !db->ReadsRowsInProcess();
+    const QStringList keyNames = balanceKeyColumns().split(u',');
     QStringList select;
     QStringList groups;
-    if (keyed && grouped) {
-        QStringList parts;
-        for (const QString& column : balanceKeyColumns().split(u','))
-            parts << QStringLiteral("coalesce(rtrim(%1),'')").arg(column);
-        select << parts.join(QStringLiteral("||'") + kKeySeparator + QStringLiteral("'||"));
-        groups << balanceKeyColumns();
-    } else if (keyed) {
-        select << balanceKeyColumns();
+    // Where each of the 17 texts comes from: a column of the result, or (-1) a part of the
+    // together-grouped texts, which come last of the key columns.
+    QList<int> source;
+    if (keyed) {
+        QStringList together;
+        QStringList empty;
+        for (int c = 0; c < keyNames.size(); ++c) {
+            if (!grouped || c >= 15 || own[size_t(c)]) {
+                source << int(groups.size());
+                groups << keyNames.at(c);
+            } else {
+                source << -1;
+                together << QStringLiteral("coalesce(rtrim(%1),'')").arg(keyNames.at(c));
+                empty << QStringLiteral("octet_length(%1)").arg(keyNames.at(c));
+            }
+        }
+        // Empty columns give one empty text at the cost of their lengths; a null length (a
+        // null column) takes the joined texts, which read it as empty.
+        if (!together.isEmpty())
+            groups << QStringLiteral("Case When %1=0 Then '' Else %2 End")
+                          .arg(empty.join(u'+'), together.join(QStringLiteral("||'") + kKeySeparator + QStringLiteral("'||")));
     }
-    const int keyColumns = keyed ? (grouped ? 1 : 17) : 0;
+    const int keyColumns = int(groups.size());
+    const int togetherColumn = keyColumns > 0 && source.contains(-1) ? keyColumns - 1 : -1;
     if (days.opening)
         groups << openingColumn();
     groups << days.date << QStringLiteral("F") << kSignColumn;
-    select << groups.mid(keyed && grouped ? 1 : 0) << (grouped ? QStringLiteral("Sum(MY)") : QStringLiteral("MY"));
+    select << groups << (grouped ? QStringLiteral("Sum(MY)") : QStringLiteral("MY"));
     QString sql = QStringLiteral("Select %1 From %2").arg(select.join(u','), table);
     if (!condition.isEmpty())
         sql += QStringLiteral(" Where ") + condition;
@@ -146,14 +183,21 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
         // The combination's texts as the engine's rtrim leaves them, then the day, direction
         // and sign class.
         length = 0;
-        for (int c = 0; c < keyColumns; ++c) {
-            QByteArrayView text = row.Text(c);
-            if (keyColumns > 1) {
+        QByteArrayView together = togetherColumn >= 0 ? row.Text(togetherColumn) : QByteArrayView();
+        for (qsizetype c = 0; c < source.size(); ++c) {
+            QByteArrayView text;
+            if (source.at(c) >= 0) {
+                text = row.Text(source.at(c));
                 while (!text.isEmpty() && text.back() == ' ')
                     text.chop(1);
+            } else if (!together.isEmpty()) {
+                // The next of the joined texts, which the engine trimmed.
+                const qsizetype end = together.indexOf(kKeySeparatorByte);
+                text = end < 0 ? together : together.first(end);
+                together = end < 0 ? QByteArrayView() : together.sliced(end + 1);
             }
             char* to = room(size_t(text.size()) + 1);
-            if (keyColumns > 1 && c > 0)
+            if (c > 0)
                 *to++ = kKeySeparatorByte;
             if (!text.isEmpty())
                 std::memcpy(to, text.data(), size_t(text.size()));
@@ -380,7 +424,7 @@ void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start
     result = CQoInterestAmounts();
     CQoDayDifferences differences(basis360);
     forEachBalanceKey(db, GetBookTableName(false, book, 0), balanceKeyCondition(*this, book, end, includeUnreviewed),
-                      false, interestDays(start), [&](const QStringList&, const QList<CQoDaySum>& rows) {
+                      false, interestDays(start), {}, [&](const QStringList&, const QList<CQoDaySum>& rows) {
         walkInterest(rows, start, end, differences, debitRate, creditRate, result);
     });
 }
@@ -393,7 +437,7 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
     CQoDayDifferences differences(basis360);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
-                                        interestDays(start), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
+                                        interestDays(start), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
         walkInterest(rows, start, end, differences, debitRate, creditRate, a);
         if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)
@@ -414,7 +458,7 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
     CQoDayDifferences differences(false);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
-                                        interestDays(start), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
+                                        interestDays(start), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
         walkInterest(rows, start, end, differences, 1.0, 1.0, a);
         const double net = a.product[0] - a.product[1];
@@ -441,7 +485,7 @@ void CCwBill::ComputeAgeing(CQodbs* db, int book, const QString& asOf, bool incl
     result = CQoAgeingAmounts();
     CQoDayDifferences differences(false);
     forEachBalanceKey(db, GetBookTableName(false, book, 0), balanceKeyCondition(*this, book, asOf, includeUnreviewed),
-                      false, ageingDays(), [&](const QStringList&, const QList<CQoDaySum>& rows) {
+                      false, ageingDays(), {}, [&](const QStringList&, const QList<CQoDaySum>& rows) {
         walkAgeing(rows, asOf, lowest, highest, differences, result);
     });
 }
@@ -453,7 +497,7 @@ int CCwBill::ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const 
     CQoDayDifferences differences(false);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, asOf, includeUnreviewed), true,
-                                        ageingDays(), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
+                                        ageingDays(), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoAgeingAmounts a;
         walkAgeing(rows, asOf, lowest, highest, differences, a);
         appendAnalysisRow(set, key, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));

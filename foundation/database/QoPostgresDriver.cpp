@@ -630,10 +630,10 @@ std::optional<bool> CQoPostgresDriver::KeepStatement(CQodbs& db, const QString& 
     return keptStatement(db, conn, translated, values, name);
 }
 
-namespace {
-
 // How the Qt driver converts a result column of the server's type.
 enum class PgValueKind { Text, Number, Flag, Other };
+
+namespace {
 
 PgValueKind pgValueKind(Oid type)
 {
@@ -709,15 +709,26 @@ private:
     mutable QByteArray m_number;
 };
 
+// How the Qt driver converts each column of the result; false for a result with dates, times
+// or bytes, which the common path reads, converting those its own way.
+bool readableKinds(const PGresult* result, std::vector<PgValueKind>& kinds)
+{
+    kinds.assign(size_t(PQnfields(result)), PgValueKind::Text);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        kinds[i] = pgValueKind(PQftype(result, int(i)));
+        if (kinds[i] == PgValueKind::Other)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& translated,
-                                               const std::function<void(const CQoRowView&)>& visit) const
+std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& translated, PgResultPointer& result,
+                                                std::vector<PgValueKind>& kinds) const
 {
-    // A select's rows are shown to the reader as the server sent them, where the Qt driver
-    // makes a value of every field first. A result with dates, times or bytes is read again on
-    // the common path, which converts those its own way, and so is a statement that failed
-    // for a lost connection, which the common path connects again for.
+    // A statement that failed for a lost connection is run again on the common path, which
+    // connects again for it.
     QSqlDatabase& handle = Handle(db);
     PGconn* conn = pgHandle(handle);
     if (conn == nullptr || !translated.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
@@ -726,26 +737,92 @@ std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& transl
     if ((db.IsInTransaction() && TransactionFailed(handle)) || ConnectionGone(handle, &gone))
         return std::nullopt;
     CQodbs::CountStatement();
-    PGresult* result = PQexec(conn, translated.toUtf8().constData());
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> owner(result, PQclear);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-        const QSqlError error = serverError(conn, result);
+    result.reset(PQexec(conn, translated.toUtf8().constData()));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        const QSqlError error = serverError(conn, result.get());
         if (!db.IsInTransaction() && ConnectionLost(handle, error))
             return std::nullopt;
         ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, error);
         return -1;
     }
-    std::vector<PgValueKind> kinds(size_t(PQnfields(result)));
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        kinds[i] = pgValueKind(PQftype(result, int(i)));
-        if (kinds[i] == PgValueKind::Other)
-            return std::nullopt;
-    }
-    const int rows = PQntuples(result);
-    CQoPgRowView row(result, kinds);
-    for (int r = 0; r < rows; ++r) {
+    if (!readableKinds(result.get(), kinds))
+        return std::nullopt;
+    return PQntuples(result.get());
+}
+
+std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& translated,
+                                               const std::function<void(const CQoRowView&)>& visit) const
+{
+    // A select's rows are shown to the reader as the server sent them, where the Qt driver
+    // makes a value of every field first.
+    PgResultPointer result(nullptr, PQclear);
+    std::vector<PgValueKind> kinds;
+    const std::optional<int> rows = runSelect(db, translated, result, kinds);
+    if (!rows || *rows < 0)
+        return rows;
+    CQoPgRowView row(result.get(), kinds);
+    for (int r = 0; r < *rows; ++r) {
         row.SetRow(r);
         visit(row);
+    }
+    return rows;
+}
+
+std::optional<int> CQoPostgresDriver::ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const
+{
+    // The texts are made straight from the server's, where the Qt driver makes a value of
+    // every field first and the common reader a text of the value.
+    PgResultPointer result(nullptr, PQclear);
+    std::vector<PgValueKind> kinds;
+    const std::optional<int> rows = runSelect(db, translated, result, kinds);
+    if (!rows || *rows < 0)
+        return rows;
+    const PGresult* r = result.get();
+    const int fields = int(kinds.size());
+    // A number the server writes otherwise than plainly (not a number, an infinity) takes
+    // the common path, which converts it as the Qt driver does.
+    for (int c = 0; c < fields && c < n; ++c) {
+        if (kinds[size_t(c)] != PgValueKind::Number)
+            continue;
+        for (int i = 0; i < *rows; ++i) {
+            if (PQgetisnull(r, i, c))
+                continue;
+            const char* value = PQgetvalue(r, i, c);
+            const char* digits = *value == '-' ? value + 1 : value;
+            if (*digits < '0' || *digits > '9')
+                return std::nullopt;
+        }
+    }
+    for (int c = 0; c < n; ++c)
+        arrays[c].reserve(*rows);
+    CQoPgRowView row(r, kinds);
+    for (int c = 0; c < n; ++c) {
+        QStringList& column = arrays[c];
+        const PgValueKind kind = c < fields ? kinds[size_t(c)] : PgValueKind::Text;
+        const Oid type = c < fields ? PQftype(r, c) : 0;
+        // Whole numbers the server writes as the Qt driver's integers write themselves.
+        const bool whole = type == 20 || type == 21 || type == 23 || type == 26;
+        // A null is the text of the Qt driver's null value of the column's type: a null number
+        // reads as 0 and a null flag as false.
+        const QString null = kind == PgValueKind::Number ? QStringLiteral("0")
+                           : kind == PgValueKind::Flag   ? QStringLiteral("false")
+                                                         : QString();
+        for (int i = 0; i < *rows; ++i) {
+            if (c >= fields || PQgetisnull(r, i, c)) {
+                column << null;
+                continue;
+            }
+            const char* value = PQgetvalue(r, i, c);
+            const int length = PQgetlength(r, i, c);
+            if (kind == PgValueKind::Text || (kind == PgValueKind::Number && whole)) {
+                column << QString::fromUtf8(value, length);
+            } else if (kind == PgValueKind::Flag) {
+                column << (*value == 't' ? QStringLiteral("true") : QStringLiteral("false"));
+            } else {
+                row.SetRow(i);
+                column << QString::number(row.Number(c), 'g', QLocale::FloatingPointShortest);
+            }
+        }
     }
     return rows;
 }

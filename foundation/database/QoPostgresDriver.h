@@ -2,8 +2,13 @@
 
 #include "foundation/database/QoDbDriver.h"
 
+#include <memory>
+#include <vector>
+
 struct pg_conn;
 typedef struct pg_conn PGconn;
+struct pg_result;
+enum class PgValueKind;
 
 // The server data file (kind 1): a database of a PostgreSQL server. Databases are created,
 // copied, renamed and dropped from the server's maintenance database; a data file is held
@@ -40,6 +45,7 @@ public:
 
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
+    std::optional<int> ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const override;
     std::optional<int> StepRows(CQodbs& db, const QString& translated,
                                 const std::function<void(const CQoRowView&)>& visit) const override;
     std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
@@ -83,6 +89,13 @@ public:
     bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side, const CQoConnInfo& info) const override;
 
 private:
+    using PgResultPointer = std::unique_ptr<pg_result, void (*)(pg_result*)>;
+    // Runs a translated select on the connection's own handle: its rows, result receiving the
+    // server's result and kinds how each column converts; -1 when it fails (reported on the
+    // connection); nothing for the common path to run it (no handle, no select, a failed
+    // transaction, a lost connection, a result with dates, times or bytes).
+    std::optional<int> runSelect(CQodbs& db, const QString& translated, PgResultPointer& result,
+                                 std::vector<PgValueKind>& kinds) const;
     PGconn* valuesConnection(CQodbs& db, const QString& translated, std::optional<int>& refused) const;
     // The name of the statement the connection keeps readied for the text and the values'
     // types: found, or prepared now where there is room (empty when there is none, the

@@ -343,4 +343,51 @@ TEST_P(AnalysisQueriesTest, WalksAgreeWithADayByDayReckoning)
     }
 }
 
+TEST_P(AnalysisQueriesTest, WalksKeepEveryAuxiliaryCodeWhetherTheChartCarriesItOrNot)
+{
+    // The chart carries group 1 (B) alone; rows may still hold codes of other groups, which
+    // make combinations of their own. Trailing spaces are no part of a code, so a code with
+    // them and one of spaces alone go with the code and with no code.
+    struct Codes {
+        const char* k0;
+        const char* k1;
+        const char* k3;
+        const char* k5;
+        double amount;
+    };
+    const QList<Codes> rows{
+        {"", "B1", "", "", 10},      {"", "B1", "X", "", 20}, {"", "B1", "X  ", "", 5}, {"", "", "", " ", 7},
+        {"", "", "", "", 3},         {"D1", "", "X", "Y", 40}, {"D1", "", "", "Y", 50},
+    };
+    for (const Codes& c : rows) {
+        CCwBill r = line(QString(), QStringLiteral("202303"), QStringLiteral("J0001"), QStringLiteral("1122"), 1, c.amount);
+        r.GetStr(CCwBill::ColDate) = QStringLiteral("20230301");
+        r.GetStr(CCwBill::ColAux0) = QString::fromLatin1(c.k0);
+        r.GetStr(CCwBill::ColAux0 + 1) = QString::fromLatin1(c.k1);
+        r.GetStr(CCwBill::ColAux0 + 3) = QString::fromLatin1(c.k3);
+        r.GetStr(CCwBill::ColAux0 + 5) = QString::fromLatin1(c.k5);
+        insert(r);
+    }
+    CQoPeriodAmounts set;
+    ASSERT_GE(CCwBill().ComputeTurnoverRows(&db, 1, QString(), QString(), QString(), QStringLiteral("20230310"),
+                                            QStringLiteral("20230409"), true, QString(), QString(), set),
+              0);
+    QStringList lines;
+    for (int i = 0; i < set.Count(); ++i) {
+        QStringList texts;
+        for (int c = 0; c < 17; ++c)
+            texts << set.texts[c].at(i);
+        lines << texts.join(u'|') + QStringLiteral(": ") + QString::number(set.numbers[0].at(i), 'f', 2);
+    }
+    // The average balance of the period is the balance, standing all through it.
+    const QStringList expected{
+        QStringLiteral("|||||||||||||||1122|: 10.00"),
+        QStringLiteral("|B1||||||||||||||1122|: 10.00"),
+        QStringLiteral("|B1||X||||||||||||1122|: 25.00"),
+        QStringLiteral("D1|||||Y||||||||||1122|: 50.00"),
+        QStringLiteral("D1|||X||Y||||||||||1122|: 40.00"),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 QOLT_ENGINE_SUITE(AnalysisQueriesTest);

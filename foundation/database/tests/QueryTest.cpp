@@ -171,7 +171,8 @@ TEST_P(Queries, StatementCounterCountsWhatReachesTheEngine)
 
 // Texts read by the engine's own means are the texts the common reader gives (which a statement
 // a test may make fail always takes): numbers, texts, nulls, empty results and columns past the
-// result's; a failing statement gives -1 and its error, with the arrays empty.
+// result's, flags and large whole numbers; a failing statement gives -1 and its error, with the
+// arrays empty.
 TEST_P(Queries, ColumnTextsMatchTheCommonReader)
 {
     ASSERT_TRUE(db.Execute("Create Table VT(KNO \aChar\b(10),NA Varchar(20),MY \aNumeric(18,2)\b,N Integer)"));
@@ -189,6 +190,7 @@ TEST_P(Queries, ColumnTextsMatchTheCommonReader)
         {"Select Sum(MY),KNO From VT Group By KNO Order By KNO", 2},
         {"Select KNO From VT Where 1=0", 2},
         {"Select KNO,MY From VT Order By KNO", 4},
+        {"Select N>0,N*3000000000,MY,-MY From VT Order By KNO", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
