@@ -4,45 +4,12 @@
 
 namespace {
 
-// The tables of a 用友畅捷T+ account set as the importer reads them.
-const char* const kTplusTables[] = {
-    "CREATE TABLE EAP_AccInformation (Name varchar(40), Value varchar(255))",
-    "CREATE TABLE AA_Account (id int, accountingyear int, code varchar(40), name varchar(80), isquantity int, "
-    "idUnit int, dcdirection int, iddefaultcurrencyDTO int, isauxaccdepartment int, isauxaccperson int, "
-    "isauxaccsupplier int, isauxacccustomer int, isauxaccproject int, isauxaccinventory int)",
-    "CREATE TABLE CS_CashAccountDaily (year int, idbankaccount int, summary varchar(80), code varchar(30), "
-    "amountDr float, amountCr float, maker varchar(40), voucherdate timestamp)",
-    "CREATE TABLE GL_Doc (accountingyear int, accountingperiod int, attachedvouchernum int, iddoctype int, "
-    "code varchar(30), maker varchar(40), auditor varchar(40), reviser varchar(40), bookkeepername varchar(40), "
-    "madedate timestamp)",
-    "CREATE TABLE AA_Unit (id int, Code varchar(20))",
-    "CREATE TABLE AA_Currency (id int, Name varchar(20), isNative int)",
-    "CREATE TABLE AA_Department (id int, code varchar(20), name varchar(40))",
-    "CREATE TABLE AA_Person (id int, code varchar(20), name varchar(40))",
-    "CREATE TABLE AA_Partner (id int, code varchar(20), name varchar(40))",
-    "CREATE TABLE AA_Project (id int, code varchar(20), name varchar(40))",
-    "CREATE TABLE AA_Inventory (id int, code varchar(20), name varchar(40))",
-    "CREATE TABLE GL_Journal (rowno int, year int, idaccount int, currentperiod int, idDocType int, docno varchar(30), "
-    "idauxAccDepartment int, idauxAccPerson int, idauxAccSupplier int, idauxAccCustomer int, idauxAccProject int, "
-    "idauxAccInventory int, periodBeginAmountDr float, periodBeginAmountCr float, periodBeginQuantityDr float, "
-    "periodBeginQuantityCr float, amountDr float, amountCr float, quantityDr float, quantityCr float, "
-    "OrigAmountDr float, OrigAmountCr float, summary varchar(80))",
-    "CREATE TABLE AA_DocType (id int, Code varchar(10), Name varchar(40))",
-    "CREATE TABLE AA_BankAccount (bankNoType int, id int, name varchar(40))",
-    "CREATE TABLE CS_CashAccountPeriodBeginning_b (idbankaccount int, amount float)",
-};
-
 class ChangjieTplusTest : public StandInServerTest<K3TplusStandIn> {
 protected:
     QString makeSet(const QString& company, const QString& enableYear)
     {
         const QString name = standIn.Make(QStringLiteral("tplus"));
-        QStringList statements;
-        for (const char* table : kTplusTables)
-            statements << QString::fromUtf8(table);
-        statements << QStringLiteral("INSERT INTO EAP_AccInformation VALUES ('CompanyName', '%1'), ('EnableYear', '%2')")
-                          .arg(company, enableYear);
-        standIn.Run(name, statements);
+        standIn.Run(name, tplusSetStatements(company, enableYear));
         return name;
     }
 

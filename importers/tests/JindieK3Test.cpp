@@ -4,31 +4,6 @@
 
 namespace {
 
-// The tables of a 金蝶K3 account set as the importer reads them.
-const char* const kK3Tables[] = {
-    "CREATE TABLE t_SystemProfile (FCategory varchar(20), FKey varchar(40), FValue varchar(255))",
-    "CREATE TABLE t_Account (FAccountID int, FNumber varchar(40), FName varchar(80), FDC int, FDetailID int)",
-    "CREATE TABLE t_User (FUserID int, Fname varchar(40))",
-    "CREATE TABLE t_Item (FItemID int, FItemClassID int, FNumber varchar(40), FName varchar(80))",
-    "CREATE TABLE t_ItemClass (FItemClassID int, FName varchar(40))",
-    "CREATE TABLE t_ItemDetailV (FDetailID int, FItemClassID int, FItemID int)",
-    "CREATE TABLE t_QuantityBalance (FYear int, FPeriod int, FAccountID int, FDetailID int, FBeginQty float)",
-    "CREATE TABLE t_Balance (FYear int, FPeriod int, FCurrencyID int, FAccountID int, FDetailID int, "
-    "FBeginBalance float)",
-    "CREATE TABLE t_VoucherGroup (FGroupID int, FName varchar(20))",
-    "CREATE TABLE t_Voucher (FVoucherID int, FYear int, FPeriod int, FGroupID int, FNumber int, FPreparerID int, "
-    "FPosterID int, FCashierID int, FAttachments int, FDate timestamp, FExplanation varchar(80), "
-    "FRelaxVoucherID int)",
-    "CREATE TABLE t_VoucherEntry (FVoucherID int, FEntryID int, FAccountID int, FCurrencyID int, FDC int, "
-    "FDetailID int, FQuantity float, FAmountFor float, FAmount float, FExplanation varchar(80))",
-    "CREATE TABLE cn_account (FID int, FIsCash int, FKmID int, FKmdm varchar(40), FKmmc varchar(80))",
-    "CREATE TABLE cn_lcye (FKmID int, FYe float, FYeB float, FType int, FYear int)",
-    "CREATE TABLE cn_xjrjz (FKmID int, FYear int, FPeriod int, FDebit float, FDebitB float, FCredit float, "
-    "FCreditB float, FDate timestamp, FExp varchar(80), FLyr varchar(40))",
-    "CREATE TABLE cn_yhrjz (FKmID int, FYear int, FPeriod int, FDebit float, FDebitB float, FCredit float, "
-    "FCreditB float, FDate timestamp, FExp varchar(80), FLyr varchar(40))",
-};
-
 QStringList k3Statements(std::initializer_list<const char*> list)
 {
     QStringList out;
@@ -43,16 +18,7 @@ protected:
     QString makeSet(const char* company, const char* start, const char* current)
     {
         const QString name = standIn.Make(QStringLiteral("k3"));
-        QStringList statements;
-        for (const char* table : kK3Tables)
-            statements << QString::fromUtf8(table);
-        statements << QStringLiteral("INSERT INTO t_SystemProfile VALUES ('GL', 'CompanyName', '%1')").arg(QString::fromUtf8(company));
-        if (start)
-            statements << QStringLiteral("INSERT INTO t_SystemProfile VALUES ('GL', 'StartYear', '%1')").arg(QString::fromUtf8(start));
-        if (current)
-            statements << QStringLiteral("INSERT INTO t_SystemProfile VALUES ('GL', 'CurrentYear', '%1')")
-                              .arg(QString::fromUtf8(current));
-        standIn.Run(name, statements);
+        standIn.Run(name, k3SetStatements(company, start, current));
         return name;
     }
 
