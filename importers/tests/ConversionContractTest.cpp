@@ -1,6 +1,7 @@
 #include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/SourcePackageOf.h"
 #include "importers/tests/GuanjiapoStandIn.h"
+#include "importers/tests/K3TplusStandIn.h"
 #include "importers/tests/NanjixingStandIn.h"
 #include "importers/tests/NongyouStandIn.h"
 #include "importers/tests/R9StandIn.h"
@@ -10,6 +11,7 @@
 #include "importers/tests/TongbuyuanfangStandIn.h"
 #include "importers/tests/XinzhongdaStandIn.h"
 #include "importers/tests/XzdStandIn.h"
+#include "importers/tests/YthStandIn.h"
 #include "importers/tests/ZhengdongStandIn.h"
 
 #include <functional>
@@ -170,13 +172,15 @@ protected:
 
     using SetConverter = bool (CCwChg::*)(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 
-    // A database of the packages that keep a set per database, made by the statements and then
-    // by those that need its name; the set of that name found by the probe, converted.
+    // A database of the packages that keep a set per database, made on their stand-in by the
+    // statements and then by those that need its name; the set of that name found by the probe,
+    // converted.
+    template <typename StandIn = ServerSetStandIn>
     void convertServerSet(const QString& tag, const QStringList& statements,
                           const std::function<QStringList(const QString& database)>& naming, const QString& setName,
                           int year, SetConverter converter)
     {
-        ServerSetStandIn* sets = standIn<ServerSetStandIn>();
+        StandIn* sets = standIn<StandIn>();
         planted = sets != nullptr;
         if (!sets)
             return;
@@ -264,6 +268,84 @@ protected:
                        .arg(seq);
         t.convertServerSet(QStringLiteral("njx_tbyf"), sql, [](const QString&) { return QStringList(); },
                            QStringLiteral("同步单位"), v.day.year(), &CCwChg::ConvertTongbuyuanfang);
+    }
+
+    static void jindieK3(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Accounts 1 and 4 are 1001 and 4001; a line's FDC is 0 on the debit, 1 on the credit.
+        const QByteArray year = QByteArray::number(v.day.year());
+        QStringList sql = k3SetStatements("公司甲", year.constData(), year.constData());
+        sql << QStringLiteral("INSERT INTO t_User VALUES (1, '张三')")
+            << QStringLiteral("INSERT INTO t_Account VALUES (1, '1001', '库存现金', 1, 0), (4, '4001', '实收资本', -1, 0)")
+            << QStringLiteral("INSERT INTO t_VoucherGroup VALUES (1, '记')")
+            << QStringLiteral("INSERT INTO t_Voucher VALUES (50, %1, %2, 1, 50, 1, 0, 0, 0, '%3', '%4', 0)")
+                   .arg(v.day.year())
+                   .arg(v.day.month())
+                   .arg(sqlDay(v.day), v.summary)
+            << QStringLiteral("INSERT INTO t_VoucherEntry VALUES (50, 0, 1, 0, 0, 0, 0, 0, %1, '%3'), "
+                              "(50, 1, 4, 0, 1, 0, 0, 0, %2, '%3')")
+                   .arg(v.debit)
+                   .arg(v.credit)
+                   .arg(v.summary);
+        t.convertServerSet<K3TplusStandIn>(QStringLiteral("k3"), sql, [](const QString&) { return QStringList(); },
+                                           QStringLiteral("公司甲"), v.day.year(), &CCwChg::ConvertJindieK3);
+    }
+
+    static void changjieTplus(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        // Accounts 1 and 4 of the year are 1001 and 4001, direction 652 a debit and 653 a credit.
+        QStringList sql = tplusSetStatements(QStringLiteral("公司乙"), QString::number(v.day.year()));
+        sql << QStringLiteral("INSERT INTO AA_Account VALUES (1, %1, '1001', '库存现金', 0, 0, 652, 0, 0, 0, 0, 0, 0, 0), "
+                              "(4, %1, '4001', '实收资本', 0, 0, 653, 0, 0, 0, 0, 0, 0, 0)")
+                   .arg(v.day.year())
+            << QStringLiteral("INSERT INTO GL_Journal (rowno, year, idaccount, currentperiod, idDocType, docno, amountDr, "
+                              "amountCr, summary) VALUES (1, %1, 1, %2, 1, '0050', %3, 0, '%5'), "
+                              "(2, %1, 4, %2, 1, '0050', 0, %4, '%5')")
+                   .arg(v.day.year())
+                   .arg(v.day.month())
+                   .arg(v.debit)
+                   .arg(v.credit)
+                   .arg(v.summary)
+            << QStringLiteral("INSERT INTO GL_Doc VALUES (%1, %2, 0, 1, '0050', '王会计', '', '', NULL, '%3')")
+                   .arg(v.day.year())
+                   .arg(v.day.month())
+                   .arg(sqlDay(v.day))
+            << QStringLiteral("INSERT INTO AA_DocType VALUES (1, '记', '记账凭证')");
+        t.convertServerSet<K3TplusStandIn>(QStringLiteral("tplus"), sql, [](const QString&) { return QStringList(); },
+                                           QStringLiteral("公司乙"), v.day.year(), &CCwChg::ConvertChangjieTplus);
+    }
+
+    static void yitihua(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        YthStandIn* yth = t.standIn<YthStandIn>(true);
+        t.planted = yth != nullptr;
+        if (!yth)
+            return;
+        // The schema's set 0010100001 (单位甲) books on A1002 (1002) and A8001 (8001).
+        yth->Run(yth->database,
+                 {QStringLiteral("INSERT INTO ACC_VOUCHER VALUES (%1, '00101', '0010100001', 50, 1, '01', '', '%2 00:00:00', "
+                                 "0, '', 50)")
+                      .arg(v.day.year())
+                      .arg(sqlDay(v.day)),
+                  QStringLiteral("INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, "
+                                 "DEB_MONEY, CRE_MONEY, AS_CODE) VALUES (%1, '0010100001', 50, '%4', '', %2, 0, 'A1002'), "
+                                 "(%1, '0010100001', 50, '%4', '', 0, %3, 'A8001')")
+                      .arg(v.day.year())
+                      .arg(v.debit)
+                      .arg(v.credit)
+                      .arg(v.summary)});
+        CQodbs schema;
+        ASSERT_TRUE(OpenConversionSource(schema, QoDbOracle, QStringLiteral("YTHUSER"), yth->info))
+            << schema.GetLastError().toStdString();
+        CCwChg probe;
+        probe.ProbeSources(QoDbOracle, QString(), &schema);
+        const CCwGrp* found = t.setNamed(probe, QStringLiteral("单位甲"));
+        ASSERT_NE(found, nullptr);
+        CCwChg reader;
+        reader.Assign(*found);
+        t.convert(v.day.year(),
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertYitihua(&schema, target, y, left); });
+        EXPECT_TRUE(yth->strange.isEmpty()) << yth->strange.join(u'\n').toStdString();
     }
 
     static void a9(ConversionContractTest& t, const PlantedVoucher& v)
@@ -520,6 +602,10 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"银色快车", QDate(2023, 1, 9), &ConversionContractTest::yinse},
         {"农友", QDate(2023, 2, 3), &ConversionContractTest::nongyou},
         {"用友R9", QDate(2022, 4, 6), &ConversionContractTest::yongyouR9},
+        {"金蝶K3", QDate(2021, 3, 16), &ConversionContractTest::jindieK3},
+        {"用友畅捷T+", QDate(2022, 2, 11), &ConversionContractTest::changjieTplus},
+        // The schema's organisations keep 2021.
+        {"一体化", QDate(2021, 3, 9), &ConversionContractTest::yitihua},
     };
     for (const auto& p : packages) {
         SCOPED_TRACE(p.package);
