@@ -273,6 +273,13 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     return true;
 }
 
+// The unit's own balances, as the books and balance tables read them: an opening held against
+// a group unit is the consolidation's part of an opening, not a balance of its own.
+CQoBookFilter ownBalances()
+{
+    return CQoBookFilter{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
+}
+
 // The condition (without "Where ") of the rows of the analyses: dated before the limit, of the
 // unit, under include and not under exclude.
 QString balanceRowsCondition(int book, const QString& unit, const QString& include, const QString& exclude,
@@ -282,6 +289,7 @@ QString balanceRowsCondition(int book, const QString& unit, const QString& inclu
     pattern.GetStr(CCwBill::ColAccount) = include;
     LedgerSelection rows = BookSelection(book, unit, pattern, true, true, -1, 0, includeUnreviewed, 0);
     rows.before = dateLimit;
+    rows.related = ownBalances();
     pattern = CCwBill();
     pattern.GetStr(CCwBill::ColAccount) = exclude;
     LedgerSelection left;
@@ -296,6 +304,7 @@ QString balanceKeyCondition(CCwBill& key, int book, const QString& before, bool 
 {
     LedgerSelection keyRows = BookSelection(book, key.GetUnit(), key, true, true, -1, 0, includeUnreviewed, 0);
     keyRows.before = before;
+    keyRows.related = ownBalances();
     return BuildLedgerWhere(keyRows).Inline();
 }
 

@@ -71,6 +71,30 @@ TEST_P(AnalysisQueriesTest, InterestOnSteadyBalancesAndOnMovements)
               0);
 }
 
+// An opening held against a group unit (the internal part the consolidation adjusts) is no
+// balance of the unit's own: the walks leave it out as the books and balance tables do.
+TEST_P(AnalysisQueriesTest, WalksLeaveOutTheOpeningsHeldAgainstAGroupUnit)
+{
+    CCwBill own = line(QString(), QStringLiteral("202301"), QString(), QStringLiteral("1001"), 1, 10000, 0, QStringLiteral("0"));
+    own.GetStr(CCwBill::ColDate) = QStringLiteral("20230101");
+    insert(own);
+    CCwBill internal = own;
+    internal.GetDouble(CCwBill::ColAmount) = 4000;
+    internal.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("01");
+    insert(internal);
+    // 30 days of 10000.
+    EXPECT_DOUBLE_EQ(interest(QStringLiteral("1001"), QStringLiteral("20230310"), QStringLiteral("20230409")).product[0],
+                     30 * 10000);
+    CQoPeriodAmounts set;
+    CCwBill().ComputeInterestRows(&db, 1, QString(), QString(), QString(), QStringLiteral("20230310"),
+                                  QStringLiteral("20230409"), false, true, false, 0.5, 0.2, set);
+    EXPECT_EQ(rows(set), "1001/0/0: 150.00 150.00 0.00 0.00 0.00 0.00 0.00");
+    CQoPeriodAmounts turnover;
+    CCwBill().ComputeTurnoverRows(&db, 1, QString(), QString(), QString(), QStringLiteral("20230310"),
+                                  QStringLiteral("20230409"), true, QString(), QString(), turnover);
+    EXPECT_EQ(rows(turnover), "1001/0/0: 10000.00 0.00 0.00 0.00 0.00 0.00 0.00");
+}
+
 TEST_P(AnalysisQueriesTest, TurnoverAverageAndBounds)
 {
     row(QStringLiteral("20230301"), QStringLiteral("1001"), 1, 10000);
