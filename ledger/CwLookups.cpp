@@ -10,7 +10,6 @@
 #include "codetables/CQoDwDlg.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
 #include "ledger/CwDoc.h"
@@ -21,23 +20,34 @@
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 
-int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& condition,
+#include <QSqlQuery>
+
+int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const LedgerSelection& vouchers,
                      QList<QoVoucherListRow>& out)
 {
     out.clear();
     const bool unitKey = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
     const QString keys = unitKey ? QStringLiteral("HDO,TT,CER") : QStringLiteral("'',TT,CER");
     const QString groups = unitKey ? QStringLiteral("HDO,TT,CER") : QStringLiteral("TT,CER");
+    // The values of the statement's conditions, in the order their placeholders stand in it.
+    QStringList values;
+    const auto condition = [&values](const LedgerWhere& where) {
+        values += where.values;
+        return where.sql;
+    };
     QString sql;
     if (!perLine) {
-        sql = QStringLiteral("Select %1,T,PN,BZ,MRY,MRY,1,0,OPR0,OPR1,OPR2 From %2 %3")
-                  .arg(keys, CCwBill::GetBookTableName(true, 1, 0), condition);
+        const LedgerWhere where = BuildLedgerWhere(vouchers);
+        sql = QStringLiteral("Select %1,T,PN,BZ,MRY,MRY,1,0,OPR0,OPR1,OPR2 From %2")
+                  .arg(keys, CCwBill::GetBookTableName(true, 1, 0));
+        if (!where.IsEmpty())
+            sql += QStringLiteral(" Where ") + condition(where);
     } else {
+        // The voucher's movement lines.
         LedgerSelection lines;
         lines.rows = LedgerSelection::Movements;
-        const QString inner = QStringLiteral("Select * From %1 %2")
-                                  .arg(CCwBill::GetBookTableName(false, 1, 0),
-                                       CombineConditions(1, condition, BuildLedgerWhere(lines).Inline(), 2));
+        lines.allOf = {vouchers};
+        const LedgerWhere linesWhere = BuildLedgerWhere(lines);
         // The class digit of the line's account (NULL where none is found), which puts the
         // line in its half of the voucher.
         const QString side = QStringLiteral("\aMid\b(B.LB,2,1) As LB");
@@ -50,50 +60,61 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
         ofAccount.alias = QStringLiteral("A");
         ofAccount.sameAs.account = QStringLiteral("B.KNO");
         ofAccount.sameAs.unitPrefix = QStringLiteral("B.HDO");
-        const QString joined = QStringLiteral("Select A.*,%1 From (%2) As A Left Join %3 As B On (%4)")
-                                   .arg(side, inner, CQoPrj().GetTableName(QoAccountLedger),
-                                        BuildLedgerWhere(ofAccount).Inline());
         // The voucher's summary is its first line's.
         LedgerSelection firstLine;
         firstLine.line = 0;
+        // The parts in the order they stand in the statement, so that their values follow.
+        const QString first = condition(BuildLedgerWhere(firstLine));
+        const QString financial = condition(BuildLedgerWhere(halves[0]));
+        const QString budget = condition(BuildLedgerWhere(halves[1]));
+        const QString inner = QStringLiteral("Select * From %1 Where %2")
+                                  .arg(CCwBill::GetBookTableName(false, 1, 0), condition(linesWhere));
+        const QString joined = QStringLiteral("Select A.*,%1 From (%2) As A Left Join %3 As B On (%4)")
+                                   .arg(side, inner, CQoPrj().GetTableName(QoAccountLedger),
+                                        condition(BuildLedgerWhere(ofAccount)));
         sql = QStringLiteral("Select %1,max(T),max(PN),max(BZ),max(MRY),max(case when %6 then MRY else '' end),"
                              "sum(case when %4 then 1 else 0 end),sum(case when %5 then 1 else 0 end),"
                              "max(OPR0),max(OPR1),max(OPR2) From (%2) As C Group By %3")
-                  .arg(keys, joined, groups, BuildLedgerWhere(halves[0]).Inline(), BuildLedgerWhere(halves[1]).Inline(),
-                       BuildLedgerWhere(firstLine).Inline());
+                  .arg(keys, joined, groups, financial, budget, first);
         // The vouchers of the financial half alone (1), of the budget half alone (2) or of both (3).
-        LedgerGroupSelection vouchers;
+        LedgerGroupSelection groupsKept;
         if (sideFilter == 1 || sideFilter == 2) {
-            vouchers.withRowsOf = {halves[sideFilter - 1]};
-            vouchers.withoutRowsOf = {halves[2 - sideFilter]};
+            groupsKept.withRowsOf = {halves[sideFilter - 1]};
+            groupsKept.withoutRowsOf = {halves[2 - sideFilter]};
         } else if (sideFilter == 3) {
-            vouchers.withRowsOf = {halves[0], halves[1]};
+            groupsKept.withRowsOf = {halves[0], halves[1]};
         }
-        const QString having = BuildLedgerHaving(vouchers).Inline();
-        if (!having.isEmpty())
-            sql += QStringLiteral(" Having ") + having;
+        const LedgerWhere having = BuildLedgerHaving(groupsKept);
+        if (!having.IsEmpty())
+            sql += QStringLiteral(" Having ") + condition(having);
     }
     sql += QStringLiteral(" Order By ") + groups;
-    QStringList c[13];
-    const int n = db->QueryColumns(sql, c, 13);
-    if (n < 0)
+    QSqlQuery q;
+    if (!db->PrepareCommand(q, sql))
         return -1;
-    for (int i = 0; i < n; ++i) {
+    for (const QString& value : std::as_const(values))
+        q.addBindValue(value);
+    if (!db->RunCommand(q))
+        return -1;
+    int n = 0;
+    while (q.next()) {
+        const auto text = [&q](int i) { return q.value(i).toString(); };
         QoVoucherListRow r;
-        r.unit = c[0].value(i).trimmed();
-        r.month = c[1].value(i).trimmed();
-        r.number = c[2].value(i).trimmed();
-        r.date = c[3].value(i).trimmed();
-        r.attachments = c[4].value(i).toDouble();
-        r.flag = c[5].value(i).toDouble();
-        r.summary = c[6].value(i);
-        r.firstSummary = c[7].value(i);
-        r.financialLines = c[8].value(i).toDouble();
-        r.budgetLines = c[9].value(i).toDouble();
-        r.maker = c[10].value(i).trimmed();
-        r.reviewer = c[11].value(i).trimmed();
-        r.cashier = c[12].value(i).trimmed();
+        r.unit = text(0).trimmed();
+        r.month = text(1).trimmed();
+        r.number = text(2).trimmed();
+        r.date = text(3).trimmed();
+        r.attachments = text(4).toDouble();
+        r.flag = text(5).toDouble();
+        r.summary = text(6);
+        r.firstSummary = text(7);
+        r.financialLines = text(8).toDouble();
+        r.budgetLines = text(9).toDouble();
+        r.maker = text(10).trimmed();
+        r.reviewer = text(11).trimmed();
+        r.cashier = text(12).trimmed();
         out << r;
+        ++n;
     }
     return n;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CQodbs;
+struct LedgerSelection;
 
 // One voucher of the voucher list.
 struct QoVoucherListRow {
@@ -25,9 +26,10 @@ struct QoVoucherListRow {
     QString cashier;
 };
 
-// The vouchers the condition ("Where ..." on the directory or the book) selects, one row each,
-// in key order. perLine reads the book lines and counts each voucher's financial and budget
-// lines; sideFilter 1 keeps vouchers with financial lines only, 2 with budget lines only, 3 with
-// both (perLine only). The row count, or -1 when the query fails.
-int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& condition,
+// The vouchers the selection selects (of the directory's rows, or with perLine of the book's
+// movement lines), one row each, in key order; its values are bound. perLine reads the book
+// lines and counts each voucher's financial and budget lines; sideFilter 1 keeps vouchers with
+// financial lines only, 2 with budget lines only, 3 with both (perLine only). The row count, or
+// -1 when the query fails.
+int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const LedgerSelection& vouchers,
                      QList<QoVoucherListRow>& out);

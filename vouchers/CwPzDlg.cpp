@@ -17,7 +17,6 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
 #include "shell/AppAccessors.h"
@@ -81,7 +80,7 @@ CCwPzList::CCwPzList(CQodbs* db, int book, QWidget* parent) : CQoListCtrl(parent
     setAllColumnsShowFocus(true);
 }
 
-QString CCwPzList::BuildWhere()
+LedgerSelection CCwPzList::Selection()
 {
     LedgerSelection vouchers;
     if (month.size() <= 4) {
@@ -114,7 +113,9 @@ QString CCwPzList::BuildWhere()
     } else if (reviewState == kReviewed) {
         state.reviewedOnly = true;
     }
-    return CombineConditions(1, BuildLedgerWhere(vouchers).Inline(), BuildLedgerWhere(state).Inline(), 2);
+    // The state's own reviewer stands beside the reviewer chosen: both hold.
+    vouchers.allOf = {state};
+    return vouchers;
 }
 
 QString CCwPzList::ListText(const QoVoucherListRow& row) const
@@ -162,7 +163,7 @@ void CCwPzList::FillItems()
     QList<CQords> classes;
     CCerCls().Select(Db(), QString(), &classes);
     QList<QoVoucherListRow> rows;
-    if (QueryVoucherList(Db(), parallel, side, BuildWhere(), rows) > 0) {
+    if (QueryVoucherList(Db(), parallel, side, Selection(), rows) > 0) {
         for (const QoVoucherListRow& r : std::as_const(rows)) {
             if (!r.unit.isEmpty() && !CheckUnitAccess(r.unit, false))
                 continue;

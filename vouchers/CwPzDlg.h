@@ -39,8 +39,8 @@ public:
     int reviewState = 0;
     int noNew = 0;
 
-    // The where text of the conditions; every literal escaped.
-    QString BuildWhere();
+    // The vouchers of the conditions.
+    LedgerSelection Selection();
     // The list text of a row, and the selection key of a list text.
     QString ListText(const QoVoucherListRow& row) const;
     QString KeyOf(const QString& listText) const;

@@ -1,10 +1,19 @@
 #include "VoucherFixture.h"
 
 #include "ledger/CwLookups.h"
+#include "ledger/LedgerSelection.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The vouchers of April 2023.
+LedgerSelection april()
+{
+    LedgerSelection s;
+    s.month = QStringLiteral("202304");
+    return s;
+}
 
 CQords lineOf(const QString& name, int cls, int f = 1, double my = 0)
 {
@@ -83,7 +92,7 @@ protected:
     QStringList list(bool perLine, int side)
     {
         QList<QoVoucherListRow> rows;
-        const int n = QueryVoucherList(&db, perLine, side, QStringLiteral("Where TT='202304'"), rows);
+        const int n = QueryVoucherList(&db, perLine, side, april(), rows);
         EXPECT_EQ(n, rows.size()) << db.GetLastError().toStdString();
         QStringList out;
         for (const QoVoucherListRow& r : rows)
@@ -133,7 +142,7 @@ TEST_P(CwVoucherListTest, AListedVouchersFirstSummaryIsItsFirstLines)
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY=Case When RN=0 Then 'b first' Else 'a second' End")))
         << error().toStdString();
     QList<QoVoucherListRow> rows;
-    ASSERT_EQ(QueryVoucherList(&db, true, 0, QStringLiteral("Where TT='202304'"), rows), 1) << error().toStdString();
+    ASSERT_EQ(QueryVoucherList(&db, true, 0, april(), rows), 1) << error().toStdString();
     EXPECT_EQ(rows[0].firstSummary, QStringLiteral("b first"));
 }
 
@@ -141,7 +150,7 @@ TEST_P(CwVoucherListTest, TheDirectoryListIgnoresTheSideFilter)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();
     QList<QoVoucherListRow> rows;
-    ASSERT_EQ(QueryVoucherList(&db, false, 2, QStringLiteral("Where TT='202304'"), rows), 1);
+    ASSERT_EQ(QueryVoucherList(&db, false, 2, april(), rows), 1);
     EXPECT_EQ(rows[0].number, "J0001");
     EXPECT_EQ(rows[0].financialLines, 1);
     EXPECT_EQ(rows[0].maker, "001");

@@ -218,7 +218,7 @@ TEST_P(VoucherListTest, BatchOperationsChangeEveryVoucherOrNone)
     EXPECT_EQ(logged("删除凭证"), 2);
 }
 
-TEST_P(VoucherListTest, ConditionsEnterTheQueryAsEscapedLiterals)
+TEST_P(VoucherListTest, ConditionsEnterTheQueryAsValues)
 {
     voucher(QStringLiteral("J0001"));
     auto l = std::make_unique<CCwPzList>(&db, 1);
@@ -229,6 +229,56 @@ TEST_P(VoucherListTest, ConditionsEnterTheQueryAsEscapedLiterals)
     l->operators[0] = QStringLiteral("001");
     l->FillItems();
     EXPECT_EQ(l->topLevelItemCount(), 1);
+}
+
+// The review states list the vouchers the operator (001) may review or cancel the review of,
+// or those unreviewed or reviewed, from the directory and from the book's lines alike; a
+// reviewer chosen besides must hold too.
+TEST_P(VoucherListTest, TheReviewStateChoosesTheVouchersListed)
+{
+    voucher(QStringLiteral("J0001"));
+    voucher(QStringLiteral("J0002"), QStringLiteral("002"));
+    voucher(QStringLiteral("J0003"), QStringLiteral("002"));
+    voucher(QStringLiteral("J0004"));
+    review(QStringLiteral("J0003"), QStringLiteral("001"));
+    review(QStringLiteral("J0004"), QStringLiteral("003"));
+    enum { CanReview = 1003, CanUnreview = 1004, Reviewed = 1007, Unreviewed = 1008 };
+    const struct {
+        int state;
+        int makerMayReview;
+        const char* closed;
+        const char* reviewer;
+        QStringList listed;
+    } cases[] = {
+        {0, 0, "202212", "", {"04_J0001", "04_J0002", "04_J0003", "04_J0004"}},
+        {CanReview, 0, "202212", "", {"04_J0002"}},
+        {CanReview, 1, "202212", "", {"04_J0001", "04_J0002"}},
+        {CanUnreview, 0, "202212", "", {"04_J0003"}},
+        {CanUnreview, 0, "202212", "001", {"04_J0003"}},
+        {CanUnreview, 0, "202212", "003", {}},
+        {CanUnreview, 0, "202304", "", {}},
+        {Unreviewed, 0, "202212", "", {"04_J0001", "04_J0002"}},
+        {Reviewed, 0, "202212", "", {"04_J0003", "04_J0004"}},
+        {Reviewed, 0, "202212", "003", {"04_J0004"}},
+    };
+    for (const auto& c : cases) {
+        parameter(QoParamMakerMayReview, c.makerMayReview);
+        app->SysTab().GetStr(CSysTab::ColClosed) = QString::fromLatin1(c.closed);
+        for (const bool parallel : {false, true}) {
+            CCwPzList l(&db, 1);
+            l.month = QStringLiteral("202304");
+            l.reviewState = c.state;
+            l.operators[1] = QString::fromLatin1(c.reviewer);
+            l.parallel = parallel;
+            l.FillItems();
+            QStringList listed;
+            for (int i = 0; i < l.topLevelItemCount(); ++i)
+                listed << l.topLevelItem(i)->text(0);
+            EXPECT_EQ(listed, c.listed) << "state " << c.state << " maker may review " << c.makerMayReview
+                                        << " closed " << c.closed << " reviewer " << c.reviewer
+                                        << " parallel " << parallel;
+        }
+    }
 }
 
 QOLT_ENGINE_SUITE(VoucherListTest);
