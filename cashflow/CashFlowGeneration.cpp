@@ -377,13 +377,19 @@ QStringList kindColumns(const CQoCashFlowLinks& links)
     return columns;
 }
 
-// The line (alias B) and a kind (alias K) are alike: a missing text is an empty one, a
-// missing direction kNoDirection.
-QString lineKindJoin(const QStringList& columns)
+// The line (alias line) and a kind (alias K) are alike: a missing text is an empty one, a
+// missing direction kNoDirection. With accountAsStored the account is compared as it stands,
+// so that the lines of a kind are found by the account's index (a line without an account is
+// none of them).
+QString lineKindJoin(const QStringList& columns, const QString& line = QStringLiteral("B"), bool accountAsStored = false)
 {
-    QString on = QStringLiteral("K.F=Coalesce(B.F,%1)").arg(kNoDirection);
-    for (const QString& column : columns)
-        on += QStringLiteral(" And K.%1=Coalesce(B.%1,'')").arg(column);
+    QString on = QStringLiteral("K.F=Coalesce(%1.F,%2)").arg(line).arg(kNoDirection);
+    for (const QString& column : columns) {
+        if (accountAsStored && column == QLatin1String("KNO"))
+            on += QStringLiteral(" And K.KNO=%1.KNO").arg(line);
+        else
+            on += QStringLiteral(" And K.%1=Coalesce(%2.%1,'')").arg(column, line);
+    }
     return on;
 }
 
@@ -586,8 +592,9 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
 // its item in KNO, no auxiliary codes, its direction turned and its place among the voucher's
 // item lines in RN; every other column as the voucher's directory row has it. 1, or 0 on a
 // database failure.
-int insertLineRecords(CQodbs* db, const QString& kindJoin, bool byUnit, const CQoVoucherRange& range)
+int insertLineRecords(CQodbs* db, const QStringList& keyColumns, bool byUnit, const CQoVoucherRange& range)
 {
+    const QString kindJoin = lineKindJoin(keyColumns);
     const CCwBill record;
     const CQoDbColArray columns = record.GetColumns();
     // The place of a line among its voucher's item lines; a voucher of one item line needs no
@@ -639,9 +646,7 @@ int insertLineRecords(CQodbs* db, const QString& kindJoin, bool byUnit, const CQ
     const QString rangeOfL = BuildLedgerWhere(lines).Inline();
     // From the item kinds to their lines: an account's lines are found by its index, not by
     // reading every line of the range (a line without an account is built one by one).
-    QString lineJoin = kindJoin;
-    lineJoin.replace(QStringLiteral("Coalesce(B.KNO,'')"), QStringLiteral("L.KNO"));
-    lineJoin.replace(QStringLiteral("B."), QStringLiteral("L."));
+    const QString lineJoin = lineKindJoin(keyColumns, QStringLiteral("L"), true);
     const QString sql =
         QStringLiteral("Insert Into %1(%2) Select %3 From %4 K Cross Join %5 L Cross Join %6 V Cross Join %7 D"
                        " Where K.KIND=%8 And %9 And %10 And V.TT=L.TT And V.CER=L.CER%11 And V.WAY=%12"
@@ -737,7 +742,7 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
     const QString kindJoin = lineKindJoin(keyColumns);
     if (!writeLineKinds(db, rangeOfB, links, keyColumns) || !writeVoucherWays(db, rangeOfB, kindJoin, byUnit, style != 1))
         return 0;
-    if (CQordsSql::Delete(reader, db, QoLedgerCashFlow, where) < 0 || !insertLineRecords(db, kindJoin, byUnit, range))
+    if (CQordsSql::Delete(reader, db, QoLedgerCashFlow, where) < 0 || !insertLineRecords(db, keyColumns, byUnit, range))
         return 0;
     const QString ways = QString::fromLatin1(kVoucherWays);
     // The vouchers built one by one, by the keys their lines read.
