@@ -3,7 +3,6 @@
 #include "accounts/CQoPrj.h"
 #include "budget/CYsZb.h"
 #include "budget/CYsZbText.h"
-#include "budget/OldIndicatorTables.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
 #include "shell/ModuleIds.h"
@@ -55,29 +54,4 @@ void ZbTableStep(int step, QString& out)
 void CZbDataFileType::RegisterTemplates()
 {
     SetIdentity(QoModuleBudget, QStringLiteral("预算"), 309);
-}
-
-int CZbDataFileType::InitNewDataFile(CQodbs* db, int mode)
-{
-    if (!CQoDataType::InitNewDataFile(db, mode))
-        return 0;
-    return ZbInsertBudgetItems(db);
-}
-
-int CZbDataFileType::UpgradeDataFile(CQodbs* db, int, int)
-{
-    return ConvertOldIndicatorTables(db);
-}
-
-int CZbDataFileType::CheckOperation(CQodbs*, int, int, QString& message, CQoQuestion*)
-{
-    message.clear();
-    return 1;
-}
-
-int CZbDataFileType::TableStep(int step, const QString&, const QVariant&, const QString&, QString& out,
-                               const QList<int>&)
-{
-    ZbTableStep(step, out);
-    return 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/OldIndicatorTables.h"
 #include "shell/QoDataType.h"
 
 #include <QList>
@@ -23,19 +24,37 @@ void ZbTaskNames(QList<int>& numbers, QStringList& names);
 // source columns (D). Every other step has nothing to add.
 void ZbTableStep(int step, QString& out);
 
+// The data-file work of the budget module on top of a module class: the module a program
+// without windows registers (CZbDataFileType) and the program's own (CZbDataType) answer alike.
+template <class Module>
+class CZbDataFileWork : public Module {
+public:
+    using Module::Module;
+    void GetTables(QList<CQoTable>& out) override { ZbTables(out); }
+    int InitNewDataFile(CQodbs* db, int mode) override
+    {
+        return Module::InitNewDataFile(db, mode) ? ZbInsertBudgetItems(db) : 0;
+    }
+    // Converts the indicator tables of the earlier structure, once (ConvertOldIndicatorTables).
+    int UpgradeDataFile(CQodbs* db, int, int) override { return ConvertOldIndicatorTables(db); }
+    // The module never objects to a month end.
+    int CheckOperation(CQodbs*, int, int, QString& message, CQoQuestion*) override
+    {
+        message.clear();
+        return 1;
+    }
+    void GetRights(QStringList& codes, QStringList& names) override { ZbRights(codes, names); }
+    void GetTaskNames(QList<int>& numbers, QStringList& names) override { ZbTaskNames(numbers, names); }
+    int TableStep(int step, const QString&, const QVariant&, const QString&, QString& out, const QList<int>&) override
+    {
+        ZbTableStep(step, out);
+        return 1;
+    }
+};
+
 // The budget module ("预算", module 4) with its data-file work only.
-class CZbDataFileType : public CQoDataType {
+class CZbDataFileType : public CZbDataFileWork<CQoDataType> {
 public:
     // Module 4, "预算" and the accounting module's icon.
     void RegisterTemplates() override;
-    void GetTables(QList<CQoTable>& out) override { ZbTables(out); }
-    int InitNewDataFile(CQodbs* db, int mode) override;
-    // Converts the indicator tables of the earlier structure, once (ConvertOldIndicatorTables).
-    int UpgradeDataFile(CQodbs* db, int version, int build) override;
-    // The module never objects to a month end.
-    int CheckOperation(CQodbs* db, int year, int month, QString& message, CQoQuestion* question) override;
-    void GetRights(QStringList& codes, QStringList& names) override { ZbRights(codes, names); }
-    void GetTaskNames(QList<int>& numbers, QStringList& names) override { ZbTaskNames(numbers, names); }
-    int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
-                  const QList<int>& modules) override;
 };

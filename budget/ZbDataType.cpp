@@ -3,9 +3,7 @@
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
 #include "books/analysis/CwBalDoc.h"
-#include "budget/OldIndicatorTables.h"
 #include "budget/YsZbFrm.h"
-#include "budget/ZbDataFile.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
@@ -44,46 +42,6 @@ void CZbDataType::RegisterTemplates()
     RegisterDocTemplate(MakeDistributionTableTemplate());
     for (const int key : kLedgerTemplates)
         RegisterDocTemplate(MakeAccountingTemplate(key, QoModuleBudget));
-}
-
-void CZbDataType::GetTables(QList<CQoTable>& out)
-{
-    ZbTables(out);
-}
-
-int CZbDataType::InitNewDataFile(CQodbs* db, int mode)
-{
-    if (!CFormDataType::InitNewDataFile(db, mode))
-        return 0;
-    return ZbInsertBudgetItems(db);
-}
-
-int CZbDataType::UpgradeDataFile(CQodbs* db, int, int)
-{
-    return ConvertOldIndicatorTables(db);
-}
-
-int CZbDataType::CheckOperation(CQodbs*, int, int, QString& message, CQoQuestion*)
-{
-    message.clear();
-    return 1;
-}
-
-void CZbDataType::GetRights(QStringList& codes, QStringList& names)
-{
-    ZbRights(codes, names);
-}
-
-void CZbDataType::GetTaskNames(QList<int>& numbers, QStringList& names)
-{
-    ZbTaskNames(numbers, names);
-}
-
-int CZbDataType::TableStep(int step, const QString&, const QVariant&, const QString&, QString& out,
-                           const QList<int>&)
-{
-    ZbTableStep(step, out);
-    return 1;
 }
 
 int CZbDataType::RunChartDialog(CCwPrjDlg& dlg)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "accounts/CwDataType.h"
+#include "budget/ZbDataFile.h"
 #include "documents/FormDataType.h"
 
 // 预算 (module 4): the budget items, the indicator book and the notice texts; the indicator
 // documents, ledgers, detail table and the two analysis tables of the function tree. Its
-// data-file work is ZbDataFile's, which CZbDataFileType answers with in a program without
-// windows.
-class CZbDataType : public CFormDataType {
+// data-file work is CZbDataFileWork's, as CZbDataFileType's is in a program without windows.
+class CZbDataType : public CZbDataFileWork<CFormDataType> {
 public:
     // The node key of tree item n that opens no document: 10400 + n.
     static constexpr int Base() { return (QoModuleBudget + 100) * 100; }
@@ -16,20 +16,6 @@ public:
     // distribution tables (110, 107) and whatever the indicator ledgers registered for 331, 334
     // and 335.
     void RegisterTemplates() override;
-    // The budget items (type 4), the indicator book and the notice texts.
-    void GetTables(QList<CQoTable>& out) override;
-    // The six built-in budget items in one insert; 0 when they cannot be written.
-    int InitNewDataFile(CQodbs* db, int mode) override;
-    // Converts the indicator tables of the earlier structure, once (ConvertOldIndicatorTables).
-    int UpgradeDataFile(CQodbs* db, int version, int build) override;
-    // The module never objects to a month end.
-    int CheckOperation(CQodbs* db, int year, int month, QString& message, CQoQuestion* question) override;
-    void GetRights(QStringList& codes, QStringList& names) override;
-    void GetTaskNames(QList<int>& numbers, QStringList& names) override;
-    // Step 12 lists the indicator book twice: for its item and auxiliary columns (K) and for
-    // its source columns (D). Every other step has nothing to add.
-    int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
-                  const QList<int>& modules) override;
     // Kind 0 a budget item, kind 2 an auxiliary subject with its group letter in front; the
     // code chosen, else the text unchanged.
     QString FormatCode(const QString& text, int kind) override;
