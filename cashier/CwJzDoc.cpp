@@ -166,7 +166,12 @@ int CCwJzDoc::AskConditions(int openMode)
 {
     if (openMode == 0)
         return 0;
-    if (!OfferCashierChart(m_db))
+    CQoQuestion question;
+    QString report;
+    const int offered = AskAndRetry(question, [&] { return OfferCashierChart(m_db, question, &report); });
+    if (!report.isEmpty())
+        QoShowMessage(report, offered ? QoMsgKind::Info : QoMsgKind::Error);
+    if (!offered)
         return 0;
     CCwJzDlg dlg(m_db, m_unitCode, m_from, m_to, m_accountCode, m_external, QApplication::activeWindow());
     if (QoRunDialog(&dlg) != QDialog::Accepted)

@@ -1,7 +1,7 @@
 #include "FundAccountFixture.h"
 
 #include "cashier/CashierChart.h"
-#include "foundation/util/QoQuestion.h"
+#include "foundation/util/tests/AnsweredQuestions.h"
 #include "shell/QoDataType.h"
 
 #include <gtest/gtest.h>
@@ -103,30 +103,55 @@ TEST_P(FundAccountTest, AnOwnAccountInUseKeepsItsType)
 
 // A data file made from the sample has the ledger's chart but no cashier chart: the cashier's
 // first book offers the ledger's cash and bank accounts, linked to them, or says what to set
-// up when the offer is declined.
+// up when the offer is declined. The offer asks and shows nothing itself.
 TEST_P(FundAccountTest, AnEmptyCashierChartIsOfferedTheLedgersCashAndBankAccounts)
 {
-    QStringList asked;
-    int answer = QoAnswerNo;
-    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
-        asked << text;
-        return answer;
-    });
+    const QString setUp = QStringLiteral("请先在“出纳账务 › 设置 › 科目”中设置现金、银行存款等出纳科目，"
+                                         "并在“出纳会计科目对应关系表”中与会计科目对应。");
+    const QString offer = QStringLiteral("出纳科目还没有设置。要把会计科目中的现金、银行存款科目（1001 科目1001、"
+                                         "1002 科目1002、100201 科目100201，共3个）复制为出纳科目，并与之对应吗？");
     const auto chart = [this] { return column("Select KNO" "\a+\b'='\a+\b" "TEL From CWPRG20 Order By KNO"); };
-    EXPECT_TRUE(OfferCashierChart(&db));
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().contains(QStringLiteral("1001 科目1001"))) << asked.first().toStdString();
-    EXPECT_TRUE(chart().isEmpty());
-    ASSERT_FALSE(told.isEmpty());
-    EXPECT_TRUE(told.last().contains(QStringLiteral("出纳科目"))) << told.last().toStdString();
+    QStringList asked;
+    QString report;
+    const auto run = [&](int answer) {
+        asked.clear();
+        return RunAnswering(answer, asked, [&](CQoQuestion& q) { return OfferCashierChart(&db, q, &report); });
+    };
+    for (const int answer : {int(QoAnswerNo), int(QoAnswerCancel)}) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(run(answer), 1);
+        EXPECT_EQ(asked, QStringList{offer});
+        EXPECT_EQ(report, setUp);
+        EXPECT_TRUE(chart().isEmpty());
+    }
 
-    answer = QoAnswerYes;
-    EXPECT_TRUE(OfferCashierChart(&db));
+    // A copy that fails leaves the chart empty and says why.
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QStringLiteral("CWPRG20"), Qt::CaseInsensitive)
+                                                              && sql.startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive); });
+    EXPECT_EQ(run(QoAnswerYes), 0);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(asked, QStringList{offer});
+    EXPECT_FALSE(report.isEmpty());
+    EXPECT_EQ(report, db.GetLastError());
+    EXPECT_TRUE(chart().isEmpty());
+
+    EXPECT_EQ(run(QoAnswerYes), 1);
+    EXPECT_EQ(asked, QStringList{offer});
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
     EXPECT_EQ(chart(), QStringList({"1001=1001", "1002=1002", "100201=100201"}));
-    asked.clear();
-    EXPECT_TRUE(OfferCashierChart(&db));
+    // A chart that has accounts is not offered again.
+    EXPECT_EQ(run(QoAnswerYes), 1);
     EXPECT_TRUE(asked.isEmpty());
-    SetQoQuestionHandler(previous);
+    EXPECT_TRUE(report.isEmpty());
+
+    // Without cash or bank accounts in the ledger there is nothing to offer, only what to set up.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG20")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From %1 Where KNO Like '100%'").arg(CQoPrj().GetTableName(QoAccountLedger))));
+    EXPECT_EQ(run(QoAnswerYes), 1);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(report, QStringLiteral("出纳科目还没有设置。") + setUp);
+    EXPECT_TRUE(chart().isEmpty());
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 TEST_P(FundAccountTest, DefaultBanksStayAndNewBanksNumberFromTen)

@@ -13,6 +13,7 @@
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
 #include "views/FormAreas.h"
+#include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,48 @@ TEST_P(RegisterBookTest, FirstOpeningTakesTodaysMonthInTheDataFilesYears)
         EXPECT_EQ(doc.ToDate(), month);
     }
     SetQoDataFileHooks(fixtureHooks);
+}
+
+// With an empty cashier chart the book's conditions first offer the ledger's cash and bank
+// accounts: the window asks, shows what to set up after a No as information, and copies after a
+// Yes, before its condition dialog.
+TEST_P(RegisterBookTest, TheConditionsOfferTheLedgersCashAndBankAccountsFirst)
+{
+    struct FreshJzDoc : CCwJzDoc {
+        explicit FreshJzDoc(CQodbs* db) { SetDb(db); }
+    };
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG20")));
+    int dialogs = 0;
+    const QoDialogRunner previous = SetQoDialogRunner([&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    const QString offer = QStringLiteral("出纳科目还没有设置。要把会计科目中的现金、银行存款科目（1001 科目1001、"
+                                         "1002 科目1002、100201 科目100201，共3个）复制为出纳科目，并与之对应吗？");
+    // The kinds of the messages too.
+    QStringList shown;
+    const QoMessageHandler previousMessage = SetQoMessageHandler([&shown](QoMsgKind kind, const QString& text) {
+        shown << (kind == QoMsgKind::Info ? QStringLiteral("info: ") : QStringLiteral("other: ")) + text;
+    });
+    FreshJzDoc doc(&db);
+    rec.answers = {QoAnswerNo};
+    EXPECT_EQ(doc.AskConditions(1), 0);
+    EXPECT_EQ(rec.questions, QStringList{offer});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("info: 请先在“出纳账务 › 设置 › 科目”中设置现金、银行存款等出纳科目，"
+                                                "并在“出纳会计科目对应关系表”中与会计科目对应。")});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(count(QStringLiteral("CWPRG20")), 0);
+
+    rec.questions.clear();
+    shown.clear();
+    rec.answers = {QoAnswerYes};
+    EXPECT_EQ(doc.AskConditions(1), 0);
+    EXPECT_EQ(rec.questions, QStringList{offer});
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(count(QStringLiteral("CWPRG20")), 3);
+    SetQoMessageHandler(previousMessage);
+    SetQoDialogRunner(previous);
 }
 
 TEST_P(RegisterBookTest, DrillDownWithoutDatesShowsTheClosedYear)
