@@ -81,6 +81,7 @@ void SetCellPart(QString& text, const QString& value, int part);
 QString ReplaceVisibleText(const QString& text, const QString& newText);
 
 class CQobb;
+class CQoQuestion;
 // The text a computed number is stored as in a cell, whichever run computes it: rounded to
 // the cell's most decimals, showing at least its fewest, without thousands separators; ""
 // for zero.
@@ -117,10 +118,13 @@ public:
 
     // Asks for the report's password before it is opened or computed (CQobbPsdCheck.cpp). A
     // read-only request asks for the read password; otherwise the write password, and when
-    // that is refused and openedReadOnly is given, offers to open the report read-only (then
-    // *openedReadOnly is 1 and the read password is asked). *openedReadOnly starts as the
-    // request. The prompt names the report by its label (ReportPasswordLabel).
-    bool CheckPassword(int readOnlyRequest, int* openedReadOnly = nullptr, const QString& reportLabel = QString()) const;
+    // that is refused and both openedReadOnly and question are given, offers to open the report
+    // read-only: the offer is left in question and the check returns false; run again after the
+    // operator's Yes it asks for the read password only (then *openedReadOnly is 1). The caller
+    // asks (AskAndRetry). *openedReadOnly starts as the request. The prompt names the report by
+    // its label (ReportPasswordLabel).
+    bool CheckPassword(int readOnlyRequest, int* openedReadOnly = nullptr, const QString& reportLabel = QString(),
+                       CQoQuestion* question = nullptr) const;
 
     // ---- Cell difference texts (CQobbDiff.cpp) ----
     // The cells in which the other table's texts differ from this table's, with the other

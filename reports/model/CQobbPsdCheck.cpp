@@ -1,7 +1,7 @@
 #include "reports/model/CQobbPsdCheck.h"
 
 #include "foundation/database/CQoList.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "reports/model/CQobb.h"
 
 #include <sodium.h>
@@ -113,8 +113,11 @@ QString ReportPasswordRequest(const QString& reportLabel, bool readPassword)
         .arg(reportLabel, readPassword ? QStringLiteral("只读权限密码") : QStringLiteral("修改权限密码"));
 }
 
-bool CQobb::CheckPassword(int readOnlyRequest, int* openedReadOnly, const QString& reportLabel) const
+bool CQobb::CheckPassword(int readOnlyRequest, int* openedReadOnly, const QString& reportLabel,
+                          CQoQuestion* question) const
 {
+    // The operator's consent to read the report when the write password was refused.
+    constexpr int kConsentReadOnly = 1;
     const auto askRead = [&] {
         return sReadPsd.isEmpty() || AskReportPassword(sReadPsd, ReportPasswordRequest(reportLabel, true));
     };
@@ -122,12 +125,15 @@ bool CQobb::CheckPassword(int readOnlyRequest, int* openedReadOnly, const QStrin
         *openedReadOnly = readOnlyRequest;
     if (readOnlyRequest != 0)
         return askRead();
-    if (sWritePsd.isEmpty() || AskReportPassword(sWritePsd, ReportPasswordRequest(reportLabel, false)))
-        return true;
-    if (!openedReadOnly)
+    const bool offer = openedReadOnly && question;
+    // The run after the operator's Yes does not ask for the write password again.
+    if (!offer || !question->IsGranted(kConsentReadOnly)) {
+        if (sWritePsd.isEmpty() || AskReportPassword(sWritePsd, ReportPasswordRequest(reportLabel, false)))
+            return true;
+        if (offer)
+            question->Raise(QStringLiteral("你想以只读方式打开此报表吗？"), kConsentReadOnly, QoMsgYesNoCancel);
         return false;
-    if (QoAskQuestion(QStringLiteral("你想以只读方式打开此报表吗？"), QoMsgYesNoCancel) != QoAnswerYes)
-        return false;
+    }
     *openedReadOnly = 1;
     return askRead();
 }

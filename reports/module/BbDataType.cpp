@@ -2,6 +2,7 @@
 
 #include "calculator/CaculateChild.h"
 #include "foundation/records/CQov.h"
+#include "foundation/util/QoQuestion.h"
 #include "reports/calc/ReportFunctions.h"
 #include "reports/dialogs/CQobbPsdDlg.h"
 #include "reports/document/CQobbDoc.h"
@@ -80,7 +81,10 @@ void InstallReportModule()
     InstallReportPasswordPrompt();
     // An opened report with a password asks for it through the same prompt.
     CQobbDoc::SetPasswordCheck([](CQobb& table, bool readOnlyRequest, int* openedReadOnly, const QString& label) {
-        return table.CheckPassword(readOnlyRequest ? 1 : 0, openedReadOnly, label);
+        CQoQuestion question;
+        return AskAndRetry(question, [&] {
+                   return table.CheckPassword(readOnlyRequest ? 1 : 0, openedReadOnly, label, &question) ? 1 : 0;
+               }) != 0;
     });
     SetDataTypeMaker(QoModuleReports, []() -> CQoDataType* { return new CBbDataType; });
 }

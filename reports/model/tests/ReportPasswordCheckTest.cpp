@@ -1,6 +1,7 @@
 #include "reports/model/CQobb.h"
 #include "reports/model/CQobbPsdCheck.h"
 
+#include "foundation/util/tests/AnsweredQuestions.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,9 @@ private:
 
 } // namespace
 
-// Which password the check asks for, and how the read-only offer ends.
+// Which password the check asks for, and how the read-only offer ends. The offer is a question
+// the check leaves for its caller, answered here as the caller's retry loop does; nothing goes
+// through the message hooks.
 TEST(ReportPasswordCheckTest, CheckPasswordAsksTheRightPassword)
 {
     struct Case {
@@ -73,13 +76,15 @@ TEST(ReportPasswordCheckTest, CheckPasswordAsksTheRightPassword)
         MessageRecorder rec;
         PromptScript prompt;
         prompt.answers = c.prompts;
-        if (c.question)
-            rec.answers = {c.question};
         CQobb bb;
         bb.sWritePsd = c.write;
         bb.sReadPsd = c.read;
         int out = 7;
-        EXPECT_EQ(bb.CheckPassword(c.readOnly, c.withOut ? &out : nullptr, QStringLiteral("4(资产表)")), c.result);
+        QStringList offered;
+        const int checked = RunAnswering(c.question ? c.question : QoAnswerYes, offered, [&](CQoQuestion& question) {
+            return bb.CheckPassword(c.readOnly, c.withOut ? &out : nullptr, QStringLiteral("4(资产表)"), &question) ? 1 : 0;
+        });
+        EXPECT_EQ(checked != 0, c.result);
         if (c.withOut) {
             EXPECT_EQ(out, c.out);
         }
@@ -90,6 +95,23 @@ TEST(ReportPasswordCheckTest, CheckPasswordAsksTheRightPassword)
             requests << (asked == u"R" ? QStringLiteral("请输入报表“4(资产表)”的只读权限密码：")
                                        : QStringLiteral("请输入报表“4(资产表)”的修改权限密码："));
         EXPECT_EQ(prompt.requests, requests);
-        EXPECT_EQ(rec.questions, c.question ? QStringList{yes} : QStringList());
+        EXPECT_EQ(offered, c.question ? QStringList{yes} : QStringList());
+        EXPECT_TRUE(rec.questions.isEmpty());
+        EXPECT_TRUE(rec.messages.isEmpty());
     }
+}
+
+// Without a question to leave the check makes no offer: a refused write password refuses.
+TEST(ReportPasswordCheckTest, WithoutAQuestionARefusedWritePasswordRefuses)
+{
+    MessageRecorder rec;
+    PromptScript prompt;
+    prompt.answers = {false};
+    CQobb bb;
+    bb.sWritePsd = QStringLiteral("W");
+    int out = 7;
+    EXPECT_FALSE(bb.CheckPassword(0, &out, QStringLiteral("4(资产表)")));
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(prompt.asked, QStringList{QStringLiteral("W")});
+    EXPECT_TRUE(rec.questions.isEmpty());
 }

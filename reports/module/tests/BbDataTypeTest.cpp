@@ -5,7 +5,9 @@
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "reports/document/CQobbDoc.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "reports/storage/ReportTables.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 class BbDataTypeTest : public ReportFileTest {};
@@ -39,6 +42,51 @@ TEST(BbDataTypeIdentityTest, InstalledInPlaceOfTheStandIn)
     QList<CQoTable> tables;
     reports->GetTables(tables);
     EXPECT_EQ(tables.size(), 8);
+    SetDataTypeMaker(QoModuleReports, nullptr);
+}
+
+// The password check the module installs for an opened report asks the read-only offer when
+// the write password is refused, and asks for the read password only after a Yes.
+TEST(BbDataTypeIdentityTest, TheOpenedReportsCheckAsksToReadOnly)
+{
+    InstallReportModule();
+    QStringList prompted;
+    std::deque<bool> typed;
+    const QoBbPasswordPrompt previousPrompt = SetReportPasswordPrompt([&](const QString& stored, const QString&) {
+        prompted << stored;
+        const bool ok = !typed.empty() && typed.front();
+        if (!typed.empty())
+            typed.pop_front();
+        return ok;
+    });
+    CQobb bb;
+    bb.sWritePsd = QStringLiteral("W");
+    bb.sReadPsd = QStringLiteral("R");
+    const QString offer = QStringLiteral("你想以只读方式打开此报表吗？");
+    struct Case {
+        int answer;
+        std::deque<bool> typed;
+        bool opens;
+        int readOnly;
+        QStringList prompted;
+    } const cases[] = {
+        {QoAnswerYes, {false, true}, true, 1, {"W", "R"}},
+        {QoAnswerNo, {false}, false, 0, {"W"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        MessageRecorder rec;
+        rec.answers = {c.answer};
+        typed = c.typed;
+        prompted.clear();
+        int readOnly = 7;
+        EXPECT_EQ(CQobbDoc::VerifyPassword(bb, false, &readOnly, QStringLiteral("4(资产表)")), c.opens);
+        EXPECT_EQ(readOnly, c.readOnly);
+        EXPECT_EQ(rec.questions, QStringList{offer});
+        EXPECT_EQ(prompted, c.prompted);
+        EXPECT_TRUE(rec.messages.isEmpty());
+    }
+    SetReportPasswordPrompt(previousPrompt);
     SetDataTypeMaker(QoModuleReports, nullptr);
 }
 
