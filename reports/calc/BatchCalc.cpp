@@ -6,7 +6,6 @@
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/FileHelpers.h"
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "reports/calc/CalculationRun.h"
 #include "reports/model/CQobb.h"
@@ -15,11 +14,6 @@
 #include "reports/storage/BbTables.h"
 
 namespace {
-
-void showDbError(CQodbs* db)
-{
-    QoShowMessage(db->GetLastError(), QoMsgKind::Error);
-}
 
 // Replaces the number cells of the computed table by the sums of the leaf units' stored
 // values; text cells and cells without a number format keep what was computed.
@@ -49,26 +43,17 @@ bool sumLeafUnits(CQobb& bb, CQodbs* db, const QList<CQords>& leaves, const QStr
     return true;
 }
 
-} // namespace
-
-bool SubTableInPeriod(const QString& sSubNo, const QString& filter)
+// The run without its closing message; a failure's error goes to errors.
+QoBbBatchEnd runBatch(CQodbs* db, const QoBbBatch& batch, int& stored, QList<QoBbBatchMessage>& errors)
 {
-    if (filter.isEmpty())
-        return true;
-    QStringList decoded;
-    if (!GetReportServices()->DecodeReportPeriod(decoded, sSubNo) || decoded.size() < 4)
-        return true;
-    const qsizetype length = filter.size();
-    return !(decoded.at(2).left(length) > filter || decoded.at(3).left(length) < filter);
-}
-
-QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
-{
+    const auto keepDbError = [&errors](CQodbs* failed) {
+        errors << QoBbBatchMessage{QoMsgKind::Error, failed->GetLastError()};
+    };
     stored = 0;
     CQodw unitRecord;
     QList<CQords> units;
     if (CQordsSql::Select(unitRecord, db, 0, QString(), &units) < 0) {
-        showDbError(db);
+        keepDbError(db);
         return QoBbBatchEnd::Failed;
     }
     QList<CQords> runUnits = units;
@@ -83,7 +68,7 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
             CBbInfo7 entry;
             QList<CQords> rows;
             if (CQordsSql::Select(entry, db, 0, QStringLiteral("Where nNo=%1 And sSubNo<>''").arg(nNo), &rows) < 0) {
-                showDbError(db);
+                keepDbError(db);
                 return QoBbBatchEnd::Failed;
             }
             for (const CQords& row : rows)
@@ -92,7 +77,7 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
         CQobb bb;
         const int loaded = LoadReport(bb, QString(), QString(), nNo, QString(), false, db);
         if (loaded < 0) {
-            showDbError(db);
+            keepDbError(db);
             return QoBbBatchEnd::Failed;
         }
         if (loaded == 0 || subTables.isEmpty())
@@ -103,7 +88,7 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
             if (!batch.sumByUnit && !SubTableInPeriod(sSubNo, batch.periodFilter))
                 continue;
             if (!batch.sumByUnit && LoadReportDirectoryNames(bb, nNo, sSubNo, db) < 0) {
-                showDbError(db);
+                keepDbError(db);
                 return QoBbBatchEnd::Failed;
             }
             const QString path = QStringLiteral("%1\\%2\\%3").arg(dataFile).arg(nNo).arg(sSubNo);
@@ -117,7 +102,7 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
                 }
                 QStringList hosts;
                 if (ListSecondaryHosts(bb, db, unitCode, QString(), batch.tables, hosts) < 0) {
-                    showDbError(db);
+                    keepDbError(db);
                     return QoBbBatchEnd::Unfinished;
                 }
                 QList<CQords> leaves;
@@ -128,11 +113,11 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
                     if (!CalculateReportForUnit(bb, unitCode, host, path))
                         break;
                     if (batch.sumByUnit && !sumLeafUnits(bb, db, leaves, host, nNo, sSubNo)) {
-                        showDbError(db);
+                        keepDbError(db);
                         return QoBbBatchEnd::Failed;
                     }
                     if (SaveReportSubTable(bb, unitCode, host, nNo, sSubNo, batch.sumByUnit, db) != 1) {
-                        showDbError(db);
+                        keepDbError(db);
                         return QoBbBatchEnd::Unfinished;
                     }
                     ++stored;
@@ -143,7 +128,31 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
     return QoBbBatchEnd::Finished;
 }
 
-void ShowBatchEnd(bool sumByUnit, QoBbBatchEnd end, int stored)
+} // namespace
+
+bool SubTableInPeriod(const QString& sSubNo, const QString& filter)
+{
+    if (filter.isEmpty())
+        return true;
+    QStringList decoded;
+    if (!GetReportServices()->DecodeReportPeriod(decoded, sSubNo) || decoded.size() < 4)
+        return true;
+    const qsizetype length = filter.size();
+    return !(decoded.at(2).left(length) > filter || decoded.at(3).left(length) < filter);
+}
+
+QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored, QList<QoBbBatchMessage>* messages)
+{
+    QList<QoBbBatchMessage> told;
+    const QoBbBatchEnd end = runBatch(db, batch, stored, told);
+    if (end != QoBbBatchEnd::Failed)
+        told << BatchEndMessage(batch.sumByUnit, end, stored);
+    if (messages)
+        *messages = told;
+    return end;
+}
+
+QoBbBatchMessage BatchEndMessage(bool sumByUnit, QoBbBatchEnd end, int stored)
 {
     const bool finished = end == QoBbBatchEnd::Finished;
     QString text = sumByUnit ? QStringLiteral("一共成功按核算单位汇总了%1张报表。\n").arg(stored)
@@ -152,5 +161,5 @@ void ShowBatchEnd(bool sumByUnit, QoBbBatchEnd end, int stored)
         text += finished ? QStringLiteral("报表汇总完毕！") : QStringLiteral("报表未汇总完！");
     else
         text += finished ? QStringLiteral("报表计算完毕！") : QStringLiteral("报表未计算完！");
-    QoShowMessage(text, finished ? QoMsgKind::Info : QoMsgKind::Error);
+    return {finished ? QoMsgKind::Info : QoMsgKind::Error, text};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/records/CQords.h"
+#include "foundation/util/MessageSink.h"
 #include "shell/QoDataType.h"
 
 #include <QList>
@@ -28,17 +29,28 @@ enum class QoBbBatchEnd {
     // A password was refused, host codes could not be listed or a table could not be stored:
     // the tables stored before stay.
     Unfinished,
-    // A read failed; its error has been shown and no closing message follows.
+    // A read failed; its error is the run's only message, no closing message follows.
     Failed,
+};
+
+// A message of a run for the operator, with how it looks.
+struct QoBbBatchMessage {
+    QoMsgKind kind = QoMsgKind::Info;
+    QString text;
+    bool operator==(const QoBbBatchMessage&) const = default;
 };
 
 // Runs the batch on the open connection. No transaction is held while the operator is asked
 // (passwords, a failing cell): each computed table is stored in a short transaction of its
-// own. stored receives the number of tables stored.
-QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored);
+// own. stored receives the number of tables stored. Nothing is shown: messages receives, in
+// the order the operator is to see them, the error that stopped the run (the connection's),
+// if any, then, unless a read failed, the closing message (BatchEndMessage).
+QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored,
+                            QList<QoBbBatchMessage>* messages = nullptr);
 
-// The closing message of a run: the count, then whether every table was computed.
-void ShowBatchEnd(bool sumByUnit, QoBbBatchEnd end, int stored);
+// The closing message of a run: the count, then whether every table was computed; information
+// when it was, else an error.
+QoBbBatchMessage BatchEndMessage(bool sumByUnit, QoBbBatchEnd end, int stored);
 
 // Whether a sub-table's period overlaps the filter; numbers that do not decode always pass.
 bool SubTableInPeriod(const QString& sSubNo, const QString& filter);

@@ -106,13 +106,13 @@ void CBbDataType::RunBatch(QTreeWidgetItem* item, bool sumByUnit)
         return;
     app->GetTables(batch.tables);
     int stored = 0;
-    QoBbBatchEnd end;
+    QList<QoBbBatchMessage> messages;
     {
         CQoWaitWnd wait;
-        end = RunReportBatch(db, batch, stored);
+        RunReportBatch(db, batch, stored, &messages);
     }
-    if (end != QoBbBatchEnd::Failed)
-        ShowBatchEnd(sumByUnit, end, stored);
+    for (const QoBbBatchMessage& message : std::as_const(messages))
+        QoShowMessage(message.text, message.kind);
 }
 
 void CBbDataType::CalculateReports(QTreeWidgetItem* item)

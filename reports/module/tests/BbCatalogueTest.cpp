@@ -336,6 +336,19 @@ TEST_P(BbCatalogueTest, CalculatingFromTheCatalogue)
     EXPECT_EQ(scalar("Select sValue From BbInfo6 Where nNo=4 And sSubNo='01'"), "5");
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("一共成功计算了1张报表。\n报表计算完毕！")});
 
+    // A table that cannot be stored: its error first, then the closing message.
+    rec.messages.clear();
+    rec.questions.clear();
+    rec.answers = {QoAnswerYes};
+    const CQodbs::StatementFault oldFault = CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.contains("BbInfo6", Qt::CaseInsensitive) && sql.trimmed().startsWith("Delete", Qt::CaseInsensitive);
+    });
+    tree->RunCommand(kBbCmdCalculate);
+    CQodbs::SetStatementFault(oldFault);
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(rec.messages.first(), db.GetLastError());
+    EXPECT_EQ(rec.messages.last(), QStringLiteral("一共成功计算了0张报表。\n报表未计算完！"));
+
     rec.messages.clear();
     rec.questions.clear();
     app->denied = {5};
