@@ -383,12 +383,14 @@ public:
     // Pastes the records of a clipboard list (the extra key values, the source unit, table
     // type and parent, then one code segment per record) under this record's parent: a cut
     // within one data file and table type moves them, anything else copies them with their
-    // sub-items and dependent rows under new codes. One transaction; -1 on a refusal or
-    // failure (the reason in the connection), 0 when the source is not open, else the number
-    // pasted, the new codes joined with ";" in the record's code. Another data file is the
-    // caller's to open, through a normal login.
+    // sub-items and dependent rows under new codes. Where a copy may be public or the current
+    // unit's, the choice is a question left in question before anything is written (0 while it
+    // waits; Yes public, any other answer private), for the caller to ask and run the paste
+    // again. One transaction; -1 on a refusal or failure (the reason in the connection), 0
+    // when the source is not open, else the number pasted, the new codes joined with ";" in
+    // the record's code. Another data file is the caller's to open, through a normal login.
     int PasteRecords(const QString& unit, QStringList entries, bool cut, bool sameFile, CQodbs* db, int nTab,
-                     CQodbs* source);
+                     CQodbs* source, CQoQuestion& question);
     // Copies the rows that the source record's dependent relations hold to the new code; 1, or
     // 0 on failure.
     virtual int CopyDependentRows(CQodbs* db, int nTab, const QString& unit, const QString& newCode, CQodbs* source,
@@ -411,8 +413,13 @@ public:
     int FindDuplicates(CQodbs* db, int nTab, QList<CQords>& out);
     // Leaves each group as its first row, all groups or none; the list empties on success.
     int RemoveDuplicateGroup(CQodbs* db, int nTab, QList<CQords>& groups);
-    // The command: find, ask, reduce in a transaction, report. 1 when duplicates were removed.
-    int RemoveDuplicates(CQodbs* db, int nTab);
+    // Finds the duplicates and, once the operator agreed to the question left in question,
+    // reduces every group in one transaction with its log line. Nothing is shown: report
+    // receives what the operator is to be told as information ("没有重复的##rds@！" or
+    // "消重完毕！" in the table's words), empty while the question waits, after any other
+    // answer or when the table cannot be read. 1 when duplicates were removed, 0 when not; -1
+    // when the removal failed, with nothing changed and the reason in the connection.
+    int RemoveDuplicates(CQodbs* db, int nTab, CQoQuestion& question, QString* report);
 
     // ---- Repairs after bulk loads (each all or nothing; 1 done, 0 failed) ----
     // Every row's parent becomes its longest existing proper prefix ("" at the top).

@@ -10,6 +10,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 
 #include <QMenu>
 
@@ -148,6 +149,26 @@ bool RunModifyItemDialog(CQosetModifyDlg* dlg, const QString& unit, CQoset& reco
         return false;
     record.Copy(dlg->Record());
     return true;
+}
+
+int RunRemoveDuplicates(CQoset& work, CQodbs* db, int nTab)
+{
+    CQoQuestion question;
+    QString report;
+    const int removed = AskAndRetry(question, [&] { return work.RemoveDuplicates(db, nTab, question, &report); });
+    if (removed < 0)
+        db->ShowLastError();
+    else if (!report.isEmpty())
+        QoShowMessage(report, QoMsgKind::Info);
+    return removed;
+}
+
+int RunPasteRecords(CQoset& target, const QString& unit, const QStringList& entries, bool cut, bool sameFile,
+                    CQodbs* db, int nTab, CQodbs* source)
+{
+    CQoQuestion question;
+    return AskAndRetry(question,
+                       [&] { return target.PasteRecords(unit, entries, cut, sameFile, db, nTab, source, question); });
 }
 
 // The renumbering command: the order is asked for, then the codes renumbered in one transaction.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CQodbs;
 class CQoset;
@@ -20,6 +21,14 @@ QString PublicPrivateText(const CQoset& table, int nTab, int direction);
 // The change of the level of code after the operator's consent, asked again when names
 // differ; true when the table changed. Refusals are shown.
 bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& unit, const QString& code);
+
+// The duplicate removal of the list and the tree on work's table: asks the removal's question,
+// then shows what it reports, or its failure. 1 when duplicates were removed.
+int RunRemoveDuplicates(CQoset& work, CQodbs* db, int nTab);
+// The paste of the list and the tree: CQoset::PasteRecords with the question it leaves asked.
+// Its result.
+int RunPasteRecords(CQoset& target, const QString& unit, const QStringList& entries, bool cut, bool sameFile,
+                    CQodbs* db, int nTab, CQodbs* source);
 
 // Inserts the code table's commands just above "删除": the public/private text and the
 // renumber text when not empty, then the duplicate removal; without hierarchy "剪切" goes.

@@ -10,7 +10,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CodeNumbers.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/util/NumberText.h"
 
 #include <QHash>
@@ -263,28 +263,35 @@ int CQoset::RemoveDuplicateGroup(CQodbs* db, int nTab, QList<CQords>& groups)
     return trans.Commit() ? 1 : 0;
 }
 
-int CQoset::RemoveDuplicates(CQodbs* db, int nTab)
+int CQoset::RemoveDuplicates(CQodbs* db, int nTab, CQoQuestion& question, QString* report)
 {
+    // The operator's consent to the removal.
+    constexpr int kConsentRemove = 1;
+    if (report)
+        report->clear();
     QList<CQords> groups;
     const int n = FindDuplicates(db, nTab, groups);
     if (n < 0)
         return 0;
     if (n == 0) {
-        QoShowMessage(ReplaceTerms(QStringLiteral("没有重复的##rds@！"), nTab), QoMsgKind::Info);
+        if (report)
+            *report = ReplaceTerms(QStringLiteral("没有重复的##rds@！"), nTab);
         return 0;
     }
-    const QString question =
-        ReplaceTerms(QStringLiteral("有%1##numna@##rds@出现重复，需要清除重复的##rds@吗？").arg(n), nTab);
-    if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
+    if (!question.IsGranted(kConsentRemove)) {
+        question.Raise(ReplaceTerms(QStringLiteral("有%1##numna@##rds@出现重复，需要清除重复的##rds@吗？").arg(n), nTab),
+                       kConsentRemove, QoMsgYesNoCancel);
         return 0;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    }
+    CQoTransaction trans(db);
     if (!trans)
-        return 0;
+        return -1;
     if (!RemoveDuplicateGroup(db, nTab, groups) || !WriteLog(db, nTab, u'W', QStringLiteral("消重")))
-        return 0;
+        return -1;
     if (!trans.Commit())
-        return 0;
-    QoShowMessage(QStringLiteral("消重完毕！"), QoMsgKind::Info);
+        return -1;
+    if (report)
+        *report = QStringLiteral("消重完毕！");
     return 1;
 }
 

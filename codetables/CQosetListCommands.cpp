@@ -89,7 +89,8 @@ void CQosetList::InsertPastedItems(const QStringList& lines, bool cut, int sameD
         target.SetParent(selected == 1 ? m_record.GetCode() : m_root.GetCode());
     else if (!IsHierarchical())
         target.SetParent(QString());
-    const int pasted = target.PasteRecords(OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db());
+    const int pasted =
+        RunPasteRecords(target, OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db());
     if (pasted < 0) {
         Db()->ShowLastError();
         return;
@@ -172,7 +173,7 @@ void CQosetList::OnRemoveDuplicates()
     const CQoset copy(m_record);
     CQoset work(m_record);
     // The removal asks before it changes anything and reports what it did.
-    if (work.RemoveDuplicates(Db(), m_tab) <= 0)
+    if (RunRemoveDuplicates(work, Db(), m_tab) <= 0)
         return;
     m_record.Copy(copy);
     emit commandDone();

@@ -9,7 +9,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CodeNumbers.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 
 
 namespace {
@@ -49,8 +49,10 @@ bool isPositiveNumber(const QString& text)
 } // namespace
 
 int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, bool sameFile, CQodbs* db, int nTab,
-                         CQodbs* source)
+                         CQodbs* source, CQoQuestion& question)
 {
+    // The operator's choice of a public copy.
+    constexpr int kConsentPublic = 1;
     if (!source || !source->IsOpen())
         return 0;
     const auto fail = [&](const QString& message) {
@@ -128,10 +130,15 @@ int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, boo
         if (!CheckPublicPrivatePosition(db, nTab, parent, unit, GetCurrentOperatorCode(), ask, -1))
             return -1;
         if (ask) {
-            const QString question = ReplaceTerms(
-                QStringLiteral("此##rds@是公有##rds@吗？\n\n选“是”，公有##rds@\n选“否”，当前单位的私有##rds@"), nTab);
-            if (QoAskQuestion(question, QoMsgYesNoCancel) == QoAnswerYes)
+            if (question.IsGranted(kConsentPublic)) {
                 SetUnit(QString());
+            } else if (!question.IsDeclined(kConsentPublic)) {
+                question.Raise(ReplaceTerms(QStringLiteral("此##rds@是公有##rds@吗？\n\n选“是”，公有##rds@\n选“否”，"
+                                                           "当前单位的私有##rds@"),
+                                            nTab),
+                               kConsentPublic, QoMsgYesNoCancel, CQoQuestion::DeclineGoesOn);
+                return 0;
+            }
         }
         targetUnit = GetUnit();
     }

@@ -397,7 +397,7 @@ void CQosetTree::InsertPastedItems(const QStringList& lines, bool cut, int sameD
         return;
     CQoset target(m_record);
     target.SetParent(m_root.UsesHierarchy(m_tab) ? m_record.GetCode() : QString());
-    if (target.PasteRecords(OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db()) < 0) {
+    if (RunPasteRecords(target, OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db()) < 0) {
         Db()->ShowLastError();
         return;
     }
@@ -444,7 +444,7 @@ void CQosetTree::OnRemoveDuplicates()
     if (!IsCmdAllowed(43222) || !CheckYearOpen())
         return;
     CQoset work(m_record);
-    if (work.RemoveDuplicates(Db(), m_tab) > 0)
+    if (RunRemoveDuplicates(work, Db(), m_tab) > 0)
         refill();
 }
 

@@ -1,5 +1,7 @@
 #include "UnitFixture.h"
 
+#include "foundation/util/tests/AnsweredQuestions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,6 +223,8 @@ TEST_P(LevelOpsTest, AShorterLevelMayDropOnlyZeros)
 
 // ---- Duplicates ----
 
+// The removal asks before it changes anything and shows nothing itself: its question and what
+// it reports go to the caller.
 TEST_P(LevelOpsTest, DuplicatesAreReducedToTheirFirstRow)
 {
     put("A", "0101", "", "一");
@@ -232,17 +236,47 @@ TEST_P(LevelOpsTest, DuplicatesAreReducedToTheirFirstRow)
     CQoset r = TestCode();
     QList<CQords> groups;
     ASSERT_EQ(r.FindDuplicates(&db, 0, groups), 2);
-    rec.answers.push_back(QoAnswerYes);
-    EXPECT_EQ(r.RemoveDuplicates(&db, 0), 1);
-    EXPECT_EQ(rec.questions, QStringList{"有2个单位出现重复，需要清除重复的单位吗？"});
-    EXPECT_TRUE(rec.messages.contains(QStringLiteral("消重完毕！")));
+    const auto sorted = [this] {
+        QStringList rows = chart();
+        rows.sort();
+        return rows;
+    };
+    const QStringList before = sorted();
+    const QString question = QStringLiteral("有2个单位出现重复，需要清除重复的单位吗？");
+    QStringList asked;
+    QString report = QStringLiteral("old");
+    const auto remove = [&](int answer) {
+        asked.clear();
+        return RunAnswering(answer, asked, [&](CQoQuestion& q) { return r.RemoveDuplicates(&db, 0, q, &report); });
+    };
+
+    // Any answer but Yes leaves every row, with nothing to tell.
+    for (const int answer : {int(QoAnswerNo), int(QoAnswerCancel)}) {
+        EXPECT_EQ(remove(answer), 0);
+        EXPECT_EQ(asked, QStringList{question});
+        EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+        EXPECT_EQ(sorted(), before);
+    }
+    // A removal that cannot write its log line keeps every row; the reason is the connection's.
+    services.logFails = true;
+    EXPECT_EQ(remove(QoAnswerYes), -1);
+    services.logFails = false;
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+    EXPECT_EQ(sorted(), before);
+
+    EXPECT_EQ(remove(QoAnswerYes), 1);
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_EQ(report, QStringLiteral("消重完毕！"));
     EXPECT_EQ(chart().size(), 3);
     EXPECT_EQ(column("Select Count(*) From TestCode Where KNO='0102'"), QStringList{"1"});
     EXPECT_EQ(lastLog(), QStringLiteral("消重"));
 
-    rec.messages.clear();
-    EXPECT_EQ(r.RemoveDuplicates(&db, 0), 0);
-    EXPECT_EQ(rec.messages, QStringList{"没有重复的单位！"});
+    EXPECT_EQ(remove(QoAnswerYes), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(report, QStringLiteral("没有重复的单位！"));
+    EXPECT_TRUE(rec.questions.isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty()) << shown().toStdString();
 }
 
 // ---- Repairs ----

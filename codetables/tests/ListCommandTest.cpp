@@ -178,10 +178,53 @@ TEST_P(ListCommandTest, CtrlAltRRemovesDuplicatesWithoutTheMenu)
             tree->FillItems();
             widget.reset(tree);
         }
+        rec.questions.clear();
+        rec.messages.clear();
         rec.answers.push_back(QoAnswerYes);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::sendEvent(widget.get(), &press);
         EXPECT_EQ(column("Select KNO From TestFlat Order By KNO"), QStringList({"01", "02"})) << view;
+        // The window asks the removal's question and shows what it reports.
+        EXPECT_EQ(rec.questions, QStringList{TestFlat().ReplaceTerms(QStringLiteral("有1个##rds@出现重复，需要清除重复的##rds@吗？"))})
+            << view;
+        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("消重完毕！")}) << view;
+        // Without duplicates it says so.
+        rec.messages.clear();
+        QCoreApplication::sendEvent(widget.get(), &press);
+        EXPECT_EQ(rec.messages, QStringList{TestFlat().ReplaceTerms(QStringLiteral("没有重复的##rds@！"))}) << view;
+    }
+}
+
+// A copy pasted by a unit under a public parent with nothing under it: the list and the tree
+// ask whether it is public, and paste it public after Yes, the unit's after No.
+TEST_P(ListCommandTest, APastedCopyUnderAnEmptyPublicParentAsksWhetherItIsPublic)
+{
+    putPublicParents();
+    const QString question = kPublicCopyQuestion;
+    const QStringList entries{"", "0", "01", "01"};
+    for (int view = 0; view < 2; ++view) {
+        const int answer = view == 0 ? QoAnswerYes : QoAnswerNo;
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From TestCode Where FNO='02'")));
+        rec.questions.clear();
+        rec.answers = {answer};
+        if (view == 0) {
+            CQosetList list;
+            list.Setup(&db, TestCode(), 0, 0, QStringLiteral("0102"));
+            list.Record().SetParent("02");
+            list.Reload();
+            list.InsertPastedItems(entries, false, 1, &db);
+        } else {
+            CQosetTree tree;
+            tree.Setup(&db, TestCode(), 0, QStringLiteral("0102"));
+            tree.FillItems();
+            QTreeWidgetItem* debts = tree.topLevelItem(0)->child(1);
+            ASSERT_EQ(CQosetTree::NodeCode(debts), "02");
+            tree.setCurrentItem(debts);
+            tree.InsertPastedItems(entries, false, 1, &db);
+        }
+        EXPECT_EQ(rec.questions, QStringList{question}) << view;
+        EXPECT_EQ(column("Select HDO From TestCode Where FNO='02'"), QStringList{answer == QoAnswerYes ? "" : "0102"})
+            << view << " " << shown().toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "UnitFixture.h"
 
 #include "controls/app/ProgressHook.h"
+#include "foundation/util/tests/AnsweredQuestions.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ protected:
         CQoset local = TestCode();
         CQoset& r = record ? *record : local;
         r.SetParent(target);
-        return r.PasteRecords("", QStringList{"", "0", sourceParent} + segments, cut, true, &db, 0, &db);
+        CQoQuestion question;
+        return r.PasteRecords("", QStringList{"", "0", sourceParent} + segments, cut, true, &db, 0, &db, question);
     }
 };
 
@@ -112,7 +114,9 @@ TEST_P(PasteTest, APasteIsRefusedWholeOrNotAtAll)
         CQoset r = TestCode();
         r.SetParent(QString::fromUtf8(c.target));
         db.SetErrorText(QString());
-        EXPECT_EQ(r.PasteRecords("", QStringList{"", "0"} + c.clipboard, c.cut, true, &db, 0, &db), -1) << c.what;
+        CQoQuestion question;
+        EXPECT_EQ(r.PasteRecords("", QStringList{"", "0"} + c.clipboard, c.cut, true, &db, 0, &db, question), -1) << c.what;
+        EXPECT_FALSE(question.IsPending()) << c.what;
         EXPECT_EQ(db.GetLastError(), QString::fromUtf8(c.message)) << c.what;
     }
     EXPECT_EQ(rows(), before);
@@ -137,6 +141,40 @@ TEST_P(PasteTest, ACutMovesTheRecords)
     EXPECT_EQ(column("Select KNO From TestCode Order By KNO"),
               (QStringList{"01", "02", "0201", "020101", "0205"}));
     EXPECT_EQ(column("Select KMDM From TestBook"), QStringList{"020101"});
+}
+
+// A copy pasted by a unit under a public parent with nothing under it may be public or the
+// unit's own: the paste leaves the choice to its caller before it writes anything, and makes
+// the copies public after Yes, the unit's after any other answer.
+TEST_P(PasteTest, ACopyUnderAnEmptyPublicParentIsPublicOnlyAfterYes)
+{
+    putPublicParents();
+    const QString question = kPublicCopyQuestion;
+    const QStringList before = rows();
+    const auto paste = [&](CQoQuestion& q) {
+        CQoset r = TestCode();
+        r.SetParent(QStringLiteral("02"));
+        return r.PasteRecords(QStringLiteral("0102"), QStringList{"", "0", "01", "01"}, false, true, &db, 0, &db, q);
+    };
+    CQoQuestion waiting;
+    EXPECT_EQ(paste(waiting), 0);
+    ASSERT_TRUE(waiting.IsPending());
+    EXPECT_EQ(waiting.GetText(), question);
+    EXPECT_EQ(rows(), before) << "nothing is written while the question waits";
+
+    const struct {
+        int answer;
+        const char* unit;
+    } cases[] = {{QoAnswerYes, ""}, {QoAnswerNo, "0102"}, {QoAnswerCancel, "0102"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From TestCode Where FNO='02'")));
+        QStringList asked;
+        EXPECT_EQ(RunAnswering(c.answer, asked, paste), 1) << db.GetLastError().toStdString();
+        EXPECT_EQ(asked, QStringList{question});
+        EXPECT_EQ(column("Select HDO From TestCode Where FNO='02'"), QStringList{QString::fromLatin1(c.unit)});
+    }
+    EXPECT_TRUE(rec.questions.isEmpty());
 }
 
 QOLT_ENGINE_SUITE(PasteTest);

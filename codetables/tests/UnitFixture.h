@@ -47,6 +47,18 @@ protected:
         putUnit("010101", "0101", "一处");
         putUnit("0102", "01", "分部");
     }
+    // The units of putUnits and public parents of the test chart for a unit's paste: 01 资产
+    // holding 0101 现金, and 02 负债 with nothing under it.
+    void putPublicParents()
+    {
+        putUnits();
+        put("", "01", "", "资产");
+        put("", "0101", "01", "现金");
+        put("", "02", "", "负债");
+    }
+    // What a paste under 02 by unit 0102 asks.
+    inline static const QString kPublicCopyQuestion =
+        QStringLiteral("此单位是公有单位吗？\n\n选“是”，公有单位\n选“否”，当前单位的私有单位");
     QString shown() const { return rec.messages.join(u'|'); }
 
     CQoset opr = TestFlat();
