@@ -177,11 +177,12 @@ private:
                          QHash<QString, CQords>& accounts, LinkSums& sums) const;
 };
 
-// Saves the kind's link in a transaction of its own, as the window does: a removal question
-// that the save leaves is asked with no transaction open, and the save runs again after Yes.
-// 1 saved; 0 refused, with the reason in the connection; -1 the operator said no. Nothing is
-// written unless saved, and nothing is shown.
-int SaveLinkInTransaction(CQodbs* db, const CToZwKind& kind);
+// Saves the kind's link in a transaction of its own, as the window does. A removal question
+// the save leaves waits in question with no transaction open, for the caller to ask and run
+// the save again after Yes (AskAndRetry). 1 saved; 0 refused, with the reason in the
+// connection, or while the question waits. Nothing is written unless saved, and nothing is
+// shown.
+int SaveLinkInTransaction(CQodbs* db, const CToZwKind& kind, CQoQuestion& question);
 
 // The links whose account (and auxiliary accounts) begin with the composite account text,
 // in the account's unit and its sub-units; 0 for an empty text or a missing account, -1.

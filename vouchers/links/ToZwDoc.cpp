@@ -16,6 +16,7 @@
 #include "documents/DocTemplate.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoDataType.h"
@@ -35,6 +36,20 @@ namespace {
 bool askYes(const QString& text)
 {
     return QoAskQuestion(text, QoMsgYesNoCancel) == QoAnswerYes;
+}
+
+// Saves the link in a transaction of its own, asking the removal question the save leaves:
+// 1 saved; 0 refused, with the reason in the connection; -1 the operator said no.
+int saveLinkAsking(CQodbs* db, const CToZwKind& kind)
+{
+    CQoQuestion question;
+    bool declined = false;
+    const int saved = AskAndRetry(question, [&] {
+        const int attempt = SaveLinkInTransaction(db, kind, question);
+        declined = attempt == 0 && question.IsPending();
+        return attempt;
+    });
+    return saved == 0 && declined ? -1 : saved;
 }
 
 void removeMenuItems(QMenu* menu, const QList<int>& ids)
@@ -242,7 +257,7 @@ int CToZwView::CollectSelectedLinks(QList<CToZw>& out)
 
 bool CToZwView::saveInTransaction(const CToZwKind& kind, bool showError)
 {
-    const int saved = SaveLinkInTransaction(Db(), kind);
+    const int saved = saveLinkAsking(Db(), kind);
     if (saved == 0 && showError)
         Db()->ShowLastError();
     return saved > 0;
@@ -704,7 +719,7 @@ int CToZwSetDlg::CheckAndAccept()
     row.SetAccountCodes(m_account->text().trimmed());
     for (int c = CToZw::ColAccount; c < CToZw::ColAux0 + kQoAuxGroups; ++c)
         kind.link.GetStr(c) = row.GetStr(c);
-    const int saved = SaveLinkInTransaction(Db(), kind);
+    const int saved = saveLinkAsking(Db(), kind);
     if (saved == 0)
         Db()->ShowLastError();
     if (saved <= 0)

@@ -386,23 +386,16 @@ int CToZwKind::HasVoucheredRows(CQodbs* db) const
     return n < 0 ? -1 : (n > 0 ? 1 : 0);
 }
 
-int SaveLinkInTransaction(CQodbs* db, const CToZwKind& kind)
+int SaveLinkInTransaction(CQodbs* db, const CToZwKind& kind, CQoQuestion& question)
 {
-    CQoQuestion question;
-    for (;;) {
-        {
-            CQoTransaction trans(db);
-            if (!trans)
-                return 0;
-            CToZwKind attempt(kind);
-            if (attempt.SaveLink(db, &question))
-                return trans.Commit() ? 1 : 0;
-        }
-        if (!question.IsPending())
-            return 0;
-        if (!question.Answer(QoAskQuestion(question.GetText(), question.GetButtons())))
-            return -1;
-    }
+    // The transaction ends before the caller asks a question the save left.
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    CToZwKind attempt(kind);
+    if (!attempt.SaveLink(db, &question))
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }
 
 int CountLinksToAccount(CQodbs* db, const QString& unit, const QString& account)

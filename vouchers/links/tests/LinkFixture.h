@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ledger/tests/VoucherFixture.h"
+#include "ledger/tests/VoucherCoreFixture.h"
+
+#include "foundation/util/tests/AnsweredQuestions.h"
 
 #include "foundation/util/MessageSink.h"
 #include "shell/QoDataType.h"
@@ -69,29 +71,33 @@ public:
     }
 };
 
-// The voucher test data file (start year 2023) with the link table, the test module and its
+// The voucher test data file (start year 2023) of the base (VoucherCoreTest, made by the core
+// modules, or VoucherTest, by the product) with the link table, the test module and its
 // business table; units 01 and 02, departments 01, 0101, 02 and 9_ and projects A and B; 1221
 // carries departments (group A), 1122 staff (group B, taken here from the projects), 2202
 // payable units (group C, which no element supplies).
-class LinkTest : public VoucherTest {
+template <class Base>
+class LinkTestOf : public Base {
 protected:
+    using Base::db;
+
     void SetUp() override
     {
         InstallAccountingLinks();
-        VoucherTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        Base::SetUp();
+        if (this->HasFatalFailure() || this->IsSkipped())
             return;
         (new LinkTestModule)->Register();
-        ASSERT_TRUE(app->CheckTables(&db)) << db.GetLastError().toStdString();
+        ASSERT_TRUE(this->session->CheckTables(&db)) << db.GetLastError().toStdString();
         ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << db.GetLastError().toStdString();
-        unit(QStringLiteral("01"), QStringLiteral("一分厂"));
-        unit(QStringLiteral("02"), QStringLiteral("二分厂"));
+        this->unit(QStringLiteral("01"), QStringLiteral("一分厂"));
+        this->unit(QStringLiteral("02"), QStringLiteral("二分厂"));
         for (const char* code : {"01", "0101", "02", "9_"})
             department(QString::fromLatin1(code));
-        subject(1, QStringLiteral("A"));
-        subject(1, QStringLiteral("B"));
-        account(QStringLiteral("1221"), QString(), 1, 0, QStringLiteral("A"));
-        account(QStringLiteral("2202"), QString(), -1, 1, QStringLiteral("C"));
+        this->subject(1, QStringLiteral("A"));
+        this->subject(1, QStringLiteral("B"));
+        this->account(QStringLiteral("1221"), QString(), 1, 0, QStringLiteral("A"));
+        this->account(QStringLiteral("2202"), QString(), -1, 1, QStringLiteral("C"));
         previousAsk = SetQoQuestionHandler([this](const QString& text, int) {
             asked << text;
             return answer;
@@ -101,9 +107,13 @@ protected:
     {
         if (previousAsk)
             SetQoQuestionHandler(previousAsk);
-        VoucherTest::TearDown();
+        Base::TearDown();
     }
-    QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_links")); }
+    // The link table and the test module's table come with the template of the base's tables.
+    QString serverDatabase() override
+    {
+        return ServerDatabaseWithTables(*this->session, this->templateName() + QStringLiteral("_links"));
+    }
 
     void department(const QString& code)
     {
@@ -131,11 +141,12 @@ protected:
         k.elements[1].active = prj.isEmpty() ? 0 : 1;
         return k;
     }
-    // The link saved as the window saves it; the answer to a question comes from `answer`.
+    // The link saved as the window saves it, each question the save leaves answered with
+    // `answer` and its text kept in `asked`, without the message hooks; 0 also after a No.
     int save(const CToZwKind& k)
     {
         CQoShowErrors quiet(&db, false);
-        return std::max(0, SaveLinkInTransaction(&db, k));
+        return RunAnswering(answer, asked, [&](CQoQuestion& question) { return SaveLinkInTransaction(&db, k, question); });
     }
     // A link stored as it is, without checks.
     void storeLink(const QString& unitCode, const QString& dep, const QString& prj, const QString& accountText,
@@ -202,3 +213,6 @@ protected:
     QStringList asked;
     int answer = QoAnswerNo;
 };
+
+// The link cases without windows.
+using LinkTest = LinkTestOf<VoucherCoreTest>;

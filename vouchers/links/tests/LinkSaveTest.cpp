@@ -88,11 +88,17 @@ TEST_P(LinkSaveTest, AVoucheredLinkIsRemovedOnlyAfterYes)
     EXPECT_EQ(error(), QStringLiteral("“测试连接：部门(01)”连接已作记账凭证！"));
     EXPECT_TRUE(asked.isEmpty());
 
-    answer = QoAnswerNo;
-    EXPECT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QString())), 0);
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().endsWith(QStringLiteral("真的要删除此连接吗？")));
-    EXPECT_EQ(links().size(), 1);
+    for (const int declined : {int(QoAnswerNo), int(QoAnswerCancel)}) {
+        SCOPED_TRACE(declined);
+        answer = declined;
+        asked.clear();
+        EXPECT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QString())), 0);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("“测试连接：部门(01)”连接已作记账凭证！\n若删除此连接，则无法再重新设置。\n"
+                                                    "真的要删除此连接吗？")});
+        EXPECT_EQ(links().size(), 1);
+        EXPECT_EQ(openings(), QStringList{QStringLiteral("01 1001  80")});
+        EXPECT_TRUE(logLines().last().startsWith(QStringLiteral("新增连接"))) << logLines().last().toStdString();
+    }
 
     // Without a question to leave, the removal is refused rather than asked inside a transaction.
     {

@@ -1,5 +1,7 @@
 #include "LinkFixture.h"
 
+#include "ledger/tests/VoucherFixture.h"
+
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/util/tests/PrintQString.h"
@@ -13,11 +15,11 @@
 
 // The window's two panes on the test module's kinds, for unit 01, with the questions answered
 // by `answer` and every message told recorded.
-class LinkWindowTest : public LinkTest {
+class LinkWindowTest : public LinkTestOf<VoucherTest> {
 protected:
     void SetUp() override
     {
-        LinkTest::SetUp();
+        LinkTestOf<VoucherTest>::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         SignInToApplication();
@@ -38,7 +40,7 @@ protected:
         doc.reset();
         if (previousMessage)
             SetQoMessageHandler(previousMessage);
-        LinkTest::TearDown();
+        LinkTestOf<VoucherTest>::TearDown();
     }
     void selectKinds(const QList<int>& rows)
     {
@@ -94,6 +96,35 @@ TEST_P(LinkWindowTest, SeveralKindsLeaveTheLowerPaneEmptyAndDeleteAllTheirLinks)
     upper->OnDelete();
     EXPECT_TRUE(links().isEmpty()) << links().join(u',').toStdString();
     EXPECT_EQ(logLines().size(), 3);
+}
+
+// Deleting a link whose business rows made vouchers asks the removal's question after the
+// delete's own; the link goes only after Yes, and a No shows nothing.
+TEST_P(LinkWindowTest, AVoucheredLinkIsDeletedFromTheWindowOnlyAfterYes)
+{
+    storeLink(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"));
+    biz(1, QStringLiteral("01"), QStringLiteral("0102"), QString(), QStringLiteral("202303"), 5, QStringLiteral("J0001"));
+    upper->Rebuild();
+    const QStringList questions{QStringLiteral("真的要删除上框所选择会计连接吗？"),
+                                QStringLiteral("“测试连接：部门(01)”连接已作记账凭证！\n若删除此连接，则无法再重新设置。\n"
+                                               "真的要删除此连接吗？")};
+    for (const int removal : {int(QoAnswerNo), int(QoAnswerYes)}) {
+        SCOPED_TRACE(removal);
+        asked.clear();
+        told.clear();
+        QList<int> answers{QoAnswerYes, removal};
+        const QoQuestionHandler fixtureAsk = SetQoQuestionHandler([&](const QString& text, int) {
+            asked << text;
+            return answers.isEmpty() ? int(QoAnswerNo) : answers.takeFirst();
+        });
+        selectKinds({0});
+        upper->OnDelete();
+        SetQoQuestionHandler(fixtureAsk);
+        EXPECT_EQ(asked, questions);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        EXPECT_EQ(links().size(), removal == QoAnswerYes ? 0 : 1);
+    }
+    EXPECT_EQ(logLines().last(), QStringLiteral("删除连接测试连接：部门(01)：1001"));
 }
 
 // A private link copied in another unit is stored for the window's unit; a public one stays
