@@ -67,7 +67,8 @@ TEST_P(ReportCalcTest, BatchComputesEverySubTableOutsideTransactions)
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
 }
 
-// A refused password or a failed store ends the run unfinished, keeping what was stored.
+// A refused password or a failed store ends the run unfinished, keeping what was stored; a
+// failed read ends it with its error alone.
 TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
 {
     const QStringList subs = {"N2024\\Y01", "N2024\\Y02", "N2024\\Y03"};
@@ -104,26 +105,18 @@ TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
     EXPECT_EQ(messages, QList<QoBbBatchMessage>({{QoMsgKind::Error, QStringLiteral("一共成功计算了0张报表。\n报表未计算完！")}}));
     EXPECT_EQ(scalar("Select Count(*) From BbInfo6 Where nNo=6"), "0");
     SetReportPasswordPrompt(oldPrompt);
-    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
-}
 
-// A read that fails ends the run with its error alone, before anything is stored.
-TEST_P(ReportCalcTest, AFailedReadIsTheRunsOnlyMessage)
-{
-    putReport(report(1, 1, {"1"}), 5, {"N2024\\Y01"});
-    const CQodbs::StatementFault oldFault = CQodbs::SetStatementFault([](const QString& sql) {
+    // A read that fails ends the run with its error alone, before anything is stored.
+    CQodbs::SetStatementFault([](const QString& sql) {
         return sql.contains("BbInfo7", Qt::CaseInsensitive) && sql.trimmed().startsWith("Select", Qt::CaseInsensitive);
     });
-    QoBbBatch batch;
-    batch.reports = {5};
-    int count = 0;
-    QList<QoBbBatchMessage> messages;
+    batch.reports = {5, 6};
     EXPECT_EQ(RunReportBatch(&db, batch, count, &messages), QoBbBatchEnd::Failed);
     CQodbs::SetStatementFault(oldFault);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(messages, QList<QoBbBatchMessage>({{QoMsgKind::Error, db.GetLastError()}}));
     EXPECT_FALSE(db.GetLastError().isEmpty());
-    EXPECT_EQ(scalar("Select Count(*) From BbInfo6"), "0");
+    EXPECT_EQ(messages, QList<QoBbBatchMessage>({{QoMsgKind::Error, db.GetLastError()}}));
+    EXPECT_EQ(scalar("Select Count(*) From BbInfo6"), "1");
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
 }
 
