@@ -42,7 +42,8 @@ int OfferCashierChart(CQodbs* db, CQoQuestion& question, QString* report)
             *report = text;
         return result;
     };
-    tell(QString(), 0);
+    if (report)
+        report->clear();
     const int cashier = db->CountRecords(CQoPrj().GetTableName(QoAccountCashier), QString(), QString());
     if (cashier != 0)
         return 1;

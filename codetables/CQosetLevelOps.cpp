@@ -10,8 +10,8 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CodeNumbers.h"
-#include "foundation/util/QoQuestion.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/QoQuestion.h"
 
 #include <QHash>
 #include <QSet>
