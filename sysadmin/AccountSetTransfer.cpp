@@ -207,8 +207,9 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, con
         CQodbs from;
         if (!openYear(from, source, year, true))
             return stop(QStringLiteral("打开源数据文件“%1” 失败！").arg(source.YearFile(year)) + u'\n' + from.GetLastError());
-        if (DescribeDataFileVersion(&from) != 0)
-            return stop(QString());
+        QString version;
+        if (DescribeDataFileVersion(&from, version) != 0)
+            return stop(version);
         places << place;
     }
 
@@ -314,8 +315,11 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransf
             report += head + from.GetLastError() + u'\n';
             continue;
         }
-        if (DescribeDataFileVersion(&to) != 0 || DescribeDataFileVersion(&from) != 0)
+        QString version;
+        if (DescribeDataFileVersion(&to, version) != 0 || DescribeDataFileVersion(&from, version) != 0) {
+            QoShowMessage(version, QoMsgKind::Error);
             return 0;
+        }
         if (!CompareUnitsOfFiles(&to, &from)) {
             report += head + to.GetLastError() + u'\n';
             continue;

@@ -587,8 +587,13 @@ int CYearFileNewDlg::carryOver(const CNewDataFilePlace& place)
     carry.confirm = [this](CQodbs* db, const COpr& admin, const QString& prompt, QString* typed) {
         return ConfirmOperatorPassword(db, admin, prompt, this, QString(), typed);
     };
-    CNewDataFileResult result;
-    if (RunYearCarryOver(carry, result, &m_adminPassword) == 1) {
+    CQoQuestion question;
+    CYearCarryOverOutcome outcome;
+    const int done =
+        AskShowAndRetry(question, outcome.told, [&] { return RunYearCarryOver(carry, question, outcome); });
+    const CNewDataFileResult& result = outcome.result;
+    if (done == 1) {
+        m_adminPassword = outcome.adminPassword;
         m_fileText = result.created;
         // The work of the new year goes on in its file.
         m_openNow = true;

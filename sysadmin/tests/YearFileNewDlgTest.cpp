@@ -211,6 +211,11 @@ TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverRunsOnceAndEndsTheDialog)
     EXPECT_TRUE(dlg.GetOpenNow());
     for (const QString& message : std::as_const(rec.messages))
         EXPECT_FALSE(message.contains(QStringLiteral("已存在"))) << message.toStdString();
+    // The dialog asks the carry-over's questions and shows what it tells.
+    EXPECT_EQ(rec.questions, QStringList({QStringLiteral("真的要创建新年度文件“%1” ，并执行2030→2031年数据结转吗？")
+                                              .arg(dir.filePath(QStringLiteral("2031.vqd"))),
+                                          QStringLiteral("执行此操作前，是否需要做一次数据备份？")}));
+    EXPECT_EQ(rec.messages, QStringList(QStringLiteral("结转完毕")));
 }
 
 // A conversion or a merge of a chosen year file takes that file's year; of a whole folder, the
