@@ -4,7 +4,6 @@
 #include "shell/RegSettings.h"
 #include "shell/SessionDataFiles.h"
 #include "sysadmin/tests/SysAdminCoreFixture.h"
-#include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +43,6 @@ protected:
 
     QString lastBackupDate() { return scalar(QStringLiteral("Select Count(*) From SysCsTab Where CS=0 And CSN=1")); }
 
-    MessageRecorder rec;
     QTemporaryDir folder;
     int archivesWritten = 0;
 };
