@@ -108,19 +108,27 @@ void SetAccountSetTransfer(QoAccountSetTransfer transfer)
 
 void InstallAccountSetTransfer()
 {
-    SetAccountSetTransfer([](const CAccountSetTransfer& transfer, QString* created, QWidget* parent) {
-        // The busy window goes when the work returns, as the work's own would have.
-        std::optional<CQoWaitWnd> wait;
-        CAccountSetTransferHooks hooks;
-        hooks.showBusy = [&wait] { wait.emplace(); };
-        hooks.hideBusy = [&wait] {
-            if (wait)
-                wait->Hide();
-        };
-        hooks.confirmAdministrator = [parent](CQodbs* db, const COpr& admin, const QString& prompt) {
-            return RunComparePasswordDlg(db, admin, prompt, parent);
-        };
-        return transfer.mode == 3 ? MergeAccountSet(transfer, hooks) : ConvertAccountSet(transfer, created, hooks);
+    SetAccountSetTransfer(RunAccountSetTransfer);
+}
+
+int RunAccountSetTransfer(const CAccountSetTransfer& transfer, QString* created, QWidget* parent)
+{
+    // The busy window goes when the work returns, as the work's own would have.
+    std::optional<CQoWaitWnd> wait;
+    CAccountSetTransferHooks hooks;
+    hooks.showBusy = [&wait] { wait.emplace(); };
+    hooks.hideBusy = [&wait] {
+        if (wait)
+            wait->Hide();
+    };
+    hooks.confirmAdministrator = [parent](CQodbs* db, const COpr& admin, const QString& prompt) {
+        return RunComparePasswordDlg(db, admin, prompt, parent);
+    };
+    CQoQuestion question;
+    QoToldMessages told;
+    return AskShowAndRetry(question, told, [&] {
+        return transfer.mode == 3 ? MergeAccountSet(transfer, question, told, hooks)
+                                  : ConvertAccountSet(transfer, question, told, created, hooks);
     });
 }
 
