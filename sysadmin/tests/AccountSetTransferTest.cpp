@@ -5,6 +5,7 @@
 #include "sysadmin/tests/SysAdminCoreFixture.h"
 
 #include "foundation/util/OperatorMessages.h"
+#include "tests/support/OperatorAnswers.h"
 
 #include <QFile>
 
@@ -149,31 +150,11 @@ protected:
         return n.value(0).toInt();
     }
 
-    // The conversion or the merge as the new data file dialog runs it: its question answered
-    // from answers in turn (the safe answer once they run out), what it asked in asked, what it
-    // told in told and toldKinds. Nothing goes through the message sink.
+    // The conversion or the merge as the new data file dialog runs it, answered by the case;
+    // nothing goes through the message sink.
     int transferred(const std::function<int(CQoQuestion&, QoToldMessages&)>& operation)
     {
-        CQoQuestion question;
-        int done = 0;
-        for (;;) {
-            QoToldMessages messages;
-            done = operation(question, messages);
-            for (const CQoToldMessage& m : std::as_const(messages)) {
-                told << m.text;
-                toldKinds << m.kind;
-            }
-            if (done != 0 || !question.IsPending())
-                break;
-            asked << question.GetText();
-            int answer = QoAnswerCancel;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            if (!question.Answer(answer))
-                break;
-        }
+        const int done = caller.run(operation);
         EXPECT_TRUE(rec.questions.isEmpty()) << rec.questions.join(u'|').toStdString();
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
         return done;
@@ -189,10 +170,11 @@ protected:
 
     QStringList made;
     std::unique_ptr<PgTestLock> names;
-    std::deque<int> answers;
-    QStringList asked;
-    QStringList told;
-    QList<QoMsgKind> toldKinds;
+    OperatorAnswers caller;
+    std::deque<int>& answers = caller.answers;
+    QStringList& asked = caller.asked;
+    QStringList& told = caller.told;
+    QList<QoMsgKind>& toldKinds = caller.toldKinds;
 };
 
 // A conversion makes every year of the set as the other kind, each with the same rows; with a

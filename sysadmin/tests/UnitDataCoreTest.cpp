@@ -7,6 +7,7 @@
 #include "shell/tests/CoreSession.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/tests/UnitDataRows.h"
+#include "tests/support/OperatorAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -62,33 +63,12 @@ protected:
         session.reset();
     }
 
-    // Runs the operation as its command does, answering its questions from answers (the safe
-    // answer once they run out): what it asked goes to asked, what it told to told and
-    // toldKinds.
+    // Runs the operation as its command does, answered by the case.
     bool run(std::deque<int> answers, const std::function<bool(CQoQuestion&, QoToldMessages&)>& operation)
     {
-        asked.clear();
-        told.clear();
-        toldKinds.clear();
-        CQoQuestion question;
-        for (;;) {
-            QoToldMessages messages;
-            const bool done = operation(question, messages);
-            for (const CQoToldMessage& m : std::as_const(messages)) {
-                told << m.text;
-                toldKinds << m.kind;
-            }
-            if (done || !question.IsPending())
-                return done;
-            asked << question.GetText();
-            int answer = QoAnswerCancel;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            if (!question.Answer(answer))
-                return false;
-        }
+        caller.clear();
+        caller.answers = std::move(answers);
+        return caller.run([&](CQoQuestion& q, QoToldMessages& t) { return operation(q, t) ? 1 : 0; }) != 0;
     }
 
     bool clear(const CQodw& unit, std::deque<int> answers)
@@ -108,9 +88,10 @@ protected:
     CQoSessionListServices listServices;
     std::pair<QString, QString> kindTables;
     UnitBooksModule* module = nullptr;
-    QStringList asked;
-    QStringList told;
-    QList<QoMsgKind> toldKinds;
+    OperatorAnswers caller;
+    QStringList& asked = caller.asked;
+    QStringList& told = caller.told;
+    QList<QoMsgKind>& toldKinds = caller.toldKinds;
 };
 
 const QString kClearQuestion = QStringLiteral("真的要清空所选择单位的数据吗？");

@@ -10,6 +10,7 @@
 #include "foundation/util/QoQuestion.h"
 #include "sysadmin/tests/SysAdminCoreFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/OperatorAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -215,28 +217,15 @@ protected:
             *out = kPassword.toUpper();
             return check.VerifyPassword(db, *out) == 1 && confirmAnswer;
         };
-        CQoQuestion question;
         CYearCarryOverOutcome outcome;
-        int done = 0;
-        for (;;) {
-            done = RunYearCarryOver(input, question, outcome);
-            for (const CQoToldMessage& m : std::as_const(outcome.told)) {
-                told << m.text;
-                toldKinds << m.kind;
-            }
-            outcome.told.clear();
-            if (done != 0 || !question.IsPending())
-                break;
-            asked << question.GetText();
-            EXPECT_EQ(question.GetButtons(), int(QoMsgYesNoCancel));
-            int answer = QoAnswerCancel;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            if (!question.Answer(answer))
-                break;
-        }
+        const int done = caller.run([&](CQoQuestion& question, QoToldMessages& messages) {
+            const int result = RunYearCarryOver(input, question, outcome);
+            messages = std::exchange(outcome.told, {});
+            return result;
+        });
+        for (const int buttons : std::as_const(caller.buttons))
+            EXPECT_EQ(buttons, int(QoMsgYesNoCancel));
+        caller.buttons.clear();
         EXPECT_TRUE(rec.questions.isEmpty()) << rec.questions.join(u'|').toStdString();
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
         // The new file begun is never left behind the carry-over.
@@ -255,10 +244,11 @@ protected:
     std::unique_ptr<CTestSession> session;
     YearRowsModule* module = nullptr;
     MessageRecorder rec;
-    std::deque<int> answers;
-    QStringList asked;
-    QStringList told;
-    QList<QoMsgKind> toldKinds;
+    OperatorAnswers caller;
+    std::deque<int>& answers = caller.answers;
+    QStringList& asked = caller.asked;
+    QStringList& told = caller.told;
+    QList<QoMsgKind>& toldKinds = caller.toldKinds;
     CQodbs previous;
     CQodbs next;
     QStringList prompts;

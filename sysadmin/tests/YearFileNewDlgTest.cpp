@@ -41,6 +41,18 @@ protected:
 
     QLineEdit* edit(CYearFileNewDlg& dlg, int id) { return qobject_cast<QLineEdit*>(FindCtrl(&dlg, id)); }
 
+    // The account set "某局" beside the others, with its data file of 2024.
+    void makeSetOf2024()
+    {
+        CNewDataFileInput input;
+        input.info = CQoConnInfo(QoDbLocal);
+        input.location = dir.filePath(QStringLiteral("某局"));
+        input.year = QStringLiteral("2024");
+        input.password = input.confirm = QStringLiteral("pw1");
+        CNewDataFileResult made;
+        ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+    }
+
     CQolt app;
     QTemporaryDir dir;
     MessageRecorder rec;
@@ -222,13 +234,7 @@ TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverRunsOnceAndEndsTheDialog)
 // nothing. The conversion's rules are the core program's cases.
 TEST_F(YearFileNewDlgTest, TheConversionAsksAndShows)
 {
-    CNewDataFileInput input;
-    input.info = CQoConnInfo(QoDbLocal);
-    input.location = dir.filePath(QStringLiteral("某局"));
-    input.year = QStringLiteral("2024");
-    input.password = input.confirm = QStringLiteral("pw1");
-    CNewDataFileResult made;
-    ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeSetOf2024());
     CAccountSetTransfer transfer;
     transfer.mode = 1;
     transfer.sourceKind = QoDbLocal;
@@ -258,13 +264,7 @@ TEST_F(YearFileNewDlgTest, TheConversionAsksAndShows)
 // folder must hold a year file, else the dialog says so and does not open.
 TEST_F(YearFileNewDlgTest, AConversionOrMergeStartsFromTheYearFilesOfTheSource)
 {
-    CNewDataFileInput input;
-    input.info = CQoConnInfo(QoDbLocal);
-    input.location = dir.filePath(QStringLiteral("某局"));
-    input.year = QStringLiteral("2024");
-    input.password = input.confirm = QStringLiteral("pw1");
-    CNewDataFileResult made;
-    ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeSetOf2024());
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("空局"))));
     const bool server = PgTestServer::shared().isRunning();
     struct Case {
