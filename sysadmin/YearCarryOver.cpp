@@ -97,57 +97,68 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CQoQuestion& question, CY
     question.Withdraw();
     CNewDataFileResult& result = outcome.result;
     result = CNewDataFileResult();
-    // A refusal ends the carry-over: the new file begun goes with it.
-    const auto refuse = [&](const QString& text, QoNewFileField field) {
-        outcome.build.reset();
-        return refuseCarryOver(text, field, result);
-    };
+    // The end of the carry-over: the new file begun goes first, then the previous file.
     const auto stop = [&] {
         outcome.build.reset();
+        outcome.record.reset();
+        outcome.previous.reset();
         return 0;
     };
+    const auto refuse = [&](const QString& text, QoNewFileField field) {
+        stop();
+        return refuseCarryOver(text, field, result);
+    };
+    // A question waits: what was opened and begun stays for the attempt after the answer; any
+    // other stop ends the carry-over.
+    const auto stopOrAsk = [&] { return question.IsPending() ? 0 : stop(); };
     CQoSession* session = GetQoSession();
     if (!session)
         return stop();
     const int previousYear = input.year - 1;
 
-    CQodbs previous(input.kind);
-    CSysTab record(input.kind);
-    record.SetYear(previousYear);
-    {
-        CQoShowErrors quiet(&previous, false);
-        if (!previous.Open(input.previousName, input.info) || !record.Load(&previous, false)) {
-            QString text = QStringLiteral("打开源数据文件“%1” 失败！").arg(input.previousName);
-            if (!previous.GetLastError().isEmpty())
-                text += u'\n' + previous.GetLastError();
-            return refuse(text, QoNewFileField::Location);
+    if (!outcome.previous) {
+        outcome.previous = std::make_unique<CQodbs>(input.kind);
+        outcome.record = std::make_unique<CSysTab>(input.kind);
+        CQodbs& opened = *outcome.previous;
+        CSysTab& loaded = *outcome.record;
+        loaded.SetYear(previousYear);
+        {
+            CQoShowErrors quiet(&opened, false);
+            if (!opened.Open(input.previousName, input.info) || !loaded.Load(&opened, false)) {
+                QString text = QStringLiteral("打开源数据文件“%1” 失败！").arg(input.previousName);
+                if (!opened.GetLastError().isEmpty())
+                    text += u'\n' + opened.GetLastError();
+                return refuse(text, QoNewFileField::Location);
+            }
         }
+        // A previous file of another program version is not carried over; the version check says why.
+        QString version;
+        if (DescribeDataFileVersion(&opened, version) != 0) {
+            outcome.told << CQoToldMessage{QoMsgKind::Error, version};
+            return stop();
+        }
+        loaded.db = &opened;
+        loaded.dbKind = input.kind;
+        loaded.dataFile = input.previousName;
     }
-    // A previous file of another program version is not carried over; the version check says why.
-    QString version;
-    if (DescribeDataFileVersion(&previous, version) != 0) {
-        outcome.told << CQoToldMessage{QoMsgKind::Error, version};
-        return stop();
-    }
-    record.db = &previous;
-    record.dbKind = input.kind;
-    record.dataFile = input.previousName;
+    CQodbs& previous = *outcome.previous;
+    CSysTab& record = *outcome.record;
 
     if (!question.IsGranted(kCarryOverConsent)) {
         question.Raise(QStringLiteral("真的要创建新年度文件“%1” ，并执行%2→%3年数据结转吗？")
                            .arg(input.newName, carryYearText(previousYear), carryYearText(input.year)),
                        kCarryOverConsent, QoMsgYesNoCancel);
-        return stop();
+        return stopOrAsk();
     }
 
-    COpr admin;
-    const int found = admin.FindByCode(&previous, kOprAdministrator, 0);
-    if (found < 0)
-        return refuse(previous.GetLastError(), QoNewFileField::Year);
-    if (found == 0 || admin.GetCode() != kOprAdministrator)
-        return refuse(QStringLiteral("上年度数据文件“%1”无系统管理员！").arg(input.previousName), QoNewFileField::Year);
-    // The password is asked once, whatever questions follow.
+    // The administrator is looked up and his password asked once, whatever questions follow.
     if (!outcome.adminConfirmed) {
+        COpr admin;
+        const int found = admin.FindByCode(&previous, kOprAdministrator, 0);
+        if (found < 0)
+            return refuse(previous.GetLastError(), QoNewFileField::Year);
+        if (found == 0 || admin.GetCode() != kOprAdministrator)
+            return refuse(QStringLiteral("上年度数据文件“%1”无系统管理员！").arg(input.previousName), QoNewFileField::Year);
         const QString prompt = QStringLiteral("请录入%1年度系统管理员的密码：").arg(carryYearText(previousYear));
         QString typed;
         if (!input.confirm || !input.confirm(&previous, admin, prompt, &typed))
@@ -178,7 +189,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CQoQuestion& question, CY
     // decide without the operator.
     if (!record.OfferBackupBeforeChange(QStringLiteral("年度结转"), question, kCarryOverBackupConsent, outcome.told,
                                         outcome.backedUp))
-        return stop();
+        return stopOrAsk();
     const int closedYear = record.GetStr(CSysTab::ColClosed).left(4).toInt();
     for (int y = std::max(closedYear, outcome.modulesAgreedYear + 1); y <= previousYear; ++y) {
         // The years beyond the bits of the question share the last one.
@@ -188,7 +199,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CQoQuestion& question, CY
                                          kCarryOverModulesConsent << bit)) {
             if (!refusal.isEmpty())
                 outcome.told << CQoToldMessage{QoMsgKind::Error, refusal};
-            return stop();
+            return stopOrAsk();
         }
         outcome.modulesAgreedYear = y;
     }
@@ -198,7 +209,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CQoQuestion& question, CY
                            + QStringLiteral("若上年度的账务确定没什么问题了，再作年度结转！\n")
                            + QStringLiteral("你真的要执行年度数据结转吗？"),
                        kCarryOverFinalConsent, QoMsgYesNoCancel);
-        return stop();
+        return stopOrAsk();
     }
 
     int done = 0;
@@ -234,6 +245,6 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CQoQuestion& question, CY
     }
     outcome.told << CQoToldMessage{QoMsgKind::Info, QStringLiteral("结转完毕")};
     result.created = input.newName;
-    outcome.build.reset();
+    stop();
     return 1;
 }

@@ -11,6 +11,7 @@
 
 class COpr;
 class CQoDataFileBuild;
+class CSysTab;
 class CQoQuestion;
 class CQodbs;
 
@@ -31,8 +32,9 @@ struct CYearCarryOverInput {
 
 // What a carry-over came to, kept by its caller across the attempts of one carry-over: the
 // refusal or the file made, what the operator is to be told, and the steps an attempt after a
-// question must not do again (the password asked, the backup made, the new file begun, the
-// years the modules agreed to).
+// question must not do again (the previous file opened, the password asked, the backup made,
+// the new file begun, the years the modules agreed to). Whatever it holds goes when the
+// carry-over ends.
 struct CYearCarryOverOutcome {
     CYearCarryOverOutcome();
     ~CYearCarryOverOutcome();
@@ -45,6 +47,8 @@ struct CYearCarryOverOutcome {
     bool adminConfirmed = false;
     bool backedUp = false;
     int modulesAgreedYear = 0; // the last year the modules agreed to
+    std::unique_ptr<CQodbs> previous;         // the previous year's data file, open
+    std::unique_ptr<CSysTab> record;          // and its identity record
     std::unique_ptr<CQoDataFileBuild> build; // the new file under its temporary name
 };
 

@@ -228,8 +228,10 @@ protected:
         caller.buttons.clear();
         EXPECT_TRUE(rec.questions.isEmpty()) << rec.questions.join(u'|').toStdString();
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
-        // The new file begun is never left behind the carry-over.
-        EXPECT_FALSE(outcome.build);
+        // A carry-over that made its file holds nothing more; one stopped at a question holds
+        // what it began until its outcome goes, and the cases find nothing left after that.
+        if (done == 1)
+            EXPECT_FALSE(outcome.build || outcome.previous);
         refusal = outcome.result.refusal;
         if (typed && done == 1)
             *typed = outcome.adminPassword;
