@@ -24,7 +24,7 @@ int SessionRepairTables(CQoSession& session, CQodbs* db, int version, int build)
 // (modules NotAsked: they decide without the operator). Objections refuse the operation: 0
 // with them and "不能继续执行！" in refusal, for the caller to show as an error. Doubts become
 // the question "…继续吗？" under goOnConsent, whose Yes lets the operation go on (an operation
-// that asks about several periods in one question gives each its own bit).
+// that asks about several periods with one CQoQuestion gives each period a bit of its own).
 int SessionConfirmWithModules(CQoSession& session, CQodbs* db, int year, int month, CQoQuestion& question,
                               QString* refusal, QoModuleQuestions modules = QoModuleQuestions::Asked,
                               int goOnConsent = kQoModulesGoOnConsent);
