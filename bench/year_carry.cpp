@@ -10,6 +10,7 @@
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
+#include "foundation/util/QoQuestion.h"
 #include "sysadmin/YearCarryOver.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -111,12 +112,14 @@ void YearCarryOver(benchmark::State& state)
             *typed = kPassword;
             return true;
         };
-        CNewDataFileResult result;
+        CQoQuestion question;
+        CYearCarryOverOutcome outcome;
+        const CNewDataFileResult& result = outcome.result;
         const auto start = BenchClock::now();
         int done = 0;
         {
             CQodbs::StatementCounter sent;
-            done = RunYearCarryOver(input, result);
+            done = AskShowAndRetry(question, outcome.told, [&] { return RunYearCarryOver(input, question, outcome); });
             statements += sent.Count();
         }
         carryTime += BenchSeconds(start, BenchClock::now());

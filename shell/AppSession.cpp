@@ -32,8 +32,9 @@ CQoSession* SetQoSession(CQoSession* session)
     return previous;
 }
 
-int DescribeDataFileVersion(CQodbs* db)
+int DescribeDataFileVersion(CQodbs* db, QString& text)
 {
+    text.clear();
     CQoSession* session = GetQoSession();
     if (!session || !db)
         return 0;
@@ -56,6 +57,6 @@ int DescribeDataFileVersion(CQodbs* db)
         word = QStringLiteral("低");
         result = (flags & 1) && version == ours ? -2 : -1;
     }
-    QoShowMessage(QStringLiteral("这是%1版本软件“%2”创建的数据文件！").arg(word, writer), QoMsgKind::Error);
+    text = QStringLiteral("这是%1版本软件“%2”创建的数据文件！").arg(word, writer);
     return result;
 }

@@ -15,6 +15,15 @@ class CSysTab;
 struct CQoTable;
 class QVariant;
 
+// Whether the modules asked about an operation on a period may leave their own questions for
+// the operator with the operation's (the month end), or decide without him (the year
+// carry-over of a new data file).
+enum class QoModuleQuestions { Asked, NotAsked };
+
+// The consent bit of the question "…继续吗？" over the modules' doubts, apart from the bits the
+// modules' own questions use.
+constexpr int kQoModulesGoOnConsent = 1 << 30;
+
 // What the program's domain code reads of the running program: the open data file and its
 // identity record, the product's identity and version, the registered modules and the data
 // file logged into. The application object installs its session at start; code that runs
@@ -58,7 +67,10 @@ public:
     // offered), 0 same (CQoApp::CheckDataFileVersion).
     virtual int CheckDataFileVersion(CQodbs* db, int* version, int* build) = 0;
     virtual int WriteDataFileVersion(CQodbs* db) = 0;
-    virtual int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) = 0;
+    // The modules' consent to an operation on the period (SessionConfirmWithModules).
+    virtual int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion& question, QString* refusal,
+                                   QoModuleQuestions modules = QoModuleQuestions::Asked,
+                                   int goOnConsent = kQoModulesGoOnConsent) = 0;
     virtual int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) = 0;
     virtual int DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear) = 0;
     virtual int CopyYearlessTables(CQodbs* target, CQodbs* source, int year) = 0;
@@ -114,6 +126,7 @@ CQoSession* GetQoSession();
 // Installs the session (null for none) and returns the one it replaces.
 CQoSession* SetQoSession(CQoSession* session);
 
-// Compares the data file's version marks with the program's: 0 the same (silently); otherwise
-// says so: 1 newer version, 2 newer build, -1 older version or none, -2 older build.
-int DescribeDataFileVersion(CQodbs* db);
+// Compares the data file's version marks with the program's: 0 the same (text empty);
+// otherwise text says so, an error for the caller to show: 1 newer version, 2 newer build, -1
+// older version or none, -2 older build.
+int DescribeDataFileVersion(CQodbs* db, QString& text);

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
 
 CQoApp::CQoApp()
@@ -42,6 +44,19 @@ CQoApp::CQoApp()
     InstallUnitDataCommands();
 }
 
+namespace {
+
+// Waits for the task's thread to end while delivering the calls it posts to this thread (its
+// questions and messages go through the user-interface thread and wait for it): a plain wait
+// would leave both sides waiting for each other for good.
+void waitServingTask(QThread& thread)
+{
+    while (!thread.wait(QDeadlineTimer(20)))
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+} // namespace
+
 CQoApp::~CQoApp()
 {
     // A task still running at the very end is asked to stop and waited for; its connection
@@ -49,7 +64,7 @@ CQoApp::~CQoApp()
     for (const CQoThread& task : m_tasks) {
         if (task.handle) {
             task.handle->requestInterruption();
-            task.handle->wait();
+            waitServingTask(*task.handle);
         }
     }
     CloseDataFile();
@@ -262,7 +277,7 @@ int CQoApp::CheckUnfinishedTasks()
         CQoWaitWnd wait;
         for (const CQoThread& task : m_tasks) {
             if (task.handle)
-                task.handle->wait();
+                waitServingTask(*task.handle);
         }
     }
     return 1;

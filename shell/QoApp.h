@@ -114,10 +114,11 @@ public:
     // offered), 0 same; the text to show is the connection's error text.
     virtual int CheckDataFileVersion(CQodbs* db, int* version, int* build);
     virtual int WriteDataFileVersion(CQodbs* db);
-    // Asks every module about an operation on the period and shows their objections; whether
-    // to go on. A module's question for the operator comes back to the caller first: 0 with
-    // the question pending, for the caller to ask and run this again (AskAndRetry).
-    virtual int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question);
+    // Asks every module about an operation on the period; whether to go on. Questions and
+    // objections come back to the caller (SessionConfirmWithModules).
+    virtual int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion& question, QString* refusal,
+                                   QoModuleQuestions modules = QoModuleQuestions::Asked,
+                                   int goOnConsent = kQoModulesGoOnConsent);
     // The first positive count of rows in the period ("yyyy" or "yyyymm"), 0, or -1.
     virtual int CountPeriodRows(CQodbs* db, const QString& period);
     // How many modules use the item (their captions as the connection's error text), or -1.

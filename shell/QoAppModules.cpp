@@ -80,9 +80,10 @@ int CQoApp::WriteDataFileVersion(CQodbs* db)
     return SessionWriteDataFileVersion(*m_session, db, GetProductTitle());
 }
 
-int CQoApp::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question)
+int CQoApp::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion& question, QString* refusal,
+                               QoModuleQuestions modules, int goOnConsent)
 {
-    return SessionConfirmWithModules(*m_session, db, year, month, question);
+    return SessionConfirmWithModules(*m_session, db, year, month, question, refusal, modules, goOnConsent);
 }
 
 int CQoApp::CountPeriodRows(CQodbs* db, const QString& period)

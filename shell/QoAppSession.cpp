@@ -72,9 +72,10 @@ int CQoAppSession::WriteDataFileVersion(CQodbs* db)
     return m_app->WriteDataFileVersion(db);
 }
 
-int CQoAppSession::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question)
+int CQoAppSession::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion& question, QString* refusal,
+                                      QoModuleQuestions modules, int goOnConsent)
 {
-    return m_app->ConfirmWithModules(db, year, month, question);
+    return m_app->ConfirmWithModules(db, year, month, question, refusal, modules, goOnConsent);
 }
 
 int CQoAppSession::PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod)

@@ -25,7 +25,9 @@ public:
     int InitNewDataFile(CQodbs* db, int mode) override;
     int CheckDataFileVersion(CQodbs* db, int* version, int* build) override;
     int WriteDataFileVersion(CQodbs* db) override;
-    int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) override;
+    int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion& question, QString* refusal,
+                           QoModuleQuestions modules = QoModuleQuestions::Asked,
+                           int goOnConsent = kQoModulesGoOnConsent) override;
     int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override;
     int DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear) override;
     int CopyYearlessTables(CQodbs* target, CQodbs* source, int year) override;

@@ -122,33 +122,39 @@ int SessionRepairTables(CQoSession& session, CQodbs* db, int version, int build)
     return trans.Commit() ? 1 : 0;
 }
 
-int SessionConfirmWithModules(CQoSession& session, CQodbs* db, int year, int month, CQoQuestion* question)
+int SessionConfirmWithModules(CQoSession& session, CQodbs* db, int year, int month, CQoQuestion& question,
+                              QString* refusal, QoModuleQuestions modules, int goOnConsent)
 {
+    if (refusal)
+        refusal->clear();
     QString text;
     bool refused = false;
-    bool ask = false;
-    if (question)
-        question->Withdraw();
+    bool doubts = false;
+    question.Withdraw();
+    CQoQuestion* asking = modules == QoModuleQuestions::Asked ? &question : nullptr;
     for (CQoDataType* type : session.DataTypes()) {
         QString message;
-        const int r = type->CheckOperation(db, year, month, message, question);
-        if (question && question->IsPending())
+        const int r = type->CheckOperation(db, year, month, message, asking);
+        if (question.IsPending())
             return 0;
         if (r == 0)
             refused = true;
         else if (r == 2)
-            ask = true;
+            doubts = true;
         if (r != 1) {
             const QString part = TrimChars(QStringLiteral("<%1模块>\n%2").arg(type->Caption(), message), kQoWhiteSpace);
             text += part + QStringLiteral("\n\n");
         }
     }
     if (refused) {
-        QoShowMessage(text + QStringLiteral("不能继续执行！"), QoMsgKind::Error);
+        if (refusal)
+            *refusal = text + QStringLiteral("不能继续执行！");
         return 0;
     }
-    if (ask)
-        return QoAskQuestion(text + QStringLiteral("继续吗？"), QoMsgYesNoCancel) == QoAnswerYes ? 1 : 0;
+    if (doubts && !question.IsGranted(goOnConsent)) {
+        question.Raise(text + QStringLiteral("继续吗？"), goOnConsent, QoMsgYesNoCancel);
+        return 0;
+    }
     return 1;
 }
 

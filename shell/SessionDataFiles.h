@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/AppSession.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,16 @@ class CQodbs;
 // Upgrades an older data file in one transaction: missing tables, each module's upgrade, then
 // the version marks. 0 leaves the data file as it was, the reason in the connection.
 int SessionRepairTables(CQoSession& session, CQodbs* db, int version, int build);
-// Asks every module about an operation on the period and shows their objections; whether to
-// go on. A module's question for the operator comes back to the caller first: 0 with the
-// question pending, for the caller to ask and run this again.
-int SessionConfirmWithModules(CQoSession& session, CQodbs* db, int year, int month, CQoQuestion* question);
+// Asks every module about an operation on the period; 1 the operation may go on. Nothing is
+// shown or asked here: a module's question for the operator comes back first (0 with the
+// question pending, for the caller to ask and run this again), unless the modules may not ask
+// (modules NotAsked: they decide without the operator). Objections refuse the operation: 0
+// with them and "不能继续执行！" in refusal, for the caller to show as an error. Doubts become
+// the question "…继续吗？" under goOnConsent, whose Yes lets the operation go on (an operation
+// that asks about several periods with one CQoQuestion gives each period a bit of its own).
+int SessionConfirmWithModules(CQoSession& session, CQodbs* db, int year, int month, CQoQuestion& question,
+                              QString* refusal, QoModuleQuestions modules = QoModuleQuestions::Asked,
+                              int goOnConsent = kQoModulesGoOnConsent);
 // Every module's new year; 0 at the first that fails.
 int SessionPrepareNewYear(CQoSession& session, CQodbs* db, int startYear, int year, const QString& closedPeriod);
 // -3 no marks or unreadable, -2 newer file, -1 too old to upgrade (older than

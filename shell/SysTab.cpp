@@ -7,6 +7,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppSession.h"
 #include "shell/Opr.h"
@@ -376,10 +377,16 @@ int CSysTab::AutoBackup(const QString& prefix, bool scheduled, QString* fileName
     return 1;
 }
 
-int CSysTab::OfferBackupBeforeChange(const QString& prefix)
+int CSysTab::OfferBackupBeforeChange(const QString& prefix, CQoQuestion& question, int consent, QoToldMessages& told,
+                                     bool& made)
 {
-    if (QoAskQuestion(QStringLiteral("执行此操作前，是否需要做一次数据备份？"), QoMsgYesNoCancel) != QoAnswerYes)
+    if (made || question.IsDeclined(consent))
         return 1;
+    if (!question.IsGranted(consent)) {
+        question.Raise(QStringLiteral("执行此操作前，是否需要做一次数据备份？"), consent, QoMsgYesNoCancel,
+                       CQoQuestion::DeclineGoesOn);
+        return 0;
+    }
     if (db == nullptr)
         return 0;
     QString copy;
@@ -397,14 +404,14 @@ int CSysTab::OfferBackupBeforeChange(const QString& prefix)
                 copied = db->CopyDatabase(BackupFileTag(db, prefix), &copy);
             }
             if (!copied) {
-                QoShowMessage(QStringLiteral("数据备份失败！\n%1").arg(db->GetLastError()), QoMsgKind::Error);
+                told << CQoToldMessage{QoMsgKind::Error, QStringLiteral("数据备份失败！\n%1").arg(db->GetLastError())};
                 return 0;
             }
         }
         archived = AutoBackup(prefix, false, &archive) == 1;
     }
     if (copy.isEmpty() && !archived) {
-        QoShowMessage(QStringLiteral("数据备份失败！"), QoMsgKind::Info);
+        told << CQoToldMessage{QoMsgKind::Info, QStringLiteral("数据备份失败！")};
         return 0;
     }
     QString text = QStringLiteral("备份件：");
@@ -412,6 +419,15 @@ int CSysTab::OfferBackupBeforeChange(const QString& prefix)
         text += u'\n' + copy;
     if (archived)
         text += u'\n' + archive;
-    QoShowMessage(text, QoMsgKind::Info);
+    told << CQoToldMessage{QoMsgKind::Info, text};
+    made = true;
     return 1;
+}
+
+int CSysTab::OfferBackupBeforeChange(const QString& prefix)
+{
+    CQoQuestion question;
+    QoToldMessages told;
+    bool made = false;
+    return AskShowAndRetry(question, told, [&] { return OfferBackupBeforeChange(prefix, question, 1, told, made); });
 }

@@ -4,6 +4,7 @@
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/records/CQoTableClass.h"
 #include "foundation/records/CQords.h"
+#include "foundation/util/OperatorMessages.h"
 #include "shell/Opr.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class CQodbs;
+class CQoQuestion;
 
 // The identity row of a data file "SysTab" ("用户信息"): values 0 NA, 1 T1, 2 KJ, 3 AN, 4 PY,
 // 5 MM, 6 JT, 7 T13.
@@ -73,8 +75,16 @@ public:
     // Before an operation (prefix names it): always. With fileName the archive's name goes
     // there and nothing is shown. 1 when a backup was written (or the first date recorded).
     int AutoBackup(const QString& prefix, bool scheduled, QString* fileName);
-    // Offers a backup before an irreversible operation named by prefix ("升级", "年度结转"):
-    // 1 the caller may go on (declined, or the backup made), 0 it must stop.
+    // Offers a backup before an irreversible operation named by prefix ("升级", "年度结转"). The
+    // offer is a question left in question under the operation's consent bit; any answer but Yes
+    // goes on without a backup. After a Yes the backup is made, what it made (or that it
+    // failed) goes to told, and made is set, so that a later attempt of the same operation does
+    // not make it again. 1 the caller may go on (declined, or the backup made), 0 it must stop
+    // (the backup failed) or the question waits.
+    int OfferBackupBeforeChange(const QString& prefix, CQoQuestion& question, int consent, QoToldMessages& told,
+                                bool& made);
+    // The same offer asked and its messages shown at once, for a dialog and the list services
+    // that answer for one: 1 the caller may go on, 0 it must stop.
     int OfferBackupBeforeChange(const QString& prefix);
 
     COpr& Operator() { return m_operator; }

@@ -3,12 +3,14 @@
 #include "codetables/CQodw.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
+#include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppSession.h"
 #include "shell/SysTab.h"
@@ -47,6 +49,29 @@ bool checkName(CQodbs* db, const QString& name)
 
 QString unitsTable() { return CQodw().GetTableName(0); }
 
+void tellError(QoToldMessages& told, const QString& text)
+{
+    told << CQoToldMessage{QoMsgKind::Error, text};
+}
+
+// The connection's last error as the connection shows it.
+void tellLastError(QoToldMessages& told, CQodbs* db)
+{
+    const QString error = db->GetLastError();
+    tellError(told, error.isEmpty() ? QStringLiteral("有错误") : error);
+}
+
+// Whether the operator holds the data-access right on the unit; a refusal is told. Units that
+// cannot be read refuse without a word of their own, the reason left in the connection.
+bool mayWorkOn(const QString& code, QoToldMessages& told)
+{
+    if (CheckUnitAccess(code, false))
+        return true;
+    if (GetAllUnits() != nullptr && GetQoDb() != nullptr)
+        tellError(told, GetQoDb()->GetLastError());
+    return false;
+}
+
 // The source data file's identity value, the largest when there are several rows.
 QString identityValue(CQodbs* db, const QString& column)
 {
@@ -73,45 +98,62 @@ bool DeleteUnitRows(const QString& code, CQodbs* db)
     return true;
 }
 
-bool ClearUnitData(const CQodw& unit, CQodbs* db)
+bool ClearUnitData(const CQodw& unit, CQodbs* db, CQoQuestion& question, QoToldMessages& told)
 {
+    question.Withdraw();
     const QString text = unit.GetCode();
     const QStringList codes = text.split(kCodeListSeparator, Qt::SkipEmptyParts);
     if (codes.isEmpty())
         return false;
     // Every listed unit is checked: a list as a whole names no unit and would pass unchecked.
     for (const QString& code : codes) {
-        if (!CheckUnitAccess(code, true))
+        if (!mayWorkOn(code, told))
             return false;
     }
     if (codes.size() == 1 && !text.contains(kCodeListSeparator)) {
         CQodw used(unit);
         const int inUse = used.IsCodeInUse(db, 0);
         if (inUse < 0) {
-            db->ShowLastError();
+            tellLastError(told, db);
             return false;
         }
         if (inUse == 0) {
-            QoShowMessage(QStringLiteral("(%1)%2，此单位没有数据").arg(text, unit.GetStr(CQodw::ColShortName).trimmed()),
-                          QoMsgKind::Error);
+            tellError(told, QStringLiteral("(%1)%2，此单位没有数据").arg(text, unit.GetStr(CQodw::ColShortName).trimmed()));
             return false;
         }
     }
-    if (QoAskQuestion(QStringLiteral("真的要清空所选择单位的数据吗？"), QoMsgYesNoCancel) != QoAnswerYes)
+    if (!question.IsGranted(kUnitDataConsent)) {
+        question.Raise(QStringLiteral("真的要清空所选择单位的数据吗？"), kUnitDataConsent, QoMsgYesNoCancel);
         return false;
-    CQoSession* app = GetQoSession();
-    if (app && !app->SysTab().OfferBackupBeforeChange(QStringLiteral("清空内部单位数据")))
-        return false;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans)
-        return false;
-    for (const QString& code : codes) {
-        if (!DeleteUnitRows(code, db))
-            return false;
     }
-    if (!unit.SetClass().WriteLog(db, 0, u'W', QStringLiteral("清空单位%1的数据").arg(text)))
+    CQoSession* app = GetQoSession();
+    // Nothing is asked after the backup: an attempt that makes it also clears.
+    bool backedUp = false;
+    if (app
+        && !app->SysTab().OfferBackupBeforeChange(QStringLiteral("清空内部单位数据"), question, kUnitDataBackupConsent, told,
+                                                  backedUp))
         return false;
-    return trans.Commit();
+    CQoTransaction trans(db);
+    if (!trans) {
+        tellLastError(told, db);
+        return false;
+    }
+    bool ok = true;
+    for (const QString& code : codes) {
+        ok = ok && DeleteUnitRows(code, db);
+    }
+    ok = ok && unit.SetClass().WriteLog(db, 0, u'W', QStringLiteral("清空单位%1的数据").arg(text));
+    if (!ok) {
+        const QString error = db->GetLastError();
+        trans.Rollback(false);
+        tellError(told, error.isEmpty() ? QStringLiteral("有错误") : error);
+        return false;
+    }
+    if (!trans.Commit()) {
+        tellLastError(told, db);
+        return false;
+    }
+    return true;
 }
 
 bool CopyUnitDataToFile(const CQodw& unit, const QString& code, CQodbs* source, CQodbs* target)
@@ -209,19 +251,21 @@ bool OpenImportSource(CQodbs& source, const QString& file)
     return true;
 }
 
-bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from)
+bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from, CQoQuestion& question,
+                        QoToldMessages& told)
 {
+    question.Withdraw();
     const QString targetCode = target.GetCode();
     // The target's data and units are replaced: an empty code would replace every unit's.
     if (targetCode.isEmpty()) {
-        QoShowMessage(QStringLiteral("没有选择内部核算单位"), QoMsgKind::Error);
+        tellError(told, QStringLiteral("没有选择内部核算单位"));
         return false;
     }
-    if (!CheckUnitAccess(targetCode, true))
+    if (!mayWorkOn(targetCode, told))
         return false;
     CQodbs source;
     if (!OpenImportSource(source, from.file)) {
-        QoShowMessage(source.GetLastError(), QoMsgKind::Error);
+        tellError(told, source.GetLastError());
         return false;
     }
     // The source unit and the units under it, in code order.
@@ -231,7 +275,7 @@ bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSour
     if (found < 0 || (!from.unit.isEmpty() && found == 0)) {
         if (found == 0)
             reader.Refuse(&source, 0, QStringLiteral("源数据文件中没有单位“%1”！").arg(from.unit));
-        QoShowMessage(source.GetLastError(), QoMsgKind::Error);
+        tellError(told, source.GetLastError());
         return false;
     }
     if (from.unit.isEmpty()) {
@@ -248,30 +292,41 @@ bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSour
     CQodw existing;
     if (existing.LoadByCode(db, targetCode) <= 0) {
         existing.Refuse(db, 0, QStringLiteral("单位“%1”不存在！").arg(targetCode));
-        db->ShowLastError();
+        tellLastError(told, db);
         return false;
     }
     const QString parent = existing.GetParent();
     CQodw used(target);
     const int inUse = used.IsCodeInUse(db, 0);
     if (inUse < 0) {
-        db->ShowLastError();
+        tellLastError(told, db);
         return false;
     }
-    if (inUse > 0
-        && QoAskQuestion(db->GetLastError() + QStringLiteral("\n目标单位的上述表中已有数据，要删除它吗？"), QoMsgYesNoCancel)
-            != QoAnswerYes)
+    // The check names the tables that hold the target's data.
+    if (inUse > 0 && !question.IsGranted(kUnitDataConsent)) {
+        question.Raise(db->GetLastError() + QStringLiteral("\n目标单位的上述表中已有数据，要删除它吗？"), kUnitDataConsent,
+                       QoMsgYesNoCancel);
         return false;
+    }
 
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans)
+    CQoTransaction trans(db);
+    if (!trans) {
+        tellLastError(told, db);
         return false;
+    }
+    // A failure rolls everything back and is told with its reason.
+    const auto fail = [&] {
+        const QString error = db->GetLastError();
+        trans.Rollback(false);
+        tellError(told, error.isEmpty() ? QStringLiteral("有错误") : error);
+        return false;
+    };
     const QString unitsName = unitsTable();
     const QString codeField = reader.GetFieldNameByKind(QoKindCode);
     if (!DeleteUnitRows(targetCode, db)
         || !db->Execute(QStringLiteral("Delete From %1 %2")
                             .arg(unitsName, CombineConditions(1, MakeLikeCondition(codeField, targetCode), QString(), 2))))
-        return false;
+        return fail();
     const QStringList modules = from.modules.split(u';', Qt::SkipEmptyParts);
     const int cut = int(from.unit.length());
     CQoSession* app = GetQoSession();
@@ -281,7 +336,7 @@ bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSour
         unit.SetCode(targetCode + sourceCode.mid(cut));
         unit.SetParent(sourceCode == from.unit ? parent : targetCode + unit.GetParent().mid(cut));
         if (CQordsSql::Insert(unit, db, 0) <= 0)
-            return false;
+            return fail();
         // Module data belong to leaves: a unit with sub-units of the list has none of its own.
         const bool leaf = i + 1 == units.size() || !units.at(i + 1).GetCode().startsWith(sourceCode);
         if (!leaf || app == nullptr)
@@ -291,13 +346,15 @@ bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSour
             if (id != 0 && !modules.isEmpty() && !modules.contains(QString::number(id)))
                 continue;
             if (!type->ChangeUnitCode(unit.GetCode(), db, sourceCode, &source))
-                return false;
+                return fail();
         }
     }
     if (!target.SetClass().WriteLog(db, 0, u'W', QStringLiteral("导入单位%1的数据").arg(targetCode)))
+        return fail();
+    if (!trans.Commit()) {
+        tellLastError(told, db);
         return false;
-    if (!trans.Commit())
-        return false;
-    QoShowMessage(QStringLiteral("数据导入完毕！"), QoMsgKind::Info);
+    }
+    told << CQoToldMessage{QoMsgKind::Info, QStringLiteral("数据导入完毕！")};
     return true;
 }

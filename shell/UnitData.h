@@ -1,8 +1,11 @@
 #pragma once
 
+#include "foundation/util/OperatorMessages.h"
+
 #include <QString>
 
 class CQodbs;
+class CQoQuestion;
 class CQodw;
 
 // The data of internal accounting units moved between data files or cleared: a unit (with its
@@ -16,10 +19,16 @@ class CQodw;
 // caller's transaction; false at the first failed deletion.
 bool DeleteUnitRows(const QString& code, CQodbs* db);
 
+// The consent bits of the unit data's questions: the clearing or the replacement itself, and
+// the backup offered before a clearing.
+enum : int { kUnitDataConsent = 1, kUnitDataBackupConsent = 2 };
+
 // The clear command for the unit's code, or a ";"-separated list of codes: the operator's
-// rights on every unit, the question and the backup offer come first, then every unit is
-// cleared in one transaction. True when the data were cleared.
-bool ClearUnitData(const CQodw& unit, CQodbs* db);
+// rights on every unit, the question ("真的要清空所选择单位的数据吗？") and the backup offer come
+// first, each left in question for the caller to ask and run this again; then every unit is
+// cleared in one transaction. Refusals and failures go to told for the caller to show. True
+// when the data were cleared.
+bool ClearUnitData(const CQodw& unit, CQodbs* db, CQoQuestion& question, QoToldMessages& told);
 
 // The copy of the unit with the code into the new data file target, whose tables exist: the
 // unit's and its sub-units' rows and the shared tables, the sub-units with the unit's code cut
@@ -47,6 +56,9 @@ bool OpenImportSource(CQodbs& source, const QString& file);
 // Imports the source's unit, and every unit under it, into the target unit (an existing unit,
 // never the whole data file): the target's data and units under it are replaced (after the
 // operator agreed when it has data), the source's units come in under the target's code and
-// every chosen module carries the leaves' rows. One transaction. True when imported; on false
-// the reason was shown.
-bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from);
+// every chosen module carries the leaves' rows. One transaction. The question whether the
+// target's data may go (naming the tables that hold them) is left in question for the caller
+// to ask and run this again; a refusal, a failure or "数据导入完毕！" goes to told for the caller
+// to show. True when imported.
+bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from, CQoQuestion& question,
+                        QoToldMessages& told);

@@ -13,6 +13,7 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
@@ -246,7 +247,22 @@ bool ImportUnitData(const CQodw& target, CQodbs* db, QWidget* parent)
     if (!chosen)
         return false;
     CQoWaitWnd busy;
-    return ImportUnitDataFrom(target, db, {dlg.SourceFile(), dlg.ModuleText(), dlg.SourceUnit()});
+    return RunUnitDataImport(target, db, {dlg.SourceFile(), dlg.ModuleText(), dlg.SourceUnit()});
+}
+
+bool RunUnitDataImport(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from)
+{
+    CQoQuestion question;
+    QoToldMessages told;
+    return AskShowAndRetry(question, told, [&] { return ImportUnitDataFrom(target, db, from, question, told) ? 1 : 0; })
+        != 0;
+}
+
+bool RunUnitDataClearing(const CQodw& unit, CQodbs* db)
+{
+    CQoQuestion question;
+    QoToldMessages told;
+    return AskShowAndRetry(question, told, [&] { return ClearUnitData(unit, db, question, told) ? 1 : 0; }) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -424,6 +440,6 @@ void InstallUnitDataCommands()
         // A single unit is named by its short name when it has no data.
         if (codes.contains(kCodeListSeparator) || unit.LoadByCode(db, codes) <= 0)
             unit.SetCode(codes);
-        return ClearUnitData(unit, db);
+        return RunUnitDataClearing(unit, db);
     });
 }

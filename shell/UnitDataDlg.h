@@ -11,6 +11,7 @@ class CQodw;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
+struct CQoUnitImportSource;
 
 // Asks where the data of a unit come from: a source data file of this system, the modules
 // whose data are taken and the source unit. A source that does not match the open data file
@@ -85,6 +86,12 @@ private:
 // The import command for the target unit: the import dialog, then the import. True when the
 // data were imported.
 bool ImportUnitData(const CQodw& target, CQodbs* db, QWidget* parent = nullptr);
+// The import from the chosen source: asks the import's question and shows what it tells. True
+// when the data were imported.
+bool RunUnitDataImport(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from);
+// The clear command on the unit (or ";"-separated units): asks the clearing's questions and
+// shows what it tells. True when the data were cleared.
+bool RunUnitDataClearing(const CQodw& unit, CQodbs* db);
 
 // Makes the units list and tree run the unit data commands through these dialogs.
 void InstallUnitDataCommands();

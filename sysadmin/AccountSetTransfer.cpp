@@ -7,6 +7,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppSession.h"
 #include "shell/BookDirHooks.h"
@@ -64,6 +65,11 @@ public:
 private:
     const CAccountSetTransferHooks& m_hooks;
 };
+
+void tellError(QoToldMessages& told, const QString& text)
+{
+    told << CQoToldMessage{QoMsgKind::Error, text};
+}
 
 QString yearList(const QList<int>& years)
 {
@@ -163,8 +169,10 @@ bool ListAccountSetYears(const CAccountSet& set, QList<int>& years, QString* err
 
 // ----------------------------------------------------------------------------- conversion
 
-int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, const CAccountSetTransferHooks& hooks)
+int ConvertAccountSet(const CAccountSetTransfer& transfer, CQoQuestion& question, QoToldMessages& told,
+                      QString* created, const CAccountSetTransferHooks& hooks)
 {
+    question.Withdraw();
     CQoSession* session = GetQoSession();
     if (session == nullptr)
         return 0;
@@ -172,20 +180,22 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, con
     QList<int> years;
     QString error;
     if (!ListAccountSetYears(source, years, &error)) {
-        QoShowMessage(error, QoMsgKind::Error);
+        tellError(told, error);
         return 0;
     }
     if (years.isEmpty()) {
-        QoShowMessage(QStringLiteral("账套“%1”下没有数据文件！").arg(source.Text()), QoMsgKind::Error);
+        tellError(told, QStringLiteral("账套“%1”下没有数据文件！").arg(source.Text()));
         return 0;
     }
-    if (QoAskQuestion(QStringLiteral("真的要转换吗？"), QoMsgYesNoCancel) != QoAnswerYes)
+    if (!question.IsGranted(kAccountSetTransferConsent)) {
+        question.Raise(QStringLiteral("真的要转换吗？"), kAccountSetTransferConsent, QoMsgYesNoCancel);
         return 0;
+    }
     CTransferBusy wait(hooks);
     const auto stop = [&](const QString& text) {
         wait.Hide();
         if (!text.isEmpty())
-            QoShowMessage(text, QoMsgKind::Error);
+            tellError(told, text);
         return 0;
     };
 
@@ -207,8 +217,9 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, con
         CQodbs from;
         if (!openYear(from, source, year, true))
             return stop(QStringLiteral("打开源数据文件“%1” 失败！").arg(source.YearFile(year)) + u'\n' + from.GetLastError());
-        if (DescribeDataFileVersion(&from) != 0)
-            return stop(QString());
+        QString version;
+        if (DescribeDataFileVersion(&from, version) != 0)
+            return stop(version);
         places << place;
     }
 
@@ -233,14 +244,13 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, con
         if (!ok) {
             // This year's target is gone with its build; the next year goes on.
             wait.Hide();
-            QoShowMessage(build.Error().isEmpty() ? QStringLiteral("转换“%1”失败！").arg(place.finalName) : build.Error(),
-                          QoMsgKind::Error);
+            tellError(told, build.Error().isEmpty() ? QStringLiteral("转换“%1”失败！").arg(place.finalName) : build.Error());
             continue;
         }
         last = place.finalName;
     }
     wait.Hide();
-    QoShowMessage(QStringLiteral("转换完毕！"), QoMsgKind::Info);
+    told << CQoToldMessage{QoMsgKind::Info, QStringLiteral("转换完毕！")};
     if (created)
         *created = last;
     return 1;
@@ -248,8 +258,10 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, con
 
 // ----------------------------------------------------------------------------- merge
 
-int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransferHooks& hooks)
+int MergeAccountSet(const CAccountSetTransfer& transfer, CQoQuestion& question, QoToldMessages& told,
+                    const CAccountSetTransferHooks& hooks)
 {
+    question.Withdraw();
     CQoSession* session = GetQoSession();
     if (session == nullptr)
         return 0;
@@ -265,11 +277,11 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransf
         const int year = transfer.target.year.trimmed().toInt();
         sourceYears << year;
     } else if (!ListAccountSetYears(source, sourceYears, &error)) {
-        QoShowMessage(error, QoMsgKind::Error);
+        tellError(told, error);
         return 0;
     }
     if (!ListAccountSetYears(target, targetYears, &error)) {
-        QoShowMessage(error, QoMsgKind::Error);
+        tellError(told, error);
         return 0;
     }
     QList<int> common;
@@ -278,20 +290,20 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransf
             common << year;
     }
     if (common.isEmpty()) {
-        QoShowMessage(QStringLiteral("账套“%1”下，没有和当前账套“%2”下相同年度的数据文件").arg(source.Text(), target.Text()),
-                      QoMsgKind::Error);
+        tellError(told, QStringLiteral("账套“%1”下，没有和当前账套“%2”下相同年度的数据文件").arg(source.Text(), target.Text()));
         return 0;
     }
     // A set merged into itself would count every row twice.
     if (sameFile(common.first())) {
-        QoShowMessage(QStringLiteral("请另选账套！"), QoMsgKind::Error);
+        tellError(told, QStringLiteral("请另选账套！"));
         return 0;
     }
-    if (QoAskQuestion(QStringLiteral("真的要把账套“%1”下，%2年度的数据，并到当前账套“%3”下相同年度的数据文件中吗？")
-                          .arg(source.Text(), yearList(common), target.Text()),
-                      QoMsgYesNoCancel)
-        != QoAnswerYes)
+    if (!question.IsGranted(kAccountSetTransferConsent)) {
+        question.Raise(QStringLiteral("真的要把账套“%1”下，%2年度的数据，并到当前账套“%3”下相同年度的数据文件中吗？")
+                           .arg(source.Text(), yearList(common), target.Text()),
+                       kAccountSetTransferConsent, QoMsgYesNoCancel);
         return 0;
+    }
 
     CTransferBusy wait(hooks);
     QString report = target.Text() + QStringLiteral("\n---> ") + source.Text() + u'\n';
@@ -314,8 +326,11 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransf
             report += head + from.GetLastError() + u'\n';
             continue;
         }
-        if (DescribeDataFileVersion(&to) != 0 || DescribeDataFileVersion(&from) != 0)
+        QString version;
+        if (DescribeDataFileVersion(&to, version) != 0 || DescribeDataFileVersion(&from, version) != 0) {
+            tellError(told, version);
             return 0;
+        }
         if (!CompareUnitsOfFiles(&to, &from)) {
             report += head + to.GetLastError() + u'\n';
             continue;
@@ -325,7 +340,7 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransf
             const int found = CQordsSql::Select(admin, &to, 0, QStringLiteral("Where OPNO=") + QuoteText(kOprAdministrator));
             if (found != 1) {
                 wait.Hide();
-                QoShowMessage(QStringLiteral("数据文件“%1”无系统管理员！").arg(target.YearFile(year)), QoMsgKind::Error);
+                tellError(told, QStringLiteral("数据文件“%1”无系统管理员！").arg(target.YearFile(year)));
                 return 0;
             }
             wait.Hide();
@@ -355,6 +370,6 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransf
         }
     }
     wait.Hide();
-    QoShowMessage(report, QoMsgKind::Info);
+    told << CQoToldMessage{QoMsgKind::Info, report};
     return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/database/QoConnInfo.h"
+#include "foundation/util/OperatorMessages.h"
 #include "sysadmin/NewDataFile.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class COpr;
+class CQoQuestion;
 class CQodbs;
 
 // What a conversion (mode 1) or a merge (mode 3) of account sets works with: the target place
@@ -56,13 +58,22 @@ CAccountSet TargetAccountSet(const CAccountSetTransfer& transfer);
 // be read.
 bool ListAccountSetYears(const CAccountSet& set, QList<int>& years, QString* error);
 
+// The consent bit of a conversion's or a merge's question.
+constexpr int kAccountSetTransferConsent = 1;
+
 // Every year of the source set copied into a new account set of the target's kind. All years
 // are checked before anything is made; each target is built under a temporary name and named
 // only when complete; a year whose copy fails is removed and the next one goes on. The
-// sources are only read. 1 done (created: the last file made), 0 refused or stopped.
-int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created, const CAccountSetTransferHooks& hooks = {});
+// sources are only read. The question "真的要转换吗？" is left in question for the caller to ask
+// and run this again; refusals, each year's failure and "转换完毕！" go to told, in order, for
+// the caller to show. 1 done (created: the last file made), 0 refused, stopped or asking.
+int ConvertAccountSet(const CAccountSetTransfer& transfer, CQoQuestion& question, QoToldMessages& told,
+                      QString* created, const CAccountSetTransferHooks& hooks = {});
 
 // The data of each year both sets hold merged from the source set into the target set, each
-// year in one transaction on the target after the target's administrator is confirmed. 1 with
-// the report shown, 0 stopped.
-int MergeAccountSet(const CAccountSetTransfer& transfer, const CAccountSetTransferHooks& hooks = {});
+// year in one transaction on the target after the target's administrator is confirmed. The
+// question naming the sets and years is left in question for the caller to ask and run this
+// again; refusals and the report of every year go to told for the caller to show. 1 with the
+// report told, 0 refused, stopped or asking.
+int MergeAccountSet(const CAccountSetTransfer& transfer, CQoQuestion& question, QoToldMessages& told,
+                    const CAccountSetTransferHooks& hooks = {});

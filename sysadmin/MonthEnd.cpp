@@ -170,7 +170,10 @@ int CVrlMonthEndDlg::CloseMonth()
     int day = 0;
     SplitDateText(next, nextYear, nextMonth, day);
     CQoQuestion question;
-    bool go = AskAndRetry(question, [&] { return app->ConfirmWithModules(db, nextYear, nextMonth, &question); }) != 0;
+    QString refusal;
+    bool go = AskAndRetry(question, [&] { return app->ConfirmWithModules(db, nextYear, nextMonth, question, &refusal); }) != 0;
+    if (!refusal.isEmpty())
+        QoShowMessage(refusal, QoMsgKind::Error);
     go = go && QoAskQuestion(QStringLiteral("结账后，将不能操纵本月数据。\n立即结账吗？"), QoMsgYesNoCancel) == QoAnswerYes;
     if (!go) {
         if (db->IsLocalDataFile())

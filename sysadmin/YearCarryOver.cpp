@@ -4,6 +4,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/Opr.h"
 #include "shell/AppSession.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,79 +89,128 @@ void SetYearCarryOverStepHook(std::function<void(const char* step)> hook)
     carryOverStepHook() = std::move(hook);
 }
 
-int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& result, QString* adminPassword)
+CYearCarryOverOutcome::CYearCarryOverOutcome() = default;
+CYearCarryOverOutcome::~CYearCarryOverOutcome() = default;
+
+int RunYearCarryOver(const CYearCarryOverInput& input, CQoQuestion& question, CYearCarryOverOutcome& outcome)
 {
+    question.Withdraw();
+    CNewDataFileResult& result = outcome.result;
     result = CNewDataFileResult();
+    // The end of the carry-over: the new file begun goes first, then the previous file.
+    const auto stop = [&] {
+        outcome.build.reset();
+        outcome.record.reset();
+        outcome.previous.reset();
+        return 0;
+    };
+    const auto refuse = [&](const QString& text, QoNewFileField field) {
+        stop();
+        return refuseCarryOver(text, field, result);
+    };
+    // A question waits: what was opened and begun stays for the attempt after the answer; any
+    // other stop ends the carry-over.
+    const auto stopOrAsk = [&] { return question.IsPending() ? 0 : stop(); };
     CQoSession* session = GetQoSession();
     if (!session)
-        return 0;
+        return stop();
     const int previousYear = input.year - 1;
 
-    CQodbs previous(input.kind);
-    CSysTab record(input.kind);
-    record.SetYear(previousYear);
-    {
-        CQoShowErrors quiet(&previous, false);
-        if (!previous.Open(input.previousName, input.info) || !record.Load(&previous, false)) {
-            QString text = QStringLiteral("打开源数据文件“%1” 失败！").arg(input.previousName);
-            if (!previous.GetLastError().isEmpty())
-                text += u'\n' + previous.GetLastError();
-            return refuseCarryOver(text, QoNewFileField::Location, result);
+    if (!outcome.previous) {
+        outcome.previous = std::make_unique<CQodbs>(input.kind);
+        outcome.record = std::make_unique<CSysTab>(input.kind);
+        CQodbs& opened = *outcome.previous;
+        CSysTab& loaded = *outcome.record;
+        loaded.SetYear(previousYear);
+        {
+            CQoShowErrors quiet(&opened, false);
+            if (!opened.Open(input.previousName, input.info) || !loaded.Load(&opened, false)) {
+                QString text = QStringLiteral("打开源数据文件“%1” 失败！").arg(input.previousName);
+                if (!opened.GetLastError().isEmpty())
+                    text += u'\n' + opened.GetLastError();
+                return refuse(text, QoNewFileField::Location);
+            }
+        }
+        // A previous file of another program version is not carried over; the version check says why.
+        QString version;
+        if (DescribeDataFileVersion(&opened, version) != 0) {
+            outcome.told << CQoToldMessage{QoMsgKind::Error, version};
+            return stop();
+        }
+        loaded.db = &opened;
+        loaded.dbKind = input.kind;
+        loaded.dataFile = input.previousName;
+    }
+    CQodbs& previous = *outcome.previous;
+    CSysTab& record = *outcome.record;
+
+    if (!question.IsGranted(kCarryOverConsent)) {
+        question.Raise(QStringLiteral("真的要创建新年度文件“%1” ，并执行%2→%3年数据结转吗？")
+                           .arg(input.newName, carryYearText(previousYear), carryYearText(input.year)),
+                       kCarryOverConsent, QoMsgYesNoCancel);
+        return stopOrAsk();
+    }
+
+    // The administrator is looked up and his password asked once, whatever questions follow.
+    if (!outcome.adminConfirmed) {
+        COpr admin;
+        const int found = admin.FindByCode(&previous, kOprAdministrator, 0);
+        if (found < 0)
+            return refuse(previous.GetLastError(), QoNewFileField::Year);
+        if (found == 0 || admin.GetCode() != kOprAdministrator)
+            return refuse(QStringLiteral("上年度数据文件“%1”无系统管理员！").arg(input.previousName), QoNewFileField::Year);
+        const QString prompt = QStringLiteral("请录入%1年度系统管理员的密码：").arg(carryYearText(previousYear));
+        QString typed;
+        if (!input.confirm || !input.confirm(&previous, admin, prompt, &typed))
+            return stop();
+        outcome.adminConfirmed = true;
+        outcome.adminPassword = typed;
+    }
+
+    if (!outcome.build) {
+        if (input.kind != QoDbServer) {
+            const QString folder = QFileInfo(input.newName).absolutePath();
+            if (!QDir().mkpath(folder))
+                return refuse(QStringLiteral("创建下列数据文件失败：\n%1！").arg(input.newName), QoNewFileField::Year);
+        }
+        outcome.build = std::make_unique<CQoDataFileBuild>(input.kind, input.info, input.newName);
+        CQoDataFileBuild& made = *outcome.build;
+        if (!made.Create() || (session->CheckTables(&made.Db()) == 0 && !made.Fail())) {
+            QString text = QStringLiteral("创建下列数据文件失败：\n%1！").arg(input.newName);
+            if (!made.Error().isEmpty())
+                text += u'\n' + made.Error();
+            return refuse(text, QoNewFileField::Year);
         }
     }
-    // A previous file of another program version is not carried over; the version check says why.
-    if (DescribeDataFileVersion(&previous) != 0)
-        return 0;
-    record.db = &previous;
-    record.dbKind = input.kind;
-    record.dataFile = input.previousName;
-
-    const QString question = QStringLiteral("真的要创建新年度文件“%1” ，并执行%2→%3年数据结转吗？")
-                                 .arg(input.newName, carryYearText(previousYear), carryYearText(input.year));
-    if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
-        return 0;
-
-    COpr admin;
-    const int found = admin.FindByCode(&previous, kOprAdministrator, 0);
-    if (found < 0)
-        return refuseCarryOver(previous.GetLastError(), QoNewFileField::Year, result);
-    if (found == 0 || admin.GetCode() != kOprAdministrator)
-        return refuseCarryOver(QStringLiteral("上年度数据文件“%1”无系统管理员！").arg(input.previousName), QoNewFileField::Year,
-                      result);
-    const QString prompt = QStringLiteral("请录入%1年度系统管理员的密码：").arg(carryYearText(previousYear));
-    QString typed;
-    if (!input.confirm || !input.confirm(&previous, admin, prompt, &typed))
-        return 0;
-
-    if (input.kind != QoDbServer) {
-        const QString folder = QFileInfo(input.newName).absolutePath();
-        if (!QDir().mkpath(folder))
-            return refuseCarryOver(QStringLiteral("创建下列数据文件失败：\n%1！").arg(input.newName), QoNewFileField::Year, result);
-    }
-    CQoDataFileBuild build(input.kind, input.info, input.newName);
+    CQoDataFileBuild& build = *outcome.build;
     CQodbs& target = build.Db();
-    if (!build.Create() || (session->CheckTables(&target) == 0 && !build.Fail())) {
-        QString text = QStringLiteral("创建下列数据文件失败：\n%1！").arg(input.newName);
-        if (!build.Error().isEmpty())
-            text += u'\n' + build.Error();
-        return refuseCarryOver(text, QoNewFileField::Year, result);
-    }
 
-    // The backup offer and the modules' objections concern the previous year only.
-    bool checked = record.OfferBackupBeforeChange(QStringLiteral("年度结转")) != 0;
+    // The backup offer and the modules' objections concern the previous year only; the modules
+    // decide without the operator.
+    if (!record.OfferBackupBeforeChange(QStringLiteral("年度结转"), question, kCarryOverBackupConsent, outcome.told,
+                                        outcome.backedUp))
+        return stopOrAsk();
     const int closedYear = record.GetStr(CSysTab::ColClosed).left(4).toInt();
-    for (int y = closedYear; checked && y <= previousYear; ++y)
-        checked = session->ConfirmWithModules(&previous, y, 12, nullptr) != 0;
-    if (checked && session->HasMonthEndClosing() && !input.automatic) {
-        checked = QoAskQuestion(QStringLiteral("执行结转后，上年度账将被加锁，永远不能再作修改。")
-                                    + QStringLiteral("其实在上年度数据中可以接着做下年度的账务，过一段时间后，")
-                                    + QStringLiteral("若上年度的账务确定没什么问题了，再作年度结转！\n")
-                                    + QStringLiteral("你真的要执行年度数据结转吗？"),
-                                QoMsgYesNoCancel)
-            == QoAnswerYes;
+    for (int y = std::max(closedYear, outcome.modulesAgreedYear + 1); y <= previousYear; ++y) {
+        // The years beyond the bits of the question share the last one.
+        const int bit = std::min(y - closedYear, 29 - 3);
+        QString refusal;
+        if (!session->ConfirmWithModules(&previous, y, 12, question, &refusal, QoModuleQuestions::NotAsked,
+                                         kCarryOverModulesConsent << bit)) {
+            if (!refusal.isEmpty())
+                outcome.told << CQoToldMessage{QoMsgKind::Error, refusal};
+            return stopOrAsk();
+        }
+        outcome.modulesAgreedYear = y;
     }
-    if (!checked)
-        return 0;
+    if (session->HasMonthEndClosing() && !input.automatic && !question.IsGranted(kCarryOverFinalConsent)) {
+        question.Raise(QStringLiteral("执行结转后，上年度账将被加锁，永远不能再作修改。")
+                           + QStringLiteral("其实在上年度数据中可以接着做下年度的账务，过一段时间后，")
+                           + QStringLiteral("若上年度的账务确定没什么问题了，再作年度结转！\n")
+                           + QStringLiteral("你真的要执行年度数据结转吗？"),
+                       kCarryOverFinalConsent, QoMsgYesNoCancel);
+        return stopOrAsk();
+    }
 
     int done = 0;
     bool renamed = false;
@@ -188,12 +240,11 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& resul
             dropper.DropDatabase(input.newName, input.info);
         }
         const QString error = build.Error();
-        QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
-        return 0;
+        outcome.told << CQoToldMessage{QoMsgKind::Error, error.isEmpty() ? QStringLiteral("有错误") : error};
+        return stop();
     }
-    QoShowMessage(QStringLiteral("结转完毕"), QoMsgKind::Info);
+    outcome.told << CQoToldMessage{QoMsgKind::Info, QStringLiteral("结转完毕")};
     result.created = input.newName;
-    if (adminPassword)
-        *adminPassword = typed;
+    stop();
     return 1;
 }

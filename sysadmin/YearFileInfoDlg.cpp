@@ -260,7 +260,10 @@ int CYearFileInfoDlg::CheckAndAccept()
         CQoWaitWnd wait;
         for (int y = StrToInt(m_record.GetStr(CSysTab::ColClosed).left(4)); y < change.newStartYear; ++y) {
             CQoQuestion objection;
-            if (!AskAndRetry(objection, [&] { return app->ConfirmWithModules(db, y, 12, &objection); })) {
+            QString refusal;
+            if (!AskAndRetry(objection, [&] { return app->ConfirmWithModules(db, y, 12, objection, &refusal); })) {
+                if (!refusal.isEmpty())
+                    QoShowMessage(refusal, QoMsgKind::Error);
                 m_startYear->setFocus();
                 return 0;
             }

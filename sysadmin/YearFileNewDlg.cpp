@@ -108,19 +108,27 @@ void SetAccountSetTransfer(QoAccountSetTransfer transfer)
 
 void InstallAccountSetTransfer()
 {
-    SetAccountSetTransfer([](const CAccountSetTransfer& transfer, QString* created, QWidget* parent) {
-        // The busy window goes when the work returns, as the work's own would have.
-        std::optional<CQoWaitWnd> wait;
-        CAccountSetTransferHooks hooks;
-        hooks.showBusy = [&wait] { wait.emplace(); };
-        hooks.hideBusy = [&wait] {
-            if (wait)
-                wait->Hide();
-        };
-        hooks.confirmAdministrator = [parent](CQodbs* db, const COpr& admin, const QString& prompt) {
-            return RunComparePasswordDlg(db, admin, prompt, parent);
-        };
-        return transfer.mode == 3 ? MergeAccountSet(transfer, hooks) : ConvertAccountSet(transfer, created, hooks);
+    SetAccountSetTransfer(RunAccountSetTransfer);
+}
+
+int RunAccountSetTransfer(const CAccountSetTransfer& transfer, QString* created, QWidget* parent)
+{
+    // The busy window goes when the work returns, as the work's own would have.
+    std::optional<CQoWaitWnd> wait;
+    CAccountSetTransferHooks hooks;
+    hooks.showBusy = [&wait] { wait.emplace(); };
+    hooks.hideBusy = [&wait] {
+        if (wait)
+            wait->Hide();
+    };
+    hooks.confirmAdministrator = [parent](CQodbs* db, const COpr& admin, const QString& prompt) {
+        return RunComparePasswordDlg(db, admin, prompt, parent);
+    };
+    CQoQuestion question;
+    QoToldMessages told;
+    return AskShowAndRetry(question, told, [&] {
+        return transfer.mode == 3 ? MergeAccountSet(transfer, question, told, hooks)
+                                  : ConvertAccountSet(transfer, question, told, created, hooks);
     });
 }
 
@@ -587,8 +595,13 @@ int CYearFileNewDlg::carryOver(const CNewDataFilePlace& place)
     carry.confirm = [this](CQodbs* db, const COpr& admin, const QString& prompt, QString* typed) {
         return ConfirmOperatorPassword(db, admin, prompt, this, QString(), typed);
     };
-    CNewDataFileResult result;
-    if (RunYearCarryOver(carry, result, &m_adminPassword) == 1) {
+    CQoQuestion question;
+    CYearCarryOverOutcome outcome;
+    const int done =
+        AskShowAndRetry(question, outcome.told, [&] { return RunYearCarryOver(carry, question, outcome); });
+    const CNewDataFileResult& result = outcome.result;
+    if (done == 1) {
+        m_adminPassword = outcome.adminPassword;
         m_fileText = result.created;
         // The work of the new year goes on in its file.
         m_openNow = true;

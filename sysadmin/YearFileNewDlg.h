@@ -19,8 +19,10 @@ class QLineEdit;
 // them here; until then they answer 0 (nothing done). 1 done, with the data file in created.
 using QoAccountSetTransfer = std::function<int(const CAccountSetTransfer& transfer, QString* created, QWidget* parent)>;
 void SetAccountSetTransfer(QoAccountSetTransfer transfer);
-// Installs ConvertAccountSet and MergeAccountSet as the dialog's conversion and merge, with the
-// busy window while they work and the administrator's password asked over the dialog.
+// ConvertAccountSet or MergeAccountSet as the dialog runs them: the busy window while they work,
+// their question and the administrator's password asked over the dialog, their messages shown.
+int RunAccountSetTransfer(const CAccountSetTransfer& transfer, QString* created, QWidget* parent);
+// Installs RunAccountSetTransfer as the dialog's conversion and merge.
 void InstallAccountSetTransfer();
 
 // The new data file dialog (template 713). Mode 0: a new data file, from a sample data file

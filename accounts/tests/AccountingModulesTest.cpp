@@ -10,6 +10,7 @@
 #include "controls/lists/DataFileHooks.h"
 #include "documents/DocTemplate.h"
 #include "tests/support/FunctionTree.h"
+#include "foundation/util/QoQuestion.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestEnv.h"
 
@@ -345,7 +346,11 @@ TEST_P(AccountingModulesTest, MonthEndChecksEveryMonthOfTheYearSoFar)
 {
     SetQoDb(&db);
     MessageRecorder recorder;
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 1);
+    CQoQuestion question;
+    QString refusal;
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, question, &refusal, QoModuleQuestions::NotAsked), 1);
+    EXPECT_TRUE(refusal.isEmpty());
+    EXPECT_FALSE(question.IsPending());
     EXPECT_EQ(ledger.continuity, (QStringList{"1:202601", "1:202602", "1:202603"}));
     EXPECT_EQ(ledger.unaudited, (QStringList{"1:202603", "2:202603"}));
     EXPECT_EQ(ledger.balances, QStringList{"closing 202603"});
@@ -356,7 +361,7 @@ TEST_P(AccountingModulesTest, MonthEndChecksEveryMonthOfTheYearSoFar)
     // Numbered by year, the year's numbers are checked once.
     storeParameter(1, 0, QStringLiteral("1"));
     ledger.continuity.clear();
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 1);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, question, &refusal, QoModuleQuestions::NotAsked), 1);
     EXPECT_EQ(ledger.continuity, QStringList{"1:202601"});
 }
 
@@ -372,10 +377,12 @@ TEST_P(AccountingModulesTest, GapsInTheNumbersSayWhereToRenumber)
     const QString hint = QStringLiteral("可在功能树“凭证”下的“操作及查询”（凭证目录）中，"
                                         "用右键菜单“重排凭证号”重排后再执行。");
     EXPECT_EQ(message, QStringLiteral("凭证号不连续：\n202601\n凭证号不连续：\n202602\n") + hint);
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 0);
-    ASSERT_EQ(recorder.messages.size(), 1);
-    EXPECT_TRUE(recorder.messages[0].contains(hint + QStringLiteral("\n\n不能继续执行！")))
-        << recorder.messages[0].toStdString();
+    CQoQuestion question;
+    QString refusal;
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, question, &refusal, QoModuleQuestions::NotAsked), 0);
+    // The refusal is the caller's to show.
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_TRUE(refusal.contains(hint + QStringLiteral("\n\n不能继续执行！"))) << refusal.toStdString();
     // Without gaps the way out is not offered.
     ledger.gaps.clear();
     ledger.closingUnbalanced = true;
@@ -388,10 +395,12 @@ TEST_P(AccountingModulesTest, MonthEndRefusesOverFindings)
     SetQoDb(&db);
     MessageRecorder recorder;
     ledger.unreviewed = true;
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 0);
-    ASSERT_EQ(recorder.messages.size(), 1);
-    EXPECT_TRUE(recorder.messages[0].contains(QStringLiteral("<会计账务模块>\n截止本月末未审核记账凭证：")));
-    EXPECT_TRUE(recorder.messages[0].endsWith(QStringLiteral("不能继续执行！")));
+    CQoQuestion question;
+    QString refusal;
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, question, &refusal, QoModuleQuestions::NotAsked), 0);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("<会计账务模块>\n截止本月末未审核记账凭证：")));
+    EXPECT_TRUE(refusal.endsWith(QStringLiteral("不能继续执行！")));
     // The other checks still ran.
     EXPECT_EQ(ledger.balances.size(), 1);
 

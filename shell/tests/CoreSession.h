@@ -98,9 +98,11 @@ public:
         return SessionCheckDataFileVersion(*this, db, version, build, ProductTitle(), 13);
     }
     int WriteDataFileVersion(CQodbs* db) override { return SessionWriteDataFileVersion(*this, db, ProductTitle()); }
-    int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question) override
+    int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion& question, QString* refusal,
+                           QoModuleQuestions modules = QoModuleQuestions::Asked,
+                           int goOnConsent = kQoModulesGoOnConsent) override
     {
-        return SessionConfirmWithModules(*this, db, year, month, question);
+        return SessionConfirmWithModules(*this, db, year, month, question, refusal, modules, goOnConsent);
     }
     int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override
     {

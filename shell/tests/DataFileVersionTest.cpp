@@ -1,4 +1,5 @@
 #include "foundation/database/SysCsTab.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/tests/ShellDbFixture.h"
 
 namespace {
@@ -28,7 +29,9 @@ TEST_P(DataFileVersionTest, ComparesTheMarksWithTheProgram)
     EXPECT_EQ(version, 15);
     const int ours = app->GetBuildNumber();
     EXPECT_EQ(build, ours);
-    EXPECT_EQ(DescribeDataFileVersion(&db), 0);
+    QString described;
+    EXPECT_EQ(DescribeDataFileVersion(&db, described), 0);
+    EXPECT_TRUE(described.isEmpty());
 
     struct Case {
         int version;
@@ -55,9 +58,9 @@ TEST_P(DataFileVersionTest, ComparesTheMarksWithTheProgram)
         EXPECT_EQ(db.GetLastError(), c.text);
         EXPECT_EQ(version, c.version);
         rec.messages.clear();
-        EXPECT_EQ(DescribeDataFileVersion(&db), c.described);
-        ASSERT_EQ(rec.messages.size(), 1);
-        EXPECT_EQ(rec.messages.first(),
+        EXPECT_EQ(DescribeDataFileVersion(&db, described), c.described);
+        EXPECT_TRUE(rec.messages.isEmpty());
+        EXPECT_EQ(described,
                   QStringLiteral("这是%1版本软件“%2”创建的数据文件！").arg(c.described > 0 ? QStringLiteral("高") : QStringLiteral("低"), writer));
     }
 }
@@ -125,16 +128,24 @@ TEST_P(DataFileVersionTest, ModulesAreAskedBeforeAnOperation)
         }
         int answer;
     };
+    // A doubt is a question for the caller; its Yes lets the operation go on.
     (new Objecting(7, 2))->Register();
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12, nullptr), 0);
-    ASSERT_EQ(rec.questions.size(), 1);
-    EXPECT_TRUE(rec.questions.first().endsWith(QStringLiteral("<模块7模块>\n有未记账凭证\n\n继续吗？")));
+    CQoQuestion question;
+    QString refusal;
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12, question, &refusal), 0);
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_TRUE(question.GetText().endsWith(QStringLiteral("<模块7模块>\n有未记账凭证\n\n继续吗？")));
+    EXPECT_EQ(question.GetButtons(), int(QoMsgYesNoCancel));
+    EXPECT_TRUE(refusal.isEmpty());
+    EXPECT_TRUE(question.Answer(QoAnswerYes));
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12, question, &refusal), 1);
+    // An objection refuses, whatever was granted, with every module's words.
     (new Objecting(8, 0))->Register();
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12, nullptr), 0);
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_EQ(rec.messages.first(),
-              QStringLiteral("<模块7模块>\n有未记账凭证\n\n<模块8模块>\n有未记账凭证\n\n不能继续执行！"));
-    EXPECT_EQ(rec.questions.size(), 1);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12, question, &refusal), 0);
+    EXPECT_FALSE(question.IsPending());
+    EXPECT_EQ(refusal, QStringLiteral("<模块7模块>\n有未记账凭证\n\n<模块8模块>\n有未记账凭证\n\n不能继续执行！"));
+    EXPECT_TRUE(rec.questions.isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 QOLT_ENGINE_SUITE(DataFileVersionTest);

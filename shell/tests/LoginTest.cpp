@@ -285,6 +285,35 @@ TEST_P(LoginTest, AReloginGoesBackOrWaitsForARunningTask)
     SetQoMsgDlgHandler(previous);
 }
 
+// A task that asks or tells the operator through the user-interface thread (the scheduled
+// backup's question and message) while that thread waits for the task to end is served: the
+// wait ends, the message is shown and the question answered, instead of each side waiting for
+// the other for good.
+TEST_P(LoginTest, WaitingForATaskServesWhatItAsksAndTells)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    QSemaphore letGo;
+    int answer = 0;
+    CQoThread task = app->StartBackgroundTask(QStringLiteral("数据备份"), [&](CQodbs*) {
+        letGo.acquire();
+        QoShowOnUiThread(QStringLiteral("按例执行备份成功"), int(QoMsgKind::Info));
+        answer = QoAskOnUiThread(QStringLiteral("按例需要做数据备份了，现在就做吗？"), QoMsgYesNoCancel);
+    });
+    ASSERT_TRUE(task.IsRunning());
+    rec.answers = {QoAnswerYes};
+    // 等待: the task goes on only once the wait has been chosen.
+    const QoMsgDlgHandler previous = SetQoMsgDlgHandler([&](const QoMsgDlgRequest&) {
+        letGo.release();
+        return 1;
+    });
+    EXPECT_EQ(app->CheckUnfinishedTasks(), 1);
+    SetQoMsgDlgHandler(previous);
+    EXPECT_FALSE(task.IsRunning());
+    EXPECT_EQ(answer, int(QoAnswerYes));
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral("按例执行备份成功"))) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(rec.questions.contains(QStringLiteral("按例需要做数据备份了，现在就做吗？")));
+}
+
 // After a login the scheduled backup runs as the task "数据备份" on a connection and thread of
 // its own, with its message shown by the user-interface thread; without the management module's
 // archive writer no task starts.

@@ -15,6 +15,7 @@
 #include "shell/UnitData.h"
 #include "shell/UnitDataDlg.h"
 #include "shell/tests/ShellDbFixture.h"
+#include "shell/tests/UnitDataRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,68 +26,7 @@
 
 namespace {
 
-// A coded table kept per unit, as the accounting modules' charts are.
-class CUdCodeTable : public CQosetClass {
-public:
-    CUdCodeTable()
-        : CQosetClass(QStringLiteral("CUdCode"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CQosetClass::GetColumns(columns);
-        columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode) << Col::Text("FNO", "父码", 20).Kind(QoKindParent)
-                << Col::Text("NA", "名称", 40).Kind(QoKindName);
-        return int(columns.size());
-    }
-    QString GetCaption(int) const override { return QStringLiteral("单位科目"); }
-    bool HasUnitColumn() const override { return true; }
-    bool IsHierarchical() const override { return true; }
-};
-
-// Booked rows of a unit.
-class CUdBookTable : public CQoTableClass {
-public:
-    CUdBookTable()
-        : CQoTableClass(QStringLiteral("CUdBook"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CQoTableClass::GetColumns(columns);
-        columns << Col::Int("N", "序号").Key() << Col::Text("KM", "科目", 20);
-        return int(columns.size());
-    }
-    QString GetCaption(int) const override { return QStringLiteral("单位账簿"); }
-    bool HasUnitColumn() const override { return true; }
-};
-
-// A module that keeps the units and, per unit, a chart and a book; it carries both when a
-// unit's data come from another data file.
-class UnitBooksModule : public TestModule {
-public:
-    UnitBooksModule()
-        : TestModule(5, QStringLiteral("单位账务"))
-    {
-    }
-    void GetTables(QList<CQoTable>& out) override
-    {
-        out << CQoTable{0, CQodw()} << CQoTable{1, CQodw()} << CQoTable{0, CQords(QoTableClassOf<CUdCodeTable>())}
-            << CQoTable{0, CQords(QoTableClassOf<CUdBookTable>())} << CQoTable{0, CVrlMonth()} << CQoTable{0, CTabOpr()};
-    }
-    int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override
-    {
-        carried << sourceUnit + QStringLiteral(">") + targetUnit;
-        for (const CQords& record : {CQords(QoTableClassOf<CUdCodeTable>()), CQords(QoTableClassOf<CUdBookTable>())}) {
-            if (!UpdateReferences(record, 0, targetUnit, target, sourceUnit, source))
-                return 0;
-        }
-        return 1;
-    }
-    QStringList carried;
-};
-
-class UnitDataTest : public ShellDbTest {
+class UnitDataTest : public UnitDataCases<ShellDbTest> {
 protected:
     void SetUp() override
     {
@@ -96,99 +36,20 @@ protected:
             return;
         module = new UnitBooksModule;
         module->Register();
-        ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
-        SetQoDb(&db);
-        app->SysTab().db = &db;
-        app->SysTab().SetYear(2026);
-        COpr admin;
-        admin.SetCode(QStringLiteral("101"));
-        admin.SetName(QStringLiteral("管理员"));
-        QList<CQords> operators{admin};
-        ASSERT_TRUE(COpr::InsertRecords(&db, operators)) << db.GetLastError().toStdString();
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        ASSERT_TRUE(db.Execute("Insert Into SysTab(NA,PY) Values('总部账套','2026')")) << db.GetLastError().toStdString();
+        ASSERT_NE(GetQoSession(), nullptr);
+        enterUnitData(*GetQoSession());
         oldAsk = SetQoQuestionHandler([this](const QString& text, int) {
             asked << text;
             return answer;
         });
         oldShow = SetQoMessageHandler([this](QoMsgKind, const QString& text) { shown << text; });
-        SetAppRegPath(QStringLiteral("Software\\qolt-test\\") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
     void TearDown() override
     {
         SetQoQuestionHandler(oldAsk);
         SetQoMessageHandler(oldShow);
-        SetAppRegPath(QString());
-        SetQoDb(nullptr);
-        if (app)
-            app->SysTab().db = nullptr;
+        leaveUnitData(GetQoSession());
         ShellDbTest::TearDown();
-    }
-    void putUnit(const QString& code, const QString& parent, const QString& name, CQodbs* on = nullptr)
-    {
-        CQodw unit;
-        unit.SetCode(code);
-        unit.SetParent(parent);
-        unit.SetName(name);
-        unit.GetStr(CQodw::ColShortName) = name;
-        unit.GetStr(CQodw::ColMaster) = QStringLiteral("负责人") + code;
-        unit.GetStr(CQodw::ColManager) = QStringLiteral("主管") + code;
-        ASSERT_EQ(CQordsSql::Insert(unit, on ? on : &db, 0), 1) << (on ? on : &db)->GetLastError().toStdString();
-    }
-    void putCode(const QString& unit, const QString& code, const QString& name, CQodbs* on = nullptr)
-    {
-        CQoset row(QoTableClassOf<CUdCodeTable>());
-        row.InitSchema();
-        row.SetUnit(unit);
-        row.SetCode(code);
-        row.SetName(name);
-        ASSERT_EQ(CQordsSql::Insert(row, on ? on : &db, 0), 1) << (on ? on : &db)->GetLastError().toStdString();
-    }
-    void putBook(const QString& unit, int n, CQodbs* on = nullptr)
-    {
-        ASSERT_TRUE((on ? on : &db)->Execute(QStringLiteral("Insert Into UdBook(HDO,N,KM) Values(%1,%2,'1001')")
-                                                 .arg(QuoteText(unit))
-                                                 .arg(n)));
-    }
-    // 01 总部 with 0101 本部 and 0102 分部, 02 外地; books of 01, 0101, 0102 and 02; a public
-    // code and one private code of 0101 and of 02.
-    void putGroup()
-    {
-        putUnit("01", "", "总部");
-        putUnit("0101", "01", "本部");
-        putUnit("0102", "01", "分部");
-        putUnit("02", "", "外地");
-        int n = 0;
-        for (const char* unit : {"01", "0101", "0102", "02"})
-            putBook(unit, ++n);
-        putCode("", "1001", "现金");
-        putCode("0101", "1002", "本部存款");
-        putCode("02", "1003", "外地存款");
-    }
-    QStringList rowsOf(CQodbs* on, const QString& sql)
-    {
-        QStringList out;
-        on->QueryColumns(sql, &out, 1);
-        for (QString& s : out)
-            s = s.trimmed();
-        return out;
-    }
-    QStringList units(CQodbs* on) { return rowsOf(on, "Select rtrim(KNO)\a+\b'/'\a+\brtrim(FNO) From Qodw Order By KNO"); }
-    QStringList books(CQodbs* on) { return rowsOf(on, "Select rtrim(HDO)\a+\b'/'\a+\bN From UdBook Order By N"); }
-    QStringList codes(CQodbs* on)
-    {
-        return rowsOf(on, "Select rtrim(HDO)\a+\b'/'\a+\brtrim(KNO) From UdCode Order By KNO");
-    }
-    CQodw unit(const QString& code)
-    {
-        CQodw u;
-        EXPECT_GT(u.LoadByCode(&db, code), 0) << code.toStdString();
-        return u;
-    }
-    // An exported data file opened the way an import opens it.
-    bool openExported(CQodbs& file, const QString& folder)
-    {
-        return OpenImportSource(file, QDir(folder).filePath(QStringLiteral("2026.") + app->GetDataFileExt()));
     }
 
     UnitBooksModule* module = nullptr;
@@ -263,51 +124,9 @@ TEST_P(UnitDataTest, AnImportSourceMustBeADataFile)
     EXPECT_FALSE(source.IsOpen());
 }
 
-// A source unit with sub-units comes in under the target's code, its data only for leaves; the
-// whole source data file comes in as the target unit named after the source's identity.
-TEST_P(UnitDataTest, ImportedUnitsComeUnderTheTargetCode)
-{
-    putGroup();
-    putUnit("03", "", "三处");
-    // The source: unit 05 with sub-unit 0501, rows of both, and its identity.
-    const QString name = dir.filePath(QStringLiteral("源/2026.vqd"));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("源"))));
-    {
-        CQodbs source(QoDbLocal);
-        ASSERT_TRUE(source.CreateDatabase(name, CQoConnInfo(QoDbLocal)));
-        ASSERT_EQ(app->CheckTables(&source), 1) << source.GetLastError().toStdString();
-        ASSERT_TRUE(source.Execute("Insert Into SysTab(NA,T1,KJ,PY) Values('一个名字很长很长很长很长很长很长很长很长的源单位','甲','乙','2026')"));
-        putUnit("05", "", "五处", &source);
-        putUnit("0501", "05", "五处一科", &source);
-        putBook("05", 7, &source);
-        putBook("0501", 8, &source);
-        putCode("0501", "1005", "五处存款", &source);
-    }
-    ASSERT_TRUE(ImportUnitDataFrom(unit("02"), &db, {name, QStringLiteral("0;5"), QStringLiteral("05")}))
-        << db.GetLastError().toStdString();
-    EXPECT_EQ(units(&db), (QStringList{"01/", "0101/01", "0102/01", "02/", "0201/02", "03/"}));
-    EXPECT_EQ(module->carried, QStringList{"0501>0201"}) << "only the leaf carries data";
-    EXPECT_EQ(books(&db), (QStringList{"01/1", "0101/2", "0102/3", "0201/8"}));
-    // A private code beside public ones of the target becomes public.
-    EXPECT_EQ(codes(&db), (QStringList{"/1001", "0101/1002", "/1005"}));
-    EXPECT_EQ(asked.size(), 1) << "the target's own data are deleted only when the operator agrees";
-    EXPECT_EQ(shown.last(), QStringLiteral("数据导入完毕！"));
-    EXPECT_EQ(rowsOf(&db, "Select Count(*) From QoLog Where sNote Like '%导入单位02的数据%'"), (QStringList{"1"}));
-
-    module->carried.clear();
-    ASSERT_TRUE(ImportUnitDataFrom(unit("03"), &db, {name, QString(), QString()})) << db.GetLastError().toStdString();
-    EXPECT_EQ(units(&db), (QStringList{"01/", "0101/01", "0102/01", "02/", "0201/02", "03/", "0305/03", "030501/0305"}));
-    EXPECT_EQ(module->carried, QStringList{"0501>030501"});
-    EXPECT_EQ(rowsOf(&db, "Select rtrim(JA)\a+\b'/'\a+\bMAR\a+\b'/'\a+\bMGR From Qodw Where KNO='03'"),
-              (QStringList{"一个名字很长很长很长很长很长很长很长很长/甲/乙"}));
-    // The source was only read.
-    CQodbs source;
-    ASSERT_TRUE(OpenImportSource(source, name));
-    EXPECT_EQ(units(&source), (QStringList{"05/", "0501/05"}));
-}
-
-// A refused or failing import leaves the open data file as it was.
-TEST_P(UnitDataTest, AFailedImportChangesNothing)
+// The import command asks the import's question, naming the tables that hold the target's
+// data, and shows what the import tells; the import's rules are the core program's cases.
+TEST_P(UnitDataTest, TheImportCommandAsksAndShows)
 {
     putGroup();
     const QString name = dir.filePath(QStringLiteral("源.vqd"));
@@ -318,62 +137,48 @@ TEST_P(UnitDataTest, AFailedImportChangesNothing)
         putUnit("05", "", "五处", &source);
         putBook("05", 9, &source);
     }
-    const QStringList before = units(&db) + books(&db);
-    // Every unit's data would be replaced without a target unit.
+    const CQoUnitImportSource from{name, QString(), QStringLiteral("05")};
+    answer = QoAnswerNo;
+    EXPECT_FALSE(RunUnitDataImport(unit("02"), &db, from));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().endsWith(QStringLiteral("\n目标单位的上述表中已有数据，要删除它吗？")));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(books(&db), (QStringList{"01/1", "0101/2", "0102/3", "02/4"}));
+
+    answer = QoAnswerYes;
+    asked.clear();
+    ASSERT_TRUE(RunUnitDataImport(unit("02"), &db, from));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("数据导入完毕！")});
+    EXPECT_EQ(books(&db), (QStringList{"01/1", "0101/2", "0102/3", "02/9"}));
+
+    shown.clear();
     CQodw none;
     none.InitSchema();
-    EXPECT_FALSE(ImportUnitDataFrom(none, &db, {name, QString(), QStringLiteral("05")}));
-    EXPECT_EQ(shown.last(), QStringLiteral("没有选择内部核算单位"));
-    EXPECT_EQ(units(&db) + books(&db), before);
-    answer = QoAnswerNo;
-    EXPECT_FALSE(ImportUnitDataFrom(unit("02"), &db, {name, QString(), QStringLiteral("05")}));
-    EXPECT_EQ(units(&db) + books(&db), before);
-    answer = QoAnswerYes;
-    const CQodbs::StatementFault old = CQodbs::SetStatementFault([](const QString& sql) {
-        return sql.startsWith(QLatin1String("Update UdBook"));
-    });
-    EXPECT_FALSE(ImportUnitDataFrom(unit("02"), &db, {name, QString(), QStringLiteral("05")}));
-    CQodbs::SetStatementFault(old);
-    EXPECT_EQ(units(&db) + books(&db), before);
-    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_FALSE(RunUnitDataImport(none, &db, from));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("没有选择内部核算单位")});
 }
 
-// Clearing a list of units clears all of them in one transaction, or none when one fails;
-// the units themselves stay.
-TEST_P(UnitDataTest, ClearingAListIsAllOrNothing)
+// The clear command asks the clearing and the backup before it, and shows a refusal.
+TEST_P(UnitDataTest, TheClearCommandAsksAndShows)
 {
     putGroup();
-    CQodw list;
-    list.SetCode(QStringLiteral("01;02"));
-    const QStringList before = books(&db) + codes(&db);
-    int deletes = 0;
-    const CQodbs::StatementFault old = CQodbs::SetStatementFault([&deletes](const QString& sql) {
-        // The second unit's deletion of its codes fails.
-        return sql.startsWith(QLatin1String("Delete From UdCode")) && sql.contains(QLatin1String("'02")) && ++deletes;
-    });
-    answer = QoAnswerYes;
-    // The backup offer is declined by the question handler's No only for its own text.
     SetQoQuestionHandler([this](const QString& text, int) {
         asked << text;
         return text.contains(QStringLiteral("备份")) ? int(QoAnswerNo) : int(QoAnswerYes);
     });
-    EXPECT_FALSE(ClearUnitData(list, &db));
-    CQodbs::SetStatementFault(old);
-    EXPECT_EQ(deletes, 1);
-    EXPECT_EQ(books(&db) + codes(&db), before);
-
-    ASSERT_TRUE(ClearUnitData(list, &db)) << db.GetLastError().toStdString();
+    CQodw list;
+    list.SetCode(QStringLiteral("01;02"));
+    ASSERT_TRUE(RunUnitDataClearing(list, &db)) << shown.join(u'|').toStdString();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("真的要清空所选择单位的数据吗？"),
+                                  QStringLiteral("执行此操作前，是否需要做一次数据备份？")}));
+    EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(books(&db), QStringList{});
-    EXPECT_EQ(codes(&db), QStringList{"/1001"}) << "public codes are no unit's data";
-    EXPECT_EQ(units(&db).size(), 4);
-    EXPECT_TRUE(asked.contains(QStringLiteral("真的要清空所选择单位的数据吗？")));
 
-    // A single unit without data is refused before anything is asked.
     asked.clear();
-    CQodw single = unit("0102");
-    EXPECT_FALSE(ClearUnitData(single, &db));
+    EXPECT_FALSE(RunUnitDataClearing(unit("0102"), &db));
     EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(shown.last(), QStringLiteral("(0102)分部，此单位没有数据"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("(0102)分部，此单位没有数据")});
 }
 
 // An operator code the target has is taken whatever its name; the others come in.

@@ -4,8 +4,13 @@
 #include "sysadmin/AccountSetTransfer.h"
 #include "sysadmin/tests/SysAdminCoreFixture.h"
 
+#include "foundation/util/OperatorMessages.h"
+#include "tests/support/OperatorAnswers.h"
+
 #include <QFile>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -145,8 +150,31 @@ protected:
         return n.value(0).toInt();
     }
 
+    // The conversion or the merge as the new data file dialog runs it, answered by the case;
+    // nothing goes through the message sink.
+    int transferred(const std::function<int(CQoQuestion&, QoToldMessages&)>& operation)
+    {
+        const int done = caller.run(operation);
+        EXPECT_TRUE(rec.questions.isEmpty()) << rec.questions.join(u'|').toStdString();
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+        return done;
+    }
+    int convert(const CAccountSetTransfer& t, QString* created, const CAccountSetTransferHooks& hooks = {})
+    {
+        return transferred([&](CQoQuestion& q, QoToldMessages& m) { return ConvertAccountSet(t, q, m, created, hooks); });
+    }
+    int merge(const CAccountSetTransfer& t, const CAccountSetTransferHooks& hooks = {})
+    {
+        return transferred([&](CQoQuestion& q, QoToldMessages& m) { return MergeAccountSet(t, q, m, hooks); });
+    }
+
     QStringList made;
     std::unique_ptr<PgTestLock> names;
+    OperatorAnswers caller;
+    std::deque<int>& answers = caller.answers;
+    QStringList& asked = caller.asked;
+    QStringList& told = caller.told;
+    QList<QoMsgKind>& toldKinds = caller.toldKinds;
 };
 
 // A conversion makes every year of the set as the other kind, each with the same rows; with a
@@ -173,21 +201,34 @@ TEST_P(AccountSetTransferTest, ConversionCopiesEveryYearToTheOtherKind)
             QFile taken(target.YearFile(2024));
             ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
         }
-        rec.answers.push_back(QoAnswerYes);
-        EXPECT_EQ(ConvertAccountSet(transfer(1, source, target), nullptr), 0);
-        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("下列数据文件已存在：\n%1！").arg(target.YearFile(2024))});
+        answers.push_back(QoAnswerYes);
+        EXPECT_EQ(convert(transfer(1, source, target), nullptr), 0);
+        EXPECT_EQ(told, QStringList{QStringLiteral("下列数据文件已存在：\n%1！").arg(target.YearFile(2024))});
         EXPECT_FALSE(exists(target, 2023));
         EXPECT_FALSE(exists(target, 2025));
     }
 
-    rec.messages.clear();
-    rec.questions.clear();
+    // A No or a Cancel to the question makes nothing and tells nothing.
     const CAccountSet target = emptySet(other, QStringLiteral("目标"));
-    rec.answers.push_back(QoAnswerYes);
+    for (const int answer : {int(QoAnswerNo), int(QoAnswerCancel)}) {
+        told.clear();
+        asked.clear();
+        answers = {answer};
+        EXPECT_EQ(convert(transfer(1, source, target), nullptr), 0);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("真的要转换吗？")});
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        EXPECT_FALSE(exists(target, 2023));
+    }
+
+    told.clear();
+    toldKinds.clear();
+    asked.clear();
+    answers.push_back(QoAnswerYes);
     QString created;
-    ASSERT_EQ(ConvertAccountSet(transfer(1, source, target), &created), 1) << rec.messages.join(u'|').toStdString();
-    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要转换吗？")});
-    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("转换完毕！")});
+    ASSERT_EQ(convert(transfer(1, source, target), &created), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("真的要转换吗？")});
+    EXPECT_EQ(told, QStringList{QStringLiteral("转换完毕！")});
+    EXPECT_EQ(toldKinds, QList<QoMsgKind>{QoMsgKind::Info});
     EXPECT_EQ(created.toLower(), target.YearFile(2025).toLower());
     QList<int> years;
     ASSERT_TRUE(ListAccountSetYears(target, years, nullptr));
@@ -198,8 +239,8 @@ TEST_P(AccountSetTransferTest, ConversionCopiesEveryYearToTheOtherKind)
 
     // And back again into a set of the first kind.
     const CAccountSet back = emptySet(kind, QStringLiteral("回来"));
-    rec.answers.push_back(QoAnswerYes);
-    ASSERT_EQ(ConvertAccountSet(transfer(1, target, back), nullptr), 1) << rec.messages.join(u'|').toStdString();
+    answers.push_back(QoAnswerYes);
+    ASSERT_EQ(convert(transfer(1, target, back), nullptr), 1) << told.join(u'|').toStdString();
     for (int year : years)
         EXPECT_EQ(tableRows(back, year, tables), tableRows(source, year, tables)) << year;
 }
@@ -217,10 +258,11 @@ TEST_P(AccountSetTransferTest, AYearWhoseCopyFailsIsRemovedAndTheOthersGoOn)
         ASSERT_TRUE(conn.Execute(QStringLiteral("Insert Into QoLog (nType,nTaskID,sNote) Values ('八',1,'坏')")));
     }
     const CAccountSet target = emptySet(QoDbServer, QString());
-    rec.answers.push_back(QoAnswerYes);
-    EXPECT_EQ(ConvertAccountSet(transfer(1, source, target), nullptr), 1);
-    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join(u'|').toStdString();
-    EXPECT_EQ(rec.messages.last(), QStringLiteral("转换完毕！"));
+    answers.push_back(QoAnswerYes);
+    EXPECT_EQ(convert(transfer(1, source, target), nullptr), 1);
+    ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+    EXPECT_EQ(told.last(), QStringLiteral("转换完毕！"));
+    EXPECT_EQ(toldKinds, (QList<QoMsgKind>{QoMsgKind::Error, QoMsgKind::Info}));
     QList<int> years;
     ASSERT_TRUE(ListAccountSetYears(target, years, nullptr));
     EXPECT_EQ(years, (QList<int>{2023, 2025}));
@@ -243,9 +285,21 @@ TEST_P(AccountSetTransferTest, MergeTakesTheCommonYearsEachWholeOrNotAtAll)
     const QString head = target.Text() + QStringLiteral("\n---> ") + source.Text() + QStringLiteral("\n2023年：");
 
     // The set itself is no source.
-    EXPECT_EQ(MergeAccountSet(transfer(3, target, target)), 0);
-    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请另选账套！")});
-    EXPECT_TRUE(rec.questions.isEmpty());
+    EXPECT_EQ(merge(transfer(3, target, target)), 0);
+    EXPECT_EQ(told, QStringList{QStringLiteral("请另选账套！")});
+    EXPECT_EQ(toldKinds, QList<QoMsgKind>{QoMsgKind::Error});
+    EXPECT_TRUE(asked.isEmpty());
+
+    // A No or a Cancel merges nothing, logs nothing and tells nothing.
+    for (const int answer : {int(QoAnswerNo), int(QoAnswerCancel)}) {
+        told.clear();
+        asked.clear();
+        answers = {answer};
+        EXPECT_EQ(merge(transfer(3, source, target)), 0);
+        EXPECT_EQ(asked, QStringList{question});
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        EXPECT_EQ(logRows(target, 2023), 0);
+    }
 
     struct Case {
         const char* what;
@@ -267,12 +321,14 @@ TEST_P(AccountSetTransferTest, MergeTakesTheCommonYearsEachWholeOrNotAtAll)
         }
         if (merging)
             merging->fail = c.module == 2;
-        rec.messages.clear();
-        rec.questions.clear();
-        rec.answers.push_back(QoAnswerYes);
-        EXPECT_EQ(MergeAccountSet(transfer(3, source, target)), 1);
-        EXPECT_EQ(rec.questions, QStringList{question});
-        EXPECT_EQ(rec.messages, QStringList{head + c.report});
+        told.clear();
+        toldKinds.clear();
+        asked.clear();
+        answers.push_back(QoAnswerYes);
+        EXPECT_EQ(merge(transfer(3, source, target)), 1);
+        EXPECT_EQ(asked, QStringList{question});
+        EXPECT_EQ(told, QStringList{head + c.report});
+        EXPECT_EQ(toldKinds, QList<QoMsgKind>{QoMsgKind::Info});
         EXPECT_EQ(logRows(target, 2023), c.rowsAfter);
         EXPECT_EQ(logRows(source, 2023), 0);
     }
@@ -286,7 +342,7 @@ TEST_P(AccountSetTransferTest, TheMergeAsksTheTargetsAdministratorThroughItsHook
     const CAccountSet target = makeSet(kind, QStringLiteral("目标"), {2023});
     auto* merging = new MergingModule;
     merging->Register();
-    const QString asked = QStringLiteral("101:目标账套2023年度管理员密码：");
+    const QString passwordAsked = QStringLiteral("101:目标账套2023年度管理员密码：");
     struct Case {
         const char* what;
         bool proved;
@@ -295,8 +351,8 @@ TEST_P(AccountSetTransferTest, TheMergeAsksTheTargetsAdministratorThroughItsHook
         int rowsAfter;
     };
     const Case cases[] = {
-        {"refused", false, 0, {QStringLiteral("show"), QStringLiteral("hide"), asked}, 0},
-        {"proved", true, 1, {QStringLiteral("show"), QStringLiteral("hide"), asked, QStringLiteral("hide")}, 1},
+        {"refused", false, 0, {QStringLiteral("show"), QStringLiteral("hide"), passwordAsked}, 0},
+        {"proved", true, 1, {QStringLiteral("show"), QStringLiteral("hide"), passwordAsked, QStringLiteral("hide")}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,9 +365,9 @@ TEST_P(AccountSetTransferTest, TheMergeAsksTheTargetsAdministratorThroughItsHook
             calls << admin.GetCode() + u':' + prompt;
             return c.proved;
         };
-        rec.messages.clear();
-        rec.answers.push_back(QoAnswerYes);
-        EXPECT_EQ(MergeAccountSet(transfer(3, source, target), hooks), c.result);
+        told.clear();
+        answers.push_back(QoAnswerYes);
+        EXPECT_EQ(merge(transfer(3, source, target), hooks), c.result);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(logRows(target, 2023), c.rowsAfter);
     }
@@ -331,21 +387,21 @@ TEST_P(AccountSetTransferTest, AFileSomebodyWorksInIsNeitherConvertedNorMergedIn
     };
     CQodbs user(kind);
     ASSERT_TRUE(user.Open(source.YearFile(2024), source.info));
-    rec.answers.push_back(QoAnswerYes);
-    EXPECT_EQ(ConvertAccountSet(transfer(1, source, target), nullptr), 0);
-    EXPECT_EQ(rec.messages, QStringList{inUse(source.YearFile(2024), "转换")});
+    answers.push_back(QoAnswerYes);
+    EXPECT_EQ(convert(transfer(1, source, target), nullptr), 0);
+    EXPECT_EQ(told, QStringList{inUse(source.YearFile(2024), "转换")});
     EXPECT_FALSE(exists(target, 2023));
     EXPECT_FALSE(exists(target, 2024));
     user.Close();
 
     CQodbs worker(kind);
     ASSERT_TRUE(worker.Open(merged.YearFile(2023), merged.info));
-    rec.messages.clear();
-    rec.answers.push_back(QoAnswerYes);
-    EXPECT_EQ(MergeAccountSet(transfer(3, source, merged)), 1);
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().endsWith(QStringLiteral("2023年：") + inUse(merged.YearFile(2023), "并入数据") + u'\n'))
-        << rec.messages.first().toStdString();
+    told.clear();
+    answers.push_back(QoAnswerYes);
+    EXPECT_EQ(merge(transfer(3, source, merged)), 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().endsWith(QStringLiteral("2023年：") + inUse(merged.YearFile(2023), "并入数据") + u'\n'))
+        << told.first().toStdString();
     worker.Close();
 }
 

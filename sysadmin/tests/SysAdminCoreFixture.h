@@ -44,6 +44,10 @@ public:
         }
         if (question)
             granted << question->IsGranted(1);
+        if (doubt && !refuse) {
+            message = QStringLiteral("有未记账凭证");
+            return 2;
+        }
         message = refuse ? QStringLiteral("凭证未审核") : QString();
         return refuse ? 0 : 1;
     }
@@ -60,6 +64,7 @@ public:
     bool refuse = false;
     bool failClearing = false;
     bool askFirst = false;
+    bool doubt = false;
     QList<int> asked;
     QList<bool> granted;
     QStringList cleared;

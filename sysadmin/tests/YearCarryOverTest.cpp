@@ -7,8 +7,10 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "sysadmin/NewDataFile.h"
 #include "sysadmin/YearCarryOver.h"
+#include "foundation/util/QoQuestion.h"
 #include "sysadmin/tests/SysAdminCoreFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/OperatorAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -167,6 +170,20 @@ protected:
             + identity[2].join(u',');
     }
 
+    // The operation log of a data file, a line each.
+    QString logLines(const QString& file)
+    {
+        CQodbs db(kind);
+        if (!db.Open(file, info))
+            return QStringLiteral("<cannot open>");
+        QStringList lines[2];
+        db.QueryColumns(QStringLiteral("Select sT,sNote From QoLog Order By sT,sNote"), lines, 2);
+        QStringList joined;
+        for (qsizetype i = 0; i < lines[0].size(); ++i)
+            joined << lines[0].at(i) + u' ' + lines[1].value(i);
+        return joined.join(u'\n');
+    }
+
     // Whether the data file opens, once the server session of a killed holder has ended (a
     // moment after its process).
     bool settle(const QString& file)
@@ -182,7 +199,9 @@ protected:
         return false;
     }
 
-    // The carry-over into 2024 as the dialog starts it; the password is confirmed unasked.
+    // The carry-over into 2024 as the dialog starts it, its questions answered from answers in
+    // turn (the safe answer once they run out) and its messages kept in told as the dialog
+    // shows them; the password is confirmed unasked. Nothing goes through the message sink.
     int carry(bool automatic = false, QString* typed = nullptr)
     {
         CYearCarryOverInput input;
@@ -198,9 +217,24 @@ protected:
             *out = kPassword.toUpper();
             return check.VerifyPassword(db, *out) == 1 && confirmAnswer;
         };
-        CNewDataFileResult result;
-        const int done = RunYearCarryOver(input, result, typed);
-        refusal = result.refusal;
+        CYearCarryOverOutcome outcome;
+        const int done = caller.run([&](CQoQuestion& question, QoToldMessages& messages) {
+            const int result = RunYearCarryOver(input, question, outcome);
+            messages = std::exchange(outcome.told, {});
+            return result;
+        });
+        for (const int buttons : std::as_const(caller.buttons))
+            EXPECT_EQ(buttons, int(QoMsgYesNoCancel));
+        caller.buttons.clear();
+        EXPECT_TRUE(rec.questions.isEmpty()) << rec.questions.join(u'|').toStdString();
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+        // A carry-over that made its file holds nothing more; one stopped at a question holds
+        // what it began until its outcome goes, and the cases find nothing left after that.
+        if (done == 1)
+            EXPECT_FALSE(outcome.build || outcome.previous);
+        refusal = outcome.result.refusal;
+        if (typed && done == 1)
+            *typed = outcome.adminPassword;
         return done;
     }
 
@@ -212,6 +246,11 @@ protected:
     std::unique_ptr<CTestSession> session;
     YearRowsModule* module = nullptr;
     MessageRecorder rec;
+    OperatorAnswers caller;
+    std::deque<int>& answers = caller.answers;
+    QStringList& asked = caller.asked;
+    QStringList& told = caller.told;
+    QList<QoMsgKind>& toldKinds = caller.toldKinds;
     CQodbs previous;
     CQodbs next;
     QStringList prompts;
@@ -239,19 +278,27 @@ TEST_P(YearCarryOverTest, TheNewFileKeepsTheYearsOfT13AndThePreviousFileIsLocked
         SCOPED_TRACE(c.firstYear * 100 + c.kept);
         removeFiles();
         ASSERT_NO_FATAL_FAILURE(makePrevious(c.firstYear, c.kept, QStringLiteral("202305"), 1));
-        rec.questions.clear();
-        rec.answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
+        asked.clear();
+        told.clear();
+        toldKinds.clear();
+        module->asked.clear();
+        prompts.clear();
+        answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
         QString typed;
-        ASSERT_EQ(carry(false, &typed), 1) << refusal.toStdString() << rec.messages.join(u'|').toStdString();
+        ASSERT_EQ(carry(false, &typed), 1) << refusal.toStdString() << told.join(u'|').toStdString();
         EXPECT_EQ(typed, kPassword.toUpper());
         EXPECT_EQ(years(name(2024)), QLatin1String(c.newFile));
         EXPECT_EQ(years(name(2023)), QStringLiteral("2015,2016,2017,2018,2019,2020,2021,2022,2023 | 2023 %1 202312")
                                          .arg(c.firstYear));
-        ASSERT_EQ(rec.questions.size(), 3);
-        EXPECT_EQ(rec.questions.at(0), kQuestion.arg(name(2024)));
-        EXPECT_EQ(rec.questions.at(1), kBackup);
-        EXPECT_TRUE(rec.questions.at(2).endsWith(QStringLiteral("你真的要执行年度数据结转吗？")));
-        EXPECT_EQ(rec.messages.last(), QStringLiteral("结转完毕"));
+        ASSERT_EQ(asked.size(), 3);
+        EXPECT_EQ(asked.at(0), kQuestion.arg(name(2024)));
+        EXPECT_EQ(asked.at(1), kBackup);
+        EXPECT_TRUE(asked.at(2).endsWith(QStringLiteral("你真的要执行年度数据结转吗？")));
+        EXPECT_EQ(told, QStringList{QStringLiteral("结转完毕")});
+        EXPECT_EQ(toldKinds, QList<QoMsgKind>{QoMsgKind::Info});
+        // The password and the modules are asked once, whatever questions follow them.
+        EXPECT_EQ(prompts, QStringList{QStringLiteral("请录入2023年度系统管理员的密码：")});
+        EXPECT_EQ(module->asked, QList<int>{202312});
         // The administrator of the new file is the previous one, with his password.
         next.SetKind(kind);
         ASSERT_TRUE(next.Open(name(2024), info));
@@ -260,15 +307,14 @@ TEST_P(YearCarryOverTest, TheNewFileKeepsTheYearsOfT13AndThePreviousFileIsLocked
         EXPECT_EQ(admin.VerifyPassword(&next, kPassword), 1);
         next.Close();
     }
-    EXPECT_EQ(prompts.first(), QStringLiteral("请录入2023年度系统管理员的密码："));
 }
 
 // The old format moves the new year's rows and the tables without years only.
 TEST_P(YearCarryOverTest, TheSimpleFormatMovesOnlyTheNewYear)
 {
     ASSERT_NO_FATAL_FAILURE(makePrevious(2015, 3, QStringLiteral("202312"), 0));
-    rec.answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
-    ASSERT_EQ(carry(), 1) << refusal.toStdString() << rec.messages.join(u'|').toStdString();
+    answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
+    ASSERT_EQ(carry(), 1) << refusal.toStdString() << told.join(u'|').toStdString();
     EXPECT_EQ(years(name(2024)), QStringLiteral("2024 | 2024 2024 202400"));
     EXPECT_EQ(years(name(2023)), QStringLiteral("2015,2016,2017,2018,2019,2020,2021,2022,2023 | 2023 2015 202312"));
     // Nothing left beside the two data files.
@@ -292,23 +338,31 @@ TEST_P(YearCarryOverTest, ARefusalOnTheWayLeavesNoNewFileAndThePreviousAsItWas)
         bool password;
         bool automatic;
         int questions;
+        QStringList told;
     } cases[] = {
-        {"creation declined", {QoAnswerNo}, false, true, false, 1},
-        {"password refused", {QoAnswerYes}, false, false, false, 1},
-        {"module objects", {QoAnswerYes, QoAnswerNo}, true, true, false, 2},
-        {"final question declined", {QoAnswerYes, QoAnswerNo, QoAnswerNo}, false, true, false, 3},
+        {"creation declined", {QoAnswerNo}, false, true, false, 1, {}},
+        {"password refused", {QoAnswerYes}, false, false, false, 1, {}},
+        {"module objects", {QoAnswerYes, QoAnswerNo}, true, true, false, 2,
+         {QStringLiteral("<样本模块>\n凭证未审核\n\n不能继续执行！")}},
+        {"final question declined", {QoAnswerYes, QoAnswerNo, QoAnswerNo}, false, true, false, 3, {}},
     };
+    const QString logBefore = logLines(name(2023));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rec.questions.clear();
-        rec.answers = c.answers;
+        asked.clear();
+        told.clear();
+        toldKinds.clear();
+        answers = c.answers;
         module->refuse = c.objection;
         module->asked.clear();
         confirmAnswer = c.password;
         EXPECT_EQ(carry(c.automatic), 0);
-        EXPECT_EQ(rec.questions.size(), c.questions) << rec.questions.join(u'|').toStdString();
+        EXPECT_EQ(asked.size(), c.questions) << asked.join(u'|').toStdString();
         EXPECT_FALSE(exists(name(2024)));
         EXPECT_EQ(years(name(2023)), before);
+        EXPECT_EQ(logLines(name(2023)), logBefore);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(toldKinds, QList<QoMsgKind>(c.told.size(), QoMsgKind::Error));
         if (c.questions >= 2)
             EXPECT_EQ(module->asked, c.objection ? QList<int>{202112} : QList<int>({202112, 202212, 202312}));
     }
@@ -318,10 +372,10 @@ TEST_P(YearCarryOverTest, ARefusalOnTheWayLeavesNoNewFileAndThePreviousAsItWas)
     // The login's carry-over: no final question, the rest as ever.
     module->refuse = false;
     confirmAnswer = true;
-    rec.questions.clear();
-    rec.answers = {QoAnswerYes, QoAnswerNo};
-    EXPECT_EQ(carry(true), 1) << rec.messages.join(u'|').toStdString();
-    EXPECT_EQ(rec.questions, QStringList({kQuestion.arg(name(2024)), kBackup}));
+    asked.clear();
+    answers = {QoAnswerYes, QoAnswerNo};
+    EXPECT_EQ(carry(true), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(asked, QStringList({kQuestion.arg(name(2024)), kBackup}));
 }
 
 TEST_P(YearCarryOverTest, APreviousFileWithoutAdministratorIsRefused)
@@ -331,7 +385,7 @@ TEST_P(YearCarryOverTest, APreviousFileWithoutAdministratorIsRefused)
     ASSERT_TRUE(previous.Open(name(2023), info));
     exec(previous, QStringLiteral("Delete From OPR Where OPNO='101'"));
     previous.Close();
-    rec.answers = {QoAnswerYes};
+    answers = {QoAnswerYes};
     EXPECT_EQ(carry(), 0);
     EXPECT_EQ(refusal, QStringLiteral("上年度数据文件“%1”无系统管理员！").arg(name(2023)));
     EXPECT_TRUE(prompts.isEmpty());
@@ -357,7 +411,7 @@ TEST_P(YearCarryOverTest, AKilledCarryOverLosesNoRows)
         ASSERT_NO_FATAL_FAILURE(makePrevious(2015, 3, QStringLiteral("202312"), c.digit));
         const QString before = years(name(2023));
         const auto child = [&] {
-            rec.answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
+            answers = {QoAnswerYes, QoAnswerNo, QoAnswerYes};
             SetYearCarryOverStepHook([&](const char* step) {
                 if (std::strcmp(step, c.step) == 0)
                     ::raise(SIGKILL);

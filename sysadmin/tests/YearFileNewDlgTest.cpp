@@ -41,6 +41,18 @@ protected:
 
     QLineEdit* edit(CYearFileNewDlg& dlg, int id) { return qobject_cast<QLineEdit*>(FindCtrl(&dlg, id)); }
 
+    // The account set "某局" beside the others, with its data file of 2024.
+    void makeSetOf2024()
+    {
+        CNewDataFileInput input;
+        input.info = CQoConnInfo(QoDbLocal);
+        input.location = dir.filePath(QStringLiteral("某局"));
+        input.year = QStringLiteral("2024");
+        input.password = input.confirm = QStringLiteral("pw1");
+        CNewDataFileResult made;
+        ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+    }
+
     CQolt app;
     QTemporaryDir dir;
     MessageRecorder rec;
@@ -211,19 +223,48 @@ TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverRunsOnceAndEndsTheDialog)
     EXPECT_TRUE(dlg.GetOpenNow());
     for (const QString& message : std::as_const(rec.messages))
         EXPECT_FALSE(message.contains(QStringLiteral("已存在"))) << message.toStdString();
+    // The dialog asks the carry-over's questions and shows what it tells.
+    EXPECT_EQ(rec.questions, QStringList({QStringLiteral("真的要创建新年度文件“%1” ，并执行2030→2031年数据结转吗？")
+                                              .arg(dir.filePath(QStringLiteral("2031.vqd"))),
+                                          QStringLiteral("执行此操作前，是否需要做一次数据备份？")}));
+    EXPECT_EQ(rec.messages, QStringList(QStringLiteral("结转完毕")));
+}
+
+// The dialog's conversion asks its question and shows what the conversion tells; a No makes
+// nothing. The conversion's rules are the core program's cases.
+TEST_F(YearFileNewDlgTest, TheConversionAsksAndShows)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSetOf2024());
+    CAccountSetTransfer transfer;
+    transfer.mode = 1;
+    transfer.sourceKind = QoDbLocal;
+    transfer.sourceInfo = CQoConnInfo(QoDbLocal);
+    transfer.sourceFile = dir.filePath(QStringLiteral("某局.vqd"));
+    transfer.target.kind = QoDbLocal;
+    transfer.target.info = CQoConnInfo(QoDbLocal);
+    transfer.target.location = dir.filePath(QStringLiteral("新局"));
+    const QString converted = dir.filePath(QStringLiteral("新局/2024.vqd"));
+
+    rec.answers = {QoAnswerNo};
+    QString created;
+    EXPECT_EQ(RunAccountSetTransfer(transfer, &created, nullptr), 0);
+    EXPECT_EQ(rec.questions, QStringList(QStringLiteral("真的要转换吗？")));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(converted));
+
+    rec.questions.clear();
+    rec.answers = {QoAnswerYes};
+    EXPECT_EQ(RunAccountSetTransfer(transfer, &created, nullptr), 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(rec.questions, QStringList(QStringLiteral("真的要转换吗？")));
+    EXPECT_EQ(rec.messages, QStringList(QStringLiteral("转换完毕！")));
+    EXPECT_TRUE(QFileInfo::exists(converted));
 }
 
 // A conversion or a merge of a chosen year file takes that file's year; of a whole folder, the
 // folder must hold a year file, else the dialog says so and does not open.
 TEST_F(YearFileNewDlgTest, AConversionOrMergeStartsFromTheYearFilesOfTheSource)
 {
-    CNewDataFileInput input;
-    input.info = CQoConnInfo(QoDbLocal);
-    input.location = dir.filePath(QStringLiteral("某局"));
-    input.year = QStringLiteral("2024");
-    input.password = input.confirm = QStringLiteral("pw1");
-    CNewDataFileResult made;
-    ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeSetOf2024());
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("空局"))));
     const bool server = PgTestServer::shared().isRunning();
     struct Case {

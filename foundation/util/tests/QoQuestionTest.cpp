@@ -1,5 +1,7 @@
 #include "foundation/util/QoQuestion.h"
 
+#include "foundation/util/OperatorMessages.h"
+
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -104,5 +106,63 @@ TEST(QoQuestion, ADeclinedQuestionThatGoesOnRunsAgainWithout)
         EXPECT_EQ(runs, 2) << c.answer;
         EXPECT_EQ(cleared, c.cleared) << c.answer;
         EXPECT_EQ(rec.questions.size(), 1) << c.answer;
+    }
+}
+
+// The messages an attempt told are shown before the question it left, and each only once:
+// the operator reads what happened before he is asked about what comes next.
+TEST(QoQuestion, WhatAnAttemptToldIsShownBeforeItsQuestion)
+{
+    struct Case {
+        std::deque<int> answers;
+        int result;
+        QStringList sequence;
+    } cases[] = {
+        {{QoAnswerYes, QoAnswerYes}, 1, {"Q:问题1", "M:备份件", "Q:问题2", "M:完毕"}},
+        {{QoAnswerYes, QoAnswerNo}, 0, {"Q:问题1", "M:备份件", "Q:问题2"}},
+        {{QoAnswerCancel}, 0, {"Q:问题1"}},
+    };
+    for (const Case& c : cases) {
+        QStringList sequence;
+        QList<QoMsgKind> kinds;
+        const QoMessageHandler oldMessage = SetQoMessageHandler([&](QoMsgKind kind, const QString& text) {
+            sequence << QStringLiteral("M:") + text;
+            kinds << kind;
+        });
+        std::deque<int> answers = c.answers;
+        const QoQuestionHandler oldQuestion = SetQoQuestionHandler([&](const QString& text, int) {
+            sequence << QStringLiteral("Q:") + text;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        CQoQuestion question;
+        QoToldMessages told;
+        bool backedUp = false;
+        const int result = AskShowAndRetry(question, told, [&] {
+            question.Withdraw();
+            if (!question.IsGranted(1)) {
+                question.Raise(QStringLiteral("问题1"), 1);
+                return 0;
+            }
+            // A step done once: a later attempt finds it done and tells nothing again.
+            if (!backedUp) {
+                backedUp = true;
+                told << CQoToldMessage{QoMsgKind::Info, QStringLiteral("备份件")};
+            }
+            if (!question.IsGranted(2)) {
+                question.Raise(QStringLiteral("问题2"), 2);
+                return 0;
+            }
+            told << CQoToldMessage{QoMsgKind::Error, QStringLiteral("完毕")};
+            return 1;
+        });
+        SetQoMessageHandler(oldMessage);
+        SetQoQuestionHandler(oldQuestion);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(sequence, c.sequence);
+        EXPECT_TRUE(told.isEmpty());
+        if (c.result == 1)
+            EXPECT_EQ(kinds, QList<QoMsgKind>({QoMsgKind::Info, QoMsgKind::Error}));
     }
 }
