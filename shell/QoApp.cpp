@@ -25,10 +25,10 @@
 
 CQoApp::CQoApp()
     : m_appId(QStringLiteral("Qorn.AppID.NoVersion"))
+    , m_session(std::make_unique<CQoAppSession>(this))
     , m_relatedKinds({QStringLiteral("vkd"), QStringLiteral("财务"), QStringLiteral("wvkd"),
                       QStringLiteral("集团财务监控汇总")})
     , m_archiveWord(QStringLiteral("会计档案"))
-    , m_session(std::make_unique<CQoAppSession>(this))
 {
     m_previousSession = SetQoSession(m_session.get());
     CQoApp::SetProductIdentity();
