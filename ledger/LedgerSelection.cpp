@@ -1298,6 +1298,32 @@ LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* 
     return having;
 }
 
+LedgerWhere BuildLedgerCase(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise,
+                            const CQoDbDriver* driver)
+{
+    LedgerWhere value = BuildLedgerWhere(rows);
+    if (value.IsEmpty()) {
+        value = expression;
+    } else {
+        const QString other = otherwise.isEmpty() ? QString() : QStringLiteral(" else ") + otherwise;
+        value.sql = QStringLiteral("case when %1 then %2%3 end").arg(value.sql, expression.sql, other);
+        value.values += expression.values;
+    }
+    if (driver)
+        value.sql = TranslateSqlDialect(value.sql, driver->Engine());
+    return value;
+}
+
+LedgerWhere BuildLedgerSum(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise,
+                           const QString& aggregate, const CQoDbDriver* driver)
+{
+    LedgerWhere term = BuildLedgerCase(rows, expression, otherwise);
+    term.sql = aggregate + u'(' + term.sql + u')';
+    if (driver)
+        term.sql = TranslateSqlDialect(term.sql, driver->Engine());
+    return term;
+}
+
 bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)
 {
     double amount = 0;

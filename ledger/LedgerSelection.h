@@ -385,6 +385,16 @@ QString VoucherInFrom(const LedgerSelection& selection);
 // The condition of the groups, for a Having; empty when it keeps every group. The driver as
 // for BuildLedgerWhere.
 LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& groups, const CQoDbDriver* driver = nullptr);
+// A value of a ledger row in a statement's select list: the expression on the rows the
+// selection selects, otherwise the other value (empty: NULL, which an aggregate passes over);
+// the expression alone when the selection selects every row. The expression's values follow
+// the selection's. The driver as for BuildLedgerWhere.
+LedgerWhere BuildLedgerCase(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise = QString(),
+                            const CQoDbDriver* driver = nullptr);
+// A term of a grouped statement's select list: the aggregate (Sum, Max) of that value over each
+// group's rows.
+LedgerWhere BuildLedgerSum(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise = QString(),
+                           const QString& aggregate = QStringLiteral("Sum"), const CQoDbDriver* driver = nullptr);
 // Whether the rows of one group make a group the selection keeps.
 bool Matches(const LedgerGroupSelection& groups, const QList<CQords>& rows);
 

@@ -1359,6 +1359,58 @@ TEST_P(LedgerSelectionTest, AKeyStoredAsNothingHoldsNoEmptyCode)
     EXPECT_EQ(bound(empty), (QStringList{"J0001", "J0002", "J0004", "J0005", "J0006", "J0007", "J0008", "J0009"}));
 }
 
+// A sum of a select list over the rows of a selection, asked of the book with its values bound
+// and written in, against the rows in memory; the amount inside may be a value of a selection
+// itself, its values bound after the outer one's.
+TEST_P(LedgerSelectionTest, ASumOverASelectionsRowsIsTheSumOfTheRowsItSelects)
+{
+    using S = LedgerSelection;
+    S debits;
+    debits.side = 1;
+    S ofUnit;
+    ofUnit.unit = "0101";
+    S march;
+    march.from = "202503";
+    march.to = "202503";
+    struct Case {
+        const char* name;
+        S outer;
+        std::optional<S> inner; // the amount a value of this selection, otherwise 0
+        const char* otherwise;
+        double expected;
+    };
+    const Case cases[] = {
+        {"the debits", debits, std::nullopt, "", 100 + 40 + 1000 + 12 + 5 + 7},
+        {"the debits, the other rows 0", debits, std::nullopt, "0", 100 + 40 + 1000 + 12 + 5 + 7},
+        {"every row: the amount alone", S(), std::nullopt, "", 100 + 250.5 + 40 + 1000 + 75 + 12 + 5 + 30 + 7},
+        {"no row: nothing", [] { S none; none.unit = "99"; return none; }(), std::nullopt, "", 0},
+        {"the debits of March of a unit", march, debits, "", 100 + 7},
+        {"a unit's rows of March", ofUnit, march, "", 250.5 + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double inMemory = 0;
+        for (const CQords& r : std::as_const(rows[QoLedgerBook1]))
+            if (Matches(c.outer, r) && (!c.inner || Matches(*c.inner, r)))
+                inMemory += r.GetDouble(CCwBill::ColAmount);
+        EXPECT_NEAR(inMemory, c.expected, 1e-9);
+        const LedgerWhere amount =
+            c.inner ? BuildLedgerCase(*c.inner, {QStringLiteral("MY"), {}}, QStringLiteral("0")) : LedgerWhere{QStringLiteral("MY"), {}};
+        const LedgerWhere sum = BuildLedgerSum(c.outer, amount, QLatin1String(c.otherwise), QStringLiteral("Sum"), db.GetDriver());
+        const LedgerWhere any = BuildLedgerSum(c.outer, amount, QString(), QStringLiteral("Max"), db.GetDriver());
+        const QString from = QStringLiteral(" From ") + table(QoLedgerBook1);
+        const QStringList bound =
+            query(QStringLiteral("Select %1,Coalesce(%2,-1)").arg(sum.sql, any.sql) + from, sum.values + any.values, 2);
+        const QStringList inlined = query(QStringLiteral("Select ") + sum.Inline() + from, {});
+        ASSERT_EQ(bound.size(), 1);
+        ASSERT_EQ(inlined.size(), 1);
+        EXPECT_NEAR(bound.first().section(u'/', 0, 0).toDouble(), c.expected, 1e-6);
+        EXPECT_NEAR(inlined.first().toDouble(), c.expected, 1e-6);
+        // The largest amount the rows give, none where no row has one.
+        EXPECT_EQ(bound.first().section(u'/', 1).toDouble() < 0, c.expected == 0);
+    }
+}
+
 // The groups a grouped statement keeps by their sums, asked of the book and of the rows in
 // memory grouped alike.
 TEST_P(LedgerSelectionTest, TheGroupsKeptByTheirSumsAreTheSame)
