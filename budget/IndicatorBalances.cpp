@@ -244,8 +244,13 @@ int QueryReserveBalance(CQodbs* db, CQords& record, const QString& modes, const 
     else
         document = CYsZb::DocumentSelection(excludedUnit, excludedMonth, excluded, true);
     reserve.noneOf = {document};
-    const QString sql = QStringLiteral("sum(case when Left(KNO,1)='2' then 1 else -1 end*MY) From %1 Where %2")
-                            .arg(CCwBill::GetBookTableName(false, QoLedgerBook4, 0), BuildLedgerWhere(reserve).Inline());
+    // The accounts of the first digit 2 add to the reserve, the others take from it.
+    LedgerSelection adding;
+    adding.book = QoLedgerBook4;
+    adding.include[LedgerSelection::KeyAccount] = QStringLiteral("2");
+    const QString sign = BuildLedgerCase(adding, {QStringLiteral("1"), {}}, QStringLiteral("-1")).Inline();
+    const QString sql = QStringLiteral("sum(%1*MY) From %2 Where %3")
+                            .arg(sign, CCwBill::GetBookTableName(false, QoLedgerBook4, 0), BuildLedgerWhere(reserve).Inline());
     double balance = 0;
     const int n = db->QueryDouble(sql, balance);
     if (n >= 0)

@@ -70,19 +70,35 @@ QString GetYearCondition(const CCwBill& row)
     return MakeYearCondition(row.GetStr(CCwBill::ColMonth));
 }
 
-QString MakeDocumentCondition(const QString& monthOrDate, const QString& number)
+namespace {
+
+// The rows of the document of that number in the year of the month or date; without a number,
+// every document of the year.
+LedgerSelection documentRows(const QString& monthOrDate, const QString& number)
 {
     LedgerSelection document = yearRows(monthOrDate);
     if (!number.isEmpty())
         document.number = number;
-    return QStringLiteral("Where ") + BuildLedgerWhere(document).Inline();
+    return document;
+}
+
+// The rows of the document a row belongs to: its month's year (its date's without a month).
+LedgerSelection documentOf(const CCwBill& row)
+{
+    const QString& month = row.GetStr(CCwBill::ColMonth);
+    return documentRows(month.isEmpty() ? row.GetStr(CCwBill::ColDate) : month, row.GetStr(CCwBill::ColNumber));
+}
+
+} // namespace
+
+QString MakeDocumentCondition(const QString& monthOrDate, const QString& number)
+{
+    return QStringLiteral("Where ") + BuildLedgerWhere(documentRows(monthOrDate, number)).Inline();
 }
 
 QString GetDocumentCondition(const CCwBill& row)
 {
-    const QString& month = row.GetStr(CCwBill::ColMonth);
-    return MakeDocumentCondition(month.isEmpty() ? row.GetStr(CCwBill::ColDate) : month,
-                                 row.GetStr(CCwBill::ColNumber));
+    return QStringLiteral("Where ") + BuildLedgerWhere(documentOf(row)).Inline();
 }
 
 int FindControllingAccount(CQodbs* db, CCwPrj& record, const QString& unit, const QString& account)
@@ -160,24 +176,21 @@ int QueryIndicatorBalance(CQodbs* db, const CCwBill& line, int book, const QoInd
                           QList<CCwBill>& rows, bool isNew, const CCwBill& header)
 {
     rows.clear();
-    QString indicatorWhere;
-    QString usedWhere;
+    LedgerSelection usedRows;
     if (book == QoLedgerBook1) {
-        LedgerSelection used;
-        used.flag = 0;
-        used.rows = LedgerSelection::EnteredMovements;
-        usedWhere = BuildLedgerWhere(used).Inline();
+        usedRows.flag = 0;
+        usedRows.rows = LedgerSelection::EnteredMovements;
     }
+    // A stored voucher's own rows (its document's, in another book) are not used by it; a row
+    // whose voucher columns the selection cannot say no to (a NULL there) is left out with them.
     if (!isNew) {
-        if (book == QoLedgerBook1) {
-            usedWhere = CombineConditions(0, usedWhere, QStringLiteral("Not(%1)").arg(header.GetVoucherWhere(db)), 2);
-        } else {
-            QString document = GetDocumentCondition(header);
-            document.remove(0, QStringLiteral("Where ").size());
-            usedWhere = CombineConditions(0, usedWhere, QStringLiteral("Not(%1)").arg(document), 2);
-            indicatorWhere = usedWhere;
-        }
+        usedRows.outsideOf = {book == QoLedgerBook1 ? VoucherSelection(header.GetStr(CCwBill::ColUnit),
+                                                                   header.GetStr(CCwBill::ColMonth),
+                                                                   header.GetStr(CCwBill::ColNumber), db)
+                                                : documentOf(header)};
     }
+    QString usedWhere = BuildLedgerWhere(usedRows).Inline();
+    QString indicatorWhere = !isNew && book != QoLedgerBook1 ? usedWhere : QString();
     const QString documentNumber = line.GetStr(CCwBill::ColDocument);
     if (book == QoLedgerBook5 && !documentNumber.isEmpty()) {
         // The indicator document by its number, the rows that use it by the document they name.

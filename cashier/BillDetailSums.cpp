@@ -47,10 +47,12 @@ int SumLinkedAccountBalances(CQodbs* db, int book, const QString& unit, const QS
         const QString text = BuildLedgerWhere(s).Inline();
         return text.isEmpty() ? QStringLiteral("1=1") : text;
     };
-    const QString sql = QStringLiteral("Select sum(f*case when %1 then MY else 0 end),"
-                                       "sum(f*case when %2 then MY else 0 end),%3 From %4 Where %5"
-                                       " Group By %3 Order By %3")
-                            .arg(condition(brought), condition(turnover), columns,
+    // The amount of the rows of each part, the other rows' 0.
+    const auto amountOf = [](const LedgerSelection& s) {
+        return BuildLedgerCase(s, {QStringLiteral("MY"), {}}, QStringLiteral("0")).Inline();
+    };
+    const QString sql = QStringLiteral("Select sum(f*%1),sum(f*%2),%3 From %4 Where %5 Group By %3 Order By %3")
+                            .arg(amountOf(brought), amountOf(turnover), columns,
                                  CCwBill::GetBookTableName(false, book, 0), condition(rows));
     QStringList c[2 + kQoAuxGroups];
     const int n = db->QueryColumns(sql, c, 2 + kQoAuxGroups);

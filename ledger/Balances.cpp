@@ -416,22 +416,23 @@ int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QStrin
     // Either unit's rows; a unit without a code stands for all of them.
     LedgerSelection openings = startOpenings(*this, book, QString(), prefix);
     openings.related = filter;
-    QStringList unitConditions;
+    std::vector<LedgerSelection> ofUnits;
     for (const QString& u : std::as_const(units)) {
         LedgerSelection ofUnit;
         if (HasUnitColumn()) {
             ofUnit.unit = u;
             ofUnit.rowsWithoutUnit = !IsUnitStrict(book);
         }
-        unitConditions << BuildLedgerWhere(ofUnit).Inline();
-        openings.anyOf.push_back(ofUnit);
+        ofUnits.push_back(ofUnit);
     }
+    openings.anyOf = ofUnits;
     const QString where = BuildLedgerWhere(openings).Inline();
     QStringList sums;
-    for (const QString& condition : std::as_const(unitConditions)) {
-        const QString factor = !secondOut || condition.isEmpty()
+    for (const LedgerSelection& ofUnit : ofUnits) {
+        // Each unit's rows count 1 in its own sums, the other unit's 0.
+        const QString factor = !secondOut || BuildLedgerWhere(ofUnit).IsEmpty()
             ? QString()
-            : QStringLiteral("*case when %1 then 1 else 0 end").arg(condition);
+            : u'*' + BuildLedgerCase(ofUnit, {QStringLiteral("1"), {}}, QStringLiteral("0")).Inline();
         for (const char* column : {"MY", "NU", "WB"})
             sums << QStringLiteral("sum(F*%1%2)").arg(QLatin1String(column), factor);
     }

@@ -64,18 +64,22 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const LedgerSelec
         LedgerSelection firstLine;
         firstLine.line = 0;
         // The parts in the order they stand in the statement, so that their values follow.
-        const QString first = condition(BuildLedgerWhere(firstLine));
-        const QString financial = condition(BuildLedgerWhere(halves[0]));
-        const QString budget = condition(BuildLedgerWhere(halves[1]));
+        const QString summary =
+            condition(BuildLedgerSum(firstLine, {QStringLiteral("MRY"), {}}, QStringLiteral("''"), QStringLiteral("max")));
+        // The lines of a half count 1 each.
+        const auto linesOf = [&](const LedgerSelection& half) {
+            return condition(BuildLedgerSum(half, {QStringLiteral("1"), {}}, QStringLiteral("0"), QStringLiteral("sum")));
+        };
+        const QString financial = linesOf(halves[0]);
+        const QString budget = linesOf(halves[1]);
         const QString inner = QStringLiteral("Select * From %1 Where %2")
                                   .arg(CCwBill::GetBookTableName(false, 1, 0), condition(linesWhere));
         const QString joined = QStringLiteral("Select A.*,%1 From (%2) As A Left Join %3 As B On (%4)")
                                    .arg(side, inner, CQoPrj().GetTableName(QoAccountLedger),
                                         condition(BuildLedgerWhere(ofAccount)));
-        sql = QStringLiteral("Select %1,max(T),max(PN),max(BZ),max(MRY),max(case when %6 then MRY else '' end),"
-                             "sum(case when %4 then 1 else 0 end),sum(case when %5 then 1 else 0 end),"
-                             "max(OPR0),max(OPR1),max(OPR2) From (%2) As C Group By %3")
-                  .arg(keys, joined, groups, financial, budget, first);
+        sql = QStringLiteral("Select %1,max(T),max(PN),max(BZ),max(MRY),%6,%4,%5,max(OPR0),max(OPR1),max(OPR2) From (%2) As C"
+                             " Group By %3")
+                  .arg(keys, joined, groups, financial, budget, summary);
         // The vouchers of the financial half alone (1), of the budget half alone (2) or of both (3).
         LedgerGroupSelection groupsKept;
         if (sideFilter == 1 || sideFilter == 2) {

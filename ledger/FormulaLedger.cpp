@@ -172,7 +172,7 @@ public:
             return -1;
         LedgerSelection ownSide = codesSelection(own);
         ownSide.side = sign;
-        const QString side = QStringLiteral("case when %1 then 1 else 0 end").arg(BuildLedgerWhere(ownSide).Inline());
+        const QString side = BuildLedgerCase(ownSide, {QStringLiteral("1"), {}}, QStringLiteral("0")).Inline();
         // The vouchers with a line of the own side and one of the other codes.
         LedgerGroupSelection paired;
         paired.withRowsOf = {ownSide, codesSelection(other)};

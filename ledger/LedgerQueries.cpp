@@ -156,17 +156,13 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     }
     LedgerSelection yearToEnd = periodRows(yearText, yearText);
     yearToEnd.allOf.push_back(periodRows(QString(), to));
-    const QString periods[3] = {
-        BuildLedgerWhere(period).Inline(),
-        BuildLedgerWhere(yearToEnd).Inline(),
-        BuildLedgerWhere(periodRows(yearText, yearText)).Inline(),
-    };
+    const LedgerSelection periods[3] = {period, yearToEnd, periodRows(yearText, yearText)};
     // The movements on one side, the rows a period's sums of that side count.
     const auto turnover = [](int side) {
         LedgerSelection s;
         s.side = side;
         s.rows = LedgerSelection::Movements;
-        return u'(' + BuildLedgerWhere(s).Inline() + u')';
+        return s;
     };
     // The lines whose amount column is not zero.
     const auto notZero = [](const QString& column) {
@@ -175,42 +171,51 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         s.notExactlyZero = {name == QLatin1String("NU")   ? int(CCwBill::ColQuantity)
                                 : name == QLatin1String("WB") ? int(CCwBill::ColForeign)
                                                               : int(CCwBill::ColAmount)};
-        return BuildLedgerWhere(s).Inline();
+        return s;
     };
     // The seven sums of one amount column. Quantities and foreign amounts are zero on most
     // lines: their zeros are passed over (null) rather than added, since every numeric
     // addition costs the server as much as the rest of the line; the sums stay the same.
     const auto sumsOf = [&](const QString& column, bool skipZeros) {
-        QString amount = column;
+        LedgerWhere amount{column, {}};
         if (amounts.rangeMode == 2)
-            amount = QStringLiteral("case when %1 then %2 else 0 end")
-                         .arg(BuildLedgerWhere(periodRows(QString(), to)).Inline(), column);
+            amount = BuildLedgerCase(periodRows(QString(), to), amount, QStringLiteral("0"));
         // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
-        QString balance = amounts.rangeMode == 2
-            ? QStringLiteral("f*%1").arg(amount)
-            : QStringLiteral("case f when 1 then %1 when -1 then -%1 else f*%1 end").arg(column);
-        const QString nonZero = skipZeros ? notZero(column) + QStringLiteral(" And ") : QString();
+        LedgerWhere balance{amounts.rangeMode == 2
+                                ? QStringLiteral("f*") + amount.sql
+                                : QStringLiteral("case f when 1 then %1 when -1 then -%1 else f*%1 end").arg(column),
+                            amount.values};
         if (skipZeros)
-            balance = QStringLiteral("case when %1 then %2 end").arg(notZero(column), balance);
-        QString text = QStringLiteral("Sum(%1),").arg(balance);
-        QStringList left;
+            balance = BuildLedgerCase(notZero(column), balance);
+        QString text = BuildLedgerSum(LedgerSelection(), balance).Inline() + u',';
+        LedgerSelection left;
         for (int p = 0; p < 3; ++p) {
             if (!(amounts.scopes & (1 << p))) {
                 // The year to the period's end lies within the whole year.
                 if (p != 1 || (amounts.scopes & QoScopeYear))
-                    left << u'(' + periods[p] + u')';
+                    left.anyOf.push_back(periods[p]);
                 continue;
             }
-            for (const int side : {1, -1})
+            for (const int side : {1, -1}) {
+                // The side's turnover first, then the amount that is not zero, then the period.
+                LedgerSelection counted;
+                counted.allOf.push_back(turnover(side));
+                if (skipZeros)
+                    counted.allOf.push_back(notZero(column));
+                counted.allOf.push_back(periods[p]);
                 // No else: the sum passes over the nulls of other lines instead of adding zeros;
                 // a group with no such line sums to null, read as 0.
-                text += QStringLiteral("Sum(case when %2 And %3%1 then %4 end),")
-                            .arg(periods[p], turnover(side), nonZero, column);
+                text += BuildLedgerSum(counted, {column, {}}).Inline() + u',';
+            }
         }
         // The scopes not read cost no sums, only a mark of whether the group has a turnover in them.
-        if (!left.isEmpty())
-            text += QStringLiteral("Max(case when (%3 Or %4) And %1 And (%2) then 1 end),")
-                        .arg(notZero(column), left.join(QStringLiteral(" Or ")), turnover(1), turnover(-1));
+        if (!left.anyOf.empty()) {
+            LedgerSelection anyTurnover;
+            anyTurnover.anyOf = {turnover(1), turnover(-1)};
+            LedgerSelection marked;
+            marked.allOf = {anyTurnover, notZero(column), left};
+            text += BuildLedgerSum(marked, {QStringLiteral("1"), {}}, QString(), QStringLiteral("Max")).Inline() + u',';
+        }
         return text;
     };
     // Where each of the seven numbers of a kind stands among the kind's columns (-1: not read),

@@ -948,6 +948,15 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("(case when %1 then 1 else 0 end)=0").arg(each.sql);
         w.values += each.values;
     }
+    for (const LedgerSelection& one : s.outsideOf) {
+        const LedgerWhere each = BuildLedgerWhere(one);
+        if (each.IsEmpty()) {
+            parts << QStringLiteral("1=0");
+            continue;
+        }
+        parts << QStringLiteral("Not(") + each.sql + u')';
+        w.values += each.values;
+    }
 
     LedgerWhere where;
     where.sql = parts.join(QStringLiteral(" And "));
@@ -972,7 +981,84 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     return where;
 }
 
+namespace {
+
+bool matchesRow(const LedgerSelection& s, const CQords& row, const QList<int>& nulls);
+
+// The selection without the parts that compare a column the row holds as NULL with a value,
+// which SQL can say neither yes nor no to; a part that tests for the NULL stays. What is left
+// says no exactly where the whole selection says no.
+LedgerSelection withoutUnknownParts(LedgerSelection s, const QList<int>& nulls)
+{
+    for (LedgerSelection& one : s.allOf)
+        one = withoutUnknownParts(one, nulls);
+    for (LedgerSelection& one : s.anyOf)
+        one = withoutUnknownParts(one, nulls);
+    const auto valueAsked = [](const std::optional<QString>& part) { return part && !part->isEmpty(); };
+    // The column of a period bound: a date compares with T, a year or a month with TT.
+    const auto boundOn = [&s](const QString& bound, int column) {
+        return !bound.isEmpty() && (bound.size() == 8 || s.byDates ? column == CCwBill::ColDate : column == CCwBill::ColMonth);
+    };
+    for (const int column : nulls) {
+        if (boundOn(s.from, column) && !s.broughtForward)
+            s.from.clear();
+        if (boundOn(s.to, column))
+            s.to.clear();
+        if (boundOn(s.before, column))
+            s.before.clear();
+        switch (column) {
+        case CCwBill::ColMonth:
+            if (valueAsked(s.month))
+                s.month.reset();
+            s.monthAfter.clear();
+            s.sameAs.month.clear();
+            break;
+        case CCwBill::ColNumber:
+            if (valueAsked(s.number))
+                s.number.reset();
+            s.numberPrefix.clear();
+            s.numberLetters.reset();
+            s.numbered = false;
+            s.numberFrom.clear();
+            s.sameAs.number.clear();
+            break;
+        case CCwBill::ColUnit:
+            // A unit part that takes the rows without a unit takes a NULL one too.
+            if (!s.rowsWithoutUnit)
+                s.unit.clear();
+            s.include[LedgerSelection::KeyUnit].clear();
+            s.keysPresent.removeAll(int(LedgerSelection::KeyUnit));
+            s.keysBlank.removeAll(int(LedgerSelection::KeyUnit));
+            if (s.oneOfKey == LedgerSelection::KeyUnit)
+                s.oneOfKey = -1;
+            break;
+        case CCwBill::ColDate:
+            if (valueAsked(s.day))
+                s.day.reset();
+            s.after.clear();
+            s.datePattern.clear();
+            break;
+        default: break;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
 bool Matches(const LedgerSelection& s, const CQords& row)
+{
+    return matchesRow(s, row, {});
+}
+
+bool Matches(const LedgerSelection& s, const CQords& row, const QList<int>& nulls)
+{
+    return matchesRow(s, row, nulls);
+}
+
+namespace {
+
+bool matchesRow(const LedgerSelection& s, const CQords& row, const QList<int>& nulls)
 {
     if (!indicatorAndDayMatch(s, row))
         return false;
@@ -1114,15 +1200,22 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (row.GetDouble(amountPosition(column)) == 0)
             return false;
     }
-    if (!s.anyOf.empty()
-        && std::none_of(s.anyOf.cbegin(), s.anyOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
+    const auto selects = [&row, &nulls](const LedgerSelection& one) { return matchesRow(one, row, nulls); };
+    if (!s.anyOf.empty() && std::none_of(s.anyOf.cbegin(), s.anyOf.cend(), selects))
         return false;
-    if (!std::all_of(s.allOf.cbegin(), s.allOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
+    if (!std::all_of(s.allOf.cbegin(), s.allOf.cend(), selects))
         return false;
-    if (std::any_of(s.noneOf.cbegin(), s.noneOf.cend(), [&row](const LedgerSelection& one) { return Matches(one, row); }))
+    if (std::any_of(s.noneOf.cbegin(), s.noneOf.cend(), selects))
+        return false;
+    // Left out unless the selection says no, which it says where its parts a NULL leaves
+    // unknown aside say no.
+    if (std::any_of(s.outsideOf.cbegin(), s.outsideOf.cend(),
+                    [&](const LedgerSelection& one) { return selects(withoutUnknownParts(one, nulls)); }))
         return false;
     return storedRowMatches(s, row);
 }
+
+} // namespace
 
 bool Matches(const LedgerSelection& s, const CQords& row, const CQords& other)
 {
@@ -1203,6 +1296,32 @@ LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& g, const CQoDbDriver* 
     if (driver)
         having.sql = TranslateSqlDialect(having.sql, driver->Engine());
     return having;
+}
+
+LedgerWhere BuildLedgerCase(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise,
+                            const CQoDbDriver* driver)
+{
+    LedgerWhere value = BuildLedgerWhere(rows);
+    if (value.IsEmpty()) {
+        value = expression;
+    } else {
+        const QString other = otherwise.isEmpty() ? QString() : QStringLiteral(" else ") + otherwise;
+        value.sql = QStringLiteral("case when %1 then %2%3 end").arg(value.sql, expression.sql, other);
+        value.values += expression.values;
+    }
+    if (driver)
+        value.sql = TranslateSqlDialect(value.sql, driver->Engine());
+    return value;
+}
+
+LedgerWhere BuildLedgerSum(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise,
+                           const QString& aggregate, const CQoDbDriver* driver)
+{
+    LedgerWhere term = BuildLedgerCase(rows, expression, otherwise);
+    term.sql = aggregate + u'(' + term.sql + u')';
+    if (driver)
+        term.sql = TranslateSqlDialect(term.sql, driver->Engine());
+    return term;
 }
 
 bool Matches(const LedgerGroupSelection& g, const QList<CQords>& rows)

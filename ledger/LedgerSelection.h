@@ -241,6 +241,10 @@ struct LedgerSelection {
     // them cannot say yes to (a NULL where it asks for a value) is not one of its rows. One
     // that selects every row leaves none. Empty: no part.
     std::vector<LedgerSelection> noneOf;
+    // The rows each of these selections says no to, as a Not of its condition: unlike noneOf,
+    // a row one of them can say neither yes nor no to (a NULL where it compares a value) is
+    // left out too. One that selects every row leaves none. Empty: no part.
+    std::vector<LedgerSelection> outsideOf;
 
     // ---- The indicator book's own columns (CWBOOK4: CCwBill::ColWord and after) ----
     // Exactly that document word (WNZ), an empty one too; unset: any.
@@ -366,6 +370,12 @@ bool Matches(const LedgerSelection& selection, const CQords& row);
 // columns of the names sameAs gives (without their alias) the parts compare with; for
 // linkedAccounts the other row is a row of the cashier chart, for voucherIn a row of its table.
 bool Matches(const LedgerSelection& selection, const CQords& row, const CQords& other);
+// Whether the ledger row is one the selection selects where the row's columns at the positions
+// in nulls are stored as NULL, which a row in memory reads as empty. The selections of the
+// outsideOf part cannot say yes or no where their parts of the month, the number, the unit, the
+// day or the period compare such a NULL with a value, and leave the row out; every other part
+// reads the NULL as empty.
+bool Matches(const LedgerSelection& selection, const CQords& row, const QList<int>& nulls);
 
 // The From and Where of the sub-select of the selection's voucherIn part: the rows of its
 // table that name the selection's row, for a value read off them ("Select R.NCER " + it);
@@ -375,6 +385,16 @@ QString VoucherInFrom(const LedgerSelection& selection);
 // The condition of the groups, for a Having; empty when it keeps every group. The driver as
 // for BuildLedgerWhere.
 LedgerWhere BuildLedgerHaving(const LedgerGroupSelection& groups, const CQoDbDriver* driver = nullptr);
+// A value of a ledger row in a statement's select list: the expression on the rows the
+// selection selects, otherwise the other value (empty: NULL, which an aggregate passes over);
+// the expression alone when the selection selects every row. The expression's values follow
+// the selection's. The driver as for BuildLedgerWhere.
+LedgerWhere BuildLedgerCase(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise = QString(),
+                            const CQoDbDriver* driver = nullptr);
+// A term of a grouped statement's select list: the aggregate (Sum, Max) of that value over each
+// group's rows.
+LedgerWhere BuildLedgerSum(const LedgerSelection& rows, const LedgerWhere& expression, const QString& otherwise = QString(),
+                           const QString& aggregate = QStringLiteral("Sum"), const CQoDbDriver* driver = nullptr);
 // Whether the rows of one group make a group the selection keeps.
 bool Matches(const LedgerGroupSelection& groups, const QList<CQords>& rows);
 

@@ -31,20 +31,21 @@ int ComputeConsolidationAmounts(CQodbs* db, int module, const QString& unit, con
     // of the month and over the month's movements.
     const CQoBookFilter own{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
     const CQoBookFilter marked{.relatedSelection = 1, .relatedUnit = counterpart, .openingForm = 1, .openingSides = 0};
-    QStringList parts;
+    std::vector<LedgerSelection> parts;
     for (const CQoBookFilter& filter : {own, marked}) {
         LedgerSelection part;
         part.book = book;
         part.related = filter;
-        parts << BuildLedgerWhere(part).Inline();
+        parts.push_back(part);
         part.from = month;
         part.to = month;
         part.rows = LedgerSelection::Movements;
-        parts << BuildLedgerWhere(part).Inline();
+        parts.push_back(part);
     }
+    // Each part's rows count 1, the others 0.
     QString sums;
-    for (const QString& part : parts)
-        sums += QStringLiteral("sum(f*my*case when %1 then 1 else 0 end),").arg(part);
+    for (const LedgerSelection& part : parts)
+        sums += QStringLiteral("sum(f*my*%1),").arg(BuildLedgerCase(part, {QStringLiteral("1"), {}}, QStringLiteral("0")).Inline());
     const QString keys = BuildAccountColumnList(true, QStringLiteral("K"), true) + QStringLiteral(",rtrim(KNO),rtrim(HDO)");
     const QString sql = QStringLiteral("Select %1%2 From %3 Where %4 Group By %2 Order By %2")
                             .arg(sums, keys, CCwBill::GetBookTableName(false, book, 0), where);

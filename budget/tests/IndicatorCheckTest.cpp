@@ -3,6 +3,8 @@
 #include "foundation/database/QoTransaction.h"
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 // The check without the program's windows.
 class IndicatorTest : public IndicatorCoreTest {};
@@ -260,6 +262,32 @@ TEST_P(IndicatorTest, LinkAndBalanceOfALine)
     ASSERT_EQ(QueryIndicatorBalance(&db, petty, QoLedgerBook2, link, rows, true, CCwBill()), 1) << error().toStdString();
     EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColQuantity), 12);
     EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColForeign), 88);
+}
+
+// A stored voucher's check leaves out its own lines as the condition of its voucher says no to
+// them: a line of its month stored without a number is one the condition cannot say no to and
+// is left out with them, one of another month is used.
+TEST_P(IndicatorTest, AStoredVouchersCheckLeavesOutALineOfItsMonthWithoutANumber)
+{
+    indicator(QStringLiteral("9901"), 100);
+    used(QStringLiteral("500101"), 1, 30);
+    for (const auto& [month, number, amount] : {std::tuple{"202304", "J0101", 20.0}, std::tuple{"202303", "J0102", 5.0}}) {
+        CCwBill row = line(QString(), QLatin1String(month), QLatin1String(number), QStringLiteral("500101"), 1, amount);
+        row.GetStr(CCwBill::ColFlag) = QStringLiteral("0");
+        insert(row);
+    }
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set CER=NULL Where CER In ('J0101','J0102')"))) << error().toStdString();
+    CCwBill expense = lineOf("500101", 1, 0);
+    expense.GetStr(CCwBill::ColMonth) = QStringLiteral("202304");
+    QoIndicatorLink link;
+    ASSERT_EQ(ResolveIndicatorLink(&db, expense, QoAccountLedger, link), 1) << error().toStdString();
+    const CCwBill stored = header(QStringLiteral("20230415"), QStringLiteral("J0009"));
+    for (const auto& [isNew, usedAmount] : {std::pair{true, 55.0}, std::pair{false, 35.0}}) {
+        SCOPED_TRACE(isNew ? "a new voucher" : "a stored voucher");
+        QList<CCwBill> rows;
+        ASSERT_EQ(QueryIndicatorBalance(&db, expense, QoLedgerBook1, link, rows, isNew, stored), 1) << error().toStdString();
+        EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColQuantity), usedAmount);
+    }
 }
 
 QOLT_ENGINE_SUITE(IndicatorWithoutModuleTest);

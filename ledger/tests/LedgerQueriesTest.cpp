@@ -166,6 +166,26 @@ TEST_P(LedgerQueriesTest, PeriodAmountsOfTheYearAndPeriod)
     EXPECT_DOUBLE_EQ(day.numbers[2].at(0), 30);
 }
 
+// A period without bounds is every period: its sums are the turnovers of every row, where the
+// statement once pasted the empty period's condition into its sums and failed with no rows.
+TEST_P(LedgerQueriesTest, PeriodAmountsOfAPeriodWithoutBoundsReadEveryPeriod)
+{
+    row(QStringLiteral("20230101"), QStringLiteral("1001"), 1, 500, 0, {}, {}, QStringLiteral("0"));
+    row(QStringLiteral("20230115"), QStringLiteral("1001"), 1, 100);
+    row(QStringLiteral("20230220"), QStringLiteral("1001"), -1, 30);
+    row(QStringLiteral("20240410"), QStringLiteral("1001"), 1, 1000);
+    CQoAmountOptions periodOnly;
+    periodOnly.scopes = QoScopePeriod;
+    for (const CQoAmountOptions& options : {CQoAmountOptions(), periodOnly}) {
+        SCOPED_TRACE(options.scopes);
+        const CQoPeriodAmounts a = amounts('A', QString(), QString(), accountFlag(), {}, options);
+        ASSERT_EQ(a.Count(), 1) << error().toStdString();
+        EXPECT_DOUBLE_EQ(a.numbers[0].at(0), 1570);
+        EXPECT_DOUBLE_EQ(a.numbers[1].at(0), 1100);
+        EXPECT_DOUBLE_EQ(a.numbers[2].at(0), 30);
+    }
+}
+
 TEST_P(LedgerQueriesTest, YearCodeBReadsTheYearBefore)
 {
     row(QStringLiteral("20220210"), QStringLiteral("1001"), 1, 40);

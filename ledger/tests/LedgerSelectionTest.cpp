@@ -5,6 +5,7 @@
 #include "foundation/database/QoDbDriver.h"
 #include "ledger/LedgerSelection.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSqlQuery>
 
@@ -992,6 +993,115 @@ TEST_P(LedgerSelectionTest, TheStoredRowPartsFindTheSameRows)
     }
 }
 
+// The rows a selection says no to, over the fixture with four more rows, each with one voucher
+// column stored as NULL: its month, its number (the row listed as ""), its unit, its day. Where
+// the selection compares that NULL with a value it says neither yes nor no, and the row is
+// left out, as a Not leaves it; none of the selection keeps it.
+TEST_P(LedgerSelectionTest, TheRowsOutsideASelectionLeaveOutThoseItCannotSayNoTo)
+{
+    using S = LedgerSelection;
+    // In memory each NULL reads as empty, as a row read from the table has it.
+    CCwBill noMonth = row("01", "20250310", "J0021", "3001", 1, 1);
+    noMonth.GetStr(CCwBill::ColMonth).clear();
+    CCwBill noDay = row("01", "", "J0024", "3001", 1, 4);
+    noDay.GetStr(CCwBill::ColMonth) = QStringLiteral("202503");
+    add(QoLedgerBook1, noMonth);
+    add(QoLedgerBook1, row("01", "20250311", "", "3001", 1, 2));
+    add(QoLedgerBook1, row("", "20250312", "J0023", "3001", 1, 3));
+    add(QoLedgerBook1, noDay);
+    const QString book = table(QoLedgerBook1);
+    for (const char* set : {"TT=NULL Where CER='J0021'", "CER=NULL Where CER=''", "HDO=NULL Where CER='J0023'",
+                            "T=NULL Where CER='J0024'"})
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update %1 Set %2").arg(book, QLatin1String(set)))) << db.GetLastError().toStdString();
+    // The NULL columns of each row in memory, by its number.
+    const QHash<QString, QList<int>> nulls{{QStringLiteral("J0021"), {CCwBill::ColMonth}},
+                                           {QString(), {CCwBill::ColNumber}},
+                                           {QStringLiteral("J0023"), {CCwBill::ColUnit}},
+                                           {QStringLiteral("J0024"), {CCwBill::ColDate}}};
+    const auto voucher = [](const char* unit, const char* month, const char* number) {
+        S v;
+        v.unit = QString::fromLatin1(unit);
+        if (*month)
+            v.month = QString::fromLatin1(month);
+        v.number = QString::fromLatin1(number);
+        return v;
+    };
+    const SelectionCase cases[] = {
+        {"a voucher of its month, a NULL month of its number left out",
+         [&](S& s) { s.outsideOf = {voucher("", "202503", "J0021")}; },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0023 J0024"},
+        {"none of that voucher keeps it",
+         [&](S& s) { s.noneOf = {voucher("", "202503", "J0021")}; },
+         " J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0021 J0023 J0024"},
+        {"a voucher of no row, a NULL number in its month left out",
+         [&](S& s) { s.outsideOf = {voucher("", "202503", "J0099")}; },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0021 J0023 J0024"},
+        {"a voucher of a unit, a NULL unit left out",
+         [&](S& s) { s.outsideOf = {voucher("01", "202503", "J0023")}; },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0021 J0024"},
+        {"a voucher of a unit that takes the rows without one",
+         [&](S& s) {
+             S v = voucher("02", "202503", "J0023");
+             v.rowsWithoutUnit = true;
+             s.outsideOf = {v};
+         },
+         " J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0021 J0024"},
+        {"a voucher of another unit exactly",
+         [&](S& s) {
+             S v = voucher("0101", "", "J0023");
+             v.unitExact = true;
+             s.outsideOf = {v};
+         },
+         " J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0021 J0024"},
+        {"a year's document, a NULL month or number of it left out",
+         [](S& s) {
+             S document;
+             document.from = "2025";
+             document.to = "2025";
+             document.number = "J0021";
+             s.outsideOf = {document};
+         },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0023 J0024"},
+        {"a day, a NULL day left out",
+         [](S& s) {
+             S day;
+             day.day = "20250315";
+             s.outsideOf = {day};
+         },
+         " J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0021 J0023"},
+        {"an empty number, a NULL one of it",
+         [](S& s) {
+             S empty;
+             empty.number = "";
+             s.outsideOf = {empty};
+         },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0021 J0023 J0024"},
+        {"each of two selections", [&](S& s) { s.outsideOf = {voucher("", "202503", "J0021"), voucher("", "", "J0024")}; },
+         "J0001 J0002 J0003 J0004 J0005 J0006 J0007 J0008 J0009 J0023"},
+        {"a selection of every row leaves none", [](S& s) { s.outsideOf = {S()}; }, ""},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        c.set(s);
+        const std::string want = c.expected;
+        // The server orders a NULL number last.
+        const auto sorted = [](QStringList numbers) {
+            numbers.sort();
+            return numbers.join(u' ').toStdString();
+        };
+        EXPECT_EQ(sorted(bound(s)), want);
+        EXPECT_EQ(sorted(inlined(s)), want);
+        EXPECT_EQ(sorted(aliased(s)), want);
+        QStringList found;
+        for (const CQords& r : std::as_const(rows[QoLedgerBook1]))
+            if (Matches(s, r, nulls.value(r.GetStr(CCwBill::ColNumber))))
+                found << r.GetStr(CCwBill::ColNumber);
+        found.sort();
+        EXPECT_EQ(found.join(u' ').toStdString(), want);
+    }
+}
+
 // A join or a correlated sub-select compares a table's rows with another table's columns: the
 // pairs of a book row and a row of keys the condition finds, against the same test in memory.
 // The key k2 has a NULL unit, which compares as an empty one.
@@ -1247,6 +1357,58 @@ TEST_P(LedgerSelectionTest, AKeyStoredAsNothingHoldsNoEmptyCode)
     LedgerSelection empty;
     empty.keysEmpty = {1};
     EXPECT_EQ(bound(empty), (QStringList{"J0001", "J0002", "J0004", "J0005", "J0006", "J0007", "J0008", "J0009"}));
+}
+
+// A sum of a select list over the rows of a selection, asked of the book with its values bound
+// and written in, against the rows in memory; the amount inside may be a value of a selection
+// itself, its values bound after the outer one's.
+TEST_P(LedgerSelectionTest, ASumOverASelectionsRowsIsTheSumOfTheRowsItSelects)
+{
+    using S = LedgerSelection;
+    S debits;
+    debits.side = 1;
+    S ofUnit;
+    ofUnit.unit = "0101";
+    S march;
+    march.from = "202503";
+    march.to = "202503";
+    struct Case {
+        const char* name;
+        S outer;
+        std::optional<S> inner; // the amount a value of this selection, otherwise 0
+        const char* otherwise;
+        double expected;
+    };
+    const Case cases[] = {
+        {"the debits", debits, std::nullopt, "", 100 + 40 + 1000 + 12 + 5 + 7},
+        {"the debits, the other rows 0", debits, std::nullopt, "0", 100 + 40 + 1000 + 12 + 5 + 7},
+        {"every row: the amount alone", S(), std::nullopt, "", 100 + 250.5 + 40 + 1000 + 75 + 12 + 5 + 30 + 7},
+        {"no row: nothing", [] { S none; none.unit = "99"; return none; }(), std::nullopt, "", 0},
+        {"the debits of March of a unit", march, debits, "", 100 + 7},
+        {"a unit's rows of March", ofUnit, march, "", 250.5 + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double inMemory = 0;
+        for (const CQords& r : std::as_const(rows[QoLedgerBook1]))
+            if (Matches(c.outer, r) && (!c.inner || Matches(*c.inner, r)))
+                inMemory += r.GetDouble(CCwBill::ColAmount);
+        EXPECT_NEAR(inMemory, c.expected, 1e-9);
+        const LedgerWhere amount =
+            c.inner ? BuildLedgerCase(*c.inner, {QStringLiteral("MY"), {}}, QStringLiteral("0")) : LedgerWhere{QStringLiteral("MY"), {}};
+        const LedgerWhere sum = BuildLedgerSum(c.outer, amount, QLatin1String(c.otherwise), QStringLiteral("Sum"), db.GetDriver());
+        const LedgerWhere any = BuildLedgerSum(c.outer, amount, QString(), QStringLiteral("Max"), db.GetDriver());
+        const QString from = QStringLiteral(" From ") + table(QoLedgerBook1);
+        const QStringList bound =
+            query(QStringLiteral("Select %1,Coalesce(%2,-1)").arg(sum.sql, any.sql) + from, sum.values + any.values, 2);
+        const QStringList inlined = query(QStringLiteral("Select ") + sum.Inline() + from, {});
+        ASSERT_EQ(bound.size(), 1);
+        ASSERT_EQ(inlined.size(), 1);
+        EXPECT_NEAR(bound.first().section(u'/', 0, 0).toDouble(), c.expected, 1e-6);
+        EXPECT_NEAR(inlined.first().toDouble(), c.expected, 1e-6);
+        // The largest amount the rows give, none where no row has one.
+        EXPECT_EQ(bound.first().section(u'/', 1).toDouble() < 0, c.expected == 0);
+    }
 }
 
 // The groups a grouped statement keeps by their sums, asked of the book and of the rows in
