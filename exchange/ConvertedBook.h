@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+// The width of the identity row's unit name.
+constexpr int kQoUnitNameWidth = 100;
+
 // One unit-year of books as a reader of another system's files or database found them, before
 // anything is written: the readers of other packages and of the national interface formats
 // fill it, CheckConvertedBook refuses what no data file may hold, and WriteConvertedBook
@@ -146,6 +149,12 @@ struct CQoBookVoucher {
 
 struct CQoConvertedBook {
     QString unitName;
+    // The characters of the unit's name the identity row keeps: a converted package's 40, a
+    // national format's the row's whole width (kQoUnitNameWidth).
+    int unitNameWidth = 40;
+    // The source names its unit in a field of its own: the name is written as it is, even where
+    // the field is empty, instead of the new file's name staying.
+    bool unitNameFromSource = false;
     // The unit's legal representative and its head, where the source names them.
     QString representative;
     QString head;

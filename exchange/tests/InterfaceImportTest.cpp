@@ -329,6 +329,45 @@ TEST_P(InterfaceImportTest, AFolderMendedAfterARefusalConvertsOnTheNextAttempt)
     EXPECT_EQ(targetFiles(), QStringList {QStringLiteral("单位'甲/2023.vqd")});
 }
 
+// The unit is the name the ledger's file gives, at the identity row's whole width rather than
+// the conversions' 40 characters; a file that names no unit gives the data file none.
+TEST_P(InterfaceImportTest, TheUnitKeepsTheNameItsFileGivesAtTheRowsWholeWidth)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString longName = QStringLiteral("单位'甲") + QString(110, u'x');
+    const struct {
+        const char* name;
+        QString unitName;
+        QString folder;
+        QString written;
+    } cases[] = {
+        {"a name longer than the row", longName, longName, longName.left(100)},
+        {"no name", QString(), QStringLiteral("未指定核算单位"), QString()},
+    };
+    const QString exported = exportSet(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = copySet(exported, QString::fromLatin1(c.name));
+        const QString descriptor = QDir(folder).filePath(QStringLiteral("Format.ini"));
+        QString text = CQoStdioFile::ReadTextFile(descriptor);
+        const QRegularExpression unitLine(QStringLiteral("单位名称=单位'甲$"), QRegularExpression::MultilineOption);
+        ASSERT_TRUE(text.contains(unitLine));
+        text.replace(unitLine, QStringLiteral("单位名称=") + c.unitName);
+        ASSERT_TRUE(CQoStdioFile::WriteTextFile(descriptor, text, false));
+        CQoInterfaceImportResult result;
+        ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+        EXPECT_EQ(QDir(target()).relativeFilePath(result.created), c.folder + QStringLiteral("/2023.vqd"));
+        CQodbs imported(QoDbLocal);
+        ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
+        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select NA From SysTab"), 1), QStringList {c.written});
+        // The unit's name is all the import writes of the unit: the ledger's rows come in as ever.
+        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select TT,CER From CWDIR1 Order By TT"), 2),
+                  (QStringList {"202301|J0001", "202303|J0002"}));
+    }
+}
+
 TEST_P(InterfaceImportTest, AYearOutsideTheCalendarIsRefusedBeforeAnythingIsMade)
 {
     for (const char* year : {"12345", "0"}) {
