@@ -221,9 +221,9 @@ bool ImportVouchersFile(const CQoImportSource& source)
         const int month = periodNumber(table.Field(Month));
         if (month < 1 || month > 12)
             continue;
+        // A line with no account stays in its voucher, unless it holds nothing: the check then
+        // refuses the voucher whole rather than the rest of it being written as if whole.
         const QString code = table.Field(Code).trimmed();
-        if (code.isEmpty())
-            continue;
         double debit = 0;
         double credit = 0;
         double quantity = 0;

@@ -371,10 +371,10 @@ bool ImportStdVouchers(const CQoImportSource& source)
             table.Refuse(wrongDay);
             continue;
         }
+        // A line on an account the chart lacks, or on none, stays in its voucher: the check then
+        // refuses the voucher whole rather than the rest of it being written as if whole.
         const QString code = table.Field(Code).left(30);
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
-        if (!account)
-            continue;
         double debit = 0;
         double credit = 0;
         double foreignDebit = 0;
@@ -398,8 +398,9 @@ bool ImportStdVouchers(const CQoImportSource& source)
         if (IsEmptyAmount(amount, quantity, line.foreign))
             continue;
         line.number = table.Has(Line) ? table.Int(Line) : counter;
-        // Most lines name no item: they carry no list of them.
-        if (table.Has(Items) && !table.Field(Items).isEmpty()) {
+        // Most lines name no item: they carry no list of them. Only an account of the chart
+        // says which groups its items are booked in.
+        if (account && table.Has(Items) && !table.Field(Items).isEmpty()) {
             CCwBill row;
             if (!applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
                 return false;
