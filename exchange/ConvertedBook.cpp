@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -152,6 +153,14 @@ CQoBookItemClass withoutRepeatedCodes(const CQoBookItemClass& itemClass, QString
 }
 
 } // namespace
+
+CQoBookLine UnreadableBookLine(const QString& account)
+{
+    CQoBookLine line;
+    line.account = account;
+    line.debit = std::numeric_limits<double>::quiet_NaN();
+    return line;
+}
 
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
 {

@@ -116,6 +116,11 @@ struct CQoBookLine {
     int attachments = -1; // the line's own number of attachments, -1 for the voucher's
 };
 
+// A line of the source whose amounts the reader could not read, on the account it names: its
+// voucher keeps it, so that the check refuses the voucher whole (an amount that is no number)
+// rather than the rest of it being written as if whole.
+CQoBookLine UnreadableBookLine(const QString& account);
+
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not
 // balance: a cashier book records one side).
 struct CQoBookVoucher {

@@ -383,6 +383,10 @@ bool ImportStdVouchers(const CQoImportSource& source)
         if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Amount(ForeignDebit, foreignDebit)
             || !table.Amount(ForeignCredit, foreignCredit) || !table.Quantity(Quantity, quantity)) {
             table.Refuse(ImportBadAmountReason());
+            TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6), table.Field(Number),
+                              table.Number(Posted) != 0)
+                    .lines
+                << UnreadableBookLine(code);
             continue;
         }
         // A line stands on one side: the credit when it has one.

@@ -15,7 +15,8 @@ struct CQoConvertedBook;
 // accounts into account table type 1 and the ledger rows into the ledger kind (1 unless given).
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
-// their lines are in, are left out and counted in the tally. The national set's chart, openings
+// their lines are in, are left out and counted in the tally; a voucher with a line whose
+// amounts cannot be read is told and not written, whatever its other lines hold. The national set's chart, openings
 // and vouchers, and the audit set's currencies, chart, openings and vouchers, go through the book model's
 // check and writer (ConvertedBookWriter.h), which also tells each account, opening or voucher it
 // refuses, and write the accounting book. false when a table cannot be

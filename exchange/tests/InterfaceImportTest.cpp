@@ -436,8 +436,8 @@ TEST_P(InterfaceImportTest, AccountsWithoutArchivesKeepTheirOpeningsAndNoGroup)
 }
 
 // Lines that cannot be read, amounts that are no amounts and dates that are no days of the year
-// are left out and counted; a voucher that lost a line on the way is not imported at all, and
-// the operator is told which. The intact voucher comes in.
+// are left out and counted; a voucher that lost a line on the way is not imported at all, even
+// where its other lines balance, and the operator is told which. The intact voucher comes in.
 TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
 {
     ledger();
@@ -474,6 +474,9 @@ TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
     voucher(QStringLiteral("20230603"), QStringLiteral("0007"), QString(400, u'9'));
     voucher(QStringLiteral("20230604"), QStringLiteral("0008"), QStringLiteral("123456789012345678901234567890"));
     voucher(QStringLiteral("20230605"), QStringLiteral("0009"), QStringLiteral("5.00"));
+    // A voucher whose readable lines balance beside a pair that cannot be read.
+    voucher(QStringLiteral("20230606"), QStringLiteral("0010"), QStringLiteral("5.00"));
+    voucher(QStringLiteral("20230606"), QStringLiteral("0010"), QStringLiteral("5.OO"));
     writeLines(jzpz, lines, true);
     // An opening no column holds.
     const QString kmye = QDir(national).filePath(QStringLiteral("KMYE.txt"));
@@ -489,8 +492,9 @@ TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
 
     CQoInterfaceImportResult result;
     ASSERT_EQ(convert(national, result), 1) << result.refusal.toStdString();
-    for (const char* told : {"记账凭证：无法读取1行，日期不在本年度内2行，日期不是有效日期2行，金额不是有效数字或超出范围9行", "科目余额及发生额：金额不是有效数字或超出范围1行",
-                             "2023年01月 J0001（借贷不平衡）", "2023年03月 J0002（借贷不平衡）"})
+    for (const char* told : {"记账凭证：无法读取1行，日期不在本年度内2行，日期不是有效日期2行，金额不是有效数字或超出范围11行", "科目余额及发生额：金额不是有效数字或超出范围1行",
+                             "下列7张凭证未导入", "2023年01月 J0001（借贷不平衡）", "2023年03月 J0002（第1行：金额不是有效数字或超出范围）",
+                             "2023年06月 J0008（第1行：金额不是有效数字或超出范围）", "2023年06月 J0010（第3行：金额不是有效数字或超出范围）"})
         EXPECT_TRUE(result.report.contains(QString::fromUtf8(told))) << told << "\n" << result.report.toStdString();
     CQodbs imported(QoDbLocal);
     ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();

@@ -194,8 +194,9 @@ TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirCla
 
 // An audit voucher the books cannot hold is told and not written, whole: one whose debits and
 // credits differ, one with a line on an account with sub-accounts, one without a day (the file
-// gives no day column), one whose balanced lines stand beside a pair of lines on no account.
-// Its neighbours are written; a line on no account that holds nothing is no line.
+// gives no day column), one whose balanced lines stand beside a pair of lines on no account, one
+// whose balanced lines stand beside a pair whose amounts cannot be read. Its neighbours are
+// written; a line on no account that holds nothing is no line.
 TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
 {
     for (const char* code : {"1001", "1002", "100201", "2001"})
@@ -206,7 +207,8 @@ TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
            "01\t20040106\t记\t2\t1002\t5\t0", "01\t20040106\t记\t2\t2001\t0\t5",
            "01\t20040107\t记\t3\t1001\t8\t0", "01\t20040107\t记\t3\t2001\t0\t8",
            "01\t20040108\t记\t5\t1001\t3\t0", "01\t20040108\t记\t5\t2001\t0\t3", "01\t20040108\t记\t5\t\t4\t0",
-           "01\t20040108\t记\t5\t \t0\t4", "01\t20040108\t记\t3\t\t0\t0"});
+           "01\t20040108\t记\t5\t \t0\t4", "01\t20040108\t记\t3\t\t0\t0", "01\t20040109\t记\t6\t1001\t2\t0",
+           "01\t20040109\t记\t6\t2001\t0\t2", "01\t20040109\t记\t6\t1001\t2O\t0", "01\t20040109\t记\t6\t2001\t0\t2O"});
     write(QStringLiteral("无日期.txt"), {"02\t记\t4\t1001\t6\t0", "02\t记\t4\t2001\t0\t6"});
     CQoImportTally tally;
     CQoImportSource from = source(auditSection(QStringLiteral("凭证"), QStringLiteral("凭证.txt"), columns));
@@ -221,7 +223,8 @@ TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
     EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1"), 1), QStringList {"记0003"});
     const QString report = tally.Report();
     for (const char* told : {"2004年01月 记0001（借贷不平衡）", "2004年01月 记0002（第1行科目“1002”不是末级科目）",
-                             "2004年02月 记0004（没有日期）", "2004年01月 记0005（第3行科目“”不是末级科目）"})
+                             "2004年02月 记0004（没有日期）", "2004年01月 记0005（第3行科目“”不是末级科目）",
+                             "2004年01月 记0006（第3行：金额不是有效数字或超出范围）", "凭证：金额不是有效数字或超出范围2行"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
