@@ -239,8 +239,10 @@ bool ImportVouchersFile(const CQoImportSource& source)
         if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Quantity(Quantity, quantity)
             || !table.Amount(Foreign, foreign)) {
             table.Refuse(ImportBadAmountReason());
+            // A line of the year whose amounts cannot be read stays in its voucher, so that the
+            // check refuses the voucher whole.
             if (wrongDay.isEmpty())
-                voucherOfLine(day).lines << UnreadableBookLine(code);
+                voucherOfLine(day).lines << UnreadableBookLine(code, ImportBadAmountReason());
             continue;
         }
         if (!wrongDay.isEmpty()) {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -107,6 +106,8 @@ QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString
     double balance = 0;
     for (int n = 0; n < voucher.lines.size(); ++n) {
         const CQoBookLine& line = voucher.lines.at(n);
+        if (!line.unreadable.isEmpty())
+            return QStringLiteral("第%1行：%2").arg(n + 1).arg(line.unreadable);
         if (!leaves.contains(line.account))
             return QStringLiteral("第%1行科目“%2”不是末级科目").arg(n + 1).arg(line.account);
         if (!CheckImportAmount(line.debit) || !CheckImportAmount(line.credit)
@@ -154,11 +155,11 @@ CQoBookItemClass withoutRepeatedCodes(const CQoBookItemClass& itemClass, QString
 
 } // namespace
 
-CQoBookLine UnreadableBookLine(const QString& account)
+CQoBookLine UnreadableBookLine(const QString& account, const QString& why)
 {
     CQoBookLine line;
     line.account = account;
-    line.debit = std::numeric_limits<double>::quiet_NaN();
+    line.unreadable = why;
     return line;
 }
 

@@ -114,12 +114,15 @@ struct CQoBookLine {
     // book, where rows are numbered through the whole book, -1 for its place in the book.
     int number = -1;
     int attachments = -1; // the line's own number of attachments, -1 for the voucher's
+    // Why the reader could not take the line (an amount or a day it cannot read), none for a line
+    // it read: the check refuses the line's voucher whole for it.
+    QString unreadable;
 };
 
-// A line of the source whose amounts the reader could not read, on the account it names: its
-// voucher keeps it, so that the check refuses the voucher whole (an amount that is no number)
+// A line of the source the reader could not take (why: its amounts or its day cannot be read),
+// on the account it names: its voucher keeps it, so that the check refuses the voucher whole
 // rather than the rest of it being written as if whole.
-CQoBookLine UnreadableBookLine(const QString& account);
+CQoBookLine UnreadableBookLine(const QString& account, const QString& why);
 
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not
 // balance: a cashier book records one side).

@@ -386,7 +386,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
             TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6), table.Field(Number),
                               table.Number(Posted) != 0)
                     .lines
-                << UnreadableBookLine(code);
+                << UnreadableBookLine(code, ImportBadAmountReason());
             continue;
         }
         // A line stands on one side: the credit when it has one.

@@ -234,7 +234,7 @@ private:
                 skip(e.name, ImportBadAmountReason());
                 // The voucher it belongs to, where the line tells which, is not written without it.
                 if (wrongDay.isEmpty() && numbered)
-                    voucherOfLine().lines << UnreadableBookLine(textOf(e, QStringLiteral("科目编号")));
+                    voucherOfLine().lines << UnreadableBookLine(textOf(e, QStringLiteral("科目编号")), ImportBadAmountReason());
                 continue;
             }
             // A line stands on one side: the debit when it has one.

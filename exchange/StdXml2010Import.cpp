@@ -521,7 +521,7 @@ private:
                 m_tally.Skip(e.name, ImportBadAmountReason());
                 // The voucher it belongs to, where the line tells which, is not written without it.
                 if (wrongDay.isEmpty() && numbered)
-                    voucherOfLine().lines << UnreadableBookLine(e.Field(QStringLiteral("科目编号")));
+                    voucherOfLine().lines << UnreadableBookLine(e.Field(QStringLiteral("科目编号")), ImportBadAmountReason());
                 continue;
             }
             CQoBookLine line;

@@ -225,6 +225,10 @@ TEST_P(ConvertedBookTest, HostilePartsAreListedAndNotWritten)
         {voucher(3, QStringLiteral("20230301"), 0, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "凭证号"},
         {voucher(3, QStringLiteral("20230301"), 1, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "凭证号重复"},
         {voucher(3, QStringLiteral("20230301"), 12, {}), "没有分录"},
+        // Balanced lines beside one the reader could not take.
+        {voucher(3, QStringLiteral("20230301"), 13, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1),
+                                                     UnreadableBookLine(QStringLiteral("1001"), QStringLiteral("读不出的金额"))}),
+         "第3行：读不出的金额"},
     };
     source.vouchers << voucher(3, QStringLiteral("20230301"), 1, {bookLine(QStringLiteral("1001"), 5, 0), bookLine(QStringLiteral("2001"), 0, 5)});
     for (const auto& c : vouchers)
