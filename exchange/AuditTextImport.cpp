@@ -221,26 +221,33 @@ bool ImportVouchersFile(const CQoImportSource& source)
         const int month = periodNumber(table.Field(Month));
         if (month < 1 || month > 12)
             continue;
+        // A line with no account stays in its voucher, unless it holds nothing: the check then
+        // refuses the voucher whole rather than the rest of it being written as if whole.
         const QString code = table.Field(Code).trimmed();
-        if (code.isEmpty())
-            continue;
         double debit = 0;
         double credit = 0;
         double quantity = 0;
         double foreign = 0;
+        const auto voucherOfLine = [&](const QString& day) -> CQoBookVoucher& {
+            // The voucher takes its day and whether it is posted from its first line.
+            return TextImportVoucher(book, vouchers, day, month, WithoutSpaces(table.Field(Letters)),
+                                     WithoutSpaces(table.Field(Number)), table.Number(Posted) != 0);
+        };
+        // A day given must be one of the year.
+        QString day;
+        const QString wrongDay = table.Has(Date) ? CheckImportDate(table.Field(Date), source.year, &day) : QString();
         if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Quantity(Quantity, quantity)
             || !table.Amount(Foreign, foreign)) {
             table.Refuse(ImportBadAmountReason());
+            // A line of the year whose amounts cannot be read stays in its voucher, so that the
+            // check refuses the voucher whole.
+            if (wrongDay.isEmpty())
+                voucherOfLine(day).lines << UnreadableBookLine(code, ImportBadAmountReason());
             continue;
         }
-        // A day given must be one of the year.
-        QString day;
-        if (table.Has(Date)) {
-            const QString wrongDay = CheckImportDate(table.Field(Date), source.year, &day);
-            if (!wrongDay.isEmpty()) {
-                table.Refuse(wrongDay);
-                continue;
-            }
+        if (!wrongDay.isEmpty()) {
+            table.Refuse(wrongDay);
+            continue;
         }
         // A line stands on one side: the credit when it has one.
         const bool onCredit = std::fabs(credit) > 0.00001;
@@ -258,10 +265,7 @@ bool ImportVouchersFile(const CQoImportSource& source)
         line.number = counter;
         line.attachments = table.Int(Attachments);
 
-        // The voucher takes its day and whether it is posted from its first line.
-        CQoBookVoucher& voucher = TextImportVoucher(book, vouchers, day, month, WithoutSpaces(table.Field(Letters)),
-                                                    WithoutSpaces(table.Field(Number)), table.Number(Posted) != 0);
-        voucher.lines << line;
+        voucherOfLine(day).lines << line;
     }
     return !table.Failed() && WriteTextImportBook(source, book);
 }

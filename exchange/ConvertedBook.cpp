@@ -106,6 +106,8 @@ QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString
     double balance = 0;
     for (int n = 0; n < voucher.lines.size(); ++n) {
         const CQoBookLine& line = voucher.lines.at(n);
+        if (!line.unreadable.isEmpty())
+            return QStringLiteral("第%1行：%2").arg(n + 1).arg(line.unreadable);
         if (!leaves.contains(line.account))
             return QStringLiteral("第%1行科目“%2”不是末级科目").arg(n + 1).arg(line.account);
         if (!CheckImportAmount(line.debit) || !CheckImportAmount(line.credit)
@@ -152,6 +154,14 @@ CQoBookItemClass withoutRepeatedCodes(const CQoBookItemClass& itemClass, QString
 }
 
 } // namespace
+
+CQoBookLine UnreadableBookLine(const QString& account, const QString& why)
+{
+    CQoBookLine line;
+    line.account = account;
+    line.unreadable = why;
+    return line;
+}
 
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
 {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+// The width of the identity row's unit name.
+constexpr int kQoUnitNameWidth = 100;
+
 // One unit-year of books as a reader of another system's files or database found them, before
 // anything is written: the readers of other packages and of the national interface formats
 // fill it, CheckConvertedBook refuses what no data file may hold, and WriteConvertedBook
@@ -111,7 +114,15 @@ struct CQoBookLine {
     // book, where rows are numbered through the whole book, -1 for its place in the book.
     int number = -1;
     int attachments = -1; // the line's own number of attachments, -1 for the voucher's
+    // Why the reader could not take the line (an amount or a day it cannot read), none for a line
+    // it read: the check refuses the line's voucher whole for it.
+    QString unreadable;
 };
+
+// A line of the source the reader could not take (why: its amounts or its day cannot be read),
+// on the account it names: its voucher keeps it, so that the check refuses the voucher whole
+// rather than the rest of it being written as if whole.
+CQoBookLine UnreadableBookLine(const QString& account, const QString& why);
 
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not
 // balance: a cashier book records one side).
@@ -146,6 +157,12 @@ struct CQoBookVoucher {
 
 struct CQoConvertedBook {
     QString unitName;
+    // The characters of the unit's name the identity row keeps: a converted package's 40, a
+    // national format's the row's whole width (kQoUnitNameWidth).
+    int unitNameWidth = 40;
+    // The source names its unit in a field of its own: the name is written as it is, even where
+    // the field is empty, instead of the new file's name staying.
+    bool unitNameFromSource = false;
     // The unit's legal representative and its head, where the source names them.
     QString representative;
     QString head;

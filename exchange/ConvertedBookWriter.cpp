@@ -392,9 +392,10 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     QList<CQoBookAccount> cashierChart;
     for (const CQoBookAccount& account : book.chart)
         (account.book == 2 ? cashierChart : ledgerChart) << account;
-    // A book that names no unit and no source keeps the name the file was given.
-    const bool named = !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
-    if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
+    // A book that names no unit and no source keeps the name the file was given, unless the
+    // source names its unit in a field of its own.
+    const bool named = book.unitNameFromSource || !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
+    if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile, book.unitNameWidth))
         || !writeUnitPeople(target, book.representative, book.head)
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || (!book.postingReviewer.isEmpty()

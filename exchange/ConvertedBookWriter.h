@@ -11,9 +11,8 @@ class CQoImportTally;
 struct CQoConvertedBook;
 
 // Writes a checked book (CheckConvertedBook) into the data file of the connection, which the
-// new-file runner has just made with its modules' tables and first rows: the unit's name (and
-// its representative and head where named), the
-// operators (WriteConvertedOperators; none where the vouchers give the data file's operators by
+// new-file runner has just made with its modules' tables and first rows: the unit's name cut to
+// the width the book gives (and its representative and head where named), the operators (WriteConvertedOperators; none where the vouchers give the data file's operators by
 // code) and the reviewer of posted vouchers the book names where the file lacks him
 // (EnsureConvertedOperator), the business months, the foreign currencies, the chart
 // with its auxiliary modes (the accounts' classes guessed unless the book keeps them), the item

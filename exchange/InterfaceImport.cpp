@@ -1,6 +1,6 @@
 #include "exchange/InterfaceImport.h"
 
-#include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
 #include "exchange/CwUpgrade.h"
 #include "exchange/ImportChecks.h"
@@ -204,6 +204,42 @@ private:
     QStringList m_errors;
 };
 
+// The ledger's files into the data file, by the interface kind the probe found: the national
+// set's text files or its XML form, the audit set's text files (its calendar is the import's
+// own), or a 2010 ledger. report receives what the readers left out, once they have read it
+// all; false when a file cannot be read or a row is not written.
+bool importLedgerFiles(CQodbs* db, int kind, int year, const QString& file, const QString& descriptor, QString& report)
+{
+    switch (kind) {
+    case QoInterfaceNational:
+    case QoInterfaceAudit: {
+        // What the files held that could not be taken is told when the conversion ends.
+        CQoImportTally tally;
+        bool done = false;
+        if (kind == QoInterfaceNational && QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0) {
+            done = ImportStdXml2004(db, year, file, &tally);
+        } else {
+            const CQoImportSource source {db, QFileInfo(file).absolutePath(), descriptor, year, &tally};
+            done = RunTextImportStep(kind == QoInterfaceNational ? 10 : 11, source) == 1;
+        }
+        if (done)
+            report = tally.Report();
+        return done;
+    }
+    case QoInterfaceXml2010:
+    case QoInterfaceXml2010Gov: {
+        QString told;
+        if (!ImportStdXml2010(db, kind == QoInterfaceXml2010Gov ? 1 : 0, year, file, &told))
+            return false;
+        report = told;
+        return true;
+    }
+    default:
+        db->SetErrorText(QStringLiteral("没有标准接口数据文件"));
+        return false;
+    }
+}
+
 } // namespace
 
 QString GetStdInterfaceName(int kind)
@@ -320,16 +356,20 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     CQoNewBookResult made;
     const auto fill = [&](CQodbs* db, QStringList& left, HeldReaderErrors& held) {
         // The unit and the ledger, with the reviewer of its posted vouchers, come in together or
-        // not at all. The ledger's unit keeps the whole width of the identity row's name.
-        bool ok = WriteConvertedUnitName(db, probe.unitName, QString(), 100);
+        // not at all. The ledger's unit is the name its file gives, at the whole width of the
+        // identity row's name; the ledger's readers name the file's operators by their codes.
+        CQoConvertedBook unit;
+        unit.year = probe.year;
+        unit.unitName = probe.unitName;
+        unit.unitNameWidth = kQoUnitNameWidth;
+        unit.unitNameFromSource = true;
+        unit.operatorCodes = true;
+        QStringList unitLeft;
+        bool ok = CheckAndWriteConvertedBook(db, unit, unitLeft);
         const CQoImportSource source {db, request.source, probe.descriptor, probe.year};
         if (ok && probe.kind == QoInterfaceAudit)
             ok = ImportAccountingCalendar(source);
-        static const int steps[] = {10, 11, 23, 24};
-        ok = ok
-             && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
-                                          QoConnectionValue(db), probe.descriptor, result.report, QString())
-                    != 0;
+        ok = ok && importLedgerFiles(db, probe.kind, probe.year, probe.file, probe.descriptor, result.report);
         if (!ok) {
             held.GiveAsReason(db);
             return false;
@@ -384,31 +424,16 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
         const QStringList args = text2.split(u'\t');
         return ExportStdXml2004(db, args.value(1).toInt(), text, args.value(2)) ? 1 : 0;
     }
+    case 10:
+    case 11:
     case 23:
     case 24: {
-        QString report;
-        if (!ImportStdXml2010(db, step == 24 ? 1 : 0, text.section(u'\t', 0, 0).toInt(), text.section(u'\t', 1),
-                              &report))
-            return 0;
-        out = report;
-        return 1;
-    }
-    case 10:
-    case 11: {
-        // What the files held that could not be taken is told when the conversion ends.
-        CQoImportTally tally;
-        const QString file = text.section(u'\t', 1);
-        int done = 0;
-        if (step == 10 && QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0) {
-            done = ImportStdXml2004(db, text.section(u'\t', 0, 0).toInt(), file, &tally) ? 1 : 0;
-        } else {
-            const CQoImportSource source {db, QFileInfo(file).absolutePath(), text2, text.section(u'\t', 0, 0).toInt(),
-                                          &tally};
-            done = RunTextImportStep(step, source) == 1 ? 1 : 0;
-        }
-        if (done)
-            out = tally.Report();
-        return done;
+        const int kind = step == 10   ? QoInterfaceNational
+                         : step == 11 ? QoInterfaceAudit
+                         : step == 23 ? QoInterfaceXml2010
+                                      : QoInterfaceXml2010Gov;
+        return importLedgerFiles(db, kind, text.section(u'\t', 0, 0).toInt(), text.section(u'\t', 1), text2, out) ? 1
+                                                                                                                 : 0;
     }
     default:
         break;

@@ -58,8 +58,8 @@ struct CQoInterfaceImportResult {
 
 // Converts the ledger of the source folder into the new SQLite data file
 // "<target>/<unit>/<year>.<ext>" through the new-file runner (CreateBookFile): the modules'
-// tables and first rows, the unit's name and the step's converters (the text sets' books name
-// the reviewer "103" of their posted vouchers) in one transaction; it is built under a temporary name and
+// tables and first rows, the unit's name through the book writer and the readers of the kind's
+// files (the text sets' books name the reviewer "103" of their posted vouchers) in one transaction; it is built under a temporary name and
 // takes its final name only when complete, a data file it replaces going to the trash then.
 // What the conversion left out is listed, one line of the report a row, in the unit folder's
 // conversion list as the conversions list theirs (WriteConversionList; the earlier list goes to

@@ -371,10 +371,10 @@ bool ImportStdVouchers(const CQoImportSource& source)
             table.Refuse(wrongDay);
             continue;
         }
+        // A line on an account the chart lacks, or on none, stays in its voucher: the check then
+        // refuses the voucher whole rather than the rest of it being written as if whole.
         const QString code = table.Field(Code).left(30);
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
-        if (!account)
-            continue;
         double debit = 0;
         double credit = 0;
         double foreignDebit = 0;
@@ -383,6 +383,10 @@ bool ImportStdVouchers(const CQoImportSource& source)
         if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Amount(ForeignDebit, foreignDebit)
             || !table.Amount(ForeignCredit, foreignCredit) || !table.Quantity(Quantity, quantity)) {
             table.Refuse(ImportBadAmountReason());
+            TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6), table.Field(Number),
+                              table.Number(Posted) != 0)
+                    .lines
+                << UnreadableBookLine(code, ImportBadAmountReason());
             continue;
         }
         // A line stands on one side: the credit when it has one.
@@ -398,8 +402,9 @@ bool ImportStdVouchers(const CQoImportSource& source)
         if (IsEmptyAmount(amount, quantity, line.foreign))
             continue;
         line.number = table.Has(Line) ? table.Int(Line) : counter;
-        // Most lines name no item: they carry no list of them.
-        if (table.Has(Items) && !table.Field(Items).isEmpty()) {
+        // Most lines name no item: they carry no list of them. Only an account of the chart
+        // says which groups its items are booked in.
+        if (account && table.Has(Items) && !table.Field(Items).isEmpty()) {
             CCwBill row;
             if (!applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
                 return false;

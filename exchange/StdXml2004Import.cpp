@@ -202,6 +202,29 @@ private:
             const QString cancelled = textOf(e, QStringLiteral("作废标志"));
             if (cancelled.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || cancelled.toInt() == 1)
                 continue;
+            QString date;
+            const QString wrongDay = CheckImportDate(textOf(e, QStringLiteral("凭证日期")), m_book.year, &date);
+            bool numbered = false;
+            const qint64 number = textOf(e, QStringLiteral("凭证编号")).toLongLong(&numbered);
+            const auto voucherOfLine = [&]() -> CQoBookVoucher& {
+                CQoBookVoucher voucher;
+                voucher.date = date;
+                voucher.period = date.mid(4, 2).toInt();
+                voucher.letters = textOf(e, QStringLiteral("凭证种类")).left(6);
+                voucher.number = number;
+                const QString key = QStringLiteral("%1\t%2\t%3").arg(voucher.period).arg(voucher.letters).arg(number);
+                auto found = vouchers.constFind(key);
+                if (found == vouchers.cend()) {
+                    voucher.maker = textOf(e, QStringLiteral("制单人员"));
+                    voucher.reviewer = textOf(e, QStringLiteral("审核人员"));
+                    voucher.cashier = textOf(e, QStringLiteral("出纳人员"));
+                    voucher.cashierKept = true;
+                    voucher.attachments = intOf(e, QStringLiteral("附件数"));
+                    found = vouchers.insert(key, m_book.vouchers.size());
+                    m_book.vouchers << voucher;
+                }
+                return m_book.vouchers[*found];
+            };
             CQoBookLine line;
             double foreign[2] = {};
             if (!amountOf(e, QStringLiteral("借方金额"), line.debit) || !amountOf(e, QStringLiteral("贷方金额"), line.credit)
@@ -209,6 +232,9 @@ private:
                 || !amountOf(e, QStringLiteral("贷方外币金额"), foreign[1])
                 || !amountOf(e, QStringLiteral("数量"), line.quantity, kQoQuantityColumn)) {
                 skip(e.name, ImportBadAmountReason());
+                // The voucher it belongs to, where the line tells which, is not written without it.
+                if (wrongDay.isEmpty() && numbered)
+                    voucherOfLine().lines << UnreadableBookLine(textOf(e, QStringLiteral("科目编号")), ImportBadAmountReason());
                 continue;
             }
             // A line stands on one side: the debit when it has one.
@@ -225,14 +251,10 @@ private:
             if (IsEmptyAmount(line.debit + line.credit, line.quantity, line.foreign))
                 continue;
             // A voucher dated outside the year, or on no day at all, is told, not taken.
-            QString date;
-            const QString wrongDay = CheckImportDate(textOf(e, QStringLiteral("凭证日期")), m_book.year, &date);
             if (!wrongDay.isEmpty()) {
                 skip(e.name, wrongDay);
                 continue;
             }
-            bool numbered = false;
-            const qint64 number = textOf(e, QStringLiteral("凭证编号")).toLongLong(&numbered);
             if (!numbered) {
                 skip(e.name, ImportUnreadableLineReason());
                 continue;
@@ -244,24 +266,8 @@ private:
             if (groups != m_accountGroups.cend() && !groups->isEmpty())
                 line.items = itemsOf(*groups, textOf(e, QStringLiteral("辅助核算组")));
 
-            CQoBookVoucher voucher;
-            voucher.date = date;
-            voucher.period = date.mid(4, 2).toInt();
-            voucher.letters = textOf(e, QStringLiteral("凭证种类")).left(6);
-            voucher.number = number;
-            const QString key = QStringLiteral("%1\t%2\t%3").arg(voucher.period).arg(voucher.letters).arg(number);
-            auto found = vouchers.constFind(key);
-            if (found == vouchers.cend()) {
-                voucher.maker = textOf(e, QStringLiteral("制单人员"));
-                voucher.reviewer = textOf(e, QStringLiteral("审核人员"));
-                voucher.cashier = textOf(e, QStringLiteral("出纳人员"));
-                voucher.cashierKept = true;
-                voucher.attachments = intOf(e, QStringLiteral("附件数"));
-                found = vouchers.insert(key, m_book.vouchers.size());
-                m_book.vouchers << voucher;
-            }
             // The operators are numbered in the order the lines name them.
-            CQoBookVoucher& into = m_book.vouchers[*found];
+            CQoBookVoucher& into = voucherOfLine();
             for (const char* field : {"制单人员", "审核人员", "出纳人员"}) {
                 const QString name = textOf(e, QString::fromUtf8(field));
                 addOperator(name);

@@ -488,6 +488,29 @@ private:
                     seen.insert(number, counters[period - 1]++);
                 number = QString::number(seen.value(number));
             }
+            QString day;
+            const QString wrongDay = CheckImportDate(e.Field(QStringLiteral("记账凭证日期")), m_book.year, &day);
+            bool numbered = false;
+            const qint64 sequence = number.trimmed().toLongLong(&numbered);
+            const auto voucherOfLine = [&]() -> CQoBookVoucher& {
+                const QString key = QStringLiteral("%1\t%2\t%3").arg(period).arg(letters.toUpper()).arg(sequence);
+                auto found = vouchers.constFind(key);
+                if (found == vouchers.cend()) {
+                    CQoBookVoucher voucher;
+                    voucher.date = day;
+                    voucher.period = period;
+                    voucher.letters = letters;
+                    voucher.number = sequence;
+                    voucher.maker = e.Field(QStringLiteral("制单人"));
+                    voucher.reviewer = e.Field(QStringLiteral("审核人"));
+                    double attachments = 0;
+                    amountIn(e, QStringLiteral("附件数"), attachments, {9, 0});
+                    voucher.attachments = int(attachments);
+                    found = vouchers.insert(key, m_book.vouchers.size());
+                    m_book.vouchers << voucher;
+                }
+                return m_book.vouchers[*found];
+            };
             double debit[3] = {};
             double credit[3] = {};
             if (!amountIn(e, QStringLiteral("借方数量"), debit[0], kQoQuantityColumn)
@@ -496,6 +519,9 @@ private:
                 || !amountIn(e, QStringLiteral("贷方原币金额"), credit[1])
                 || !amountIn(e, QStringLiteral("贷方本币金额"), credit[2])) {
                 m_tally.Skip(e.name, ImportBadAmountReason());
+                // The voucher it belongs to, where the line tells which, is not written without it.
+                if (wrongDay.isEmpty() && numbered)
+                    voucherOfLine().lines << UnreadableBookLine(e.Field(QStringLiteral("科目编号")), ImportBadAmountReason());
                 continue;
             }
             CQoBookLine line;
@@ -507,14 +533,10 @@ private:
             line.quantity = taken[0];
             line.foreign = taken[1];
             // A voucher's day is one of the year.
-            QString day;
-            const QString wrongDay = CheckImportDate(e.Field(QStringLiteral("记账凭证日期")), m_book.year, &day);
             if (!wrongDay.isEmpty()) {
                 m_tally.Skip(e.name, wrongDay);
                 continue;
             }
-            bool numbered = false;
-            const qint64 sequence = number.trimmed().toLongLong(&numbered);
             if (!numbered) {
                 m_tally.Skip(e.name, ImportUnreadableLineReason());
                 continue;
@@ -524,24 +546,8 @@ private:
             line.summary = summary;
             line.items = itemsOf(e, code);
 
-            const QString key = QStringLiteral("%1\t%2\t%3").arg(period).arg(letters.toUpper()).arg(sequence);
-            auto found = vouchers.constFind(key);
-            if (found == vouchers.cend()) {
-                CQoBookVoucher voucher;
-                voucher.date = day;
-                voucher.period = period;
-                voucher.letters = letters;
-                voucher.number = sequence;
-                voucher.maker = e.Field(QStringLiteral("制单人"));
-                voucher.reviewer = e.Field(QStringLiteral("审核人"));
-                double attachments = 0;
-                amountIn(e, QStringLiteral("附件数"), attachments, {9, 0});
-                voucher.attachments = int(attachments);
-                found = vouchers.insert(key, m_book.vouchers.size());
-                m_book.vouchers << voucher;
-            }
             // The operators are numbered in the order the lines name them.
-            CQoBookVoucher& into = m_book.vouchers[*found];
+            CQoBookVoucher& into = voucherOfLine();
             for (const QString& name : {e.Field(QStringLiteral("制单人")), e.Field(QStringLiteral("审核人"))}) {
                 addOperator(name);
                 into.named << name;

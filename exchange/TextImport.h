@@ -15,7 +15,8 @@ struct CQoConvertedBook;
 // accounts into account table type 1 and the ledger rows into the ledger kind (1 unless given).
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
-// their lines are in, are left out and counted in the tally. The national set's chart, openings
+// their lines are in, are left out and counted in the tally; a voucher with a line whose
+// amounts cannot be read is told and not written, whatever its other lines hold. The national set's chart, openings
 // and vouchers, and the audit set's currencies, chart, openings and vouchers, go through the book model's
 // check and writer (ConvertedBookWriter.h), which also tells each account, opening or voucher it
 // refuses, and write the accounting book. false when a table cannot be
@@ -59,7 +60,8 @@ bool ImportAccountsFile(const CQoImportSource& source);
 bool ImportOpeningBalancesFile(const CQoImportSource& source);
 // The vouchers of "凭证" into the accounting book with any voucher class they lack, through the
 // book model's check and writer: each line keeps its own number of attachments, the voucher
-// takes its day from its first line, and a voucher without a day is told and not written.
+// takes its day from its first line, and a voucher without a day, or with a line that holds an
+// amount on no account, is told and not written.
 bool ImportVouchersFile(const CQoImportSource& source);
 
 // ---- The national set ("GSSM.TXT") ----
@@ -76,7 +78,7 @@ bool ImportStdAccounts(const CQoImportSource& source);
 bool ImportStdBalances(const CQoImportSource& source);
 // The vouchers of "记账凭证" of the year into the accounting book, cancelled vouchers left out,
 // through the book model's check and writer: a voucher that does not balance or has a line the
-// chart cannot take is told in the tally and not written.
+// chart cannot take (on an account it lacks, or on none) is told in the tally and not written.
 bool ImportStdVouchers(const CQoImportSource& source);
 // Fills K0 to K14 of the ledger row from a "辅助核算组" value ("/"-separated item codes in the
 // order of the account's archives) through the account's group map; a code from the file that

@@ -283,12 +283,15 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
         // The set keeps no cashier's signature: the column stays empty.
         voucher.cashierKept = true;
         ReadSourceRows(source, linesSql, {h.value(0)}, rows, &passedOver);
+        // A line on an account the set lacks keeps the whole voucher out: without it the
+        // voucher would no longer say what the set says.
+        QString missing;
         for (const QVariantList& l : std::as_const(rows)) {
             CQoBookLine line;
             line.account = accountOf.value(jspKey(l.value(5)));
             if (line.account.isEmpty()) {
-                passedOver << QStringLiteral("凭证 %1 %2：科目（%3）不存在，该分录未转换").arg(month, shown, jspKey(l.value(5)));
-                continue;
+                missing = jspKey(l.value(5));
+                break;
             }
             line.items = jspItems(itemOf, l);
             line.summary = jspText(l.value(6));
@@ -298,6 +301,10 @@ bool CCwChg::ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QString
             // The directory row has the last line's summary.
             voucher.summary = line.summary;
             voucher.lines << line;
+        }
+        if (!missing.isEmpty()) {
+            passedOver << QStringLiteral("凭证 %1 %2：科目（%3）不存在，未转换").arg(month, shown, missing);
+            continue;
         }
         AddSourceVoucher(book, voucher, month, shown, passedOver);
     }

@@ -156,6 +156,46 @@ TEST_P(ConvertedBookTest, ASmallBookIsReadBackAsItWasRead)
               QStringList{QStringLiteral("1001")});
 }
 
+// The identity row takes the unit's name cut to the width the book gives; a book that names
+// neither unit nor source keeps the new file's name, unless its source names the unit in a field
+// of its own, which is written as it is, even empty.
+TEST_P(ConvertedBookTest, TheUnitsNameIsCutToTheWidthTheBookGives)
+{
+    const QString longName = QStringLiteral("O'Neil 单位") + QString(120, u'甲');
+    const struct {
+        const char* name;
+        QString unitName;
+        QString sourceFile;
+        int width; // 0 for the book's own
+        bool fromSource;
+        QString written;
+    } cases[] = {
+        {"a conversion's width", longName, QString(), 0, false, longName.left(40)},
+        {"the identity row's whole width", longName, QString(), kQoUnitNameWidth, true, longName.left(100)},
+        {"the source file's title", QStringLiteral("  "), QStringLiteral("C:\\账套\\单位乙.AIS"), 0, false,
+         QStringLiteral("单位乙")},
+        {"no name and no source", QString(), QString(), 0, false, QStringLiteral("××单位")},
+        {"an empty field of the source's own", QString(), QString(), kQoUnitNameWidth, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update SysTab Set NA='××单位'"))) << db.GetLastError().toStdString();
+        CQoConvertedBook unit;
+        unit.year = 2023;
+        unit.unitName = c.unitName;
+        unit.sourceFile = c.sourceFile;
+        if (c.width > 0)
+            unit.unitNameWidth = c.width;
+        unit.unitNameFromSource = c.fromSource;
+        // The data file's operators stay as they are.
+        unit.operatorCodes = true;
+        write(unit);
+        EXPECT_EQ(rows(QStringLiteral("Select NA From SysTab"), 1), QStringList {c.written});
+        EXPECT_EQ(rows(QStringLiteral("Select OPNO From %1 Order By OPNO").arg(COpr().GetTableName(0)), 1),
+                  (QStringList {QStringLiteral("101"), QStringLiteral("102")}));
+    }
+}
+
 // Each hostile part of a book is listed with its reason and left out; the good voucher beside
 // them is written, nothing else.
 TEST_P(ConvertedBookTest, HostilePartsAreListedAndNotWritten)
@@ -185,6 +225,10 @@ TEST_P(ConvertedBookTest, HostilePartsAreListedAndNotWritten)
         {voucher(3, QStringLiteral("20230301"), 0, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "凭证号"},
         {voucher(3, QStringLiteral("20230301"), 1, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "凭证号重复"},
         {voucher(3, QStringLiteral("20230301"), 12, {}), "没有分录"},
+        // Balanced lines beside one the reader could not take.
+        {voucher(3, QStringLiteral("20230301"), 13, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1),
+                                                     UnreadableBookLine(QStringLiteral("1001"), QStringLiteral("读不出的金额"))}),
+         "第3行：读不出的金额"},
     };
     source.vouchers << voucher(3, QStringLiteral("20230301"), 1, {bookLine(QStringLiteral("1001"), 5, 0), bookLine(QStringLiteral("2001"), 0, 5)});
     for (const auto& c : vouchers)

@@ -329,6 +329,45 @@ TEST_P(InterfaceImportTest, AFolderMendedAfterARefusalConvertsOnTheNextAttempt)
     EXPECT_EQ(targetFiles(), QStringList {QStringLiteral("单位'甲/2023.vqd")});
 }
 
+// The unit is the name the ledger's file gives, at the identity row's whole width rather than
+// the conversions' 40 characters; a file that names no unit gives the data file none.
+TEST_P(InterfaceImportTest, TheUnitKeepsTheNameItsFileGivesAtTheRowsWholeWidth)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString longName = QStringLiteral("单位'甲") + QString(110, u'x');
+    const struct {
+        const char* name;
+        QString unitName;
+        QString folder;
+        QString written;
+    } cases[] = {
+        {"a name longer than the row", longName, longName, longName.left(100)},
+        {"no name", QString(), QStringLiteral("未指定核算单位"), QString()},
+    };
+    const QString exported = exportSet(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = copySet(exported, QString::fromLatin1(c.name));
+        const QString descriptor = QDir(folder).filePath(QStringLiteral("Format.ini"));
+        QString text = CQoStdioFile::ReadTextFile(descriptor);
+        const QRegularExpression unitLine(QStringLiteral("单位名称=单位'甲$"), QRegularExpression::MultilineOption);
+        ASSERT_TRUE(text.contains(unitLine));
+        text.replace(unitLine, QStringLiteral("单位名称=") + c.unitName);
+        ASSERT_TRUE(CQoStdioFile::WriteTextFile(descriptor, text, false));
+        CQoInterfaceImportResult result;
+        ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+        EXPECT_EQ(QDir(target()).relativeFilePath(result.created), c.folder + QStringLiteral("/2023.vqd"));
+        CQodbs imported(QoDbLocal);
+        ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
+        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select NA From SysTab"), 1), QStringList {c.written});
+        // The unit's name is all the import writes of the unit: the ledger's rows come in as ever.
+        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select TT,CER From CWDIR1 Order By TT"), 2),
+                  (QStringList {"202301|J0001", "202303|J0002"}));
+    }
+}
+
 TEST_P(InterfaceImportTest, AYearOutsideTheCalendarIsRefusedBeforeAnythingIsMade)
 {
     for (const char* year : {"12345", "0"}) {
@@ -397,8 +436,8 @@ TEST_P(InterfaceImportTest, AccountsWithoutArchivesKeepTheirOpeningsAndNoGroup)
 }
 
 // Lines that cannot be read, amounts that are no amounts and dates that are no days of the year
-// are left out and counted; a voucher that lost a line on the way is not imported at all, and
-// the operator is told which. The intact voucher comes in.
+// are left out and counted; a voucher that lost a line on the way is not imported at all, even
+// where its other lines balance, and the operator is told which. The intact voucher comes in.
 TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
 {
     ledger();
@@ -435,6 +474,9 @@ TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
     voucher(QStringLiteral("20230603"), QStringLiteral("0007"), QString(400, u'9'));
     voucher(QStringLiteral("20230604"), QStringLiteral("0008"), QStringLiteral("123456789012345678901234567890"));
     voucher(QStringLiteral("20230605"), QStringLiteral("0009"), QStringLiteral("5.00"));
+    // A voucher whose readable lines balance beside a pair that cannot be read.
+    voucher(QStringLiteral("20230606"), QStringLiteral("0010"), QStringLiteral("5.00"));
+    voucher(QStringLiteral("20230606"), QStringLiteral("0010"), QStringLiteral("5.OO"));
     writeLines(jzpz, lines, true);
     // An opening no column holds.
     const QString kmye = QDir(national).filePath(QStringLiteral("KMYE.txt"));
@@ -450,8 +492,9 @@ TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
 
     CQoInterfaceImportResult result;
     ASSERT_EQ(convert(national, result), 1) << result.refusal.toStdString();
-    for (const char* told : {"记账凭证：无法读取1行，日期不在本年度内2行，日期不是有效日期2行，金额不是有效数字或超出范围9行", "科目余额及发生额：金额不是有效数字或超出范围1行",
-                             "2023年01月 J0001（借贷不平衡）", "2023年03月 J0002（借贷不平衡）"})
+    for (const char* told : {"记账凭证：无法读取1行，日期不在本年度内2行，日期不是有效日期2行，金额不是有效数字或超出范围11行", "科目余额及发生额：金额不是有效数字或超出范围1行",
+                             "下列7张凭证未导入", "2023年01月 J0001（借贷不平衡）", "2023年03月 J0002（第1行：金额不是有效数字或超出范围）",
+                             "2023年06月 J0008（第1行：金额不是有效数字或超出范围）", "2023年06月 J0010（第3行：金额不是有效数字或超出范围）"})
         EXPECT_TRUE(result.report.contains(QString::fromUtf8(told))) << told << "\n" << result.report.toStdString();
     CQodbs imported(QoDbLocal);
     ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();

@@ -289,7 +289,7 @@ TEST_P(StdXml2004Test, ImportNumbersArchivesByFirstMentionAndDropsCancelledAndEm
 
 // An element whose amount is no finite number that fits the books, or whose date is no day of
 // the year, is left out and counted (a voucher dated outside the year among them); the voucher
-// it belonged to no longer balances and is refused whole, and the rest comes in.
+// it belonged to is refused whole, even where its other lines balance, and the rest comes in.
 TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
 {
     QList<QPair<QString, Fields2004>> elements {
@@ -317,6 +317,12 @@ TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
     voucher(QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("99999999"));
     voucher(QStringLiteral("9"), QStringLiteral("5"), QStringLiteral("20220105"));
     voucher(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20230106"));
+    // A voucher whose readable lines balance beside a pair whose amounts cannot be read.
+    voucher(QStringLiteral("11"), QStringLiteral("5"), QStringLiteral("20230107"));
+    for (const QString& side : {QStringLiteral("借方金额"), QStringLiteral("贷方金额")})
+        elements << qMakePair(QStringLiteral("记账凭证"),
+                              nationalLine(QStringLiteral("11"), QStringLiteral("5O"), QStringLiteral("0"), QStringLiteral("甲"),
+                                           QString(), side, QStringLiteral("20230107")));
     QString report;
     importNational(db, QDir(folder()).filePath(QStringLiteral("坏.xml")), elements, report);
     if (HasFatalFailure())
@@ -324,8 +330,9 @@ TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,F,MY From CWBOOK1 Order By CER,F"), 3),
               QStringList({"记0010|-1|5", "记0010|1|5"}));
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER From CWDIR1"), 1), QStringList {"记0010"});
-    for (const char* told : {"记账凭证：日期不在本年度内1行，日期不是有效日期4行，金额不是有效数字或超出范围4行",
-                             "科目余额及发生额：金额不是有效数字或超出范围1行", "下列9张凭证未导入"})
+    for (const char* told : {"记账凭证：日期不在本年度内1行，日期不是有效日期4行，金额不是有效数字或超出范围6行",
+                             "科目余额及发生额：金额不是有效数字或超出范围1行", "下列10张凭证未导入",
+                             "记0011（第3行：金额不是有效数字或超出范围）"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 

@@ -50,6 +50,16 @@ XmlFields voucherLine(const QString& type, const QString& number, const QString&
             {QStringLiteral("作废标志"), cancelled}};
 }
 
+// The line with the field's amount written so that it is no number.
+XmlFields unreadable(XmlFields line, const QString& field)
+{
+    for (auto& [name, value] : line) {
+        if (name == field)
+            value = QStringLiteral("1O.00");
+    }
+    return line;
+}
+
 XmlFields accountFields(const QString& code, const QString& direction = QStringLiteral("借"))
 {
     return {{QStringLiteral("科目编号"), code},
@@ -192,6 +202,11 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
         {QStringLiteral("记账凭证"), voucherLine("记", "6", "5001", 90, 0, "赵六")},
         {QStringLiteral("记账凭证"), voucherLine("记", "11", "5001", 15, 0, "王五")},
         {QStringLiteral("记账凭证"), voucherLine("记", "11", "9999", 0, 15, "孙七")},
+        // Nor one whose readable lines balance beside a pair whose amounts cannot be read.
+        {QStringLiteral("记账凭证"), voucherLine("记", "12", "5001", 12, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "12", "5002", 0, 12, "王五")},
+        {QStringLiteral("记账凭证"), unreadable(voucherLine("记", "12", "5001", 0, 0, "王五"), QStringLiteral("借方本币金额"))},
+        {QStringLiteral("记账凭证"), unreadable(voucherLine("记", "12", "5002", 0, 0, "王五"), QStringLiteral("贷方本币金额"))},
     };
     writePair(QString(), archive, ledger);
     ASSERT_TRUE(run(QString())) << error().toStdString();
@@ -204,8 +219,10 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
                            "记0007|5001|1|10|101|摘要", "记0007|5002|-1|10|101|摘要"}));
     EXPECT_EQ(rows(QStringLiteral("Select Distinct TT From CWBOOK1"), 1), QStringList {"202301"});
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From CWDIR1"), 1), QStringList {"6"});
-    EXPECT_EQ(report, QStringLiteral("下列2张凭证未导入：\n2023年01月 记0006（借贷不平衡）\n"
-                                     "2023年01月 记0011（第2行科目“9999”不是末级科目）"));
+    EXPECT_EQ(report, QStringLiteral("有2行数据不能使用，未导入：\n记账凭证：金额不是有效数字或超出范围2行\n"
+                                     "下列3张凭证未导入：\n2023年01月 记0006（借贷不平衡）\n"
+                                     "2023年01月 记0011（第2行科目“9999”不是末级科目）\n"
+                                     "2023年01月 记0012（第3行：金额不是有效数字或超出范围）"));
     // Only the month with both bounds is stored.
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From VrlMonth Where YY='2023'"), 1), QStringList {"1"});
     COpr administrator;

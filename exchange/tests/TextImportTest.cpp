@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 // The importers on an empty data file of either engine, from interface files written into a
 // folder of the test's own.
 class TextImportTest : public LedgerTest {
@@ -191,7 +194,9 @@ TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirCla
 
 // An audit voucher the books cannot hold is told and not written, whole: one whose debits and
 // credits differ, one with a line on an account with sub-accounts, one without a day (the file
-// gives no day column). Its neighbours are written.
+// gives no day column), one whose balanced lines stand beside a pair of lines on no account, one
+// whose balanced lines stand beside a pair whose amounts cannot be read. Its neighbours are
+// written; a line on no account that holds nothing is no line.
 TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
 {
     for (const char* code : {"1001", "1002", "100201", "2001"})
@@ -200,7 +205,10 @@ TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
     write(QStringLiteral("凭证.txt"),
           {"01\t20040105\t记\t1\t1001\t100\t0", "01\t20040105\t记\t1\t2001\t0\t90",
            "01\t20040106\t记\t2\t1002\t5\t0", "01\t20040106\t记\t2\t2001\t0\t5",
-           "01\t20040107\t记\t3\t1001\t8\t0", "01\t20040107\t记\t3\t2001\t0\t8"});
+           "01\t20040107\t记\t3\t1001\t8\t0", "01\t20040107\t记\t3\t2001\t0\t8",
+           "01\t20040108\t记\t5\t1001\t3\t0", "01\t20040108\t记\t5\t2001\t0\t3", "01\t20040108\t记\t5\t\t4\t0",
+           "01\t20040108\t记\t5\t \t0\t4", "01\t20040108\t记\t3\t\t0\t0", "01\t20040109\t记\t6\t1001\t2\t0",
+           "01\t20040109\t记\t6\t2001\t0\t2", "01\t20040109\t记\t6\t1001\t2O\t0", "01\t20040109\t记\t6\t2001\t0\t2O"});
     write(QStringLiteral("无日期.txt"), {"02\t记\t4\t1001\t6\t0", "02\t记\t4\t2001\t0\t6"});
     CQoImportTally tally;
     CQoImportSource from = source(auditSection(QStringLiteral("凭证"), QStringLiteral("凭证.txt"), columns));
@@ -215,7 +223,8 @@ TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
     EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1"), 1), QStringList {"记0003"});
     const QString report = tally.Report();
     for (const char* told : {"2004年01月 记0001（借贷不平衡）", "2004年01月 记0002（第1行科目“1002”不是末级科目）",
-                             "2004年02月 记0004（没有日期）"})
+                             "2004年02月 记0004（没有日期）", "2004年01月 记0005（第3行科目“”不是末级科目）",
+                             "2004年01月 记0006（第3行：金额不是有效数字或超出范围）", "凭证：金额不是有效数字或超出范围2行"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
@@ -404,8 +413,9 @@ TEST_P(TextImportTest, NationalOpeningsOfALaterLineReplaceEarlierOnes)
 }
 
 // A national voucher the books cannot hold (debits and credits that differ though no line was
-// lost, a line on an account with sub-accounts) is told and not written; its neighbours are, with
-// the class letters as the file wrote them.
+// lost, a line on an account with sub-accounts, on one the chart lacks or on none) is told and
+// not written, even where its other lines balance; its neighbours are, with the class letters as
+// the file wrote them.
 TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
 {
     const QString descriptor = gssmSection(QStringLiteral("记账凭证"), QStringLiteral("JZPZ.txt"),
@@ -428,6 +438,18 @@ TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
         lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t2\t\"摘要\"\t\"1001\"\t0\t%2\t\"0\"")
                      .arg(QString::fromUtf8(v.number), QString::fromUtf8(v.credit));
     }
+    // Two vouchers whose lines on 1001 balance, each with a pair of lines of its own beside them.
+    for (const auto& [number, code] : {std::pair {"5", "9999"}, std::pair {"6", ""}}) {
+        for (const auto& [line, account, debit, credit] :
+             {std::tuple {1, "1001", 5, 0}, std::tuple {2, "1001", 0, 5}, std::tuple {3, code, 7, 0},
+              std::tuple {4, code, 0, 7}})
+            lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t%2\t\"摘要\"\t\"%3\"\t%4\t%5\t\"0\"")
+                         .arg(QString::fromUtf8(number))
+                         .arg(line)
+                         .arg(QString::fromUtf8(account))
+                         .arg(debit)
+                         .arg(credit);
+    }
     write(QStringLiteral("JZPZ.txt"), lines, true);
     CQoImportTally tally;
     CQoImportSource from = source(descriptor);
@@ -438,7 +460,8 @@ TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
                             "xj0004|2|1001|-1|40|102"}));
     EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), (QStringList {"xj0001", "xj0004"}));
     const QString report = tally.Report();
-    for (const char* told : {"下列2张凭证未导入", "第1行科目“5101”不是末级科目", "借贷不平衡"})
+    for (const char* told : {"下列4张凭证未导入", "第1行科目“5101”不是末级科目", "借贷不平衡", "XJ0005（第3行科目“9999”不是末级科目）",
+                             "XJ0006（第3行科目“”不是末级科目）"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 

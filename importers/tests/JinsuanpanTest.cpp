@@ -104,24 +104,30 @@ TEST_F(Jinsuanpan, TheStartYearCarriesBalancesOnly)
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWDIR1")), QStringLiteral("0"));
 }
 
-// A voucher whose type has no class is numbered without letters; a line on an account the
-// file does not have is left out and listed, the rest of the voucher written.
+// A voucher whose type has no class is numbered without letters; a voucher with lines on an
+// account the file does not have is listed once and not written, though its other lines balance.
 TEST_F(Jinsuanpan, UnknownKeysAreLeftOutOrGoWithoutTheirPart)
 {
     QList<JetTable> tables = jspTables();
     const QVariant none;
     for (JetTable& t : tables) {
         if (t.name == u"Voucher")
-            t.rows << QVariantList{4, 7, 1, 2023, 5, "2023-05-01", 0, 1, 2};
+            t.rows << QVariantList{4, 7, 1, 2023, 5, "2023-05-01", 0, 1, 2}
+                   << QVariantList{5, 1, 7, 2023, 5, "2023-05-02", 0, 1, 2};
         if (t.name == u"VoucherDetail")
             t.rows << QVariantList{4, 1, none, none, none, none, none, 101, QStringLiteral("无类"), 1, 9.0, 0.0, 0.0}
                    << QVariantList{4, 2, none, none, none, none, none, 106, QStringLiteral("无类"), 2, 9.0, 0.0, 0.0}
-                   << QVariantList{4, 3, none, none, none, none, none, 999, QStringLiteral("无类"), 1, 3.0, 0.0, 0.0};
+                   << QVariantList{5, 1, none, none, none, none, none, 101, QStringLiteral("缺科目"), 1, 3.0, 0.0, 0.0}
+                   << QVariantList{5, 2, none, none, none, none, none, 106, QStringLiteral("缺科目"), 2, 3.0, 0.0, 0.0}
+                   << QVariantList{5, 3, none, none, none, none, none, 999, QStringLiteral("缺科目"), 1, 4.0, 0.0, 0.0}
+                   << QVariantList{5, 4, none, none, none, none, none, 999, QStringLiteral("缺科目"), 2, 4.0, 0.0, 0.0};
     }
     convertFile(write(QStringLiteral("jsp/账套.mdb"), tables), 2023);
     EXPECT_EQ(column(QStringLiteral("Select TT||':'||CER From CWDIR1 Where TT='202305'")), QStringList{"202305:0001"});
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where TT='202305' Order By RN")), (QStringList{"1001", "4001"}));
+    // The opening on 999 and the voucher, once.
     EXPECT_EQ(passedOverMatching(QStringLiteral("科目（999）不存在")), 2);
+    EXPECT_EQ(passedOverMatching(QStringLiteral("凭证 202305 JI7：科目（999）不存在，未转换")), 1);
 }
 
 // A voucher that does not balance and one on an account with sub-accounts are listed and not
