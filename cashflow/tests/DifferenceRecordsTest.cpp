@@ -335,3 +335,132 @@ TEST_P(DifferenceRegeneration, StatementsDoNotGrowWithTheVouchers)
     EXPECT_EQ(statements(), three);
     EXPECT_EQ(count("CWBOOKD"), 7);
 }
+
+namespace {
+
+// A line of the accounting book in April (RN its place in the voucher unless given).
+struct DifferenceLine {
+    const char* number;
+    const char* unit;
+    const char* account;
+    const char* staff;
+    int f;
+    double amount;
+    int rn;
+};
+
+// Every stored column of a record as text, joined by "|".
+QString storedText(const CQords& record)
+{
+    QStringList values;
+    const CQoDbColArray columns = record.GetColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).IsStored())
+            values << columns.at(i).field + u'=' + record.GetValue(i).ToText();
+    }
+    return values.join(u'|');
+}
+
+} // namespace
+
+// The records a regeneration writes are, column for column and in their numbering, those the
+// vouchers give one by one, whichever way a voucher takes: a purchase, a mirrored income (no
+// record), depreciation, a zero line first, halves of different amounts, a main line with its
+// details, a summary that ends in a blank, one number used by two units, two lines of one
+// place, cash income without its budget income, cash expense with less budget expenditure and
+// with the same (no record), a budget half alone, a red purchase, a carry-forward flag; with one
+// unit per voucher and with several. A voucher that cannot be paired stops both alike.
+TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
+{
+    completeSetup();
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    unit(QStringLiteral("02"), QStringLiteral("二级"));
+    const DifferenceLine book[] = {
+        {"J0001", "01", "1601", "", 1, 500, -1},   {"J0001", "01", "1002", "", -1, 500, -1},
+        {"J0001", "01", "8001", "", 1, 500, -1},   {"J0001", "01", "8201", "", -1, 500, -1},
+        {"J0002", "01", "1001", "", 1, 100, -1},   {"J0002", "01", "4001", "", -1, 100, -1},
+        {"J0002", "01", "8201", "", 1, 100, -1},   {"J0002", "01", "8101", "", -1, 100, -1},
+        {"J0003", "01", "5001", "", 1, 50, -1},    {"J0003", "01", "1602", "", -1, 50, -1},
+        {"J0004", "01", "1601", "", 1, 0, -1},     {"J0004", "01", "1601", "", 1, 70.25, -1},
+        {"J0004", "01", "1001", "", -1, 70.25, -1}, {"J0004", "01", "8001", "", 1, 70.25, -1},
+        {"J0004", "01", "8201", "", -1, 70.25, -1}, {"J0005", "01", "1601", "", 1, 500, -1},
+        {"J0005", "01", "1002", "", -1, 500, -1},  {"J0005", "01", "8001", "", 1, 400, -1},
+        {"J0005", "01", "8201", "", -1, 400, -1},  {"J0006", "01", "1122", "", 1, 60, -1},
+        {"J0006", "01", "1122", "S01", 1, 60, -1}, {"J0006", "01", "4001", "", -1, 60, -1},
+        {"J0007", "02", "5001", "", 1, 9.5, -1},   {"J0007", "02", "1602", "", -1, 9.5, -1},
+        {"J0008", "01", "1601", "", 1, 20, -1},    {"J0008", "01", "1002", "", -1, 20, -1},
+        {"J0008", "01", "8001", "", 1, 20, -1},    {"J0008", "01", "8201", "", -1, 20, -1},
+        {"J0008", "02", "5001", "", 1, 35, -1},    {"J0008", "02", "1602", "", -1, 35, -1},
+        {"J0009", "01", "1601", "", 1, 12, 0},     {"J0009", "01", "1001", "", -1, 12, 1},
+        {"J0009", "01", "8001", "", 1, 12, 1},     {"J0009", "01", "8201", "", -1, 12, 2},
+        {"J0010", "01", "1001", "", 1, 100, -1},   {"J0010", "01", "4001", "", -1, 100, -1},
+        {"J0011", "01", "5001", "", 1, 80, -1},    {"J0011", "01", "1001", "", -1, 80, -1},
+        {"J0011", "01", "8001", "", 1, 60, -1},    {"J0011", "01", "8201", "", -1, 60, -1},
+        {"J0012", "01", "8001", "", 1, 30, -1},    {"J0012", "01", "8201", "", -1, 30, -1},
+        {"J0013", "01", "1601", "", 1, -20, -1},   {"J0013", "01", "1002", "", -1, -20, -1},
+        {"J0013", "01", "8001", "", 1, -20, -1},   {"J0013", "01", "8201", "", -1, -20, -1},
+        {"J0014", "01", "5001", "", 1, 15, -1},    {"J0014", "01", "1602", "", -1, 15, -1},
+        {"J0016", "01", "5001", "", 1, 12, -1},    {"J0016", "01", "1001", "", -1, 12, -1},
+        {"J0016", "01", "8001", "", 1, 12, -1},    {"J0016", "01", "8201", "", -1, 12, -1},
+    };
+    QString previous;
+    int place = 0;
+    for (const DifferenceLine& l : book) {
+        place = QLatin1String(l.number) == previous ? place + 1 : 0;
+        previous = QLatin1String(l.number);
+        CCwBill row = line(QString::fromLatin1(l.unit), "202304", QString::fromLatin1(l.number),
+                           QString::fromLatin1(l.account), l.f, l.amount);
+        row.GetStr(CCwBill::ColAux0 + 1) = QString::fromLatin1(l.staff);
+        row.GetStr(CCwBill::ColMaker) = QStringLiteral("001");
+        row.GetLong(CCwBill::ColLine) = l.rn >= 0 ? l.rn : place;
+        insert(row);
+    }
+    // May is not in the range: its record stays.
+    insert(line(QStringLiteral("01"), "202305", "J0001", "999", 1, 7), QoLedgerDifference);
+    // Stored as another program may have left them: a trailing blank, missing texts, a flag.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0007'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set DH=NULL,MRYCK=NULL Where CER='J0001'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set bz='1' Where CER='J0014'")));
+    for (const int oneUnit : {1, 0}) {
+        SCOPED_TRACE(oneUnit);
+        parameter(QoParamOneUnitPerVoucher, oneUnit);
+        QList<CQords> built;
+        ASSERT_GE(BuildRangeDifferences(&db, april(), built), 0) << error().toStdString();
+        QStringList expected;
+        for (const CQords& record : std::as_const(built))
+            expected << storedText(record);
+        expected.sort();
+        ASSERT_GE(expected.size(), 10) << expected.join(u'\n').toStdString();
+
+        ASSERT_EQ(RunDifferenceRegeneration(&db, april()), 1) << error().toStdString() << told.join(u'|').toStdString();
+        QList<CQords> stored;
+        CCwBill reader;
+        ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerDifference, QStringLiteral("Where TT='202304'"), &stored), 0)
+            << error().toStdString();
+        QStringList written;
+        for (const CQords& record : std::as_const(stored))
+            written << storedText(record);
+        written.sort();
+        EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        // A text is stored as the voucher alone writes it, not only read back alike.
+        EXPECT_EQ(count("CWBOOKD", "Where MRY Like '% '"), 0);
+        EXPECT_EQ(count("CWBOOKD", "Where DH Is Null Or MRYCK Is Null"), 0);
+        EXPECT_EQ(count("CWBOOKD", "Where TT='202305'"), 1);
+    }
+
+    // Unpairable: cash without its other side, after vouchers that pair.
+    insert(line(QStringLiteral("01"), "202304", "J0015", "1001", 1, 100));
+    CCwBill income = line(QStringLiteral("01"), "202304", "J0015", "8101", -1, 100);
+    income.GetLong(CCwBill::ColLine) = 1;
+    insert(income);
+    const QStringList before = rows("Select CER,KNO,F,RN From CWBOOKD Order By TT,CER,RN", 4);
+    QList<CQords> built;
+    EXPECT_EQ(BuildRangeDifferences(&db, april(), built), -1);
+    const QString reason = error();
+    ASSERT_TRUE(reason.contains(QStringLiteral("J0015：")) && reason.endsWith(QStringLiteral("财务分录借贷不平")))
+        << reason.toStdString();
+    told.clear();
+    EXPECT_EQ(RunDifferenceRegeneration(&db, april()), 0);
+    EXPECT_EQ(told.value(0).toStdString(), reason.toStdString());
+    EXPECT_EQ(rows("Select CER,KNO,F,RN From CWBOOKD Order By TT,CER,RN", 4), before);
+}
