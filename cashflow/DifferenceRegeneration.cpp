@@ -474,8 +474,9 @@ int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKi
     return db->Execute(QStringLiteral("Create Index %1_1 On %1 (KNO)").arg(table)) ? 1 : 0;
 }
 
-// The vouchers of the range into the private table, grouped by their keys (a missing key an
-// empty one): the way each takes, the kinds of a plain voucher's four lines (0 for a half it
+// The vouchers of the range into the private table, grouped by their keys as stored, in the
+// order of the lines' index (a missing key written as an empty one, which two groups may then
+// share: the order of the vouchers is then not kept, see readDifferenceWays): the way each takes, the kinds of a plain voucher's four lines (0 for a half it
 // does not have), its amount and its first line; RECS -1 for the number of its records. 1, or
 // 0 on a database failure.
 int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& joined, bool oneUnit)
@@ -493,17 +494,18 @@ int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& 
     const QString halves[4] = {QStringLiteral("K.CLS<7 And B.F=1 And B.MY<>0"), QStringLiteral("K.CLS<7 And B.F=-1 And B.MY<>0"),
                                QStringLiteral("K.CLS>=7 And B.F=1 And B.MY<>0"), QStringLiteral("K.CLS>=7 And B.F=-1 And B.MY<>0")};
     // A line the rule does not decide: an odd account, a missing key, direction, amount or
-    // place, a red or tiny amount, a carry-forward flag.
+    // place, a red or tiny amount. (The range holds no carry-forward line.)
     const QString oddLine = QStringLiteral(
         "K.ODD=1 Or B.TT Is Null Or B.CER Is Null Or B.HDO Is Null Or B.RN Is Null Or B.F Is Null Or B.F Not In (1,-1)"
-        " Or B.MY Is Null Or B.MY<0 Or (B.MY>0 And B.MY<%1) Or Coalesce(B.bz,'') Not In ('','0')")
+        " Or B.MY Is Null Or B.MY<0 Or (B.MY>0 And B.MY<%1)")
                                 .arg(kLeastAmount);
     // A voucher is plain when each half it has is one debit and one credit line, all of one
-    // amount, and its lines' places tell which comes first.
-    QStringList alone{count(oddLine) + QStringLiteral(">0"), QStringLiteral("Count(Distinct B.RN)<>Count(*)"),
-                      count(halves[0]) + QStringLiteral(">1"), count(halves[0]) + u'<' + u'>' + count(halves[1]),
-                      count(halves[2]) + QStringLiteral(">1"), count(halves[2]) + u'<' + u'>' + count(halves[3]),
-                      QStringLiteral("Min(Case When B.MY<>0 Then B.MY End)<>Max(Case When B.MY<>0 Then B.MY End)")};
+    // amount, and its lines' places tell which comes first. (A half of one line is left to
+    // the shape's building, which finds it unbalanced.)
+    QStringList alone{count(oddLine) + QStringLiteral(">0"), QStringLiteral("Count(Distinct B.RN)<>Count(*)")};
+    for (int i = 0; i < 4; ++i)
+        alone << count(halves[i]) + QStringLiteral(">1");
+    alone << QStringLiteral("Min(Case When B.MY<>0 Then B.MY End)<>Max(Case When B.MY<>0 Then B.MY End)");
     // Where a voucher may hold several units, it is built unit by unit.
     if (!oneUnit)
         alone << QStringLiteral("Min(Coalesce(B.HDO,''))<>Max(Coalesce(B.HDO,''))");
@@ -511,12 +513,12 @@ int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& 
         QStringLiteral("Create Temp Table %1 As Select Coalesce(B.TT,'') As TT,Coalesce(B.CER,'') As CER,%2 As HDO,"
                        "Case When %3 Then %4 Else %5 End As WAY,%6 As FD,%7 As FC,%8 As BD,%9 As BC,"
                        "Max(Case When B.MY<>0 Then B.MY Else 0 End) As AMT,Min(B.RN) As FIRSTRN,-1 As RECS"
-                       " From %10 B Join %11 K On %12 Where %13 Group By Coalesce(B.TT,''),Coalesce(B.CER,'')%14")
+                       " From %10 B Join %11 K On %12 Where %13 Group By B.TT,B.CER%14")
             .arg(table, oneUnit ? QStringLiteral("Coalesce(B.HDO,'')") : QStringLiteral("Cast('' As \aChar\b(60))"),
                  alone.join(QStringLiteral(" Or ")), QString::number(VoucherAlone), QString::number(InDatabase),
                  kindOf(halves[0]), kindOf(halves[1]), kindOf(halves[2]), kindOf(halves[3]))
             .arg(CCwBill::GetBookTableName(false, 1, 0), QString::fromLatin1(kDifferenceKinds), kindOn, rangeOfB,
-                 oneUnit ? QStringLiteral(",Coalesce(B.HDO,'')") : QString());
+                 oneUnit ? QStringLiteral(",B.HDO") : QString());
     return db->Execute(QStringLiteral("Drop Table If Exists ") + table) && db->Execute(ways)
             && db->Execute(QStringLiteral("Create Index %1_1 On %1 (TT,CER,HDO)").arg(table))
             && db->Execute(QStringLiteral("Analyze ") + table) && db->Execute(QStringLiteral("Analyze ") + QString::fromLatin1(kDifferenceKinds))

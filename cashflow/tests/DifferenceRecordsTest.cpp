@@ -365,11 +365,14 @@ QString storedText(const CQords& record)
 
 // The records a regeneration writes are, column for column and in their numbering, those the
 // vouchers give one by one, whichever way a voucher takes: a purchase, a mirrored income (no
-// record), depreciation, a zero line first, halves of different amounts, a main line with its
-// details, a summary that ends in a blank, one number used by two units, two lines of one
-// place, cash income without its budget income, cash expense with less budget expenditure and
-// with the same (no record), a budget half alone, a red purchase, a carry-forward flag; with one
-// unit per voucher and with several. A voucher that cannot be paired stops both alike.
+// record), depreciation, a zero line first, halves of different amounts, a main line of no
+// amount with its detail, a summary that ends in a blank, one number used by two units, two
+// lines of one place, cash income without its budget income, cash expense with less budget
+// expenditure and with the same (no record), a budget half alone, a red purchase and a red
+// income, an account that ends in a blank, two pairs in a half, the halves in two units, cash
+// income against budget expenditure (twice the amount), income against a debt netting alike
+// with its budget income (no record), a number that starts with a blank; with one unit per
+// voucher and with several. A voucher that cannot be paired stops both alike.
 TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
 {
     completeSetup();
@@ -385,13 +388,13 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         {"J0004", "01", "1001", "", -1, 70.25, -1}, {"J0004", "01", "8001", "", 1, 70.25, -1},
         {"J0004", "01", "8201", "", -1, 70.25, -1}, {"J0005", "01", "1601", "", 1, 500, -1},
         {"J0005", "01", "1002", "", -1, 500, -1},  {"J0005", "01", "8001", "", 1, 400, -1},
-        {"J0005", "01", "8201", "", -1, 400, -1},  {"J0006", "01", "1122", "", 1, 60, -1},
+        {"J0005", "01", "8201", "", -1, 400, -1},  {"J0006", "01", "1122", "", 1, 0, -1},
         {"J0006", "01", "1122", "S01", 1, 60, -1}, {"J0006", "01", "4001", "", -1, 60, -1},
         {"J0007", "02", "5001", "", 1, 9.5, -1},   {"J0007", "02", "1602", "", -1, 9.5, -1},
         {"J0008", "01", "1601", "", 1, 20, -1},    {"J0008", "01", "1002", "", -1, 20, -1},
         {"J0008", "01", "8001", "", 1, 20, -1},    {"J0008", "01", "8201", "", -1, 20, -1},
         {"J0008", "02", "5001", "", 1, 35, -1},    {"J0008", "02", "1602", "", -1, 35, -1},
-        {"J0009", "01", "1601", "", 1, 12, 0},     {"J0009", "01", "1001", "", -1, 12, 1},
+        {"J0009", "01", "1601", "", 1, 12, 0},     {"J0009", "01", "1001", "", -1, 12, 0},
         {"J0009", "01", "8001", "", 1, 12, 1},     {"J0009", "01", "8201", "", -1, 12, 2},
         {"J0010", "01", "1001", "", 1, 100, -1},   {"J0010", "01", "4001", "", -1, 100, -1},
         {"J0011", "01", "5001", "", 1, 80, -1},    {"J0011", "01", "1001", "", -1, 80, -1},
@@ -399,9 +402,19 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         {"J0012", "01", "8001", "", 1, 30, -1},    {"J0012", "01", "8201", "", -1, 30, -1},
         {"J0013", "01", "1601", "", 1, -20, -1},   {"J0013", "01", "1002", "", -1, -20, -1},
         {"J0013", "01", "8001", "", 1, -20, -1},   {"J0013", "01", "8201", "", -1, -20, -1},
-        {"J0014", "01", "5001", "", 1, 15, -1},    {"J0014", "01", "1602", "", -1, 15, -1},
         {"J0016", "01", "5001", "", 1, 12, -1},    {"J0016", "01", "1001", "", -1, 12, -1},
         {"J0016", "01", "8001", "", 1, 12, -1},    {"J0016", "01", "8201", "", -1, 12, -1},
+        {"J0017", "01", "5001", "", 1, 45, -1},    {"J0017", "01", "1602", "", -1, 45, -1},
+        {"J0018", "01", "1001", "", 1, -100, -1},  {"J0018", "01", "4001", "", -1, -100, -1},
+        {"J0019", "01", "2302", "", 1, 250, -1},   {"J0019", "01", "1601", "", 1, 250, -1},
+        {"J0019", "01", "4001", "", -1, 250, -1},  {"J0019", "01", "1002", "", -1, 250, -1},
+        {"J0019", "01", "8001", "", 1, 250, -1},   {"J0019", "01", "8201", "", -1, 250, -1},
+        {"J0020", "01", "1601", "", 1, 20, -1},    {"J0020", "01", "1002", "", -1, 20, -1},
+        {"J0020", "02", "8001", "", 1, 20, -1},    {"J0020", "02", "8201", "", -1, 20, -1},
+        {"J0021", "01", "1001", "", 1, 100, -1},   {"J0021", "01", "4001", "", -1, 100, -1},
+        {"J0021", "01", "8001", "", 1, 100, -1},   {"J0021", "01", "8201", "", -1, 100, -1},
+        {"J0022", "01", "2302", "", 1, 30, -1},    {"J0022", "01", "4001", "", -1, 30, -1},
+        {"J0022", "01", "8201", "", 1, 30, -1},    {"J0022", "01", "8101", "", -1, 30, -1},
     };
     QString previous;
     int place = 0;
@@ -413,17 +426,18 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         row.GetStr(CCwBill::ColAux0 + 1) = QString::fromLatin1(l.staff);
         row.GetStr(CCwBill::ColMaker) = QStringLiteral("001");
         row.GetLong(CCwBill::ColLine) = l.rn >= 0 ? l.rn : place;
+        // Each place its own summary, so that the line a record copies shows.
+        row.GetStr(CCwBill::ColSummary) =
+            QStringLiteral("摘要%1-%2").arg(QLatin1String(l.number)).arg(row.GetLong(CCwBill::ColLine));
         insert(row);
     }
     // May is not in the range: its record stays.
     insert(line(QStringLiteral("01"), "202305", "J0001", "999", 1, 7), QoLedgerDifference);
-    // Stored as another program may have left them: a trailing blank, missing texts, a flag.
+    // Stored as another program may have left them: trailing blanks, missing texts.
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0007'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set DH=NULL,MRYCK=NULL Where CER='J0001'")));
-    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set bz='1' Where CER='J0014'")));
-    for (const int oneUnit : {1, 0}) {
-        SCOPED_TRACE(oneUnit);
-        parameter(QoParamOneUnitPerVoucher, oneUnit);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set KNO='5001 ' Where CER='J0017' And KNO='5001'")));
+    const auto compare = [this] {
         QList<CQords> built;
         ASSERT_GE(BuildRangeDifferences(&db, april(), built), 0) << error().toStdString();
         QStringList expected;
@@ -446,7 +460,18 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         EXPECT_EQ(count("CWBOOKD", "Where MRY Like '% '"), 0);
         EXPECT_EQ(count("CWBOOKD", "Where DH Is Null Or MRYCK Is Null"), 0);
         EXPECT_EQ(count("CWBOOKD", "Where TT='202305'"), 1);
+    };
+    for (const int oneUnit : {1, 0}) {
+        SCOPED_TRACE(oneUnit);
+        parameter(QoParamOneUnitPerVoucher, oneUnit);
+        compare();
     }
+    // A number the reading would change, taken one by one in the order of its trimmed keys.
+    insert(line(QStringLiteral("01"), "202304", " J0024", "5001", 1, 5));
+    CCwBill depreciation = line(QStringLiteral("01"), "202304", " J0024", "1602", -1, 5);
+    depreciation.GetLong(CCwBill::ColLine) = 1;
+    insert(depreciation);
+    compare();
 
     // Unpairable: cash without its other side, after vouchers that pair.
     insert(line(QStringLiteral("01"), "202304", "J0015", "1001", 1, 100));
