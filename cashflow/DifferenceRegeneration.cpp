@@ -367,6 +367,7 @@ const char* const kDifferenceKinds = "QoDifferenceKinds";
 const char* const kDifferenceWays = "QoDifferenceWays";
 const char* const kDifferenceShapes = "QoDifferenceShapes";
 const char* const kShapeRecords = "QoDifferenceShapeRecords";
+const char* const kAloneRecords = "QoDifferenceAloneRecords";
 
 enum DifferenceWay { InDatabase = 1, VoucherAlone = 2 };
 
@@ -477,7 +478,7 @@ int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKi
 // The vouchers of the range into the private table, grouped by their keys as stored, in the
 // order of the lines' index (a missing key written as an empty one, which two groups may then
 // share: the order of the vouchers is then not kept, see readDifferenceWays): the way each takes, the kinds of a plain voucher's four lines (0 for a half it
-// does not have), its amount and its first line; RECS -1 for the number of its records. 1, or
+// does not have), its amount and its first line. 1, or
 // 0 on a database failure.
 int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& joined, bool oneUnit)
 {
@@ -512,7 +513,7 @@ int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& 
     const QString ways =
         QStringLiteral("Create Temp Table %1 As Select Coalesce(B.TT,'') As TT,Coalesce(B.CER,'') As CER,%2 As HDO,"
                        "Case When %3 Then %4 Else %5 End As WAY,%6 As FD,%7 As FC,%8 As BD,%9 As BC,"
-                       "Max(Case When B.MY<>0 Then B.MY Else 0 End) As AMT,Min(B.RN) As FIRSTRN,-1 As RECS"
+                       "Max(Case When B.MY<>0 Then B.MY Else 0 End) As AMT,Min(B.RN) As FIRSTRN"
                        " From %10 B Join %11 K On %12 Where %13 Group By B.TT,B.CER%14")
             .arg(table, oneUnit ? QStringLiteral("Coalesce(B.HDO,'')") : QStringLiteral("Cast('' As \aChar\b(60))"),
                  alone.join(QStringLiteral(" Or ")), QString::number(VoucherAlone), QString::number(InDatabase),
@@ -594,8 +595,8 @@ bool buildShape(const DifferenceSetup& setup, const QList<DifferenceKind>& kinds
     return true;
 }
 
-// The shapes of the plain vouchers into their private tables, and each plain voucher's number
-// of records, or the way alone where its shape is not decided. 1, or 0 on a database failure.
+// The shapes of the plain vouchers that the building decides into their private tables: a
+// plain voucher of another shape is built alone. 1, or 0 on a database failure.
 int writeDifferenceShapes(CQodbs* db, const DifferenceSetup& setup, const QList<DifferenceKind>& kinds)
 {
     const QString ways = QString::fromLatin1(kDifferenceWays);
@@ -658,14 +659,21 @@ int writeDifferenceShapes(CQodbs* db, const DifferenceSetup& setup, const QList<
                               })
             != 1)
         return 0;
-    const QString sameShape =
-        QStringLiteral("S.FD=%1.FD And S.FC=%1.FC And S.BD=%1.BD And S.BC=%1.BC").arg(ways);
-    return db->Execute(QStringLiteral("Update %1 Set RECS=Coalesce((Select S.RECS From %2 S Where %3),-1) Where WAY=%4")
-                           .arg(ways, shapes, sameShape, QString::number(InDatabase)))
-            && db->Execute(QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And RECS<0")
-                               .arg(ways, QString::number(VoucherAlone), QString::number(InDatabase)))
-        ? 1
-        : 0;
+    return 1;
+}
+
+// The private table of the vouchers (alias W) with its shape's records (alias S), when decided.
+QString waysWithShapes()
+{
+    return QStringLiteral("%1 W Left Join %2 S On S.FD=W.FD And S.FC=W.FC And S.BD=W.BD And S.BC=W.BC")
+        .arg(QString::fromLatin1(kDifferenceWays), QString::fromLatin1(kDifferenceShapes));
+}
+
+// The way a voucher of waysWithShapes takes.
+QString wayOfVoucher()
+{
+    return QStringLiteral("Case When W.WAY=%1 And S.RECS Is Not Null Then %1 Else %2 End")
+        .arg(QString::number(InDatabase), QString::number(VoucherAlone));
 }
 
 // A voucher of the private table: its keys as stored, its way and its number of records.
@@ -689,8 +697,8 @@ bool readDifferenceWays(CQodbs* db, QList<WayRow>& rows, bool& ordered)
 {
     rows.clear();
     QStringList cols[5];
-    if (db->QueryColumns(QStringLiteral("Select TT,CER,HDO,WAY,RECS From %1 Order By HDO,TT,CER")
-                             .arg(QString::fromLatin1(kDifferenceWays)),
+    if (db->QueryColumns(QStringLiteral("Select W.TT,W.CER,W.HDO,%1,Coalesce(S.RECS,0) From %2 Order By W.HDO,W.TT,W.CER")
+                             .arg(wayOfVoucher(), waysWithShapes()),
                          cols, 5)
         < 0)
         return false;
@@ -750,12 +758,15 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
     }
     LedgerSelection lines = VoucherRangeSelection(range);
     lines.alias = QStringLiteral("L");
-    const QString ways = QString::fromLatin1(kDifferenceWays);
-    // Each voucher's records follow those of the vouchers before it in the order of their keys.
+    // Each voucher's records follow those of the vouchers before it in the order of their keys:
+    // a plain voucher's as many as its shape gives, one built alone's as many as it got.
+    const QString records = QStringLiteral("Case When W.WAY=%1 And S.RECS Is Not Null Then S.RECS Else Coalesce(A.RECS,0) End")
+                                .arg(QString::number(InDatabase));
     const QString numbered =
-        QStringLiteral("Select TT,CER,HDO,WAY,FD,FC,BD,BC,AMT,FIRSTRN,Sum(RECS) Over (Order By HDO,TT,CER)-RECS As START"
-                       " From %1 Where RECS>0")
-            .arg(ways);
+        QStringLiteral("Select W.TT,W.CER,W.HDO,%1 As WAY,W.FD,W.FC,W.BD,W.BC,W.AMT,W.FIRSTRN,"
+                       "Sum(%2) Over (Order By W.HDO,W.TT,W.CER)-%2 As START From %3 Left Join %4 A On A.TT=W.TT"
+                       " And A.CER=W.CER And A.HDO=W.HDO")
+            .arg(wayOfVoucher(), records, waysWithShapes(), QString::fromLatin1(kAloneRecords));
     const QString sql =
         QStringLiteral("Insert Into %1(%2) Select %3 From (%4) V Join %5 R On R.FD=V.FD And R.FC=V.FC And R.BD=V.BD"
                        " And R.BC=V.BC Join %6 L On L.TT=V.TT And L.CER=V.CER And L.RN=V.FIRSTRN%7 Where V.WAY=%8 And %9")
@@ -786,6 +797,13 @@ int replaceRangeDifferences(CQodbs* db, const CQoVoucherRange& range)
     if (!writeDifferenceKinds(db, rangeOfB, kinds, joined) || !writeDifferenceWays(db, rangeOfB, joined, setup.oneUnit)
         || !writeDifferenceShapes(db, setup, kinds) || !readDifferenceWays(db, ways, ordered))
         return 0;
+    // The number of records of each voucher built alone, for the numbering of the others.
+    const QString aloneRecords = QString::fromLatin1(kAloneRecords);
+    if (!db->Execute(QStringLiteral("Drop Table If Exists ") + aloneRecords)
+        || !db->Execute(
+            QStringLiteral("Create Temp Table %1 (TT \aChar\b(60),CER \aChar\b(60),HDO \aChar\b(60),RECS \aLong\b)")
+                .arg(aloneRecords)))
+        return 0;
     QList<VoucherRecords> alone;
     if (!ordered) {
         // Keys the reading would change: the whole range one by one, as the vouchers alone.
@@ -796,15 +814,14 @@ int replaceRangeDifferences(CQodbs* db, const CQoVoucherRange& range)
             || CQordsSql::CopyRecordsIn(book, db, QoLedgerDifference, records) != 1)
             return 0;
     } else {
-        const QString table = QString::fromLatin1(kDifferenceWays);
         const bool anyAlone = std::any_of(ways.cbegin(), ways.cend(), [](const WayRow& w) { return w.way == VoucherAlone; });
         if (anyAlone) {
             const QString bookTable = CCwBill::GetBookTableName(false, 1, 0);
             const QString theirs =
-                QStringLiteral(" And Exists(Select 1 From %1 V Where V.WAY=%2 And V.TT=Coalesce(%3.TT,'')"
-                               " And V.CER=Coalesce(%3.CER,'')%4)")
-                    .arg(table, QString::number(VoucherAlone), bookTable,
-                         setup.oneUnit ? QStringLiteral(" And V.HDO=Coalesce(%1.HDO,'')").arg(bookTable) : QString());
+                QStringLiteral(" And Exists(Select 1 From %1 Where %2=%3 And W.TT=Coalesce(%4.TT,'')"
+                               " And W.CER=Coalesce(%4.CER,'')%5)")
+                    .arg(waysWithShapes(), wayOfVoucher(), QString::number(VoucherAlone), bookTable,
+                         setup.oneUnit ? QStringLiteral(" And W.HDO=Coalesce(%1.HDO,'')").arg(bookTable) : QString());
             if (!buildVoucherByVoucher(db, setup, where + theirs, alone))
                 return 0;
         }
@@ -831,7 +848,7 @@ int replaceRangeDifferences(CQodbs* db, const CQoVoucherRange& range)
                 next += row.records;
         }
         if (!counted.isEmpty()
-            && db->RunCommandRows(QStringLiteral("Update %1 Set RECS=? Where TT=? And CER=? And HDO=?").arg(table),
+            && db->RunCommandRows(QStringLiteral("Insert Into %1(RECS,TT,CER,HDO) Values(?,?,?,?)").arg(aloneRecords),
                                   int(counted.size()),
                                   [&](int i, QVariantList& values) {
                                       const WayRow& row = *counted.at(i);
@@ -843,7 +860,7 @@ int replaceRangeDifferences(CQodbs* db, const CQoVoucherRange& range)
             || (!records.isEmpty() && CQordsSql::CopyRecordsIn(book, db, QoLedgerDifference, records) != 1))
             return 0;
     }
-    for (const char* table : {kShapeRecords, kDifferenceShapes, kDifferenceWays, kDifferenceKinds}) {
+    for (const char* table : {kShapeRecords, kDifferenceShapes, kDifferenceWays, kDifferenceKinds, kAloneRecords}) {
         if (!db->Execute(QStringLiteral("Drop Table ") + QString::fromLatin1(table)))
             return 0;
     }
