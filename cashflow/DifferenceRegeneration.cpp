@@ -475,11 +475,11 @@ int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKi
     return db->Execute(QStringLiteral("Create Index %1_1 On %1 (KNO)").arg(table)) ? 1 : 0;
 }
 
-// The vouchers of the range into the private table, grouped by their keys as stored, in the
-// order of the lines' index (a missing key written as an empty one, which two groups may then
-// share: the order of the vouchers is then not kept, see readDifferenceWays): the way each takes, the kinds of a plain voucher's four lines (0 for a half it
-// does not have), its amount and its first line. 1, or
-// 0 on a database failure.
+// The vouchers of the range into the private table, grouped by their keys as stored in the
+// order of the lines' index: the way each takes, the kinds of a plain voucher's four lines (0
+// for a half it does not have), its amount and its first line. A missing key is written as an
+// empty one, which two groups may then share (readDifferenceWays then finds the order broken).
+// 1, or 0 on a database failure.
 int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& joined, bool oneUnit)
 {
     const QString table = QString::fromLatin1(kDifferenceWays);
