@@ -349,18 +349,6 @@ struct DifferenceLine {
     int rn;
 };
 
-// Every stored column of a record as text, joined by "|".
-QString storedText(const CQords& record)
-{
-    QStringList values;
-    const CQoDbColArray columns = record.GetColumns();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).IsStored())
-            values << columns.at(i).field + u'=' + record.GetValue(i).ToText();
-    }
-    return values.join(u'|');
-}
-
 } // namespace
 
 // The records a regeneration writes are, column for column and in their numbering, those the
@@ -442,7 +430,7 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         ASSERT_GE(BuildRangeDifferences(&db, april(), built), 0) << error().toStdString();
         QStringList expected;
         for (const CQords& record : std::as_const(built))
-            expected << storedText(record);
+            expected << StoredColumnsText(record);
         expected.sort();
         ASSERT_GE(expected.size(), 10) << expected.join(u'\n').toStdString();
 
@@ -453,7 +441,7 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
             << error().toStdString();
         QStringList written;
         for (const CQords& record : std::as_const(stored))
-            written << storedText(record);
+            written << StoredColumnsText(record);
         written.sort();
         EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         // A text is stored as the voucher alone writes it, not only read back alike.
