@@ -423,7 +423,7 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
     insert(line(QStringLiteral("01"), "202305", "J0001", "999", 1, 7), QoLedgerDifference);
     // Stored as another program may have left them: trailing blanks, missing texts.
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0007'")));
-    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set DH=NULL,MRYCK=NULL Where CER='J0001'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set DH=NULL,MRYCK=NULL,PN=NULL,HB=NULL Where CER='J0001'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set KNO='5001 ' Where CER='J0017' And KNO='5001'")));
     const auto compare = [this] {
         QList<CQords> built;
@@ -446,7 +446,7 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         // A text is stored as the voucher alone writes it, not only read back alike.
         EXPECT_EQ(count("CWBOOKD", "Where MRY Like '% '"), 0);
-        EXPECT_EQ(count("CWBOOKD", "Where DH Is Null Or MRYCK Is Null"), 0);
+        EXPECT_EQ(count("CWBOOKD", "Where DH Is Null Or MRYCK Is Null Or PN Is Null Or HB Is Null"), 0);
         EXPECT_EQ(count("CWBOOKD", "Where TT='202305'"), 1);
     };
     for (const int oneUnit : {1, 0}) {
