@@ -272,6 +272,19 @@ int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList
 // ---------------------------------------------------------------------------------------------
 // Ranges of vouchers
 
+const QString& ReadTrailingBlanks()
+{
+    static const QString blanks = [] {
+        QString set;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if ((c < 0xD800 || c > 0xDFFF) && QChar(c).isSpace())
+                set += QChar(c);
+        }
+        return set;
+    }();
+    return blanks;
+}
+
 namespace {
 
 // The operator's consent to replace the records of the range.
@@ -321,21 +334,6 @@ enum VoucherWay { WithoutRecords = 0, LineRecords = 1, OneByOne = 2 };
 // A direction no line has, for a line whose direction is not stored: such a line's voucher is
 // built one by one.
 constexpr int kNoDirection = 99;
-
-// The characters a record's reading drops from the end of a text: a value that ends in one
-// would be written back changed, so its voucher is built one by one.
-const QString& trailingBlanks()
-{
-    static const QString blanks = [] {
-        QString set;
-        for (char32_t c = 1; c < 0x10000; ++c) {
-            if ((c < 0xD800 || c > 0xDFFF) && QChar(c).isSpace())
-                set += QChar(c);
-        }
-        return set;
-    }();
-    return blanks;
-}
 
 bool endsInBlank(const QString& text)
 {
@@ -535,7 +533,7 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     QStringList summaries;
     for (const char* column : {"MRY", "MRYCK"}) {
         summaries << QStringLiteral("Coalesce(B.%1,'')<>rtrim(Coalesce(B.%1,''),?)").arg(QLatin1String(column));
-        blanks << trailingBlanks();
+        blanks << ReadTrailingBlanks();
     }
     oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
     const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
@@ -576,7 +574,7 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     QVariantList headerBlanks;
     for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"}) {
         oddHeader << QStringLiteral("Coalesce(D.%1,'')<>rtrim(Coalesce(D.%1,''),?)").arg(QLatin1String(column));
-        headerBlanks << trailingBlanks();
+        headerBlanks << ReadTrailingBlanks();
     }
     const QString headers =
         QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"

@@ -62,6 +62,10 @@ int BuildCashFlowByUnit(bool administrative, CQodbs* db, bool carryForward, cons
 int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList<CQords>& lines,
                          double* netCash = nullptr);
 
+// The characters a record's reading drops from the end of a text (every blank of the basic
+// plane), for a statement's rtrim: a value that ends in one is read, and so written, without it.
+const QString& ReadTrailingBlanks();
+
 // Rebuilds the records of every voucher of the range, in one transaction from the deletion of
 // the old records to the log line. The operator's consent is a question left in question: the
 // first run raises it and returns 0, a run with it granted does the work. Vouchers that cannot

@@ -240,18 +240,6 @@ struct BookLine {
     const char* summary;
 };
 
-// Every stored column of a record as text, joined by "|".
-QString recordText(const CQords& record)
-{
-    QStringList values;
-    const CQoDbColArray columns = record.GetColumns();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).IsStored())
-            values << columns.at(i).field + u'=' + record.GetValue(i).ToText();
-    }
-    return values.join(u'|');
-}
-
 } // namespace
 
 // The records a regeneration writes are, column for column, those each voucher of the range
@@ -331,7 +319,7 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         ASSERT_EQ(BuildRangeCashFlowRecords(&db, aprilRange(), built, failed), 1) << error().toStdString();
         QStringList expected;
         for (const CQords& record : std::as_const(built))
-            expected << recordText(record);
+            expected << StoredColumnsText(record);
         expected.sort();
         // Two vouchers of item lines, one of a zero line, the payments of a direct payment,
         // each of J0008, J0009 and the two units of J0010 once, and J0011's two.
@@ -346,7 +334,7 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerCashFlow, QString(), &stored), 0) << error().toStdString();
         QStringList written;
         for (const CQords& record : std::as_const(stored))
-            written << recordText(record);
+            written << StoredColumnsText(record);
         written.sort();
         EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         // A text is stored as the voucher alone writes it, not only read back alike.

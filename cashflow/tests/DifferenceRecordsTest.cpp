@@ -335,3 +335,145 @@ TEST_P(DifferenceRegeneration, StatementsDoNotGrowWithTheVouchers)
     EXPECT_EQ(statements(), three);
     EXPECT_EQ(count("CWBOOKD"), 7);
 }
+
+namespace {
+
+// A line of the accounting book in April (RN its place in the voucher unless given).
+struct DifferenceLine {
+    const char* number;
+    const char* unit;
+    const char* account;
+    const char* staff;
+    int f;
+    double amount;
+    int rn;
+};
+
+} // namespace
+
+// The records a regeneration writes are, column for column and in their numbering, those the
+// vouchers give one by one, whichever way a voucher takes: a purchase, a mirrored income (no
+// record), depreciation, a zero line first, halves of different amounts, a main line of no
+// amount with its detail, a summary that ends in a blank, one number used by two units, two
+// lines of one place, cash income without its budget income, cash expense with less budget
+// expenditure and with the same (no record), a budget half alone, a red purchase and a red
+// income, an account that ends in a blank, two pairs in a half, the halves in two units, cash
+// income against budget expenditure (twice the amount), income against a debt netting alike
+// with its budget income (no record), a number that starts with a blank; with one unit per
+// voucher and with several. A voucher that cannot be paired stops both alike.
+TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
+{
+    completeSetup();
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    unit(QStringLiteral("02"), QStringLiteral("二级"));
+    const DifferenceLine book[] = {
+        {"J0001", "01", "1601", "", 1, 500, -1},   {"J0001", "01", "1002", "", -1, 500, -1},
+        {"J0001", "01", "8001", "", 1, 500, -1},   {"J0001", "01", "8201", "", -1, 500, -1},
+        {"J0002", "01", "1001", "", 1, 100, -1},   {"J0002", "01", "4001", "", -1, 100, -1},
+        {"J0002", "01", "8201", "", 1, 100, -1},   {"J0002", "01", "8101", "", -1, 100, -1},
+        {"J0003", "01", "5001", "", 1, 50, -1},    {"J0003", "01", "1602", "", -1, 50, -1},
+        {"J0004", "01", "1601", "", 1, 0, -1},     {"J0004", "01", "1601", "", 1, 70.25, -1},
+        {"J0004", "01", "1001", "", -1, 70.25, -1}, {"J0004", "01", "8001", "", 1, 70.25, -1},
+        {"J0004", "01", "8201", "", -1, 70.25, -1}, {"J0005", "01", "1601", "", 1, 500, -1},
+        {"J0005", "01", "1002", "", -1, 500, -1},  {"J0005", "01", "8001", "", 1, 400, -1},
+        {"J0005", "01", "8201", "", -1, 400, -1},  {"J0006", "01", "1122", "", 1, 0, -1},
+        {"J0006", "01", "1122", "S01", 1, 60, -1}, {"J0006", "01", "4001", "", -1, 60, -1},
+        {"J0007", "02", "5001", "", 1, 9.5, -1},   {"J0007", "02", "1602", "", -1, 9.5, -1},
+        {"J0008", "01", "1601", "", 1, 20, -1},    {"J0008", "01", "1002", "", -1, 20, -1},
+        {"J0008", "01", "8001", "", 1, 20, -1},    {"J0008", "01", "8201", "", -1, 20, -1},
+        {"J0008", "02", "5001", "", 1, 35, -1},    {"J0008", "02", "1602", "", -1, 35, -1},
+        {"J0009", "01", "1601", "", 1, 12, 0},     {"J0009", "01", "1001", "", -1, 12, 0},
+        {"J0009", "01", "8001", "", 1, 12, 1},     {"J0009", "01", "8201", "", -1, 12, 2},
+        {"J0010", "01", "1001", "", 1, 100, -1},   {"J0010", "01", "4001", "", -1, 100, -1},
+        {"J0011", "01", "5001", "", 1, 80, -1},    {"J0011", "01", "1001", "", -1, 80, -1},
+        {"J0011", "01", "8001", "", 1, 60, -1},    {"J0011", "01", "8201", "", -1, 60, -1},
+        {"J0012", "01", "8001", "", 1, 30, -1},    {"J0012", "01", "8201", "", -1, 30, -1},
+        {"J0013", "01", "1601", "", 1, -20, -1},   {"J0013", "01", "1002", "", -1, -20, -1},
+        {"J0013", "01", "8001", "", 1, -20, -1},   {"J0013", "01", "8201", "", -1, -20, -1},
+        {"J0016", "01", "5001", "", 1, 12, -1},    {"J0016", "01", "1001", "", -1, 12, -1},
+        {"J0016", "01", "8001", "", 1, 12, -1},    {"J0016", "01", "8201", "", -1, 12, -1},
+        {"J0017", "01", "5001", "", 1, 45, -1},    {"J0017", "01", "1602", "", -1, 45, -1},
+        {"J0018", "01", "1001", "", 1, -100, -1},  {"J0018", "01", "4001", "", -1, -100, -1},
+        {"J0019", "01", "2302", "", 1, 250, -1},   {"J0019", "01", "1601", "", 1, 250, -1},
+        {"J0019", "01", "4001", "", -1, 250, -1},  {"J0019", "01", "1002", "", -1, 250, -1},
+        {"J0019", "01", "8001", "", 1, 250, -1},   {"J0019", "01", "8201", "", -1, 250, -1},
+        {"J0020", "01", "1601", "", 1, 20, -1},    {"J0020", "01", "1002", "", -1, 20, -1},
+        {"J0020", "02", "8001", "", 1, 20, -1},    {"J0020", "02", "8201", "", -1, 20, -1},
+        {"J0021", "01", "1001", "", 1, 100, -1},   {"J0021", "01", "4001", "", -1, 100, -1},
+        {"J0021", "01", "8001", "", 1, 100, -1},   {"J0021", "01", "8201", "", -1, 100, -1},
+        {"J0022", "01", "2302", "", 1, 30, -1},    {"J0022", "01", "4001", "", -1, 30, -1},
+        {"J0022", "01", "8201", "", 1, 30, -1},    {"J0022", "01", "8101", "", -1, 30, -1},
+    };
+    QString previous;
+    int place = 0;
+    for (const DifferenceLine& l : book) {
+        place = QLatin1String(l.number) == previous ? place + 1 : 0;
+        previous = QLatin1String(l.number);
+        CCwBill row = line(QString::fromLatin1(l.unit), "202304", QString::fromLatin1(l.number),
+                           QString::fromLatin1(l.account), l.f, l.amount);
+        row.GetStr(CCwBill::ColAux0 + 1) = QString::fromLatin1(l.staff);
+        row.GetStr(CCwBill::ColMaker) = QStringLiteral("001");
+        row.GetLong(CCwBill::ColLine) = l.rn >= 0 ? l.rn : place;
+        // Each place its own summary, so that the line a record copies shows.
+        row.GetStr(CCwBill::ColSummary) =
+            QStringLiteral("摘要%1-%2").arg(QLatin1String(l.number)).arg(row.GetLong(CCwBill::ColLine));
+        insert(row);
+    }
+    // May is not in the range: its record stays.
+    insert(line(QStringLiteral("01"), "202305", "J0001", "999", 1, 7), QoLedgerDifference);
+    // Stored as another program may have left them: trailing blanks, missing texts.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0007'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set DH=NULL,MRYCK=NULL,PN=NULL,HB=NULL Where CER='J0001'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set KNO='5001 ' Where CER='J0017' And KNO='5001'")));
+    const auto compare = [this] {
+        QList<CQords> built;
+        ASSERT_GE(BuildRangeDifferences(&db, april(), built), 0) << error().toStdString();
+        QStringList expected;
+        for (const CQords& record : std::as_const(built))
+            expected << StoredColumnsText(record);
+        expected.sort();
+        ASSERT_GE(expected.size(), 10) << expected.join(u'\n').toStdString();
+
+        ASSERT_EQ(RunDifferenceRegeneration(&db, april()), 1) << error().toStdString() << told.join(u'|').toStdString();
+        QList<CQords> stored;
+        CCwBill reader;
+        ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerDifference, QStringLiteral("Where TT='202304'"), &stored), 0)
+            << error().toStdString();
+        QStringList written;
+        for (const CQords& record : std::as_const(stored))
+            written << StoredColumnsText(record);
+        written.sort();
+        EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        // A text is stored as the voucher alone writes it, not only read back alike.
+        EXPECT_EQ(count("CWBOOKD", "Where MRY Like '% '"), 0);
+        EXPECT_EQ(count("CWBOOKD", "Where DH Is Null Or MRYCK Is Null Or PN Is Null Or HB Is Null"), 0);
+        EXPECT_EQ(count("CWBOOKD", "Where TT='202305'"), 1);
+    };
+    for (const int oneUnit : {1, 0}) {
+        SCOPED_TRACE(oneUnit);
+        parameter(QoParamOneUnitPerVoucher, oneUnit);
+        compare();
+    }
+    // A number the reading would change, taken one by one in the order of its trimmed keys.
+    insert(line(QStringLiteral("01"), "202304", " J0024", "5001", 1, 5));
+    CCwBill depreciation = line(QStringLiteral("01"), "202304", " J0024", "1602", -1, 5);
+    depreciation.GetLong(CCwBill::ColLine) = 1;
+    insert(depreciation);
+    compare();
+
+    // Unpairable: cash without its other side, after vouchers that pair.
+    insert(line(QStringLiteral("01"), "202304", "J0015", "1001", 1, 100));
+    CCwBill income = line(QStringLiteral("01"), "202304", "J0015", "8101", -1, 100);
+    income.GetLong(CCwBill::ColLine) = 1;
+    insert(income);
+    const QStringList before = rows("Select CER,KNO,F,RN From CWBOOKD Order By TT,CER,RN", 4);
+    QList<CQords> built;
+    EXPECT_EQ(BuildRangeDifferences(&db, april(), built), -1);
+    const QString reason = error();
+    ASSERT_TRUE(reason.contains(QStringLiteral("J0015：")) && reason.endsWith(QStringLiteral("财务分录借贷不平")))
+        << reason.toStdString();
+    told.clear();
+    EXPECT_EQ(RunDifferenceRegeneration(&db, april()), 0);
+    EXPECT_EQ(told.value(0).toStdString(), reason.toStdString());
+    EXPECT_EQ(rows("Select CER,KNO,F,RN From CWBOOKD Order By TT,CER,RN", 4), before);
+}
