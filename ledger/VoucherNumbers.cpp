@@ -95,10 +95,14 @@ QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, in
     if (book == 2)
         return QString();
     CCerCls cls;
-    if (flagOf && book == 1 && !letters.isEmpty()
-        && cls.Select(db, CombineConditions(1, BuildVoucherClassWhere(letters), VoucherFlagDefinedCondition(*flagOf), 2)) > 0) {
-        *found = 2;
-        return cls.GetStr(CCerCls::ColLetters);
+    if (flagOf && book == 1 && !letters.isEmpty()) {
+        QVariantList values;
+        const QString ofLetters = BuildVoucherClassWhere(letters, values);
+        const QString where = CombineConditions(1, ofLetters, VoucherFlagDefinedCondition(*flagOf, values), 2);
+        if (cls.SelectKept(db, where, values) > 0) {
+            *found = 2;
+            return cls.GetStr(CCerCls::ColLetters);
+        }
     }
     *found = cls.LoadByLetters(letters, db, true);
     if (*found <= 0) {

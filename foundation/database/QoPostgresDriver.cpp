@@ -596,8 +596,69 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
     return 1;
 }
 
+namespace {
+
+// Prepares the statement under the name and runs it once with the values in one round trip to
+// the server: the run's result, or null with the error (a failed prepare fails the run too).
+PGresult* prepareAndRun(PGconn* conn, const QByteArray& name, const QByteArray& sql, int placeholders,
+                        const PgValues& p, QSqlError* error)
+{
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1) {
+        PGresult* prepared = checkedResult(conn, PQprepare(conn, name.constData(), sql.constData(), placeholders,
+                                                           p.types.data()),
+                                           error);
+        if (prepared == nullptr)
+            return nullptr;
+        PQclear(prepared);
+        return checkedResult(conn, PQexecPrepared(conn, name.constData(), placeholders, p.data.data(), p.lengths.data(),
+                                                  p.formats.data(), 0),
+                             error);
+    }
+    const bool sent = PQsendPrepare(conn, name.constData(), sql.constData(), placeholders, p.types.data()) == 1
+        && PQsendQueryPrepared(conn, name.constData(), placeholders, p.data.data(), p.lengths.data(), p.formats.data(),
+                               0) == 1
+        && PQpipelineSync(conn) == 1;
+    // The prepare's answer, then the run's, each ended by a null, then the synchronisation point.
+    PGresult* answers[2] = {nullptr, nullptr};
+    size_t at = 0;
+    bool synced = false;
+    while (sent) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            if (PQstatus(conn) == CONNECTION_BAD || ++at > 2)
+                break;
+            continue;
+        }
+        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            synced = true;
+            break;
+        }
+        if (at < 2 && answers[at] == nullptr)
+            answers[at] = result;
+        else
+            PQclear(result);
+    }
+    const bool left = PQexitPipelineMode(conn) == 1;
+    PGresult* ran = nullptr;
+    if (!sent || !synced || !left) {
+        *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(PQerrorMessage(conn)),
+                           QSqlError::ConnectionError);
+    } else if (checkedResult(conn, answers[0], error) != nullptr) {
+        ran = checkedResult(conn, answers[1], error);
+        answers[1] = nullptr;
+    } else {
+        answers[0] = nullptr;
+    }
+    PQclear(answers[0]);
+    PQclear(answers[1]);
+    return ran;
+}
+
+} // namespace
+
 bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
-                                      QByteArray& name, QSqlError& error) const
+                                      QByteArray& name, QSqlError& error, PGresult** firstRun) const
 {
     name.clear();
     PgKeptStatements& kept = keptOf(DriverState(db), conn);
@@ -615,11 +676,18 @@ bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& t
         return true;
     const QByteArray fresh = "qo_kept_" + QByteArray::number(++kept.made);
     CQodbs::CountStatement();
-    PGresult* result = checkedResult(conn, PQprepare(conn, fresh.constData(), sql.constData(), placeholders, p.types.data()),
-                                     &error);
-    if (result == nullptr)
-        return false;
-    PQclear(result);
+    if (firstRun) {
+        *firstRun = prepareAndRun(conn, fresh, sql, placeholders, p, &error);
+        if (*firstRun == nullptr)
+            return false;
+    } else {
+        PGresult* result = checkedResult(conn, PQprepare(conn, fresh.constData(), sql.constData(), placeholders,
+                                                         p.types.data()),
+                                         &error);
+        if (result == nullptr)
+            return false;
+        PQclear(result);
+    }
     kept.names.insert(key, fresh);
     name = fresh;
     return true;
@@ -778,11 +846,14 @@ std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& trans
     } else {
         QByteArray name;
         QSqlError error;
-        if (kept && !keptStatement(db, conn, translated, values, name, error))
+        // A statement readied now runs with it, in the same round trip.
+        PGresult* ran = nullptr;
+        if (kept && !keptStatement(db, conn, translated, values, name, error, &ran))
             return failed(error);
         int placeholders = 0;
         const QByteArray sql = numberedPlaceholders(translated, placeholders);
-        PGresult* ran = execWithValues(conn, sql, placeholders, values, &error, name);
+        if (ran == nullptr)
+            ran = execWithValues(conn, sql, placeholders, values, &error, name);
         // Outside a transaction a statement the server no longer keeps is sent once more by
         // its text, and readied again the next time.
         if (ran == nullptr && forgetStaleStatement(db, name, error) && !db.IsInTransaction())

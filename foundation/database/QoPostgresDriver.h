@@ -101,9 +101,11 @@ private:
     // The name of the statement the connection keeps readied for the text and the values'
     // types: found, or prepared now where there is room (empty when there is none, the
     // statement then sent with its values as any other). false, with error, when the prepare
-    // fails.
+    // fails. Given firstRun, a statement prepared now is also run with the values in the same
+    // round trip, firstRun receiving the run's result (null when it was found kept or there is
+    // no room).
     bool keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
-                       QByteArray& name, QSqlError& error) const;
+                       QByteArray& name, QSqlError& error, pg_result** firstRun = nullptr) const;
     // Forgets the kept statement of that name when the error says the server no longer runs it
     // as kept (its plan would change the result's columns after a table changed, or the
     // session dropped it): the next run prepares it afresh. True when it was forgotten.

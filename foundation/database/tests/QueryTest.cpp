@@ -158,6 +158,14 @@ TEST_P(Queries, StatementCounterCountsWhatReachesTheEngine)
         {"a multi-row insert", [&] {
              return db.Execute("Delete From TestAcct") && CQordsSql::InsertRecordsTogether(CTestAcct(), &db, 0, rows) == 1;
          }, 2},
+        // Readied with its first read, in the one round trip.
+        {"a kept read, first and again", [&] {
+             int seen = 0;
+             for (const char* code : {"1001", "1002"})
+                 seen += db.ForEachKeptRow("Select KNO From TestAcct Where KNO=?", {QString::fromLatin1(code)},
+                                           [](const CQoRowView&) {});
+             return seen == 2;
+         }, 2},
     };
     qint64 total = 0;
     for (const auto& c : cases) {
