@@ -117,6 +117,14 @@ QString BuildVoucherClassWhere(const QString& letters)
     return QStringLiteral("Where \aUpper\b(CNO)=\aUpper\b(") + QuoteText(letters) + u')';
 }
 
+QString BuildVoucherClassWhere(const QString& letters, QVariantList& values)
+{
+    if (letters.isEmpty())
+        return QString();
+    values << letters;
+    return QStringLiteral("Where \aUpper\b(CNO)=\aUpper\b(?)");
+}
+
 int CCerCls::Insert(CQodbs* db)
 {
     upperLetters(*this);
@@ -141,6 +149,14 @@ int CCerCls::Select(CQodbs* db, const QString& where, QList<CQords>* out)
     return n;
 }
 
+int CCerCls::SelectKept(CQodbs* db, const QString& where, const QVariantList& values)
+{
+    const int n = CQordsSql::SelectKept(*this, db, 0, where, values);
+    if (n > 0)
+        upperLetters(*this);
+    return n;
+}
+
 int CCerCls::CountByLetters(CQodbs* db, const QString& letters)
 {
     return db->CountRecords(kTable, QString(), BuildVoucherClassWhere(letters));
@@ -148,8 +164,11 @@ int CCerCls::CountByLetters(CQodbs* db, const QString& letters)
 
 int CCerCls::LoadByLetters(const QString& letters, CQodbs* db, bool checkEmpty)
 {
-    if (!letters.isEmpty())
-        return Select(db, BuildVoucherClassWhere(letters));
+    if (!letters.isEmpty()) {
+        QVariantList values;
+        const QString where = BuildVoucherClassWhere(letters, values);
+        return SelectKept(db, where, values);
+    }
     InitSchema();
     if (!checkEmpty)
         return 0;

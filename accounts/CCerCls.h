@@ -50,6 +50,9 @@ public:
     int Insert(CQodbs* db);
     int Update(CQodbs* db, const QString& where);
     int Select(CQodbs* db, const QString& where, QList<CQords>* out = nullptr);
+    // The same with a where of "?" placeholders and their values, a kept read: for the class
+    // that every save reads.
+    int SelectKept(CQodbs* db, const QString& where, const QVariantList& values);
 
     // The classes with the letters (all with none); -1 on failure.
     static int CountByLetters(CQodbs* db, const QString& letters);
@@ -74,6 +77,8 @@ public:
 
 // "Where Upper(CNO)=Upper('letters')", or "" for empty letters.
 QString BuildVoucherClassWhere(const QString& letters);
+// The same with the letters a "?" whose value is appended to values.
+QString BuildVoucherClassWhere(const QString& letters, QVariantList& values);
 // The class letters of every voucher number in every table that refers to the classes.
 bool RenameVoucherClassLetters(const QString& oldLetters, const QString& newLetters, CQodbs* db);
 // Deletes the stored page layouts that depend on whether voucher numbers carry letters, all

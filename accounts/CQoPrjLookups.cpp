@@ -1,6 +1,7 @@
 #include "accounts/CQoPrj.h"
 
 #include "codetables/CQosetSql.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -75,14 +76,19 @@ int DetectChartAccountKinds(CQodbs* db)
 {
     if (!FindDataType(1, false))
         return 0;
-    QList<CQov> values;
-    const int count = db->QueryValues(QStringLiteral("sum(case when \aMid\b(LB,2,1)<'7' then 0 else 1 end) From ") +
-                                          CQoPrj().GetTableName(QoAccountLedger),
-                                      values);
-    if (count < 0)
+    // Asked by every save: a kept read.
+    double count = 0;
+    double budget = 0;
+    const int rows = db->ForEachKeptRow(QStringLiteral("Select Count(*),sum(case when \aMid\b(LB,2,1)<'7' then 0 else 1 end) From ")
+                                            + CQoPrj().GetTableName(QoAccountLedger),
+                                        {}, [&](const CQoRowView& row) {
+                                            count = row.Number(0);
+                                            budget = row.Number(1);
+                                        });
+    if (rows < 0)
         return -1;
     int kinds = count > 0 ? 1 : 0;
-    if (values.size() > 1 && values.at(1).ToText().trimmed().toInt() > 0)
+    if (budget > 0)
         kinds += 2;
     return kinds;
 }

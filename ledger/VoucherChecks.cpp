@@ -115,11 +115,13 @@ QString flagCode(const CCwBill& header)
 
 } // namespace
 
-QString VoucherFlagDefinedCondition(const CCwBill& header)
+QString VoucherFlagDefinedCondition(const CCwBill& header, QVariantList& values)
 {
+    // The flags keep no unit: the code alone, exactly, as FindByCode asks.
     const CCwBz flag;
-    const QString code = flagCode(header);
-    return QStringLiteral("Exists (Select 1 From %1 %2)").arg(flag.GetTableName(0), flag.GetCodeWhere(0, QString(), &code, 0));
+    values << flagCode(header);
+    return QStringLiteral("Exists (Select 1 From %1 Where %2=?)")
+        .arg(flag.GetTableName(0), flag.GetColumns().at(CCwBz::ColCode).field);
 }
 
 int CheckVoucherFlag(CQodbs* db, const CCwBill& header, int book)

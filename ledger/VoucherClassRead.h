@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class CCwBill;
 class CQodbs;
@@ -16,5 +17,6 @@ QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, in
                                 const CCwBill* flagOf = nullptr);
 // The voucher's flag is defined (the accounting book); 1, or 0 with the reason.
 int CheckVoucherFlag(CQodbs* db, const CCwBill& header, int book);
-// The condition that the voucher's flag is defined, as CheckVoucherFlag looks it up.
-QString VoucherFlagDefinedCondition(const CCwBill& header);
+// The condition that the voucher's flag is defined, as CheckVoucherFlag looks it up, the
+// flag's code a "?" whose value is appended to values.
+QString VoucherFlagDefinedCondition(const CCwBill& header, QVariantList& values);

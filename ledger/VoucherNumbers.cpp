@@ -6,6 +6,7 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/CVrlMonth.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -95,10 +96,14 @@ QString NumberingLettersOfClass(CQodbs* db, int book, const QString& letters, in
     if (book == 2)
         return QString();
     CCerCls cls;
-    if (flagOf && book == 1 && !letters.isEmpty()
-        && cls.Select(db, CombineConditions(1, BuildVoucherClassWhere(letters), VoucherFlagDefinedCondition(*flagOf), 2)) > 0) {
-        *found = 2;
-        return cls.GetStr(CCerCls::ColLetters);
+    if (flagOf && book == 1 && !letters.isEmpty()) {
+        QVariantList values;
+        const QString ofLetters = BuildVoucherClassWhere(letters, values);
+        const QString where = CombineConditions(1, ofLetters, VoucherFlagDefinedCondition(*flagOf, values), 2);
+        if (cls.SelectKept(db, where, values) > 0) {
+            *found = 2;
+            return cls.GetStr(CCerCls::ColLetters);
+        }
     }
     *found = cls.LoadByLetters(letters, db, true);
     if (*found <= 0) {
@@ -266,10 +271,27 @@ int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines)
     if (codes.isEmpty())
         return 0;
     QStringList cols[3];
-    const QString sql = QStringLiteral("Select rtrim(KNO),HDO,LB From %1 Where KNO In (%2)")
-                            .arg(CQoPrj().GetTableName(book == 2 ? QoAccountCashier : QoAccountLedger), JoinQuoted(codes));
-    if (db->QueryColumns(sql, cols, 3) < 0)
+    const QString table = CQoPrj().GetTableName(book == 2 ? QoAccountCashier : QoAccountLedger);
+    // A voucher's lines name a few accounts, which every save reads: a kept read, one text for
+    // each count of codes. The hundreds of a carry-over are written into a text of their own.
+    constexpr qsizetype kCodesKept = 8;
+    if (codes.size() <= kCodesKept) {
+        QVariantList values;
+        for (const QString& code : std::as_const(codes))
+            values << code;
+        const QString sql = QStringLiteral("Select rtrim(KNO),HDO,LB From %1 Where KNO In (%2)")
+                                .arg(table, QStringList(codes.size(), QStringLiteral("?")).join(u','));
+        const int read = db->ForEachKeptRow(sql, values, [&cols](const CQoRowView& row) {
+            for (int c = 0; c < 3; ++c)
+                cols[c] << QString::fromUtf8(row.Text(c));
+        });
+        if (read < 0)
+            return -1;
+    } else if (db->QueryColumns(QStringLiteral("Select rtrim(KNO),HDO,LB From %1 Where KNO In (%2)").arg(table, JoinQuoted(codes)),
+                                cols, 3)
+               < 0) {
         return -1;
+    }
     QHash<QString, QString> classes;
     for (int i = 0; i < cols[0].size(); ++i)
         classes.insert(cols[1].at(i).trimmed() + u'\\' + cols[0].at(i), cols[2].at(i));

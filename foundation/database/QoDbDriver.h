@@ -24,6 +24,8 @@ public:
     virtual QByteArrayView Text(int column) const = 0;
     // The value as a number: 0 for null and for a text that is none.
     virtual double Number(int column) const = 0;
+    // The columns of the result.
+    virtual int Columns() const = 0;
 };
 
 // Everything an engine does its own way, answered in one class per engine: how a connection
@@ -151,9 +153,11 @@ public:
         return std::nullopt;
     }
     // Steps through the rows of a translated select by the engine's own means (see
-    // CQodbs::ForEachRow); the rows, -1 when the statement fails (reported on the connection),
-    // or nothing when the engine leaves it to the common path.
-    virtual std::optional<int> StepRows(CQodbs& db, const QString& translated,
+    // CQodbs::ForEachRow), its "?" placeholders taking the values; with kept, an engine that
+    // keeps statements readies it on the connection for the next read of the same text (see
+    // CQodbs::ForEachKeptRow). The rows, -1 when the statement fails (reported on the
+    // connection), or nothing when the engine leaves it to the common path.
+    virtual std::optional<int> StepRows(CQodbs& db, const QString& translated, const QVariantList& values, bool kept,
                                         const std::function<void(const CQoRowView&)>& visit) const
     {
         return std::nullopt;

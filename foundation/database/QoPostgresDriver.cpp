@@ -512,13 +512,32 @@ PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, 
 
 // The statements a connection keeps readied: by their text and the types of their values.
 // The server forgets them with the connection, so a new connection (another backend) starts
-// afresh. A few dozen at most: the shapes of the statements run under a lock, not every text.
+// afresh.
 struct PgKeptStatements {
     const PGconn* conn = nullptr;
     int backend = 0;
     QHash<QByteArray, QByteArray> names;
+    // The names given so far: a forgotten statement's name is never given again, since the
+    // session may still hold it.
+    int made = 0;
 };
-constexpr qsizetype kMostKeptStatements = 32;
+// The shapes of the statements run under a lock and of the small reads run over and over (a
+// save's lookups), not every text.
+constexpr qsizetype kMostKeptStatements = 64;
+
+// The kept statements of the connection, started afresh for a new connection (another backend).
+PgKeptStatements& keptOf(std::any& state, PGconn* conn)
+{
+    if (!std::any_cast<PgKeptStatements>(&state))
+        state = PgKeptStatements{};
+    auto& kept = *std::any_cast<PgKeptStatements>(&state);
+    if (kept.conn != conn || kept.backend != PQbackendPID(conn)) {
+        kept = PgKeptStatements{};
+        kept.conn = conn;
+        kept.backend = PQbackendPID(conn);
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -577,19 +596,72 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
     return 1;
 }
 
+namespace {
+
+// Prepares the statement under the name and runs it once with the values in one round trip to
+// the server: the run's result, or null with the error (a failed prepare fails the run too).
+PGresult* prepareAndRun(PGconn* conn, const QByteArray& name, const QByteArray& sql, int placeholders,
+                        const PgValues& p, QSqlError* error)
+{
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1) {
+        PGresult* prepared = checkedResult(conn, PQprepare(conn, name.constData(), sql.constData(), placeholders,
+                                                           p.types.data()),
+                                           error);
+        if (prepared == nullptr)
+            return nullptr;
+        PQclear(prepared);
+        return checkedResult(conn, PQexecPrepared(conn, name.constData(), placeholders, p.data.data(), p.lengths.data(),
+                                                  p.formats.data(), 0),
+                             error);
+    }
+    const bool sent = PQsendPrepare(conn, name.constData(), sql.constData(), placeholders, p.types.data()) == 1
+        && PQsendQueryPrepared(conn, name.constData(), placeholders, p.data.data(), p.lengths.data(), p.formats.data(),
+                               0) == 1
+        && PQpipelineSync(conn) == 1;
+    // The prepare's answer, then the run's, each ended by a null, then the synchronisation point.
+    PGresult* answers[2] = {nullptr, nullptr};
+    size_t at = 0;
+    bool synced = false;
+    while (sent) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            if (PQstatus(conn) == CONNECTION_BAD || ++at > 2)
+                break;
+            continue;
+        }
+        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            synced = true;
+            break;
+        }
+        if (at < 2 && answers[at] == nullptr)
+            answers[at] = result;
+        else
+            PQclear(result);
+    }
+    const bool left = PQexitPipelineMode(conn) == 1;
+    PGresult* ran = nullptr;
+    if (!sent || !synced || !left) {
+        *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(PQerrorMessage(conn)),
+                           QSqlError::ConnectionError);
+    } else if (checkedResult(conn, answers[0], error) != nullptr) {
+        ran = checkedResult(conn, answers[1], error);
+        answers[1] = nullptr;
+    } else {
+        answers[0] = nullptr;
+    }
+    PQclear(answers[0]);
+    PQclear(answers[1]);
+    return ran;
+}
+
+} // namespace
+
 bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
-                                      QByteArray& name) const
+                                      QByteArray& name, QSqlError& error, PGresult** firstRun) const
 {
     name.clear();
-    std::any& state = DriverState(db);
-    if (!std::any_cast<PgKeptStatements>(&state))
-        state = PgKeptStatements{};
-    auto& kept = *std::any_cast<PgKeptStatements>(&state);
-    if (kept.conn != conn || kept.backend != PQbackendPID(conn)) {
-        kept = PgKeptStatements{};
-        kept.conn = conn;
-        kept.backend = PQbackendPID(conn);
-    }
+    PgKeptStatements& kept = keptOf(DriverState(db), conn);
     int placeholders = 0;
     const QByteArray sql = numberedPlaceholders(translated, placeholders);
     const PgValues p(values);
@@ -602,16 +674,20 @@ bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& t
     }
     if (kept.names.size() >= kMostKeptStatements || values.size() != placeholders)
         return true;
-    const QByteArray fresh = "qo_kept_" + QByteArray::number(kept.names.size() + 1);
+    const QByteArray fresh = "qo_kept_" + QByteArray::number(++kept.made);
     CQodbs::CountStatement();
-    QSqlError error;
-    PGresult* result = checkedResult(conn, PQprepare(conn, fresh.constData(), sql.constData(), placeholders, p.types.data()),
-                                     &error);
-    if (result == nullptr) {
-        ReportCommandError(db, error, translated);
-        return false;
+    if (firstRun) {
+        *firstRun = prepareAndRun(conn, fresh, sql, placeholders, p, &error);
+        if (*firstRun == nullptr)
+            return false;
+    } else {
+        PGresult* result = checkedResult(conn, PQprepare(conn, fresh.constData(), sql.constData(), placeholders,
+                                                         p.types.data()),
+                                         &error);
+        if (result == nullptr)
+            return false;
+        PQclear(result);
     }
-    PQclear(result);
     kept.names.insert(key, fresh);
     name = fresh;
     return true;
@@ -627,7 +703,27 @@ std::optional<bool> CQoPostgresDriver::KeepStatement(CQodbs& db, const QString& 
     if (refused)
         return false;
     QByteArray name;
-    return keptStatement(db, conn, translated, values, name);
+    QSqlError error;
+    if (keptStatement(db, conn, translated, values, name, error))
+        return true;
+    ReportCommandError(db, error, translated);
+    return false;
+}
+
+bool CQoPostgresDriver::forgetStaleStatement(CQodbs& db, const QByteArray& name, const QSqlError& error) const
+{
+    // 0A000: a cached plan may not change its result's columns; 26000: no statement of the name.
+    const QString state = error.nativeErrorCode();
+    auto* kept = std::any_cast<PgKeptStatements>(&DriverState(db));
+    if (name.isEmpty() || kept == nullptr || (state != QLatin1String("0A000") && state != QLatin1String("26000")))
+        return false;
+    for (auto it = kept->names.begin(); it != kept->names.end(); ++it) {
+        if (it.value() == name) {
+            kept->names.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 // How the Qt driver converts a result column of the server's type.
@@ -701,6 +797,7 @@ public:
         }
         return QByteArray::fromRawData(value, length).toDouble();
     }
+    int Columns() const override { return int(m_kinds.size()); }
 
 private:
     const PGresult* m_result;
@@ -724,7 +821,8 @@ bool readableKinds(const PGresult* result, std::vector<PgValueKind>& kinds)
 
 } // namespace
 
-std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& translated, PgResultPointer& result,
+std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& translated, const QVariantList& values,
+                                                bool kept, PgResultPointer& result,
                                                 std::vector<PgValueKind>& kinds) const
 {
     // A statement that failed for a lost connection is run again on the common path, which
@@ -736,28 +834,49 @@ std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& trans
     QSqlError gone;
     if ((db.IsInTransaction() && TransactionFailed(handle)) || ConnectionGone(handle, &gone))
         return std::nullopt;
-    CQodbs::CountStatement();
-    result.reset(PQexec(conn, translated.toUtf8().constData()));
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        const QSqlError error = serverError(conn, result.get());
+    const auto failed = [&](const QSqlError& error) -> std::optional<int> {
         if (!db.IsInTransaction() && ConnectionLost(handle, error))
             return std::nullopt;
         ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, error);
         return -1;
+    };
+    if (values.isEmpty() && !kept) {
+        CQodbs::CountStatement();
+        result.reset(PQexec(conn, translated.toUtf8().constData()));
+    } else {
+        QByteArray name;
+        QSqlError error;
+        // A statement readied now runs with it, in the same round trip.
+        PGresult* ran = nullptr;
+        if (kept && !keptStatement(db, conn, translated, values, name, error, &ran))
+            return failed(error);
+        int placeholders = 0;
+        const QByteArray sql = numberedPlaceholders(translated, placeholders);
+        if (ran == nullptr)
+            ran = execWithValues(conn, sql, placeholders, values, &error, name);
+        // Outside a transaction a statement the server no longer keeps is sent once more by
+        // its text, and readied again the next time.
+        if (ran == nullptr && forgetStaleStatement(db, name, error) && !db.IsInTransaction())
+            ran = execWithValues(conn, sql, placeholders, values, &error);
+        if (ran == nullptr)
+            return failed(error);
+        result.reset(ran);
     }
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return failed(serverError(conn, result.get()));
     if (!readableKinds(result.get(), kinds))
         return std::nullopt;
     return PQntuples(result.get());
 }
 
-std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& translated,
-                                               const std::function<void(const CQoRowView&)>& visit) const
+std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& translated, const QVariantList& values,
+                                               bool kept, const std::function<void(const CQoRowView&)>& visit) const
 {
     // A select's rows are shown to the reader as the server sent them, where the Qt driver
     // makes a value of every field first.
     PgResultPointer result(nullptr, PQclear);
     std::vector<PgValueKind> kinds;
-    const std::optional<int> rows = runSelect(db, translated, result, kinds);
+    const std::optional<int> rows = runSelect(db, translated, values, kept, result, kinds);
     if (!rows || *rows < 0)
         return rows;
     CQoPgRowView row(result.get(), kinds);
@@ -774,7 +893,7 @@ std::optional<int> CQoPostgresDriver::ReadTexts(CQodbs& db, const QString& trans
     // every field first and the common reader a text of the value.
     PgResultPointer result(nullptr, PQclear);
     std::vector<PgValueKind> kinds;
-    const std::optional<int> rows = runSelect(db, translated, result, kinds);
+    const std::optional<int> rows = runSelect(db, translated, {}, false, result, kinds);
     if (!rows || *rows < 0)
         return rows;
     const PGresult* r = result.get();
@@ -838,13 +957,17 @@ std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& tr
     if (refused)
         return -1;
     QByteArray name;
-    if (kept && !keptStatement(db, conn, translated, values, name))
+    QSqlError prepareError;
+    if (kept && !keptStatement(db, conn, translated, values, name, prepareError)) {
+        ReportCommandError(db, prepareError, translated);
         return -1;
+    }
     int placeholders = 0;
     const QByteArray sql = numberedPlaceholders(translated, placeholders);
     QSqlError error;
     PGresult* result = execWithValues(conn, sql, placeholders, values, &error, name);
     if (result == nullptr) {
+        forgetStaleStatement(db, name, error);
         ReportCommandError(db, error, translated);
         return -1;
     }
@@ -930,8 +1053,11 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     if (refused)
         return -1;
     QByteArray name;
-    if (!keptStatement(db, conn, translated, values, name))
+    QSqlError prepareError;
+    if (!keptStatement(db, conn, translated, values, name, prepareError)) {
+        ReportCommandError(db, prepareError, translated);
         return -1;
+    }
     int lockPlaceholders = 0;
     const QByteArray lockSql = numberedPlaceholders(lockTranslated, lockPlaceholders);
     int placeholders = 0;
@@ -983,6 +1109,7 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     }
     if (!pipelinedOk(statement)) {
         // Undone to the savepoint: the transaction goes on, and the lock taken before it stays.
+        forgetStaleStatement(db, name, statement.error);
         ReportCommandError(db, statement.error, translated);
         const KeptError kept = KeepError(db);
         const QByteArray undo = "ROLLBACK TO SAVEPOINT " + level.toUtf8() + "; RELEASE SAVEPOINT " + level.toUtf8();

@@ -46,7 +46,7 @@ public:
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
     std::optional<int> ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const override;
-    std::optional<int> StepRows(CQodbs& db, const QString& translated,
+    std::optional<int> StepRows(CQodbs& db, const QString& translated, const QVariantList& values, bool kept,
                                 const std::function<void(const CQoRowView&)>& visit) const override;
     std::optional<int> RunReturning(CQodbs& db, const QString& translated, const QVariantList& values,
                                     QStringList& row, bool kept) const override;
@@ -90,18 +90,26 @@ public:
 
 private:
     using PgResultPointer = std::unique_ptr<pg_result, void (*)(pg_result*)>;
-    // Runs a translated select on the connection's own handle: its rows, result receiving the
-    // server's result and kinds how each column converts; -1 when it fails (reported on the
-    // connection); nothing for the common path to run it (no handle, no select, a failed
-    // transaction, a lost connection, a result with dates, times or bytes).
-    std::optional<int> runSelect(CQodbs& db, const QString& translated, PgResultPointer& result,
-                                 std::vector<PgValueKind>& kinds) const;
+    // Runs a translated select on the connection's own handle, its "?" placeholders taking the
+    // values (with kept, through the statement the connection keeps for the text): its rows,
+    // result receiving the server's result and kinds how each column converts; -1 when it
+    // fails (reported on the connection); nothing for the common path to run it (no handle, no
+    // select, a failed transaction, a lost connection, a result with dates, times or bytes).
+    std::optional<int> runSelect(CQodbs& db, const QString& translated, const QVariantList& values, bool kept,
+                                 PgResultPointer& result, std::vector<PgValueKind>& kinds) const;
     PGconn* valuesConnection(CQodbs& db, const QString& translated, std::optional<int>& refused) const;
     // The name of the statement the connection keeps readied for the text and the values'
     // types: found, or prepared now where there is room (empty when there is none, the
-    // statement then sent with its values as any other). false when the prepare fails.
+    // statement then sent with its values as any other). false, with error, when the prepare
+    // fails. Given firstRun, a statement prepared now is also run with the values in the same
+    // round trip, firstRun receiving the run's result (null when it was found kept or there is
+    // no room).
     bool keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
-                       QByteArray& name) const;
+                       QByteArray& name, QSqlError& error, pg_result** firstRun = nullptr) const;
+    // Forgets the kept statement of that name when the error says the server no longer runs it
+    // as kept (its plan would change the result's columns after a table changed, or the
+    // session dropped it): the next run prepares it afresh. True when it was forgotten.
+    bool forgetStaleStatement(CQodbs& db, const QByteArray& name, const QSqlError& error) const;
     bool installFunctions(QSqlDatabase& handle) const;
     // Lets other connections into the database of info, or sends them away and keeps them out.
     bool allowConnections(CQodbs& db, const CQoConnInfo& info, bool allow) const;

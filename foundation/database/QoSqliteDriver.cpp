@@ -453,10 +453,10 @@ QString sqliteText(sqlite3_stmt* st, int i)
     }
 }
 
-// Runs a translated select on the file's own handle, row seeing each row as the engine
-// holds it: the rows, -1 when the statement fails (failure receives the engine's error), or
-// nothing for the common path to run it.
-std::optional<int> stepSelect(sqlite3* handle, const QString& translated,
+// Runs a translated select on the file's own handle, its "?" placeholders taking the values,
+// row seeing each row as the engine holds it: the rows, -1 when the statement fails (failure
+// receives the engine's error), or nothing for the common path to run it.
+std::optional<int> stepSelect(sqlite3* handle, const QString& translated, const QVariantList& values,
                               const std::function<void(sqlite3_stmt*)>& row, QSqlError& failure)
 {
     sqlite3_stmt* raw = nullptr;
@@ -474,6 +474,15 @@ std::optional<int> stepSelect(sqlite3* handle, const QString& translated,
         const auto* end = static_cast<const QChar*>(tail);
         const auto* begin = reinterpret_cast<const QChar*>(translated.utf16());
         if (!translated.mid(end - begin).trimmed().isEmpty())
+            return std::nullopt;
+    }
+    // A count that does not match, or a value the engine refuses, is the common path's to
+    // report in the Qt driver's words.
+    if (sqlite3_bind_parameter_count(st) != values.size())
+        return std::nullopt;
+    QList<QByteArray> texts(values.size());
+    for (int n = 0; n < values.size(); ++n) {
+        if (bindSqliteValue(st, n, values.at(n), texts[n]) != SQLITE_OK)
             return std::nullopt;
     }
     int rows = 0;
@@ -507,6 +516,7 @@ public:
     {
         return column >= 0 && column < m_count ? sqlite3_column_double(m_st, column) : 0.0;
     }
+    int Columns() const override { return m_count; }
 
 private:
     sqlite3_stmt* m_st;
@@ -525,7 +535,7 @@ std::optional<int> CQoSqliteDriver::ReadTexts(CQodbs& db, const QString& transla
         return std::nullopt;
     QSqlError failure;
     const std::optional<int> rows = stepSelect(
-        handle, translated,
+        handle, translated, {},
         [arrays, n](sqlite3_stmt* st) {
             const int fieldCount = sqlite3_column_count(st);
             for (int i = 0; i < n; ++i)
@@ -540,15 +550,16 @@ std::optional<int> CQoSqliteDriver::ReadTexts(CQodbs& db, const QString& transla
     return rows;
 }
 
-std::optional<int> CQoSqliteDriver::StepRows(CQodbs& db, const QString& translated,
-                                             const std::function<void(const CQoRowView&)>& visit) const
+std::optional<int> CQoSqliteDriver::StepRows(CQodbs& db, const QString& translated, const QVariantList& values,
+                                             bool, const std::function<void(const CQoRowView&)>& visit) const
 {
+    // The engine runs in this program: readying a statement costs no round trip, so none is kept.
     sqlite3* handle = sqliteHandle(Handle(db));
     if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
         return std::nullopt;
     QSqlError failure;
     const std::optional<int> rows =
-        stepSelect(handle, translated, [&visit](sqlite3_stmt* st) { visit(CQoSqliteRowView(st)); }, failure);
+        stepSelect(handle, translated, values, [&visit](sqlite3_stmt* st) { visit(CQoSqliteRowView(st)); }, failure);
     if (rows && *rows < 0)
         ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, failure);
     return rows;

@@ -37,7 +37,7 @@ public:
     std::optional<int> ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
                                    CQords& prototype, CQoDbColArray* columns) const override;
     std::optional<int> ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const override;
-    std::optional<int> StepRows(CQodbs& db, const QString& translated,
+    std::optional<int> StepRows(CQodbs& db, const QString& translated, const QVariantList& values, bool kept,
                                 const std::function<void(const CQoRowView&)>& visit) const override;
     bool ReadsRowsInProcess() const override { return true; }
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,

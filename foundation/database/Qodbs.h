@@ -313,6 +313,16 @@ public:
     // or groups rows as they come rather than keeping them: an engine in this program gives
     // its values without a text per value.
     int ForEachRow(const QString& sql, const std::function<void(const CQoRowView&)>& visit);
+    // The same for a select with "?" placeholders and its values (texts and numbers, as
+    // bound parameters take them): a server keeps the statement readied on the connection, so
+    // that the next read of the same text sends only its values and is neither parsed nor
+    // planned again. For the small reads that run over and over, as a save's lookups do; a
+    // text that varies from read to read is no text to keep.
+    int ForEachKeptRow(const QString& sql, const QVariantList& values,
+                       const std::function<void(const CQoRowView&)>& visit);
+    // Rows of such a select into records of the prototype's class, as Query with a prototype
+    // reads them.
+    int QueryKept(const QString& sql, const QVariantList& values, QList<CQords>& target, CQords& prototype);
     // Rows read one by one cost no more than the engine's own step (the engine runs in this
     // program), so that summing them in memory is cheaper than the engine's sort into groups;
     // a server sends every row dearly and groups by hashing.
@@ -364,7 +374,7 @@ protected:
     // and the error report of statements; context is appended to the message (secret: never
     // the text). The query is left positioned before its first row.
     bool ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
-                        bool streaming = true);
+                        bool streaming = true, const QVariantList* values = nullptr);
     // Refuses a call from a thread other than the owner's.
     bool CheckThread();
     QSqlDatabase& Database() { return m_db; }
@@ -404,8 +414,10 @@ private:
     // What a commit of the outermost level leaves behind once the engine has committed (or
     // refused to: ok false, the work undone): the levels, the flags and single use ended.
     bool endOutermost(bool ok);
-    bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
-    int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
+    bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming, const QVariantList* values = nullptr);
+    int stepRows(const QString& sql, const QVariantList* values, const std::function<void(const CQoRowView&)>& visit);
+    int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns,
+                  const QVariantList* values = nullptr);
     void reportCommandError(const QSqlError& error, const QString& text);
     void reportMissingField(const QString& field, const QString& sql);
 

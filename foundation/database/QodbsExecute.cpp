@@ -148,7 +148,7 @@ bool CQodbs::endOutermost(bool ok)
 }
 
 bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
-                            bool streaming)
+                            bool streaming, const QVariantList* values)
 {
     // A server transaction that already failed takes no more statements; its first error
     // stays the last error, so the rollback shows the cause rather than the aftermath.
@@ -164,7 +164,15 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
         // A streamed server result ends as soon as another statement runs on the connection.
         query.setForwardOnly(streaming);
         CountStatement();
-        if (query.exec(statement)) {
+        bool ran = false;
+        if (values == nullptr) {
+            ran = query.exec(statement);
+        } else if (query.prepare(statement)) {
+            for (int n = 0; n < values->size(); ++n)
+                query.bindValue(n, values->at(n));
+            ran = query.exec();
+        }
+        if (ran) {
             m_retryGuard = false;
             return true;
         }
@@ -183,7 +191,7 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
         if (reopened) {
             m_retryGuard = true;
             query = QSqlQuery(m_db);
-            return ExecTranslated(query, translated, context, secret, streaming);
+            return ExecTranslated(query, translated, context, secret, streaming, values);
         }
     }
     m_retryGuard = false;

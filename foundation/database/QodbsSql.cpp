@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <ctime>
@@ -47,6 +48,7 @@ public:
         return m_texts.at(column);
     }
     double Number(int column) const override { return m_query.value(column).toDouble(); }
+    int Columns() const override { return m_query.record().count(); }
 
 private:
     const QSqlQuery& m_query;
@@ -100,16 +102,29 @@ bool CQodbs::ReadsRowsInProcess() const
 
 int CQodbs::ForEachRow(const QString& sql, const std::function<void(const CQoRowView&)>& visit)
 {
+    return stepRows(sql, nullptr, visit);
+}
+
+int CQodbs::ForEachKeptRow(const QString& sql, const QVariantList& values,
+                           const std::function<void(const CQoRowView&)>& visit)
+{
+    return stepRows(sql, &values, visit);
+}
+
+int CQodbs::stepRows(const QString& sql, const QVariantList* values, const std::function<void(const CQoRowView&)>& visit)
+{
     if (!CheckThread() || !IsOpen())
         return -1;
     const QString translated = TranslateSqlDialect(sql, m_engine);
     // As QueryColumns: a statement a test makes fail takes the common path.
     if (m_driver && !statementFault()) {
-        if (const std::optional<int> rows = m_driver->StepRows(*this, translated, visit))
+        if (const std::optional<int> rows =
+                m_driver->StepRows(*this, translated, values ? *values : QVariantList(), values != nullptr, visit))
             return *rows;
     }
     QSqlQuery query(m_db);
-    if (!ExecTranslated(query, translated, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, false))
+    if (!ExecTranslated(query, translated, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, false, true,
+                        values))
         return -1;
     int rows = 0;
     const CQoQueryRowView row(query);

@@ -365,8 +365,11 @@ int CQordsSql::DeleteRecordsInTrans(CQords& record, CQodbs* db, int nTab, const 
 
 // ----------------------------------------------------------------------------- reading
 
-int CQordsSql::SelectTop(CQords& record, CQodbs* db, int nTab, const QString& where, QList<CQords>* out, int top,
-                         bool light)
+namespace {
+
+// The select of the record's stored columns by the where text, in the class's order unless the
+// text has its own.
+QString selectText(const CQords& record, int nTab, const QString& where, int top, bool light)
 {
     QString condition = where;
     if (condition.isEmpty())
@@ -375,8 +378,25 @@ int CQordsSql::SelectTop(CQords& record, CQodbs* db, int nTab, const QString& wh
         condition += u' ' + record.GetOrderBy(nTab);
     QStringList list;
     GetSelectColumnList(record.GetColumns(), list, light);
-    const QString sql = QStringLiteral("Select ") + (top >= 0 ? QStringLiteral("Top %1 ").arg(top) : QString())
-        + list.join(u',') + QStringLiteral(" From ") + record.GetTableName(nTab) + u' ' + condition;
+    return QStringLiteral("Select ") + (top >= 0 ? QStringLiteral("Top %1 ").arg(top) : QString()) + list.join(u',')
+        + QStringLiteral(" From ") + record.GetTableName(nTab) + u' ' + condition;
+}
+
+} // namespace
+
+int CQordsSql::SelectKept(CQords& record, CQodbs* db, int nTab, const QString& where, const QVariantList& values,
+                          QList<CQords>* out)
+{
+    QList<CQords> rows;
+    const int n = db->QueryKept(selectText(record, nTab, where, -1, false), values, out ? *out : rows, record);
+    // Into the record, as Select reads it: the first row, and 2 when more than one matched.
+    return out || n < 2 ? n : 2;
+}
+
+int CQordsSql::SelectTop(CQords& record, CQodbs* db, int nTab, const QString& where, QList<CQords>* out, int top,
+                         bool light)
+{
+    const QString sql = selectText(record, nTab, where, top, light);
     if (out)
         return db->Query(sql, *out, &record);
     return db->Query(sql, record, &record);

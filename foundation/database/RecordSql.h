@@ -77,6 +77,10 @@ public:
     static int SelectTop(CQords& record, CQodbs* db, int nTab, const QString& where, QList<CQords>* out, int top,
                          bool light);
     static int Select(CQords& record, CQodbs* db, int nTab, const QString& where, QList<CQords>* out = nullptr);
+    // The same for a where text with "?" placeholders and their values, read as a kept read
+    // (CQodbs::QueryKept): for the small reads that run over and over with other values.
+    static int SelectKept(CQords& record, CQodbs* db, int nTab, const QString& where, const QVariantList& values,
+                          QList<CQords>* out = nullptr);
     // The longest stored text of a wide-text column (the code column when position < 0),
     // among the rows whose code begins with the prefix; 0 without such a column, -1 on failure.
     static int GetMaxValueLength(const CQords& record, CQodbs* db, int nTab, const QString& codePrefix,

@@ -152,6 +152,11 @@ QString CSysCsTab::BuildOrderBy(int dbKind, bool numericName) const
 int CSysCsTab::LoadRows(CQodbs* db, QList<CQords>& out, int cs, int csn, const QString& csna, const QString& csval,
                         const QString& lpo, bool numericName)
 {
+    // The rows of a key pair are read over and over (a module's parameters, by every save):
+    // a kept read, its key bound.
+    if (cs >= 0 && csn >= 0 && csna.isEmpty() && csval.isEmpty() && lpo.isEmpty())
+        return CQordsSql::SelectKept(*this, db, 0, QStringLiteral("Where Cs=? And CsN=?") + BuildOrderBy(db->GetKind(), numericName),
+                                     {cs, csn}, &out);
     const QString where = BuildPrefixWhere(cs, csn, csna, csval, lpo) + BuildOrderBy(db->GetKind(), numericName);
     return CQordsSql::Select(*this, db, 0, where, &out);
 }

@@ -36,6 +36,33 @@ protected:
     }
 };
 
+// Every line takes the class of its account, the unit's own account before the common one,
+// whether the lines name a few accounts or many.
+TEST_P(VoucherLinesTest, EachLineTakesTheClassOfItsAccount)
+{
+    for (int i = 0; i < 12; ++i)
+        account(QString::number(5101 + i), QString(), 1, i % 9);
+    CQoPrj own(QStringLiteral("5101"), QString(), QStringLiteral("单位科目"), 1, 4, QString(), QString());
+    own.SetUnit(QStringLiteral("01"));
+    ASSERT_EQ(CQordsSql::Insert(own, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    for (const int accounts : {3, 12}) {
+        SCOPED_TRACE(accounts);
+        QList<CQords> lines;
+        QList<int> expected;
+        for (int i = 0; i < accounts; ++i) {
+            lines << entry(QString::number(5101 + i), 1, 1);
+            expected << i % 9;
+        }
+        lines << entry(QStringLiteral("5101"), -1, 1, QStringLiteral("01")) << entry(QStringLiteral("9999"), -1, 1);
+        expected << 4 << 0;
+        ASSERT_EQ(FillLineAccountClasses(&db, 1, lines), lines.size()) << db.GetLastError().toStdString();
+        QList<int> classes;
+        for (const CQords& line : std::as_const(lines))
+            classes << int(line.GetLong(CCwBill::ColClass));
+        EXPECT_EQ(classes, expected);
+    }
+}
+
 TEST_P(VoucherLinesTest, LinesOfOneAccountAndDirectionCombinePerUnit)
 {
     parameter(24, 0);

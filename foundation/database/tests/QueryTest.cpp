@@ -2,6 +2,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/QovSearch.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SysCsTab.h"
 
 #include "DbTestFixture.h"
 #include "RecordTables.h"
@@ -157,6 +158,14 @@ TEST_P(Queries, StatementCounterCountsWhatReachesTheEngine)
         {"a multi-row insert", [&] {
              return db.Execute("Delete From TestAcct") && CQordsSql::InsertRecordsTogether(CTestAcct(), &db, 0, rows) == 1;
          }, 2},
+        // Readied with its first read, in the one round trip.
+        {"a kept read, first and again", [&] {
+             int seen = 0;
+             for (const char* code : {"1001", "1002"})
+                 seen += db.ForEachKeptRow("Select KNO From TestAcct Where KNO=?", {QString::fromLatin1(code)},
+                                           [](const CQoRowView&) {});
+             return seen == 2;
+         }, 2},
     };
     qint64 total = 0;
     for (const auto& c : cases) {
@@ -277,6 +286,129 @@ TEST_P(Queries, RowsSteppedThroughMatchTheCommonReader)
         EXPECT_EQ(rows, -1);
         EXPECT_FALSE(db.GetLastError().isEmpty());
     }
+}
+
+// A kept read gives what the same select with its values written in gives, read after read of
+// the one text with other values: records of texts and numbers (and, through the common reader,
+// of a class with bytes), rows stepped through, and the common reader's own answer.
+TEST_P(Queries, KeptReadsGiveWhatTheStatementWithItsValuesWrittenInGives)
+{
+    ASSERT_TRUE(CreateTestTable(db, CSysCsTab()));
+    const struct {
+        int cs, csn;
+        const char* name;
+        const char* value;
+    } stored[] = {{4010, 1, "0", "1"},     {4010, 2, "it's", "a\\b ?"}, {4010, 3, "现金 ", "  前导"},
+                  {4020, 1, "x", "'%_"},   {4020, 2, "", ""},           {-5, 0, "负", "2147483647"}};
+    for (const auto& r : stored) {
+        CSysCsTab row;
+        row.SetValues(r.cs, r.csn, QString::fromUtf8(r.name), QString::fromUtf8(r.value), QString());
+        ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << db.GetLastError().toStdString();
+    }
+    const QString columns = QStringLiteral("Select CS,CSN,CSNA,CSVAL,LPO From SysCsTab ");
+    const QString kept = columns + QStringLiteral("Where CS=? And CSN>=? Order By CSN");
+    const struct {
+        int cs, csn;
+        int rows;
+    } cases[] = {{4010, 1, 3}, {4020, 0, 2}, {4010, 3, 1}, {-5, -1, 1}, {7, 0, 0}, {4010, 2, 2}};
+    const CQodbs::StatementFault none;
+    for (const bool common : {false, true}) {
+        const CQodbs::StatementFault before =
+            CQodbs::SetStatementFault(common ? CQodbs::StatementFault([](const QString&) { return false; }) : none);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.cs).arg(c.csn).arg(common ? "common" : "engine").toStdString());
+            const QString inlined = QStringLiteral("Where CS=%1 And CSN>=%2 Order By CSN").arg(c.cs).arg(c.csn);
+            CSysCsTab proto;
+            QList<CQords> read;
+            ASSERT_EQ(db.QueryKept(kept, {c.cs, c.csn}, read, proto), c.rows) << db.GetLastError().toStdString();
+            CSysCsTab reference;
+            QList<CQords> expected;
+            ASSERT_EQ(CQordsSql::Select(reference, &db, 0, inlined, &expected), c.rows);
+            for (int r = 0; r < c.rows; ++r) {
+                for (int i = 0; i < reference.GetValueCount(); ++i)
+                    EXPECT_TRUE(read.at(r).IsValueEqual(expected.at(r), i))
+                        << r << "/" << i << ": " << read.at(r).GetValue(i).ToText().toStdString();
+            }
+            if (c.rows > 0)
+                EXPECT_EQ(proto.GetValue(CSysCsTab::ColCsVal).ToText(), expected.first().GetValue(CSysCsTab::ColCsVal).ToText());
+            const auto texts = [this](const QString& sql, const QVariantList* values) {
+                QStringList seen;
+                const auto visit = [&seen](const CQoRowView& row) {
+                    seen << QStringLiteral("%1|%2|%3|%4").arg(row.Number(0)).arg(row.Number(1)).arg(
+                        QString::fromUtf8(row.Text(2)), QString::fromUtf8(row.Text(3)));
+                };
+                const int n = values ? db.ForEachKeptRow(sql, *values, visit) : db.ForEachRow(sql, visit);
+                return n < 0 ? QStringList{QStringLiteral("<error>")} : seen;
+            };
+            const QVariantList values{c.cs, c.csn};
+            EXPECT_EQ(texts(kept, &values), texts(columns + inlined, nullptr));
+        }
+        CQodbs::SetStatementFault(before);
+    }
+    // A class with bytes is read by the common reader, its values bound all the same.
+    ASSERT_TRUE(CreateTestTable(db, CTestAcct()));
+    CTestAcct account("01", "1001", "现金", 12.5);
+    account.GetBinary(CTestAcct::PIC).SetBytes(QByteArray("\0\xff", 2));
+    ASSERT_EQ(CQordsSql::Insert(account, &db, 0), 1);
+    CTestAcct proto;
+    QList<CQords> accounts;
+    ASSERT_EQ(db.QueryKept(QStringLiteral("Select HDO,KNO,FNO,NA,MY,PSD,PIC,N From TestAcct Where KNO=?"),
+                           {QStringLiteral("1001")}, accounts, proto),
+              1)
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(accounts.first().GetStr(CTestAcct::NA), QStringLiteral("现金"));
+    EXPECT_EQ(accounts.first().GetBinary(CTestAcct::PIC).Bytes(), QByteArray("\0\xff", 2));
+    // A select that leaves out a declared column is refused, not read crooked.
+    CSysCsTab narrow;
+    QList<CQords> rows;
+    CQoShowErrors quiet(&db, false);
+    EXPECT_EQ(db.QueryKept(QStringLiteral("Select CS,CSN From SysCsTab Where CS=?"), {4010}, rows, narrow), -1);
+    EXPECT_TRUE(db.GetLastError().startsWith(QStringLiteral("查询结果缺少字段"))) << db.GetLastError().toStdString();
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+// A kept read that fails leaves nothing behind for the next: a select of a missing table fails
+// each time and the next read runs; a value the engine refuses fails that read only, also
+// inside a transaction, which then fails as any other; a table made anew with other types
+// under a kept read is read as it now stands.
+TEST_P(Queries, AFailedKeptReadLeavesTheNextWhole)
+{
+    ASSERT_TRUE(db.Execute("Create Table VT(KNO Varchar(10),N Integer)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,N) Values ('1001',3)"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,N) Values ('2201',-7)"));
+    const auto read = [this](const QString& sql, const QVariantList& values) {
+        QStringList seen;
+        const int n = db.ForEachKeptRow(sql, values, [&seen](const CQoRowView& row) {
+            seen << QString::fromUtf8(row.Text(0)) + u'|' + QString::fromUtf8(row.Text(1));
+        });
+        return n < 0 ? QStringList{QStringLiteral("<error>")} : seen;
+    };
+    const QString byCode = QStringLiteral("Select KNO,N From VT Where KNO=?");
+    CQoShowErrors quiet(&db, false);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(read(QStringLiteral("Select KNO From Nowhere Where KNO=?"), {QStringLiteral("1")}),
+                  QStringList{QStringLiteral("<error>")});
+        EXPECT_FALSE(db.GetLastError().isEmpty());
+        EXPECT_EQ(read(byCode, {QStringLiteral("2201")}), QStringList{QStringLiteral("2201|-7")});
+    }
+    if (isPg()) {
+        const QString cast = QStringLiteral("Select KNO,N From VT Where N=Cast(? As Integer)");
+        EXPECT_EQ(read(cast, {QStringLiteral("3")}), QStringList{QStringLiteral("1001|3")});
+        EXPECT_EQ(read(cast, {QStringLiteral("x")}), QStringList{QStringLiteral("<error>")});
+        EXPECT_EQ(read(cast, {QStringLiteral("-7")}), QStringList{QStringLiteral("2201|-7")});
+        ASSERT_TRUE(db.BeginTrans());
+        EXPECT_EQ(read(cast, {QStringLiteral("x")}), QStringList{QStringLiteral("<error>")});
+        db.RollbackTrans();
+        ASSERT_TRUE(db.BeginTrans());
+        EXPECT_EQ(read(cast, {QStringLiteral("3")}), QStringList{QStringLiteral("1001|3")});
+        EXPECT_TRUE(db.CommitTrans());
+    }
+    ASSERT_TRUE(db.Execute("Drop Table VT"));
+    ASSERT_TRUE(db.Execute("Create Table VT(KNO Varchar(10),N Varchar(10))"));
+    ASSERT_TRUE(db.Execute("Insert Into VT (KNO,N) Values ('2201','七')"));
+    EXPECT_EQ(read(byCode, {QStringLiteral("2201")}), QStringList{QStringLiteral("2201|七")})
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(read(byCode, {QStringLiteral("2201")}), QStringList{QStringLiteral("2201|七")});
 }
 
 QOLT_ENGINE_SUITE(Queries);

@@ -622,6 +622,27 @@ TEST_P(RecordSql, AKeptStatementRunsAsTheStatementItself)
     EXPECT_EQ(count(table), 9);
 }
 
+// A kept statement whose table was made anew with another type under it fails once on a
+// server, which no longer runs it as kept, and is readied afresh for the next run rather than
+// failing every run on the connection.
+TEST_P(RecordSql, AKeptStatementIsReadiedAgainAfterItsTableIsMadeAnew)
+{
+    ASSERT_TRUE(db.Execute("Create Table KT(K Integer)"));
+    const QString sql = QStringLiteral("Insert Into KT(K) Values(Cast(? As Integer)) Returning K");
+    QStringList returned;
+    ASSERT_TRUE(db.KeepCommand(sql, {1})) << db.GetLastError().toStdString();
+    ASSERT_EQ(db.RunCommandReturning(sql, {1}, returned, true), 1) << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute("Drop Table KT"));
+    ASSERT_TRUE(db.Execute("Create Table KT(K Varchar(10))"));
+    CQoShowErrors quiet(&db, false);
+    EXPECT_EQ(db.RunCommandReturning(sql, {2}, returned, true), isPg() ? -1 : 1);
+    for (const int key : {3, 4}) {
+        ASSERT_EQ(db.RunCommandReturning(sql, {key}, returned, true), 1) << key << db.GetLastError().toStdString();
+        EXPECT_EQ(returned, QStringList{QString::number(key)});
+    }
+    EXPECT_EQ(count("KT"), isPg() ? 2 : 3);
+}
+
 // The bulk path writes what the inserts write, value for value, whatever characters a text or
 // bytes hold; a copy the engine refuses writes none of its rows and gives the reason alone.
 TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)

@@ -1,3 +1,4 @@
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 
@@ -348,6 +349,26 @@ TEST_P(LostConnection, InsideATransactionNothingIsRetried)
     // The next statement outside a transaction finds its way back.
     EXPECT_TRUE(db.Execute("Insert Into T(A) Values(3)")) << db.GetLastError().toStdString();
     EXPECT_EQ(scalar("Select Sum(A) From T"), "3");
+}
+
+// A read kept on the lost session is read again on a new one, and kept there from then on.
+TEST_P(LostConnection, AKeptReadIsReadAgainOnTheNewSession)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b,B Varchar(4))"));
+    ASSERT_TRUE(db.Execute("Insert Into T(A,B) Values(1,'一')"));
+    ASSERT_TRUE(db.Execute("Insert Into T(A,B) Values(2,'二')"));
+    const auto read = [this](int a) {
+        QString seen = QStringLiteral("<none>");
+        const int n = db.ForEachKeptRow(QStringLiteral("Select B From T Where A=?"), {a},
+                                        [&seen](const CQoRowView& row) { seen = QString::fromUtf8(row.Text(0)); });
+        return n < 0 ? QStringLiteral("<error>") : seen;
+    };
+    EXPECT_EQ(read(1), QStringLiteral("一"));
+    killOwnSession();
+    EXPECT_EQ(read(2), QStringLiteral("二")) << db.GetLastError().toStdString();
+    EXPECT_EQ(read(1), QStringLiteral("一")) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsRetrying());
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LostConnection, ::testing::Values(int(QoDbServer)), EngineName);
