@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class CCompiledFormula;
+class CCompiledFormulaReader;
+
 // Value types of formula results.
 enum QoFormulaType : int {
     QoFormulaNumber = 4,  // a number text, or the empty text that reads as 0
@@ -30,6 +33,9 @@ public:
     // Evaluates the formula into a value text and its type. On failure errorCode is set and
     // GetError explains it; the value is then meaningless.
     bool Evaluate(QString& result, int& type, const QString& formula);
+    // Evaluate of a formula read once beforehand: the same value, type and failure as of its
+    // text. With the pre-passes on it is evaluated from its text.
+    bool Evaluate(QString& result, int& type, const CCompiledFormula& formula);
     // Evaluate, then the value must be a number (-14 otherwise).
     bool EvaluateNumber(const QString& formula, double& value);
     // Whether name is one of the functions every calculator knows before a module's own.
@@ -91,6 +97,8 @@ public:
     QString expressionText;
 
 private:
+    friend class CCompiledFormulaReader;
+
     enum TokenKind { TokEnd = 0, TokOperator = 1, TokName = 2, TokCall = 3, TokNumber = 4, TokText = 5 };
 
     bool NextToken();
@@ -107,6 +115,18 @@ private:
 
     // The built-in functions, then CallFunction.
     bool EvaluateCall(const QString& call, QString& value, int& type);
+    // The name and the argument text of a call token; false when the name holds a character
+    // no function name has.
+    static bool SplitCall(const QString& call, QString& name, QString& args);
+    bool EvaluateSplitCall(const QString& name, const QString& args, bool nameOk, QString& value, int& type);
+    // The index of a one-argument mathematical function among the built-ins, -1 for another name.
+    static int MathFunctionIndex(const QString& name);
+    // The value of that mathematical function of x, or its domain failure.
+    bool ComputeMathFunction(int index, double x, QString& value, int& type);
+    // One step of a formula read beforehand (see CCompiledFormula) and what it stands on.
+    bool EvaluateStep(const CCompiledFormula& formula, int step, QString& value, int& type);
+    // A read argument of a built-in, evaluated as EvalSub evaluates its text.
+    bool EvaluateArgument(const CCompiledFormula& argument, QString& value, int& type);
     bool CallBuiltin(const QString& name, const QString& args, QString& value, int& type, bool& known);
     bool EvalNumberArg(const QString& args, int index, double& number, QString* text = nullptr);
 
