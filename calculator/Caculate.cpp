@@ -778,7 +778,16 @@ bool CCaculate::Evaluate(QString& result, int& type, const CCompiledFormula& for
 
 bool CCaculate::EvaluateArgument(const CCompiledFormula& argument, QString& value, int& type)
 {
-    std::unique_ptr<CCaculate> sub = NewCalculator();
+    std::unique_ptr<CCaculate> fresh;
+    CCaculate* sub = nullptr;
+    if (ReusesArgumentCalculator()) {
+        if (!m_argumentCalculator)
+            m_argumentCalculator = NewCalculator();
+        sub = m_argumentCalculator.get();
+    } else {
+        fresh = NewCalculator();
+        sub = fresh.get();
+    }
     CopyContextTo(*sub);
     sub->preprocess = false;
     const bool ok = sub->Evaluate(value, type, argument);

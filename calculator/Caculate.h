@@ -61,6 +61,11 @@ public:
     // A new, empty calculator of this object's own class. Every derived calculator overrides
     // it, or its functions and variables would not be known inside arguments.
     virtual std::unique_ptr<CCaculate> NewCalculator() const;
+    // Whether a calculator of this class that evaluated an argument evaluates the next one as a
+    // new calculator would, once CopyContextTo gave it the context again: the arguments of a
+    // formula read beforehand are then evaluated by one calculator kept for them rather than a
+    // new one each. False unless a module's calculator says so.
+    virtual bool ReusesArgumentCalculator() const { return false; }
 
     // The pre-passes. StripLineComments removes a "//" comment and everything after it;
     // StripFormulaBlocks removes "/* */" comments (mode 0) or "{ }" blocks (mode 1, the last
@@ -130,6 +135,7 @@ private:
     bool CallBuiltin(const QString& name, const QString& args, QString& value, int& type, bool& known);
     bool EvalNumberArg(const QString& args, int index, double& number, QString* text = nullptr);
 
+    std::unique_ptr<CCaculate> m_argumentCalculator; // see ReusesArgumentCalculator
     qsizetype m_pos = 0;
     qsizetype m_stopPos = 0;
     QString m_token;

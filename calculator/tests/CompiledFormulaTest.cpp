@@ -14,6 +14,7 @@ class CRowCaculate : public CCaculate {
 public:
     QString x;
     int xType = QoFormulaNumber;
+    bool reuse = false;
 
     std::unique_ptr<CCaculate> NewCalculator() const override { return std::make_unique<CRowCaculate>(); }
     void CopyContextTo(CCaculate& target) const override
@@ -21,7 +22,9 @@ public:
         auto& t = static_cast<CRowCaculate&>(target);
         t.x = x;
         t.xType = xType;
+        t.reuse = reuse;
     }
+    bool ReusesArgumentCalculator() const override { return reuse; }
     bool GetVariable(const QString& name, QString& value, int& type) override
     {
         if (name == QLatin1String("#x")) {
@@ -88,7 +91,8 @@ Outcome evaluate(CRowCaculate& calc, const Formula& formula)
 
 // A formula read once gives on every row what its text gives: the value and type, or the
 // failure with its code, message and position; a text that does not read all the way is
-// evaluated from its text.
+// evaluated from its text. So it does whether its arguments get a new calculator each or one
+// kept for them.
 TEST(CompiledFormula, GivesOnEveryRowWhatItsTextGives)
 {
     const char* const formulas[] = {
@@ -114,12 +118,14 @@ TEST(CompiledFormula, GivesOnEveryRowWhatItsTextGives)
     };
     const Row rows[] = {{"0", QoFormulaNumber},  {"2", QoFormulaNumber}, {"-3.5", QoFormulaNumber},
                         {"16", QoFormulaNumber}, {"", QoFormulaNumber},  {"乙", QoFormulaText}};
+    for (const bool reuse : {false, true})
     for (const char* text : formulas) {
         const QString formula = QString::fromUtf8(text);
         const CCompiledFormula compiled(formula);
         // One calculator through all the rows, as a table's columns are evaluated.
         CRowCaculate byText;
         CRowCaculate byCompiled;
+        byCompiled.reuse = reuse;
         for (const Row& row : rows) {
             for (CRowCaculate* calc : {&byText, &byCompiled}) {
                 calc->x = QString::fromUtf8(row.x);
@@ -127,7 +133,7 @@ TEST(CompiledFormula, GivesOnEveryRowWhatItsTextGives)
             }
             const Outcome a = evaluate(byText, formula);
             const Outcome b = evaluate(byCompiled, compiled);
-            SCOPED_TRACE(std::string(text) + " with #x=" + row.x);
+            SCOPED_TRACE(std::string(text) + " with #x=" + row.x + (reuse ? ", argument calculator kept" : ""));
             EXPECT_EQ(b.ok, a.ok);
             EXPECT_EQ(b.value, a.value);
             EXPECT_EQ(b.type, a.type);
