@@ -195,6 +195,9 @@ private:
         QHash<QString, std::optional<CCkLedgerFunction>> functions;
         // The arguments without calls and variables, read once.
         QHash<QString, LedgerArgs> constantArgs;
+        // The arguments of a call without any, read once (whether they read).
+        std::optional<bool> noArgsRead;
+        LedgerArgs noArgs;
         RowAnswers answers;
     };
     Kept& kept() const;
