@@ -5,7 +5,9 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/ReplaceTrim.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -593,58 +595,27 @@ private:
         return add(std::move(step));
     }
 
-    bool readOr(int& step)
+    // One level of operators that join from the left: operands read by the next level.
+    bool readLevel(int& step, bool (CCompiledFormulaReader::*operand)(int&), std::initializer_list<const char*> ops)
     {
-        if (!readCompare(step))
+        if (!(this->*operand)(step))
             return false;
-        while (is("||") || is("&&")) {
+        while (std::any_of(ops.begin(), ops.end(), [this](const char* op) { return is(op); })) {
             const QString op = m_calc.m_token;
             int right = -1;
-            if (!next() || !readCompare(right))
+            if (!next() || !(this->*operand)(right))
                 return false;
             step = binary(op, step, right);
         }
         return true;
     }
+    bool readOr(int& step) { return readLevel(step, &CCompiledFormulaReader::readCompare, {"||", "&&"}); }
     bool readCompare(int& step)
     {
-        if (!readAdd(step))
-            return false;
-        while (is("=") || is("!=") || is("<") || is(">") || is("<=") || is(">=")) {
-            const QString op = m_calc.m_token;
-            int right = -1;
-            if (!next() || !readAdd(right))
-                return false;
-            step = binary(op, step, right);
-        }
-        return true;
+        return readLevel(step, &CCompiledFormulaReader::readAdd, {"=", "!=", "<", ">", "<=", ">="});
     }
-    bool readAdd(int& step)
-    {
-        if (!readMultiply(step))
-            return false;
-        while (is("+") || is("-")) {
-            const QString op = m_calc.m_token;
-            int right = -1;
-            if (!next() || !readMultiply(right))
-                return false;
-            step = binary(op, step, right);
-        }
-        return true;
-    }
-    bool readMultiply(int& step)
-    {
-        if (!readPower(step))
-            return false;
-        while (is("*") || is("/") || is("%")) {
-            const QString op = m_calc.m_token;
-            int right = -1;
-            if (!next() || !readPower(right))
-                return false;
-            step = binary(op, step, right);
-        }
-        return true;
-    }
+    bool readAdd(int& step) { return readLevel(step, &CCompiledFormulaReader::readMultiply, {"+", "-"}); }
+    bool readMultiply(int& step) { return readLevel(step, &CCompiledFormulaReader::readPower, {"*", "/", "%"}); }
     bool readPower(int& step)
     {
         if (!readPrefix(step))
