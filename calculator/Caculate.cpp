@@ -50,7 +50,7 @@ int countQuotes(QStringView text)
 // ---------------------------------------------------------------------------------------------
 // Evaluation
 
-bool CCaculate::Evaluate(QString& result, int& type, const QString& formula)
+void CCaculate::BeginEvaluation(QString& result, int& type)
 {
     result.clear();
     type = QoFormulaNumber;
@@ -62,6 +62,11 @@ bool CCaculate::Evaluate(QString& result, int& type, const QString& formula)
     // show up in the message of a later one that fails in a pre-pass.
     errorCode = 0;
     tokenText.clear();
+}
+
+bool CCaculate::Evaluate(QString& result, int& type, const QString& formula)
+{
+    BeginEvaluation(result, type);
     if (formula.isEmpty())
         return true;
 
@@ -724,15 +729,7 @@ bool CCaculate::Evaluate(QString& result, int& type, const CCompiledFormula& for
 {
     if (preprocess || !formula.IsRead())
         return Evaluate(result, type, formula.Text());
-    // As Evaluate of the text begins.
-    result.clear();
-    type = QoFormulaNumber;
-    blockText.clear();
-    formulaSelector = 0;
-    m_depth = 0;
-    m_stopPos = 0;
-    errorCode = 0;
-    tokenText.clear();
+    BeginEvaluation(result, type);
     expressionText = formula.Text();
     m_pos = 0;
     const bool ok = EvaluateStep(formula, formula.m_root, result, type);

@@ -106,6 +106,8 @@ private:
 
     enum TokenKind { TokEnd = 0, TokOperator = 1, TokName = 2, TokCall = 3, TokNumber = 4, TokText = 5 };
 
+    // What every evaluation starts from: no value, no failure, nothing of the formula before.
+    void BeginEvaluation(QString& result, int& type);
     bool NextToken();
     bool Fail(int code);
     bool IsOperator(const char* op) const;
