@@ -1,9 +1,13 @@
 #include "calculator/Caculate.h"
 
+#include "calculator/CompiledFormula.h"
+
 #include "foundation/util/NumberText.h"
 #include "foundation/util/ReplaceTrim.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -46,7 +50,7 @@ int countQuotes(QStringView text)
 // ---------------------------------------------------------------------------------------------
 // Evaluation
 
-bool CCaculate::Evaluate(QString& result, int& type, const QString& formula)
+void CCaculate::BeginEvaluation(QString& result, int& type)
 {
     result.clear();
     type = QoFormulaNumber;
@@ -58,6 +62,11 @@ bool CCaculate::Evaluate(QString& result, int& type, const QString& formula)
     // show up in the message of a later one that fails in a pre-pass.
     errorCode = 0;
     tokenText.clear();
+}
+
+bool CCaculate::Evaluate(QString& result, int& type, const QString& formula)
+{
+    BeginEvaluation(result, type);
     if (formula.isEmpty())
         return true;
 
@@ -534,6 +543,320 @@ bool CCaculate::Combine(const QString& op, QString& left, int& leftType, const Q
     left = DoubleToText(r);
     leftType = QoFormulaNumber;
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formulas read once
+
+// Reads a formula into the steps of a CCompiledFormula with the calculator's own token reader,
+// in the order of the grammar above; any failure to read leaves the formula without steps.
+class CCompiledFormulaReader {
+public:
+    using Step = CCompiledFormula::Step;
+
+    explicit CCompiledFormulaReader(CCompiledFormula& out) : m_out(out) {}
+
+    void Read()
+    {
+        m_calc.expressionText = m_out.m_text;
+        m_calc.m_pos = 0;
+        m_calc.m_depth = 0;
+        m_calc.m_tokenKind = CCaculate::TokEnd;
+        int root = -1;
+        if (m_out.m_text.isEmpty() || !next() || !readOr(root)) {
+            m_out.m_steps.clear();
+            return;
+        }
+        m_out.m_root = root;
+        m_out.m_end = place();
+    }
+
+private:
+    // The next token; tokens other than numbers and quoted texts set the token text.
+    bool next()
+    {
+        if (!m_calc.NextToken())
+            return false;
+        const int kind = m_calc.m_tokenKind;
+        if (kind == CCaculate::TokOperator || kind == CCaculate::TokName || kind == CCaculate::TokCall)
+            m_tokenSet = true;
+        return true;
+    }
+    CCompiledFormula::ReaderPlace place() const { return {m_calc.tokenText, m_tokenSet, m_calc.m_pos}; }
+    bool is(const char* op) const { return m_calc.IsOperator(op); }
+    int add(Step step)
+    {
+        m_out.m_steps.append(std::move(step));
+        return int(m_out.m_steps.size()) - 1;
+    }
+    int binary(const QString& op, int left, int right)
+    {
+        Step step;
+        step.kind = CCompiledFormula::StepBinary;
+        step.text = op;
+        step.left = left;
+        step.right = right;
+        step.place = place();
+        return add(std::move(step));
+    }
+
+    // One level of operators that join from the left: operands read by the next level.
+    bool readLevel(int& step, bool (CCompiledFormulaReader::*operand)(int&), std::initializer_list<const char*> ops)
+    {
+        if (!(this->*operand)(step))
+            return false;
+        while (std::any_of(ops.begin(), ops.end(), [this](const char* op) { return is(op); })) {
+            const QString op = m_calc.m_token;
+            int right = -1;
+            if (!next() || !(this->*operand)(right))
+                return false;
+            step = binary(op, step, right);
+        }
+        return true;
+    }
+    bool readOr(int& step) { return readLevel(step, &CCompiledFormulaReader::readCompare, {"||", "&&"}); }
+    bool readCompare(int& step)
+    {
+        return readLevel(step, &CCompiledFormulaReader::readAdd, {"=", "!=", "<", ">", "<=", ">="});
+    }
+    bool readAdd(int& step) { return readLevel(step, &CCompiledFormulaReader::readMultiply, {"+", "-"}); }
+    bool readMultiply(int& step) { return readLevel(step, &CCompiledFormulaReader::readPower, {"*", "/", "%"}); }
+    bool readPower(int& step)
+    {
+        if (!readPrefix(step))
+            return false;
+        if (!is("^"))
+            return true;
+        int right = -1;
+        if (!next() || !readPower(right))
+            return false;
+        step = binary(QStringLiteral("^"), step, right);
+        return true;
+    }
+    bool readPrefix(int& step)
+    {
+        if (!(is("!") || is("+") || is("-")))
+            return readPrimary(step);
+        Step prefix;
+        prefix.kind = CCompiledFormula::StepPrefix;
+        prefix.text = m_calc.m_token;
+        if (!next() || !readPrimary(prefix.left))
+            return false;
+        prefix.place = place();
+        step = add(std::move(prefix));
+        return true;
+    }
+    bool readPrimary(int& step)
+    {
+        const QString& token = m_calc.m_token;
+        if (is("(") || is("[")) {
+            if (!next() || !readOr(step))
+                return false;
+            if (!(token.startsWith(QLatin1Char(')')) || token.startsWith(QLatin1Char(']'))))
+                return false;
+            return next();
+        }
+        const int kind = m_calc.m_tokenKind;
+        if (kind != CCaculate::TokText && !token.isEmpty() && inSet(token[0], "+-/%*()[]^!=<&|>"))
+            return false;
+        Step primary;
+        primary.text = token;
+        primary.place = place();
+        // A variable or a call that fails leaves the token text as it made it.
+        primary.place.tokenSet = false;
+        switch (kind) {
+        case CCaculate::TokName:
+            if (token.isEmpty()) {
+                primary.kind = CCompiledFormula::StepEnd;
+            } else if (token.startsWith(QLatin1Char('#'))) {
+                if (!isWord(QStringView(token).mid(1)))
+                    return false;
+                primary.kind = CCompiledFormula::StepVariable;
+                // What the module's variable does to the token text stays until a token sets it.
+                m_tokenSet = false;
+            } else {
+                primary.kind = CCompiledFormula::StepText;
+            }
+            break;
+        case CCaculate::TokCall:
+            readCall(primary);
+            m_tokenSet = false;
+            break;
+        case CCaculate::TokNumber:
+            primary.kind = CCompiledFormula::StepNumber;
+            break;
+        default:
+            primary.kind = CCompiledFormula::StepText;
+            break;
+        }
+        step = add(std::move(primary));
+        return next();
+    }
+    // A call: iif() and the one-argument mathematical functions with their arguments read, any
+    // other as its name and argument text.
+    static void readCall(Step& call)
+    {
+        call.kind = CCompiledFormula::StepCall;
+        call.nameOk = CCaculate::SplitCall(call.text, call.name, call.args);
+        if (!call.nameOk || !CCaculate::IsBuiltinFunction(call.name))
+            return;
+        const int count = CountFormulaArgs(call.args);
+        const int math = CCaculate::MathFunctionIndex(call.name);
+        const bool iif = call.name == QLatin1String("iif");
+        if (!((math >= 0 && count == 1) || (iif && count == 3)))
+            return;
+        call.kind = iif ? CCompiledFormula::StepIif : CCompiledFormula::StepMath;
+        call.function = math;
+        for (int i = 0; i < count; ++i) {
+            const QString argument = GetFormulaArg(call.args, i);
+            call.arguments.append(std::make_shared<const CCompiledFormula>(argument));
+            call.blank.append(TrimChars(argument, kQoWhiteSpace).isEmpty());
+        }
+    }
+
+    CCompiledFormula& m_out;
+    CCaculate m_calc;
+    // Evaluate starts with the token text cleared.
+    bool m_tokenSet = true;
+};
+
+CCompiledFormula::CCompiledFormula(const QString& formula) : m_text(formula)
+{
+    CCompiledFormulaReader(*this).Read();
+}
+
+bool CCaculate::Evaluate(QString& result, int& type, const CCompiledFormula& formula)
+{
+    if (preprocess || !formula.IsRead())
+        return Evaluate(result, type, formula.Text());
+    BeginEvaluation(result, type);
+    expressionText = formula.Text();
+    m_pos = 0;
+    const bool ok = EvaluateStep(formula, formula.m_root, result, type);
+    if (ok) {
+        if (formula.m_end.tokenSet)
+            tokenText = formula.m_end.tokenText;
+        m_pos = formula.m_end.position;
+    }
+    m_stopPos = m_pos;
+    m_tokenKind = TokEnd;
+    m_token = QString();
+    return ok;
+}
+
+bool CCaculate::EvaluateArgument(const CCompiledFormula& argument, QString& value, int& type)
+{
+    std::unique_ptr<CCaculate> fresh;
+    CCaculate* sub = nullptr;
+    if (ReusesArgumentCalculator()) {
+        if (!m_argumentCalculator)
+            m_argumentCalculator = NewCalculator();
+        sub = m_argumentCalculator.get();
+    } else {
+        fresh = NewCalculator();
+        sub = fresh.get();
+    }
+    CopyContextTo(*sub);
+    sub->preprocess = false;
+    const bool ok = sub->Evaluate(value, type, argument);
+    if (!ok)
+        TakeErrorFrom(*sub);
+    return ok;
+}
+
+bool CCaculate::EvaluateStep(const CCompiledFormula& formula, int index, QString& value, int& type)
+{
+    const CCompiledFormula::Step& step = formula.m_steps.at(index);
+    // A failure reports where the reader would have stood.
+    const auto failAt = [this, &step](int code) {
+        if (step.place.tokenSet)
+            tokenText = step.place.tokenText;
+        m_pos = step.place.position;
+        return code ? Fail(code) : false;
+    };
+    switch (step.kind) {
+    case CCompiledFormula::StepEnd:
+        return true;
+    case CCompiledFormula::StepNumber:
+        value = step.text;
+        type = QoFormulaNumber;
+        return true;
+    case CCompiledFormula::StepText:
+        value = step.text;
+        type = QoFormulaText;
+        return true;
+    case CCompiledFormula::StepVariable:
+        tokenText = step.text;
+        return GetVariable(step.text, value, type) || failAt(0);
+    case CCompiledFormula::StepCall:
+        tokenText = step.text;
+        return EvaluateSplitCall(step.name, step.args, step.nameOk, value, type) || failAt(0);
+    case CCompiledFormula::StepMath: {
+        // As CallBuiltin: the argument must be a number.
+        tokenText = step.text;
+        value.clear();
+        type = QoFormulaNumber;
+        QString argument;
+        int argumentType = QoFormulaNumber;
+        if (!EvaluateArgument(*step.arguments.at(0), argument, argumentType))
+            return failAt(0);
+        if (argumentType != QoFormulaNumber)
+            return failAt(-14);
+        return ComputeMathFunction(step.function, StrToDouble(argument), value, type) || failAt(0);
+    }
+    case CCompiledFormula::StepIif: {
+        // As CallBuiltin: only the chosen branch is evaluated.
+        tokenText = step.text;
+        value.clear();
+        type = QoFormulaNumber;
+        if (step.blank.at(0))
+            return failAt(-11);
+        QString condition;
+        int conditionType = QoFormulaNumber;
+        if (!EvaluateArgument(*step.arguments.at(0), condition, conditionType))
+            return failAt(0);
+        if (conditionType != QoFormulaNumber)
+            return failAt(-14);
+        const int chosen = std::fabs(StrToDouble(condition)) > kZero ? 1 : 2;
+        if (step.blank.at(chosen))
+            return failAt(-11);
+        return EvaluateArgument(*step.arguments.at(chosen), value, type) || failAt(0);
+    }
+    case CCompiledFormula::StepPrefix: {
+        if (!EvaluateStep(formula, step.left, value, type))
+            return false;
+        if (type != QoFormulaNumber)
+            return failAt(-14);
+        const double x = StrToDouble(value);
+        const QChar op = step.text.at(0);
+        if (op == QLatin1Char('-'))
+            value = DoubleToText(-x);
+        else if (op == QLatin1Char('!'))
+            value = DoubleToText(std::fabs(x) < kZero ? 1.0 : 0.0);
+        else
+            value = DoubleToText(x);
+        return true;
+    }
+    case CCompiledFormula::StepBinary: {
+        if (!EvaluateStep(formula, step.left, value, type))
+            return false;
+        QString right;
+        int rightType = QoFormulaNumber;
+        if (!EvaluateStep(formula, step.right, right, rightType))
+            return false;
+        const QString& op = step.text;
+        if (op == QLatin1String("/") || op == QLatin1String("%")) {
+            const double divisor = std::fabs(StrToDouble(right));
+            if ((op == QLatin1String("/") && divisor < kZero) || (op == QLatin1String("%") && divisor < 1.0000001))
+                return failAt(-2);
+        } else if (op == QLatin1String("^")) {
+            if (std::fabs(StrToDouble(value)) < kZero && std::fabs(StrToDouble(right)) < kZero)
+                return failAt(-10);
+        }
+        return Combine(op, value, type, right, rightType) || failAt(0);
+    }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class CCompiledFormula;
+class CCompiledFormulaReader;
+
 // Value types of formula results.
 enum QoFormulaType : int {
     QoFormulaNumber = 4,  // a number text, or the empty text that reads as 0
@@ -30,6 +33,9 @@ public:
     // Evaluates the formula into a value text and its type. On failure errorCode is set and
     // GetError explains it; the value is then meaningless.
     bool Evaluate(QString& result, int& type, const QString& formula);
+    // Evaluate of a formula read once beforehand: the same value, type and failure as of its
+    // text. With the pre-passes on it is evaluated from its text.
+    bool Evaluate(QString& result, int& type, const CCompiledFormula& formula);
     // Evaluate, then the value must be a number (-14 otherwise).
     bool EvaluateNumber(const QString& formula, double& value);
     // Whether name is one of the functions every calculator knows before a module's own.
@@ -55,6 +61,11 @@ public:
     // A new, empty calculator of this object's own class. Every derived calculator overrides
     // it, or its functions and variables would not be known inside arguments.
     virtual std::unique_ptr<CCaculate> NewCalculator() const;
+    // Whether a calculator of this class that evaluated an argument evaluates the next one as a
+    // new calculator would, once CopyContextTo gave it the context again: the arguments of a
+    // formula read beforehand are then evaluated by one calculator kept for them rather than a
+    // new one each. False unless a module's calculator says so.
+    virtual bool ReusesArgumentCalculator() const { return false; }
 
     // The pre-passes. StripLineComments removes a "//" comment and everything after it;
     // StripFormulaBlocks removes "/* */" comments (mode 0) or "{ }" blocks (mode 1, the last
@@ -91,8 +102,12 @@ public:
     QString expressionText;
 
 private:
+    friend class CCompiledFormulaReader;
+
     enum TokenKind { TokEnd = 0, TokOperator = 1, TokName = 2, TokCall = 3, TokNumber = 4, TokText = 5 };
 
+    // What every evaluation starts from: no value, no failure, nothing of the formula before.
+    void BeginEvaluation(QString& result, int& type);
     bool NextToken();
     bool Fail(int code);
     bool IsOperator(const char* op) const;
@@ -107,9 +122,22 @@ private:
 
     // The built-in functions, then CallFunction.
     bool EvaluateCall(const QString& call, QString& value, int& type);
+    // The name and the argument text of a call token; false when the name holds a character
+    // no function name has.
+    static bool SplitCall(const QString& call, QString& name, QString& args);
+    bool EvaluateSplitCall(const QString& name, const QString& args, bool nameOk, QString& value, int& type);
+    // The index of a one-argument mathematical function among the built-ins, -1 for another name.
+    static int MathFunctionIndex(const QString& name);
+    // The value of that mathematical function of x, or its domain failure.
+    bool ComputeMathFunction(int index, double x, QString& value, int& type);
+    // One step of a formula read beforehand (see CCompiledFormula) and what it stands on.
+    bool EvaluateStep(const CCompiledFormula& formula, int step, QString& value, int& type);
+    // A read argument of a built-in, evaluated as EvalSub evaluates its text.
+    bool EvaluateArgument(const CCompiledFormula& argument, QString& value, int& type);
     bool CallBuiltin(const QString& name, const QString& args, QString& value, int& type, bool& known);
     bool EvalNumberArg(const QString& args, int index, double& number, QString* text = nullptr);
 
+    std::unique_ptr<CCaculate> m_argumentCalculator; // see ReusesArgumentCalculator
     qsizetype m_pos = 0;
     qsizetype m_stopPos = 0;
     QString m_token;

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -113,28 +114,60 @@ double computeMath(MathFunction f, double x)
 
 } // namespace
 
-bool CCaculate::EvaluateCall(const QString& call, QString& value, int& type)
+bool CCaculate::SplitCall(const QString& call, QString& name, QString& args)
 {
-    value.clear();
-    type = QoFormulaNumber;
     qsizetype bracket = 0;
     while (bracket < call.size() && call[bracket] != QLatin1Char('(') && call[bracket] != QLatin1Char('['))
         ++bracket;
-    const QString name = call.left(bracket);
+    name = call.left(bracket);
     for (const QChar c : name)
         if (!isFunctionWordChar(c))
-            return Fail(-4);
+            return false;
     const QString rest = call.mid(bracket + 1);
     qsizetype close = rest.lastIndexOf(QLatin1Char(']'));
     if (close < 0)
         close = rest.lastIndexOf(QLatin1Char(')'));
-    const QString args = close < 0 ? rest : rest.left(close);
+    args = close < 0 ? rest : rest.left(close);
+    return true;
+}
 
+bool CCaculate::EvaluateCall(const QString& call, QString& value, int& type)
+{
+    QString name;
+    QString args;
+    const bool nameOk = SplitCall(call, name, args);
+    return EvaluateSplitCall(name, args, nameOk, value, type);
+}
+
+bool CCaculate::EvaluateSplitCall(const QString& name, const QString& args, bool nameOk, QString& value, int& type)
+{
+    value.clear();
+    type = QoFormulaNumber;
+    if (!nameOk)
+        return Fail(-4);
     bool known = true;
     const bool ok = CallBuiltin(name, args, value, type, known);
     if (known)
         return ok;
     return CallFunction(name, args, value, type);
+}
+
+int CCaculate::MathFunctionIndex(const QString& name)
+{
+    for (int i = 0; i < int(std::size(kMathNames)); ++i)
+        if (name == QLatin1String(kMathNames[i].name))
+            return i;
+    return -1;
+}
+
+bool CCaculate::ComputeMathFunction(int index, double x, QString& value, int& type)
+{
+    const MathFunction f = kMathNames[index].function;
+    if ((f == Sqrt || f == Ln || f == Log) && x < -1e-6)
+        return Fail(-15);
+    value = fixedSix(computeMath(f, x));
+    type = QoFormulaNumber;
+    return true;
 }
 
 bool CCaculate::IsBuiltinFunction(const QString& name)
@@ -176,17 +209,11 @@ bool CCaculate::CallBuiltin(const QString& name, const QString& args, QString& v
     known = true;
     const auto is = [&name](const char* builtin) { return name == QLatin1String(builtin); };
 
-    for (const MathName& m : kMathNames) {
-        if (!is(m.name))
-            continue;
+    if (const int math = MathFunctionIndex(name); math >= 0) {
         double x = 0.0;
         if (!CheckArgCount(args, 1) || !EvalNumberArg(args, 0, x))
             return false;
-        if ((m.function == Sqrt || m.function == Ln || m.function == Log) && x < -1e-6)
-            return Fail(-15);
-        value = fixedSix(computeMath(m.function, x));
-        type = QoFormulaNumber;
-        return true;
+        return ComputeMathFunction(math, x, value, type);
     }
 
     if (is("iif")) {

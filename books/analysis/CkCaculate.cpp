@@ -397,7 +397,12 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
 {
     value.clear();
     type = QoFormulaNumber;
-    if (!EvaluateLedgerCall(formula.function, QString(), value, type))
+    // The sum is made at once: the row's kept answers would serve only another column of the
+    // same call, and the sum they keep is the one made again.
+    Kept& k = kept();
+    if (!k.noArgsRead)
+        k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
+    if (!*k.noArgsRead || !SumLedgerCall(formula.function, k.noArgs, value, type))
         return false;
     if (!formula.turned)
         return true;

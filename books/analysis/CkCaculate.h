@@ -97,6 +97,9 @@ public:
     bool CallFunction(const QString& name, const QString& args, QString& value, int& type) override;
     void CopyContextTo(CCaculate& target) const override;
     std::unique_ptr<CCaculate> NewCalculator() const override;
+    // CopyContextTo gives an argument's calculator all it reads but the decimals, which stay
+    // at the default in every argument calculator.
+    bool ReusesArgumentCalculator() const override { return true; }
 
     // A column formula that is one ledger function call without arguments, alone or after
     // "kmfx()*", as the balance tables write their columns.
@@ -192,6 +195,9 @@ private:
         QHash<QString, std::optional<CCkLedgerFunction>> functions;
         // The arguments without calls and variables, read once.
         QHash<QString, LedgerArgs> constantArgs;
+        // The arguments of a call without any, read once (whether they read).
+        std::optional<bool> noArgsRead;
+        LedgerArgs noArgs;
         RowAnswers answers;
     };
     Kept& kept() const;

@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
+#include "calculator/CompiledFormula.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
@@ -335,11 +336,11 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
     if (index)
         calc.ShareAmountIndex(std::move(index));
     // The formula columns, each read once: a plain ledger call is computed directly on every
-    // row, any other formula through the calculator.
+    // row, any other formula through the calculator from its steps read beforehand.
     struct Column {
         int position;
         int decimals;
-        QString formula;
+        CCompiledFormula formula;
         std::optional<CCkCaculate::DirectFormula> direct;
     };
     QList<Column> columns;
@@ -347,7 +348,8 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
         const int m = m_columnMap.value(p);
         if (ColumnKind(m) != 1 || Formula(m).isEmpty())
             continue;
-        columns.append({p, MostDecimals(m), Formula(m), CCkCaculate::ParseDirectFormula(Formula(m))});
+        std::optional<CCkCaculate::DirectFormula> direct = CCkCaculate::ParseDirectFormula(Formula(m));
+        columns.append({p, MostDecimals(m), direct ? CCompiledFormula() : CCompiledFormula(Formula(m)), direct});
     }
     for (QStringList& row : m_rows) {
         for (int i = 0; i < kCkHiddenCells; ++i)

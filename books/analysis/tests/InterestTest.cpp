@@ -1,5 +1,7 @@
 #include "AnalysisTestDoc.h"
+#include "books/analysis/CkCaculate.h"
 #include "books/analysis/CwLxDoc.h"
+#include "calculator/CompiledFormula.h"
 #include "controls/grid/QosetCob.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -279,6 +281,62 @@ TEST_P(InterestTest, VoucherLinesTakeTheInterestInCents)
         EXPECT_EQ(told, QStringList(QStringLiteral("没有生成有效的分录行！")));
         EXPECT_EQ(count(QStringLiteral("CWDIR1")), vouchers);
     }
+}
+
+// The row formulas of a table, read once, give on every row the texts the calculator gives
+// reading them on each row: the table's own columns and others of the same functions.
+TEST_P(InterestTest, RowFormulasReadOnceGiveWhatTheirTextsGive)
+{
+    postOpening();
+    post(QStringLiteral("20230110"), QStringLiteral("1001"), -1, 25000);
+    post(QStringLiteral("20230110"), QStringLiteral("2001"), 1, 25000);
+    post(QStringLiteral("20230120"), QStringLiteral("100201"), 1, 800);
+    post(QStringLiteral("20230125"), QStringLiteral("100201"), -1, 800);
+    InterestDoc doc(&db, QStringLiteral("20230101"), QStringLiteral("20230131"), 0.5, 0.3);
+    doc.load();
+    ASSERT_GE(doc.RowCount(), 2);
+    CQoPeriodAmounts amounts;
+    doc.ComputeAmounts(amounts);
+    ASSERT_GT(amounts.Count(), 0);
+    const char* const formulas[] = {
+        "iif(sly()>0,借,iif(sly()<0,贷,))", "abs(sly())", "abs(y())", "slf()-slfd()", "iif(kmfx()>0,y(),-y())",
+        "abs(sly(1001))", "round(y()*2,1)", "sly()/0", "kmfxna()+str(abs(y()))", "iif(y(),y()/cwrptdays(),0)",
+        "sqrt(sly())", "abs(sly(,,,,))",
+    };
+    CCkCaculate byText;
+    CCkCaculate byCompiled;
+    for (CCkCaculate* calc : {&byText, &byCompiled}) {
+        calc->amounts = &amounts;
+        calc->report = &doc.Report();
+    }
+    int values = 0;
+    for (const char* text : formulas) {
+        const QString formula = QString::fromUtf8(text);
+        const CCompiledFormula compiled(formula);
+        EXPECT_TRUE(compiled.IsRead()) << text;
+        for (int decimals : {2, 0}) {
+            for (int r = 0; r < doc.RowCount(); ++r) {
+                const QStringList& row = doc.Rows().at(r);
+                for (CCkCaculate* calc : {&byText, &byCompiled}) {
+                    calc->decimals = decimals;
+                    for (int i = 0; i < kCkHiddenCells; ++i)
+                        calc->rowKeys[i] = row.value(doc.ShownCount() + i);
+                }
+                QString a, b;
+                int typeA = 0, typeB = 0;
+                const bool okA = byText.Evaluate(a, typeA, formula);
+                const bool okB = byCompiled.Evaluate(b, typeB, compiled);
+                SCOPED_TRACE(std::string(text) + " on " + row.value(doc.ShownCount()).toStdString());
+                EXPECT_EQ(okB, okA);
+                EXPECT_EQ(b, a);
+                EXPECT_EQ(typeB, typeA);
+                EXPECT_EQ(byCompiled.errorCode, byText.errorCode);
+                values += okA && !a.isEmpty() ? 1 : 0;
+            }
+        }
+    }
+    // The rows hold amounts, so the formulas are compared on values and not only on blanks.
+    EXPECT_GT(values, 20);
 }
 
 QOLT_ENGINE_SUITE(InterestTest);
