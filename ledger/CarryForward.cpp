@@ -5,6 +5,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DebitCredit.h"
 #include "foundation/util/NumberText.h"
@@ -286,6 +287,36 @@ bool isRelatedOpening(const CQords& row)
         && row.GetStr(CCwBill::ColBalance).trimmed() == QStringLiteral("0");
 }
 
+// The indexes of a book's table that a new year's file has, dropped while the carried rows go
+// in and built once they are all there: keeping every index in step row by row cost more than
+// writing the rows. They are built as the table's definition declares them, as the file got
+// them when its tables were made; one the file lacks is left out.
+bool dropBookIndexes(CQodbs* db, int book, QList<CQoDbIndex>& dropped)
+{
+    dropped.clear();
+    const CQoTableDef def = CCwBill().BuildTableDef(book);
+    for (const CQoDbIndex& index : def.indexes) {
+        QStringList names;
+        if (index.columns.isEmpty() || db->GetColumnIndexNames(def.name, index.columns.first(), names) < 0)
+            return false;
+        if (!names.contains(index.name, Qt::CaseInsensitive))
+            continue;
+        if (!IsSqlIdentifier(index.name) || !db->Execute(QStringLiteral("Drop Index ") + index.name))
+            return false;
+        dropped << index;
+    }
+    return true;
+}
+
+bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
+{
+    const QString table = CCwBill::GetBookTableName(false, book, 0);
+    for (const CQoDbIndex& index : dropped)
+        if (!db->CreateIndex(table, index))
+            return false;
+    return true;
+}
+
 // The carry forward of the rows before the new year. Within one data file (source == db) it
 // works on the book in place. Into a new year's data file (db) its rows are read from the old
 // one (source), and only what the carry leaves is written: the rows it never deals out
@@ -316,6 +347,9 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             return false;
         }
     }
+    QList<CQoDbIndex> droppedIndexes;
+    if (intoNewFile && !dropBookIndexes(db, book, droppedIndexes))
+        return false;
     if (intoNewFile) {
         // Every old row but those dealt out account by account below: the rows other than
         // ordinary ones and, in the cashier book, those of the other side and the related
@@ -530,6 +564,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // cleared: they keep their old months and would otherwise fall under the clearing of
     // their account.
     if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
+        return false;
+    if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
     if (book == 2)
         return trans.Commit();
