@@ -265,7 +265,9 @@ int compareStored(const QString& a, const QString& b)
 }
 
 // Whether row a comes before row b in the order the rows of a group are dealt out in: by unit,
-// account, opening before movement, date, voucher (in the ledger book) and line.
+// account, opening before movement, date, voucher (in the ledger book) and line. Rows alike in
+// all of these follow the order of the book's account index (month, related unit, side and
+// amounts), so that the order an engine reads them in does not decide which one is cut.
 bool rowBefore(const CQords& a, const CQords& b, int book)
 {
     using C = CCwBill;
@@ -276,7 +278,19 @@ bool rowBefore(const CQords& a, const CQords& b, int book)
         if (order != 0)
             return order < 0;
     }
-    return a.GetLong(C::ColLine) < b.GetLong(C::ColLine);
+    if (a.GetLong(C::ColLine) != b.GetLong(C::ColLine))
+        return a.GetLong(C::ColLine) < b.GetLong(C::ColLine);
+    for (int c : {C::ColMonth, C::ColRelatedUnit}) {
+        const int order = compareStored(a.GetStr(c), b.GetStr(c));
+        if (order != 0)
+            return order < 0;
+    }
+    if (a.GetLong(C::ColDirection) != b.GetLong(C::ColDirection))
+        return a.GetLong(C::ColDirection) < b.GetLong(C::ColDirection);
+    for (int c : {C::ColAmount, C::ColQuantity, C::ColForeign})
+        if (a.GetDouble(c) != b.GetDouble(c))
+            return a.GetDouble(c) < b.GetDouble(c);
+    return false;
 }
 
 // Whether a row read from the old data file is one the carry forward would have deleted
@@ -432,11 +446,18 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // A list leaves out an empty code; then every account is read and the rows sorted out below.
         if (!emptyCode)
             ordinary.include[LedgerSelection::KeyAccount] = codes.join(u';');
+        // Read in no order: an order asked of the engine sorted every row with all its columns,
+        // or fetched them one by one through an index.
         QList<CQords> read;
-        if (CCwBill().SelectBookRecords(source, book, 0, where(ordinary), QString(), read) < 0)
+        CCwBill reader;
+        QStringList columns;
+        GetSelectColumnList(reader.GetColumns(), columns, false);
+        if (source->Query(QStringLiteral("Select %1 From %2 %3").arg(columns.join(u','), table, where(ordinary)), read,
+                          &reader)
+            < 0)
             return readFailed();
         // The rows are sorted out by their exact unit and account, then put in order account by
-        // account: the engine would sort every row with all its columns at once.
+        // account.
         for (CQords& row : read) {
             const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
                                                 + rightTrimmed(row.GetStr(C::ColAccount)));
