@@ -7,6 +7,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/database/SqlDialect.h"
 #include "foundation/util/DebitCredit.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
@@ -132,6 +133,15 @@ bool readAccounts(CQodbs* db, int book, const QList<CQords>& groups, const QList
     return true;
 }
 
+// The book's table as the carry forward's reads name it, each of which takes nearly every row
+// before the new year: SQLite is told to read the table through, where through an index it
+// fetched the rows one by one.
+QString readThroughTable(CQodbs* db, int book)
+{
+    const QString table = CCwBill::GetBookTableName(false, book, 0);
+    return db->GetEngine() == QoSqlEngine::Sqlite ? table + QStringLiteral(" Not Indexed") : table;
+}
+
 } // namespace
 
 int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
@@ -149,7 +159,7 @@ int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const 
     const QString sql = QStringLiteral("Select Sum(f*My),Sum(f*nu),Sum(f*wb),Rtrim(HDO),%1%2 From %3 %4 Group By %5 Order By %5")
                             .arg(BuildAccountColumnList(false, QStringLiteral("K"), true),
                                  keepRelated ? QStringLiteral(",Rtrim(HB)") : QStringLiteral(",''"),
-                                 GetBookTableName(false, book, 0), where, groups);
+                                 readThroughTable(db, book), where, groups);
     QStringList c[21];
     const int n = db->QueryColumns(sql, c, 21);
     if (n < 0)
@@ -446,14 +456,14 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // A list leaves out an empty code; then every account is read and the rows sorted out below.
         if (!emptyCode)
             ordinary.include[LedgerSelection::KeyAccount] = codes.join(u';');
-        // Read in no order: an order asked of the engine sorted every row with all its columns,
-        // or fetched them one by one through an index.
+        // Read in no order: an order asked of the engine sorted every row with all its columns.
         QList<CQords> read;
         CCwBill reader;
         QStringList columns;
         GetSelectColumnList(reader.GetColumns(), columns, false);
-        if (source->Query(QStringLiteral("Select %1 From %2 %3").arg(columns.join(u','), table, where(ordinary)), read,
-                          &reader)
+        if (source->Query(QStringLiteral("Select %1 From %2 %3")
+                              .arg(columns.join(u','), readThroughTable(source, book), where(ordinary)),
+                          read, &reader)
             < 0)
             return readFailed();
         // The rows are sorted out by their exact unit and account, then put in order account by
