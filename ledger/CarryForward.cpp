@@ -307,8 +307,8 @@ bool rowBefore(const CQords& a, const CQords& b, int book)
 // before dealing the rows out: a related unit's own opening row of the ledger book.
 bool isRelatedOpening(const CQords& row)
 {
-    return !row.GetStr(CCwBill::ColRelatedUnit).trimmed().isEmpty()
-        && row.GetStr(CCwBill::ColBalance).trimmed() == QStringLiteral("0");
+    return !QStringView(row.GetStr(CCwBill::ColRelatedUnit)).trimmed().isEmpty()
+        && QStringView(row.GetStr(CCwBill::ColBalance)).trimmed() == u"0";
 }
 
 // The indexes of a book's table that a new year's file has, dropped while the carried rows go
@@ -466,19 +466,18 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
                           read, &reader)
             < 0)
             return readFailed();
-        // The rows are sorted out by their exact unit and account, then put in order account by
-        // account.
+        // The rows are sorted out by their exact unit and account here and put in order group by
+        // group below, which orders each group's rows as ordering the account's would.
         for (CQords& row : read) {
             const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
                                                 + rightTrimmed(row.GetStr(C::ColAccount)));
             if (at != accountAt.cend())
                 rowsOfAccount[*at] << std::move(row);
         }
-        for (QList<CQords>& rows : rowsOfAccount)
-            std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) {
-                return rowBefore(a, b, book);
-            });
     }
+    const auto inOrder = [book](QList<CQords>& rows) {
+        std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) { return rowBefore(a, b, book); });
+    };
     QList<CQords> inserts;
     // The clearing: the accounts that go as a whole by their unit, the groups of the others
     // one by one.
@@ -518,6 +517,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
                     inserts << row;
         };
         if (keptAccount) {
+            inOrder(rows);
             keepRows(rows);
             continue;
         }
@@ -527,6 +527,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         for (CQords& row : rows)
             rowsOfGroup[groupKey(row)] << std::move(row);
         rows.clear();
+        for (QList<CQords>& ofGroup : rowsOfGroup)
+            inOrder(ofGroup);
         // A group's rows go as a whole, rows of a code that makes no group of its own stay:
         // the account is cleared at once unless it has such rows. The groups' keys count how
         // many groups take the rows of each (more than one only where codes differ by blanks).
