@@ -742,15 +742,7 @@ void readPgValue(const PGresult* result, int row, int column, PgValueKind kind, 
     switch (kind) {
     case PgValueKind::Text:
         if (value.GetClass() == QoTypeWChar || value.GetClass() == QoTypeLongVarWChar) {
-            QString decoded = QString::fromUtf8(text, length);
-            qsizetype size = decoded.size();
-            while (size > 0 && decoded.at(size - 1).isSpace())
-                --size;
-            if (size == 0)
-                decoded = QStringLiteral("");
-            else
-                decoded.truncate(size);
-            value.TextRef() = std::move(decoded);
+            value.TextRef() = RecordTextFromUtf8(text, length);
         } else {
             value.FromSqlValue(QVariant(QString::fromUtf8(text, length)), declaredType);
         }
