@@ -5,7 +5,9 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/database/SqlDialect.h"
 #include "foundation/util/DebitCredit.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
@@ -131,6 +133,15 @@ bool readAccounts(CQodbs* db, int book, const QList<CQords>& groups, const QList
     return true;
 }
 
+// The book's table as the carry forward's reads name it, each of which takes nearly every row
+// before the new year: SQLite is told to read the table through, where through an index it
+// fetched the rows one by one.
+QString readThroughTable(CQodbs* db, int book)
+{
+    const QString table = CCwBill::GetBookTableName(false, book, 0);
+    return db->GetEngine() == QoSqlEngine::Sqlite ? table + QStringLiteral(" Not Indexed") : table;
+}
+
 } // namespace
 
 int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
@@ -148,7 +159,7 @@ int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const 
     const QString sql = QStringLiteral("Select Sum(f*My),Sum(f*nu),Sum(f*wb),Rtrim(HDO),%1%2 From %3 %4 Group By %5 Order By %5")
                             .arg(BuildAccountColumnList(false, QStringLiteral("K"), true),
                                  keepRelated ? QStringLiteral(",Rtrim(HB)") : QStringLiteral(",''"),
-                                 GetBookTableName(false, book, 0), where, groups);
+                                 readThroughTable(db, book), where, groups);
     QStringList c[21];
     const int n = db->QueryColumns(sql, c, 21);
     if (n < 0)
@@ -264,7 +275,9 @@ int compareStored(const QString& a, const QString& b)
 }
 
 // Whether row a comes before row b in the order the rows of a group are dealt out in: by unit,
-// account, opening before movement, date, voucher (in the ledger book) and line.
+// account, opening before movement, date, voucher (in the ledger book) and line. Rows alike in
+// all of these follow the order of the book's account index (month, related unit, side and
+// amounts), so that the order an engine reads them in does not decide which one is cut.
 bool rowBefore(const CQords& a, const CQords& b, int book)
 {
     using C = CCwBill;
@@ -275,15 +288,57 @@ bool rowBefore(const CQords& a, const CQords& b, int book)
         if (order != 0)
             return order < 0;
     }
-    return a.GetLong(C::ColLine) < b.GetLong(C::ColLine);
+    if (a.GetLong(C::ColLine) != b.GetLong(C::ColLine))
+        return a.GetLong(C::ColLine) < b.GetLong(C::ColLine);
+    for (int c : {C::ColMonth, C::ColRelatedUnit}) {
+        const int order = compareStored(a.GetStr(c), b.GetStr(c));
+        if (order != 0)
+            return order < 0;
+    }
+    if (a.GetLong(C::ColDirection) != b.GetLong(C::ColDirection))
+        return a.GetLong(C::ColDirection) < b.GetLong(C::ColDirection);
+    for (int c : {C::ColAmount, C::ColQuantity, C::ColForeign})
+        if (a.GetDouble(c) != b.GetDouble(c))
+            return a.GetDouble(c) < b.GetDouble(c);
+    return false;
 }
 
 // Whether a row read from the old data file is one the carry forward would have deleted
 // before dealing the rows out: a related unit's own opening row of the ledger book.
 bool isRelatedOpening(const CQords& row)
 {
-    return !row.GetStr(CCwBill::ColRelatedUnit).trimmed().isEmpty()
-        && row.GetStr(CCwBill::ColBalance).trimmed() == QStringLiteral("0");
+    return !QStringView(row.GetStr(CCwBill::ColRelatedUnit)).trimmed().isEmpty()
+        && QStringView(row.GetStr(CCwBill::ColBalance)).trimmed() == u"0";
+}
+
+// The indexes of a book's table that a new year's file has, dropped while the carried rows go
+// in and built once they are all there: keeping every index in step row by row cost more than
+// writing the rows. They are built as the table's definition declares them, as the file got
+// them when its tables were made; one the file lacks is left out.
+bool dropBookIndexes(CQodbs* db, int book, QList<CQoDbIndex>& dropped)
+{
+    dropped.clear();
+    const CQoTableDef def = CCwBill().BuildTableDef(book);
+    for (const CQoDbIndex& index : def.indexes) {
+        QStringList names;
+        if (index.columns.isEmpty() || db->GetColumnIndexNames(def.name, index.columns.first(), names) < 0)
+            return false;
+        if (!names.contains(index.name, Qt::CaseInsensitive))
+            continue;
+        if (!IsSqlIdentifier(index.name) || !db->Execute(QStringLiteral("Drop Index ") + index.name))
+            return false;
+        dropped << index;
+    }
+    return true;
+}
+
+bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
+{
+    const QString table = CCwBill::GetBookTableName(false, book, 0);
+    for (const CQoDbIndex& index : dropped)
+        if (!db->CreateIndex(table, index))
+            return false;
+    return true;
 }
 
 // The carry forward of the rows before the new year. Within one data file (source == db) it
@@ -316,6 +371,9 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             return false;
         }
     }
+    QList<CQoDbIndex> droppedIndexes;
+    if (intoNewFile && !dropBookIndexes(db, book, droppedIndexes))
+        return false;
     if (intoNewFile) {
         // Every old row but those dealt out account by account below: the rows other than
         // ordinary ones and, in the cashier book, those of the other side and the related
@@ -398,22 +456,28 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // A list leaves out an empty code; then every account is read and the rows sorted out below.
         if (!emptyCode)
             ordinary.include[LedgerSelection::KeyAccount] = codes.join(u';');
+        // Read in no order: an order asked of the engine sorted every row with all its columns.
         QList<CQords> read;
-        if (CCwBill().SelectBookRecords(source, book, 0, where(ordinary), QString(), read) < 0)
+        CCwBill reader;
+        QStringList columns;
+        GetSelectColumnList(reader.GetColumns(), columns, false);
+        if (source->Query(QStringLiteral("Select %1 From %2 %3")
+                              .arg(columns.join(u','), readThroughTable(source, book), where(ordinary)),
+                          read, &reader)
+            < 0)
             return readFailed();
-        // The rows are sorted out by their exact unit and account, then put in order account by
-        // account: the engine would sort every row with all its columns at once.
+        // The rows are sorted out by their exact unit and account here and put in order group by
+        // group below, which orders each group's rows as ordering the account's would.
         for (CQords& row : read) {
             const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
                                                 + rightTrimmed(row.GetStr(C::ColAccount)));
             if (at != accountAt.cend())
                 rowsOfAccount[*at] << std::move(row);
         }
-        for (QList<CQords>& rows : rowsOfAccount)
-            std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) {
-                return rowBefore(a, b, book);
-            });
     }
+    const auto inOrder = [book](QList<CQords>& rows) {
+        std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) { return rowBefore(a, b, book); });
+    };
     QList<CQords> inserts;
     // The clearing: the accounts that go as a whole by their unit, the groups of the others
     // one by one.
@@ -453,6 +517,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
                     inserts << row;
         };
         if (keptAccount) {
+            inOrder(rows);
             keepRows(rows);
             continue;
         }
@@ -462,6 +527,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         for (CQords& row : rows)
             rowsOfGroup[groupKey(row)] << std::move(row);
         rows.clear();
+        for (QList<CQords>& ofGroup : rowsOfGroup)
+            inOrder(ofGroup);
         // A group's rows go as a whole, rows of a code that makes no group of its own stay:
         // the account is cleared at once unless it has such rows. The groups' keys count how
         // many groups take the rows of each (more than one only where codes differ by blanks).
@@ -530,6 +597,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // cleared: they keep their old months and would otherwise fall under the clearing of
     // their account.
     if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
+        return false;
+    if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
     if (book == 2)
         return trans.Commit();

@@ -305,3 +305,17 @@ protected:
         db.reportMissingField(field, sql);
     }
 };
+
+// An engine's UTF-8 text as a record's text holds it, as the common reader converts it:
+// without the blanks at its end, and empty rather than null.
+inline QString RecordTextFromUtf8(const char* utf8, qsizetype bytes)
+{
+    QString decoded = QString::fromUtf8(utf8, bytes);
+    qsizetype size = decoded.size();
+    while (size > 0 && decoded.at(size - 1).isSpace())
+        --size;
+    if (size == 0)
+        return QStringLiteral("");
+    decoded.truncate(size);
+    return decoded;
+}

@@ -819,6 +819,73 @@ bool readableKinds(const PGresult* result, std::vector<PgValueKind>& kinds)
     return true;
 }
 
+// The value the Qt driver makes of a field of the server's type, converted to the field's
+// declared type as the common reader converts it; texts into a text go straight, trimmed at
+// the end as that conversion trims them.
+void readPgValue(const PGresult* result, int row, int column, PgValueKind kind, CQov& value, int declaredType)
+{
+    const Oid type = PQftype(result, column);
+    if (PQgetisnull(result, row, column)) {
+        const QMetaType::Type null = kind == PgValueKind::Flag ? QMetaType::Bool
+                                   : kind == PgValueKind::Text ? QMetaType::QString
+                                   : type == 20                ? QMetaType::LongLong
+                                   : type == 21 || type == 23 || type == 26 ? QMetaType::Int
+                                                                            : QMetaType::Double;
+        value.FromSqlValue(QVariant(QMetaType(null)), declaredType);
+        return;
+    }
+    const char* text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    switch (kind) {
+    case PgValueKind::Text:
+        if (value.GetClass() == QoTypeWChar || value.GetClass() == QoTypeLongVarWChar) {
+            value.TextRef() = RecordTextFromUtf8(text, length);
+        } else {
+            value.FromSqlValue(QVariant(QString::fromUtf8(text, length)), declaredType);
+        }
+        return;
+    case PgValueKind::Flag:
+        value.FromSqlValue(QVariant(*text == 't'), declaredType);
+        return;
+    default:
+        break;
+    }
+    if (type == 21 || type == 23 || type == 26) {
+        value.FromSqlValue(QVariant(int(std::atoi(text))), declaredType);
+    } else if (type == 20) {
+        const QByteArray digits = QByteArray::fromRawData(text, length);
+        value.FromSqlValue(*text == '-' ? QVariant(digits.toLongLong()) : QVariant(digits.toULongLong()), declaredType);
+    } else {
+        // A plain number is read in place to the double the Qt driver reads; the server's words
+        // for the numbers that are none as the Qt driver reads them, anything else as no value.
+        const char* const end = text + length;
+        const char* const digits = length > 0 && *text == '-' ? text + 1 : text;
+        double number = 0;
+        if (digits < end && *digits >= '0' && *digits <= '9') {
+            const auto read = std::from_chars(text, end, number);
+            if (read.ec == std::errc() && read.ptr == end) {
+                value.FromSqlValue(QVariant(number), declaredType);
+                return;
+            }
+        }
+        bool ok = false;
+        number = QByteArray::fromRawData(text, length).toDouble(&ok);
+        if (!ok) {
+            if (qstricmp(text, "NaN") == 0)
+                number = qQNaN();
+            else if (qstricmp(text, "Infinity") == 0)
+                number = qInf();
+            else if (qstricmp(text, "-Infinity") == 0)
+                number = -qInf();
+            else {
+                value.FromSqlValue(QVariant(), declaredType);
+                return;
+            }
+        }
+        value.FromSqlValue(QVariant(number), declaredType);
+    }
+}
+
 } // namespace
 
 std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& translated, const QVariantList& values,
@@ -884,6 +951,73 @@ std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& transl
         row.SetRow(r);
         visit(row);
     }
+    return rows;
+}
+
+std::optional<int> CQoPostgresDriver::ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
+                                                  CQords& prototype, CQoDbColArray* columnsOut) const
+{
+    // Rows of a declared class are made straight from the server's texts, where the Qt driver
+    // makes a value of every field first; each value is converted as the common reader
+    // converts the Qt driver's.
+    if (!CheckThread(db) || !db.IsOpen())
+        return -1;
+    CQoDbColArray columns;
+    prototype.GetColumns(columns);
+    QList<int> positions;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!columns.at(i).computed && i < prototype.GetValueCount())
+            positions << i;
+    // A class with dates, times or bytes is read on the common path from the start, which
+    // converts those its own way: a statement is not sent twice.
+    for (const int position : std::as_const(positions)) {
+        const int declared = CQov::NormalizeFieldType(columns.at(position).type);
+        if (declared != QoTypeWChar && declared != QoTypeLongVarWChar && declared != QoTypeInteger
+            && declared != QoTypeBoolean && declared != QoTypeDouble && declared != QoTypeCurrency)
+            return std::nullopt;
+    }
+    PgResultPointer result(nullptr, PQclear);
+    std::vector<PgValueKind> kinds;
+    const std::optional<int> found = runSelect(db, TranslateSqlDialect(sql, Engine()), result, kinds);
+    if (!found || *found < 0)
+        return found;
+    const PGresult* r = result.get();
+    // Types the Qt driver reads as whole numbers but the kinds above as texts take the common path.
+    for (int c = 0; c < int(kinds.size()); ++c) {
+        const Oid type = PQftype(r, c);
+        if (type == 24 || type == 28 || type == 29)
+            return std::nullopt;
+    }
+    if (columnsOut)
+        *columnsOut = columns;
+    if (positions.size() > int(kinds.size())) {
+        ReportMissingField(db, columns.at(positions.at(int(kinds.size()))).field, sql);
+        return -1;
+    }
+
+    // Each row of an array starts as a copy of the prototype as it came in and is filled in
+    // place; a single record is read through the prototype.
+    const CQords blank = prototype;
+    CQords first;
+    int rows = 0;
+    for (int i = 0; i < *found && (single == nullptr || rows < 2); ++i) {
+        CQords* row = &prototype;
+        if (array) {
+            array->append(blank);
+            row = &array->last();
+        }
+        for (int n = 0; n < positions.size(); ++n) {
+            const int position = positions.at(n);
+            readPgValue(r, i, n, kinds[size_t(n)], row->GetValue(position), columns.at(position).type);
+        }
+        if (single && single != &prototype)
+            single->Copy(prototype);
+        if (rows == 0)
+            first = *row;
+        ++rows;
+    }
+    if (rows > 0)
+        prototype.Copy(first);
     return rows;
 }
 

@@ -70,15 +70,7 @@ void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType)
             // Read as the file keeps it (UTF-8): asking for UTF-16 made the engine convert
             // every text into a buffer of its own first, a quarter of the time a large read took.
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            QString decoded = QString::fromUtf8(text, sqlite3_column_bytes(st, i));
-            qsizetype size = decoded.size();
-            while (size > 0 && decoded.at(size - 1).isSpace())
-                --size;
-            if (size == 0)
-                decoded = QStringLiteral("");
-            else
-                decoded.truncate(size);
-            value.TextRef() = std::move(decoded);
+            value.TextRef() = RecordTextFromUtf8(text, sqlite3_column_bytes(st, i));
             return;
         }
         break;

@@ -444,6 +444,41 @@ TEST_P(CarryForwardTest, ANewYearFileHoldsWhatTheCarryWithinTheFileLeaves)
     next.Close();
 }
 
+// The new year's data file gets its rows into the books without keeping their indexes in step
+// row by row: once the carry is done, each book has the indexes the old file's has, as they
+// are declared, and the engine finds its rows through them.
+TEST_P(CarryForwardTest, ANewYearFileKeepsTheIndexesOfItsBooks)
+{
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 12);
+    add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 18);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30, QString(), QoLedgerBook2);
+    const auto indexes = [this](CQodbs& on) {
+        const QString sql = isPg() ? QStringLiteral("Select indexname,indexdef From pg_indexes Where tablename In "
+                                                    "('cwbook1','cwbook2') Order By indexname")
+                                   : QStringLiteral("Select name,sql From sqlite_master Where type='index' And "
+                                                    "tbl_name In ('CWBOOK1','CWBOOK2') Order By name");
+        QStringList c[2];
+        on.QueryColumns(sql, c, 2);
+        QStringList out;
+        for (int i = 0; i < c[0].size(); ++i)
+            out << c[0].at(i).toUpper() + u' ' + c[1].at(i);
+        return out;
+    };
+    const QStringList before = indexes(db);
+    ASSERT_EQ(before.size(), 6) << before.join(u'\n').toStdString();
+    CQodbs next(kind);
+    QTemporaryDir nextDir;
+    splitOff(next, nextDir);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(indexes(next), before);
+    EXPECT_EQ(rows(1, QString(), &next), (QStringList{"20220110 1001 - - 18 1 1 101 0", "20220110 2001 - - -18 1 1 101 0"}));
+    next.Close();
+}
+
 // A row of the cashier book outside every balance group (an opening row with a related unit,
 // on codes no other row has) stays, while the other groups of its account are cleared.
 TEST_P(CarryForwardTest, CashierRowOutsideEveryGroupStays)

@@ -233,6 +233,84 @@ TEST_P(Queries, ColumnTextsMatchTheCommonReader)
     EXPECT_FALSE(db.GetLastError().isEmpty());
 }
 
+namespace {
+
+// A class of texts and numbers only, which the engines read by their own means.
+class CVtRowTable : public CQoTableClass {
+public:
+    CVtRowTable() : CQoTableClass(QStringLiteral("CVtRow")) {}
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << Col::Text("KNO", "代码", 10) << Col::Text("NA", "名称", 20) << Col::Number("MY", "金额", 18, 2)
+                << Col::Int("N", "序号");
+        return int(columns.size());
+    }
+};
+
+} // namespace
+
+// A class's rows read by the engine's own means are the rows the common reader gives: texts
+// trimmed at the end, numbers, nulls, a number read into a text and a text into a number, no
+// rows, and a single record of several rows.
+TEST_P(Queries, RecordsReadMatchTheCommonReader)
+{
+    ASSERT_TRUE(db.Execute("Create Table VtRow(KNO Varchar(10),NA Varchar(20),MY \aNumeric(18,2)\b,N Integer)"));
+    ASSERT_TRUE(db.Execute("Insert Into VtRow (KNO,NA,MY,N) Values ('1001','现金',12.5,3)"));
+    ASSERT_TRUE(db.Execute("Insert Into VtRow (KNO,NA,MY,N) Values ('',Null,Null,Null)"));
+    ASSERT_TRUE(db.Execute("Insert Into VtRow (KNO,NA,MY,N) Values ('2201 ','应付  ',0.1,-7)"));
+    ASSERT_TRUE(db.Execute("Insert Into VtRow (KNO,NA,MY,N) Values ('3001','12.75',-1234567.89,46340)"));
+    // Every value of every row with its type.
+    const auto read = [this](const char* sql, bool common, bool single, int* rows) {
+        const CQodbs::StatementFault kept =
+            common ? CQodbs::SetStatementFault([](const QString&) { return false; }) : CQodbs::StatementFault();
+        const CQords proto(QoTableClassOf<CVtRowTable>());
+        CQords prototype = proto;
+        QList<CQords> out;
+        if (single) {
+            CQords one = proto;
+            *rows = db.Query(QString::fromUtf8(sql), one, &prototype);
+            out << one;
+        } else {
+            *rows = db.Query(QString::fromUtf8(sql), out, &prototype);
+        }
+        if (common)
+            CQodbs::SetStatementFault(kept);
+        QStringList seen;
+        for (const CQords& row : std::as_const(out) + QList<CQords>{prototype}) {
+            QStringList values;
+            for (const CQov& value : row.GetValues())
+                values << QStringLiteral("%1:%2").arg(value.GetType()).arg(value.ToSqlValue().toString());
+            seen << values.join(u'|');
+        }
+        return seen;
+    };
+    const struct {
+        const char* sql;
+        bool single;
+    } cases[] = {
+        {"Select KNO,NA,MY,N From VtRow Order By KNO", false},
+        {"Select rtrim(KNO),rtrim(NA),MY*3,N*2 From VtRow Order By KNO", false},
+        {"Select MY,N,NA,KNO From VtRow Order By KNO", false},
+        {"Select KNO,NA,MY,N From VtRow Where 1=0", false},
+        {"Select KNO,NA,MY,N From VtRow Order By KNO", true},
+        {"Select KNO,NA,MY,N From VtRow Where KNO='3001'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        int rows = 0;
+        int commonRows = 0;
+        const QStringList direct = read(c.sql, false, c.single, &rows);
+        const QStringList common = read(c.sql, true, c.single, &commonRows);
+        EXPECT_EQ(rows, commonRows);
+        EXPECT_EQ(direct, common);
+    }
+    int rows = 0;
+    const QStringList values = read("Select KNO,NA,MY,N From VtRow Where KNO Like '2201%'", false, false, &rows);
+    ASSERT_EQ(rows, 1);
+    EXPECT_TRUE(values.first().contains(QStringLiteral("|130:应付|"))) << values.first().toStdString();
+}
+
 TEST_P(Queries, RowsSteppedThroughMatchTheCommonReader)
 {
     ASSERT_TRUE(db.Execute("Create Table VT(KNO Varchar(10),NA Varchar(20),MY \aNumeric(18,2)\b,N Integer)"));
