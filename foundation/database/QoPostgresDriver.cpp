@@ -978,7 +978,7 @@ std::optional<int> CQoPostgresDriver::ReadRecords(CQodbs& db, const QString& sql
     }
     PgResultPointer result(nullptr, PQclear);
     std::vector<PgValueKind> kinds;
-    const std::optional<int> found = runSelect(db, TranslateSqlDialect(sql, Engine()), result, kinds);
+    const std::optional<int> found = runSelect(db, TranslateSqlDialect(sql, Engine()), {}, false, result, kinds);
     if (!found || *found < 0)
         return found;
     const PGresult* r = result.get();
