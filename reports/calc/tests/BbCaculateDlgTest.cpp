@@ -1,5 +1,5 @@
 #include "reports/calc/BbCaculateDlg.h"
-#include "reports/calc/ReportFunctions.h"
+#include "reports/calc/tests/ReportCalcFixture.h"
 
 #include "calculator/CaculateChild.h"
 #include "calculator/QoVar.h"
@@ -26,17 +26,6 @@ namespace {
 
 const QChar kCalcSep = kBbPartSeparator;
 
-class CalcDlgFunctionsModule : public CQoDataType {
-public:
-    void RegisterTemplates() override { SetIdentity(QoModuleReports, QStringLiteral("报表"), 304); }
-    int CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type) override
-    {
-        auto* child = dynamic_cast<CCaculateChild*>(calc);
-        return child ? CallReportFunction(*child, name, args, value, type) : 0;
-    }
-    void AddFormulaVariables(QList<CQords>& vars) override { AddReportMacros(vars); }
-};
-
 // An open sub-table of report 5 with cols × rows cells: the fetch formulas in part 1, the
 // values in part 3, every cell in the number format (2, 2).
 void fillState(CQobbDocState& s, int cols, int rows, const QStringList& formulas, const QStringList& values = {})
@@ -55,36 +44,8 @@ void fillState(CQobbDocState& s, int cols, int rows, const QStringList& formulas
 
 } // namespace
 
-class BbCaculateDlgTest : public EngineTest {
+class BbCaculateDlgTest : public ReportCalcOf<CQolt> {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        InstallReportTables();
-        QList<CQoTable> tables;
-        GetReportTables(tables);
-        tables << CQoTable{0, CQoVar()};
-        for (const CQoTable& t : tables)
-            ASSERT_TRUE(db.CreateTable(t.record.BuildTableDef(t.nTab))) << db.GetLastError().toStdString();
-        InstallReportStorageServices();
-        app = std::make_unique<CQolt>();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        SetQoDb(&db);
-        (new CalcDlgFunctionsModule)->Register();
-    }
-    void TearDown() override
-    {
-        SetQoDb(nullptr);
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        InstallReportServices(nullptr);
-        EngineTest::TearDown();
-    }
-
     // The dialog as the operator sees it; 1049 is pressed by the caller.
     std::unique_ptr<CBBCaculateDlg> open()
     {
@@ -94,7 +55,6 @@ protected:
     }
 
     CQobbDocState state;
-    std::unique_ptr<CQolt> app;
 };
 
 // The selection decides the areas and their description; a block is computed from its upper

@@ -6,6 +6,7 @@
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "foundation/util/ReplaceTrim.h"
+#include "reports/calc/tests/ReportCalcFixture.h"
 #include "reports/model/CQobb.h"
 #include "reports/model/CQobbDocState.h"
 #include "reports/storage/BbPersistence.h"
@@ -24,26 +25,13 @@
 
 namespace {
 
-const QChar kSumSep = kBbPartSeparator;
 const QString kSumSub = QStringLiteral("N2024\\Y03");
 
 // Rows × columns of number cells (up to two decimals) whose sub-table values are given.
 CQobb sumReport(int rows, int columns, const QStringList& values = {})
 {
-    CQobb bb;
-    bb.nRowNum = rows;
-    bb.nColNum = columns;
+    CQobb bb = report(rows, columns, {}, values);
     bb.sMasterName = QStringLiteral("资产表");
-    const int cells = rows * columns;
-    bb.lineStyles = QList<QoBbPair>((rows + 1) * (columns + 1), QoBbPair{1, 1});
-    bb.lineColors = QList<QoBbColorPair>((rows + 1) * (columns + 1));
-    bb.bkColors = QList<quint32>(cells, 0xFFFFFFu);
-    bb.aligns = bb.blockStarts = bb.blockEnds = QList<QoBbPair>(cells);
-    bb.numFormats = QList<QoBbPair>(cells, QoBbPair{0, 2});
-    bb.rowHeights = QList<quint32>(rows, 60);
-    bb.colWidths = QList<quint32>(columns, 250);
-    for (int i = 0; i < cells; ++i)
-        bb.cellTexts << QString() + kSumSep + kSumSep + kSumSep + values.value(i);
     return bb;
 }
 
