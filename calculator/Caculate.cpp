@@ -13,6 +13,17 @@ namespace {
 
 constexpr double kZero = 1e-7;
 
+// The text of a prefix operator applied to a number: "-" negates, "!" is 1 for nothing and 0
+// otherwise, "+" leaves it.
+QString unaryResult(QChar op, double x)
+{
+    if (op == QLatin1Char('-'))
+        return DoubleToText(-x);
+    if (op == QLatin1Char('!'))
+        return DoubleToText(std::fabs(x) < kZero ? 1.0 : 0.0);
+    return DoubleToText(x);
+}
+
 bool inSet(QChar c, const char* set)
 {
     for (const char* p = set; *p; ++p)
@@ -419,13 +430,7 @@ bool CCaculate::ReadPrefix(QString& value, int& type)
         return false;
     if (type != QoFormulaNumber)
         return Fail(-14);
-    const double x = StrToDouble(value);
-    if (op == QLatin1Char('-'))
-        value = DoubleToText(-x);
-    else if (op == QLatin1Char('!'))
-        value = DoubleToText(std::fabs(x) < kZero ? 1.0 : 0.0);
-    else
-        value = DoubleToText(x);
+    value = unaryResult(op, StrToDouble(value));
     return true;
 }
 
@@ -827,14 +832,7 @@ bool CCaculate::EvaluateStep(const CCompiledFormula& formula, int index, QString
             return false;
         if (type != QoFormulaNumber)
             return failAt(-14);
-        const double x = StrToDouble(value);
-        const QChar op = step.text.at(0);
-        if (op == QLatin1Char('-'))
-            value = DoubleToText(-x);
-        else if (op == QLatin1Char('!'))
-            value = DoubleToText(std::fabs(x) < kZero ? 1.0 : 0.0);
-        else
-            value = DoubleToText(x);
+        value = unaryResult(step.text.at(0), StrToDouble(value));
         return true;
     }
     case CCompiledFormula::StepBinary: {
