@@ -163,8 +163,18 @@ protected:
         SANE_Handle handle = nullptr;
         if (sane_open("test:0", &handle) == SANE_STATUS_GOOD) {
             SANE_Parameters p{};
-            if (sane_start(handle) == SANE_STATUS_GOOD && sane_get_parameters(handle, &p) == SANE_STATUS_GOOD)
-                size = QSize(p.pixels_per_line, p.lines);
+            if (sane_start(handle) == SANE_STATUS_GOOD) {
+                if (sane_get_parameters(handle, &p) == SANE_STATUS_GOOD)
+                    size = QSize(p.pixels_per_line, p.lines);
+                // The frame is read to its end before the scan is ended, as the program does:
+                // the test backend cancels its reader thread at once, and one cancelled while
+                // it frees memory leaves the allocator locked and the test hanging.
+                QByteArray sink(64 * 1024, '\0');
+                SANE_Int got = 0;
+                while (sane_read(handle, reinterpret_cast<SANE_Byte*>(sink.data()), SANE_Int(sink.size()), &got)
+                       == SANE_STATUS_GOOD) {
+                }
+            }
             sane_cancel(handle);
             sane_close(handle);
         }
