@@ -1,5 +1,7 @@
 #include "foundation/util/QoQuestion.h"
 
+#include "foundation/util/OperatorMessages.h"
+
 void CQoQuestion::Raise(const QString& text, int consent, int buttons, Decline decline)
 {
     m_text = text;
@@ -36,11 +38,7 @@ void CQoQuestion::Clear()
 
 int AskAndRetry(CQoQuestion& question, const std::function<int()>& attempt)
 {
-    for (;;) {
-        const int result = attempt();
-        if (result != 0 || !question.IsPending())
-            return result;
-        if (!question.Answer(QoAskQuestion(question.GetText(), question.GetButtons())))
-            return result;
-    }
+    // An attempt that tells nothing: the loop that shows what is told between the questions.
+    QoToldMessages none;
+    return AskShowAndRetry(question, none, attempt);
 }

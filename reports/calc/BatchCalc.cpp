@@ -44,10 +44,10 @@ bool sumLeafUnits(CQobb& bb, CQodbs* db, const QList<CQords>& leaves, const QStr
 }
 
 // The run without its closing message; a failure's error goes to errors.
-QoBbBatchEnd runBatch(CQodbs* db, const QoBbBatch& batch, int& stored, QList<QoBbBatchMessage>& errors)
+QoBbBatchEnd runBatch(CQodbs* db, const QoBbBatch& batch, int& stored, QoToldMessages& errors)
 {
     const auto keepDbError = [&errors](CQodbs* failed) {
-        errors << QoBbBatchMessage{QoMsgKind::Error, failed->GetLastError()};
+        errors << CQoToldMessage{QoMsgKind::Error, failed->GetLastError()};
     };
     stored = 0;
     CQodw unitRecord;
@@ -141,9 +141,9 @@ bool SubTableInPeriod(const QString& sSubNo, const QString& filter)
     return !(decoded.at(2).left(length) > filter || decoded.at(3).left(length) < filter);
 }
 
-QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored, QList<QoBbBatchMessage>* messages)
+QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored, QoToldMessages* messages)
 {
-    QList<QoBbBatchMessage> told;
+    QoToldMessages told;
     const QoBbBatchEnd end = runBatch(db, batch, stored, told);
     if (end != QoBbBatchEnd::Failed)
         told << BatchEndMessage(batch.sumByUnit, end, stored);
@@ -152,7 +152,7 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored, QLi
     return end;
 }
 
-QoBbBatchMessage BatchEndMessage(bool sumByUnit, QoBbBatchEnd end, int stored)
+CQoToldMessage BatchEndMessage(bool sumByUnit, QoBbBatchEnd end, int stored)
 {
     const bool finished = end == QoBbBatchEnd::Finished;
     QString text = sumByUnit ? QStringLiteral("一共成功按核算单位汇总了%1张报表。\n").arg(stored)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/records/CQords.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/OperatorMessages.h"
 #include "shell/QoDataType.h"
 
 #include <QList>
@@ -33,24 +33,17 @@ enum class QoBbBatchEnd {
     Failed,
 };
 
-// A message of a run for the operator, with how it looks.
-struct QoBbBatchMessage {
-    QoMsgKind kind = QoMsgKind::Info;
-    QString text;
-    bool operator==(const QoBbBatchMessage&) const = default;
-};
-
 // Runs the batch on the open connection. No transaction is held while the operator is asked
 // (passwords, a failing cell): each computed table is stored in a short transaction of its
 // own. stored receives the number of tables stored. Nothing is shown: messages receives, in
 // the order the operator is to see them, the error that stopped the run (the connection's),
 // if any, then, unless a read failed, the closing message (BatchEndMessage).
 QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored,
-                            QList<QoBbBatchMessage>* messages = nullptr);
+                            QoToldMessages* messages = nullptr);
 
 // The closing message of a run: the count, then whether every table was computed; information
 // when it was, else an error.
-QoBbBatchMessage BatchEndMessage(bool sumByUnit, QoBbBatchEnd end, int stored);
+CQoToldMessage BatchEndMessage(bool sumByUnit, QoBbBatchEnd end, int stored);
 
 // Whether a sub-table's period overlaps the filter; numbers that do not decode always pass.
 bool SubTableInPeriod(const QString& sSubNo, const QString& filter);

@@ -7,6 +7,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/OperatorMessages.h"
 #include "reports/calc/BatchCalc.h"
 #include "reports/storage/BbTables.h"
 #include "shell/AppAccessors.h"
@@ -106,13 +107,12 @@ void CBbDataType::RunBatch(QTreeWidgetItem* item, bool sumByUnit)
         return;
     app->GetTables(batch.tables);
     int stored = 0;
-    QList<QoBbBatchMessage> messages;
+    QoToldMessages messages;
     {
         CQoWaitWnd wait;
         RunReportBatch(db, batch, stored, &messages);
     }
-    for (const QoBbBatchMessage& message : std::as_const(messages))
-        QoShowMessage(message.text, message.kind);
+    ShowToldMessages(messages);
 }
 
 void CBbDataType::CalculateReports(QTreeWidgetItem* item)

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-inline void PrintTo(const QoBbBatchMessage& m, std::ostream* os)
+inline void PrintTo(const CQoToldMessage& m, std::ostream* os)
 {
     *os << (m.kind == QoMsgKind::Info ? "info: " : m.kind == QoMsgKind::Error ? "error: " : "other: ")
         << m.text.toStdString();
@@ -32,9 +32,9 @@ TEST_P(ReportCalcTest, BatchComputesEverySubTableOutsideTransactions)
     });
     int prompts = 0;
     QString request;
-    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored, const QString& asked) {
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored, const QString& requested) {
         ++prompts;
-        request = asked;
+        request = requested;
         askedInTransaction = askedInTransaction || db.IsInTransaction() || db.IsEngineInTransaction();
         return VerifyReportPassword("AB12", stored);
     });
@@ -42,7 +42,7 @@ TEST_P(ReportCalcTest, BatchComputesEverySubTableOutsideTransactions)
     batch.reports = {5, 6};
     batch.periodFilter = "202403";
     int count = 0;
-    QList<QoBbBatchMessage> messages;
+    QoToldMessages messages;
     EXPECT_EQ(RunReportBatch(&db, batch, count, &messages), QoBbBatchEnd::Finished);
     SetQoQuestionHandler(oldQuestion);
     SetReportPasswordPrompt(oldPrompt);
@@ -59,11 +59,11 @@ TEST_P(ReportCalcTest, BatchComputesEverySubTableOutsideTransactions)
     EXPECT_EQ(stored(5, "N2024\\Y03", "", 2, 1), "<none>");
     EXPECT_EQ(stored(6, "N2024\\Y03", "", 1, 1), "3.14");
 
-    EXPECT_EQ(messages, QList<QoBbBatchMessage>({{QoMsgKind::Info, QStringLiteral("一共成功计算了4张报表。\n报表计算完毕！")}}));
+    EXPECT_EQ(messages, QoToldMessages({{QoMsgKind::Info, QStringLiteral("一共成功计算了4张报表。\n报表计算完毕！")}}));
     EXPECT_EQ(BatchEndMessage(true, QoBbBatchEnd::Unfinished, 0),
-              (QoBbBatchMessage{QoMsgKind::Error, QStringLiteral("一共成功按核算单位汇总了0张报表。\n报表未汇总完！")}));
+              (CQoToldMessage{QoMsgKind::Error, QStringLiteral("一共成功按核算单位汇总了0张报表。\n报表未汇总完！")}));
     EXPECT_EQ(BatchEndMessage(true, QoBbBatchEnd::Finished, 2),
-              (QoBbBatchMessage{QoMsgKind::Info, QStringLiteral("一共成功按核算单位汇总了2张报表。\n报表汇总完毕！")}));
+              (CQoToldMessage{QoMsgKind::Info, QStringLiteral("一共成功按核算单位汇总了2张报表。\n报表汇总完毕！")}));
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
 }
 
@@ -86,7 +86,7 @@ TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
     QoBbBatch batch;
     batch.reports = {5};
     int count = 0;
-    QList<QoBbBatchMessage> messages;
+    QoToldMessages messages;
     EXPECT_EQ(RunReportBatch(&db, batch, count, &messages), QoBbBatchEnd::Unfinished);
     CQodbs::SetStatementFault(oldFault);
     EXPECT_EQ(count, 1);
@@ -94,7 +94,7 @@ TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.at(0).kind, QoMsgKind::Error);
     EXPECT_FALSE(messages.at(0).text.isEmpty());
-    EXPECT_EQ(messages.at(1), (QoBbBatchMessage{QoMsgKind::Error, QStringLiteral("一共成功计算了1张报表。\n报表未计算完！")}));
+    EXPECT_EQ(messages.at(1), (CQoToldMessage{QoMsgKind::Error, QStringLiteral("一共成功计算了1张报表。\n报表未计算完！")}));
     EXPECT_EQ(stored(5, "N2024\\Y01", "", 1, 1), "1");
     EXPECT_EQ(scalar("Select Count(*) From BbInfo6 Where nNo=5"), "1");
 
@@ -102,7 +102,7 @@ TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
     batch.reports = {6};
     EXPECT_EQ(RunReportBatch(&db, batch, count, &messages), QoBbBatchEnd::Unfinished);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(messages, QList<QoBbBatchMessage>({{QoMsgKind::Error, QStringLiteral("一共成功计算了0张报表。\n报表未计算完！")}}));
+    EXPECT_EQ(messages, QoToldMessages({{QoMsgKind::Error, QStringLiteral("一共成功计算了0张报表。\n报表未计算完！")}}));
     EXPECT_EQ(scalar("Select Count(*) From BbInfo6 Where nNo=6"), "0");
     SetReportPasswordPrompt(oldPrompt);
 
@@ -115,7 +115,7 @@ TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
     CQodbs::SetStatementFault(oldFault);
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(db.GetLastError().isEmpty());
-    EXPECT_EQ(messages, QList<QoBbBatchMessage>({{QoMsgKind::Error, db.GetLastError()}}));
+    EXPECT_EQ(messages, QoToldMessages({{QoMsgKind::Error, db.GetLastError()}}));
     EXPECT_EQ(scalar("Select Count(*) From BbInfo6"), "1");
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
 }
