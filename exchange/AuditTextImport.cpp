@@ -228,25 +228,29 @@ bool ImportVouchersFile(const CQoImportSource& source)
         double credit = 0;
         double quantity = 0;
         double foreign = 0;
-        const auto voucherOfLine = [&](const QString& day) -> CQoBookVoucher& {
-            // The voucher takes its day and whether it is posted from its first line.
-            return TextImportVoucher(book, vouchers, day, month, WithoutSpaces(table.Field(Letters)),
-                                     WithoutSpaces(table.Field(Number)), table.Number(Posted) != 0);
-        };
         // A day given must be one of the year.
         QString day;
         const QString wrongDay = table.Has(Date) ? CheckImportDate(table.Field(Date), source.year, &day) : QString();
+        const auto voucherOfLine = [&]() -> CQoBookVoucher& {
+            // The voucher takes whether it is posted from its first line, and its day from the
+            // first that gives one it can read.
+            CQoBookVoucher& voucher = book.vouchers[TextImportVoucher(book, vouchers, day, month, WithoutSpaces(table.Field(Letters)),
+                                                                      WithoutSpaces(table.Field(Number)), table.Number(Posted) != 0)];
+            if (voucher.date.isEmpty())
+                voucher.date = day;
+            return voucher;
+        };
+        // A line whose amounts or day cannot be read stays in the voucher its period, class and
+        // number name, so that the check refuses the voucher whole.
         if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Quantity(Quantity, quantity)
             || !table.Amount(Foreign, foreign)) {
             table.Refuse(ImportBadAmountReason());
-            // A line of the year whose amounts cannot be read stays in its voucher, so that the
-            // check refuses the voucher whole.
-            if (wrongDay.isEmpty())
-                voucherOfLine(day).lines << UnreadableBookLine(code, ImportBadAmountReason());
+            voucherOfLine().lines << UnreadableBookLine(code, ImportBadAmountReason());
             continue;
         }
         if (!wrongDay.isEmpty()) {
             table.Refuse(wrongDay);
+            voucherOfLine().lines << UnreadableBookLine(code, wrongDay);
             continue;
         }
         // A line stands on one side: the credit when it has one.
@@ -265,7 +269,7 @@ bool ImportVouchersFile(const CQoImportSource& source)
         line.number = counter;
         line.attachments = table.Int(Attachments);
 
-        voucherOfLine(day).lines << line;
+        voucherOfLine().lines << line;
     }
     return !table.Failed() && WriteTextImportBook(source, book);
 }

@@ -163,6 +163,29 @@ CQoBookLine UnreadableBookLine(const QString& account, const QString& why)
     return line;
 }
 
+void CQoDaylessLines::Add(const QString& letters, qint64 number, const CQoBookLine& line)
+{
+    if (m_last >= 0) {
+        CQoBookVoucher& last = m_book.vouchers[m_last];
+        if (last.letters == letters && last.number == number) {
+            last.lines << line;
+            return;
+        }
+    }
+    m_held << Held {letters, number, line};
+}
+
+void CQoDaylessLines::Placed(qsizetype place)
+{
+    m_last = place;
+    CQoBookVoucher& voucher = m_book.vouchers[place];
+    for (const Held& held : std::as_const(m_held)) {
+        if (held.letters == voucher.letters && held.number == voucher.number)
+            voucher.lines << held.line;
+    }
+    m_held.clear();
+}
+
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
 {
     CQoBookRefusals refused;

@@ -124,6 +124,33 @@ struct CQoBookLine {
 // rather than the rest of it being written as if whole.
 CQoBookLine UnreadableBookLine(const QString& account, const QString& why);
 
+struct CQoConvertedBook;
+
+// The lines whose day cannot be read, for a reader that tells a voucher by the month each of its
+// lines' days gives, its class and number: such a line names no month, so it stays, unreadable
+// (why its day's fault), in the voucher of its class and number that the line read before it
+// went into, or else the one the line read after it goes into, as a voucher's lines follow each
+// other in the file. One next to neither is only counted by the reader.
+class CQoDaylessLines {
+public:
+    explicit CQoDaylessLines(CQoConvertedBook& book) : m_book(book) {}
+    // A line whose day cannot be read, of the voucher of the class and number given.
+    void Add(const QString& letters, qint64 number, const CQoBookLine& line);
+    // The voucher at place in the book that the line read goes into: it takes the lines of its
+    // class and number held before the line, the others are let go.
+    void Placed(qsizetype place);
+
+private:
+    struct Held {
+        QString letters;
+        qint64 number = 0;
+        CQoBookLine line;
+    };
+    CQoConvertedBook& m_book;
+    qsizetype m_last = -1;
+    QList<Held> m_held;
+};
+
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not
 // balance: a cashier book records one side).
 struct CQoBookVoucher {

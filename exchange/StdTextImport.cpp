@@ -137,7 +137,7 @@ CQoConvertedBook TextImportVoucherBook(const CQoImportSource& source)
     return book;
 }
 
-CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
+qsizetype TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
                                   int period, const QString& letters, const QString& sequence, bool posted)
 {
     const QString number = sequence.right(4);
@@ -159,7 +159,7 @@ CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizety
         found = places.insert(key, book.vouchers.size());
         book.vouchers << voucher;
     }
-    return book.vouchers[*found];
+    return *found;
 }
 
 bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book)
@@ -361,19 +361,31 @@ bool ImportStdVouchers(const CQoImportSource& source)
         return false;
     ItemTables items(source.db);
     QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
+    CQoDaylessLines dayless(book);
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
             continue;
+        // A line on an account the chart lacks, or on none, stays in its voucher: the check then
+        // refuses the voucher whole rather than the rest of it being written as if whole.
+        const QString code = table.Field(Code).left(30);
         QString day;
         const QString wrongDay = CheckImportDate(table.Field(Date), source.year, &day);
         if (!wrongDay.isEmpty()) {
             table.Refuse(wrongDay);
+            // A day that cannot be read gives no month: the line goes with its neighbours of its
+            // voucher's class and number. One of another year is another year's voucher.
+            if (wrongDay == ImportBadDateReason())
+                dayless.Add(table.Field(Letters).left(6), table.Field(Number).right(4).toLongLong(),
+                            UnreadableBookLine(code, wrongDay));
             continue;
         }
-        // A line on an account the chart lacks, or on none, stays in its voucher: the check then
-        // refuses the voucher whole rather than the rest of it being written as if whole.
-        const QString code = table.Field(Code).left(30);
+        const auto voucherOfLine = [&]() -> CQoBookVoucher& {
+            const qsizetype place = TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6),
+                                                      table.Field(Number), table.Number(Posted) != 0);
+            dayless.Placed(place);
+            return book.vouchers[place];
+        };
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
         double debit = 0;
         double credit = 0;
@@ -383,10 +395,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
         if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Amount(ForeignDebit, foreignDebit)
             || !table.Amount(ForeignCredit, foreignCredit) || !table.Quantity(Quantity, quantity)) {
             table.Refuse(ImportBadAmountReason());
-            TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6), table.Field(Number),
-                              table.Number(Posted) != 0)
-                    .lines
-                << UnreadableBookLine(code, ImportBadAmountReason());
+            voucherOfLine().lines << UnreadableBookLine(code, ImportBadAmountReason());
             continue;
         }
         // A line stands on one side: the credit when it has one.
@@ -412,8 +421,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
                 line.items << row.GetStr(CCwBill::ColAux0 + g);
         }
 
-        CQoBookVoucher& voucher = TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6),
-                                                    table.Field(Number), table.Number(Posted) != 0);
+        CQoBookVoucher& voucher = voucherOfLine();
         if (voucher.lines.isEmpty())
             voucher.attachments = table.Int(Attachments);
         voucher.lines << line;

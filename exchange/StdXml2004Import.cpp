@@ -196,6 +196,7 @@ private:
     {
         m_book.operatorsFromVouchers = true;
         QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
+        CQoDaylessLines dayless(m_book);
         for (const CStdXmlNode& e : root.children) {
             if (e.name != QStringLiteral("记账凭证"))
                 continue;
@@ -206,11 +207,12 @@ private:
             const QString wrongDay = CheckImportDate(textOf(e, QStringLiteral("凭证日期")), m_book.year, &date);
             bool numbered = false;
             const qint64 number = textOf(e, QStringLiteral("凭证编号")).toLongLong(&numbered);
+            const QString letters = textOf(e, QStringLiteral("凭证种类")).left(6);
             const auto voucherOfLine = [&]() -> CQoBookVoucher& {
                 CQoBookVoucher voucher;
                 voucher.date = date;
                 voucher.period = date.mid(4, 2).toInt();
-                voucher.letters = textOf(e, QStringLiteral("凭证种类")).left(6);
+                voucher.letters = letters;
                 voucher.number = number;
                 const QString key = QStringLiteral("%1\t%2\t%3").arg(voucher.period).arg(voucher.letters).arg(number);
                 auto found = vouchers.constFind(key);
@@ -223,8 +225,12 @@ private:
                     found = vouchers.insert(key, m_book.vouchers.size());
                     m_book.vouchers << voucher;
                 }
+                dayless.Placed(*found);
                 return m_book.vouchers[*found];
             };
+            // A day that cannot be read gives no month: the line goes with its neighbours of its
+            // voucher's class and number. One of another year is another year's voucher.
+            const bool dayUnread = wrongDay == ImportBadDateReason() && numbered;
             CQoBookLine line;
             double foreign[2] = {};
             if (!amountOf(e, QStringLiteral("借方金额"), line.debit) || !amountOf(e, QStringLiteral("贷方金额"), line.credit)
@@ -235,6 +241,8 @@ private:
                 // The voucher it belongs to, where the line tells which, is not written without it.
                 if (wrongDay.isEmpty() && numbered)
                     voucherOfLine().lines << UnreadableBookLine(textOf(e, QStringLiteral("科目编号")), ImportBadAmountReason());
+                else if (dayUnread)
+                    dayless.Add(letters, number, UnreadableBookLine(textOf(e, QStringLiteral("科目编号")), ImportBadAmountReason()));
                 continue;
             }
             // A line stands on one side: the debit when it has one.
@@ -253,6 +261,8 @@ private:
             // A voucher dated outside the year, or on no day at all, is told, not taken.
             if (!wrongDay.isEmpty()) {
                 skip(e.name, wrongDay);
+                if (dayUnread)
+                    dayless.Add(letters, number, UnreadableBookLine(textOf(e, QStringLiteral("科目编号")), wrongDay));
                 continue;
             }
             if (!numbered) {

@@ -509,7 +509,11 @@ private:
                     found = vouchers.insert(key, m_book.vouchers.size());
                     m_book.vouchers << voucher;
                 }
-                return m_book.vouchers[*found];
+                // The voucher's day is the first one of its lines that can be read.
+                CQoBookVoucher& into = m_book.vouchers[*found];
+                if (into.date.isEmpty())
+                    into.date = day;
+                return into;
             };
             double debit[3] = {};
             double credit[3] = {};
@@ -520,7 +524,7 @@ private:
                 || !amountIn(e, QStringLiteral("贷方本币金额"), credit[2])) {
                 m_tally.Skip(e.name, ImportBadAmountReason());
                 // The voucher it belongs to, where the line tells which, is not written without it.
-                if (wrongDay.isEmpty() && numbered)
+                if (numbered)
                     voucherOfLine().lines << UnreadableBookLine(e.Field(QStringLiteral("科目编号")), ImportBadAmountReason());
                 continue;
             }
@@ -532,9 +536,12 @@ private:
             (onDebit ? line.debit : line.credit) = taken[2];
             line.quantity = taken[0];
             line.foreign = taken[1];
-            // A voucher's day is one of the year.
+            // A voucher's day is one of the year: a line on another, or on none, stays in the
+            // voucher its period, class and number name, which is then not written without it.
             if (!wrongDay.isEmpty()) {
                 m_tally.Skip(e.name, wrongDay);
+                if (numbered)
+                    voucherOfLine().lines << UnreadableBookLine(e.Field(QStringLiteral("科目编号")), wrongDay);
                 continue;
             }
             if (!numbered) {

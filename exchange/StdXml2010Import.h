@@ -12,7 +12,9 @@ class CQodbs;
 // classes the data file holds already are kept as they are. Auxiliary groups that cannot be
 // carried are left out and told in report, and the import goes on; so are the lines that
 // cannot be read and the vouchers the check refuses (one that does not balance, one with a
-// line on an account the chart lacks, one with a line whose amounts cannot be read). false with the message as the connection's last error
+// line on an account the chart lacks, one with a line whose amounts or day cannot be read or
+// whose day is of another year: its period names its voucher). false with the message as the
+// connection's last error
 // when a file cannot be loaded or a row not written; the caller's transaction then undoes
 // what was written.
 bool ImportStdXml2010(CQodbs* db, int variant, int year, const QString& path, QString* report = nullptr);

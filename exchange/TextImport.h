@@ -16,7 +16,10 @@ struct CQoConvertedBook;
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
 // their lines are in, are left out and counted in the tally; a voucher with a line whose
-// amounts cannot be read is told and not written, whatever its other lines hold. The national set's chart, openings
+// amounts or day cannot be read is told and not written, whatever its other lines hold (the
+// national set, which tells a voucher's month by its lines' days, finds the voucher of a line
+// whose day it cannot read by its neighbours, CQoDaylessLines; the audit set, whose period
+// names it, also refuses one with a line of another year). The national set's chart, openings
 // and vouchers, and the audit set's currencies, chart, openings and vouchers, go through the book model's
 // check and writer (ConvertedBookWriter.h), which also tells each account, opening or voucher it
 // refuses, and write the accounting book. false when a table cannot be
@@ -40,8 +43,8 @@ CQoConvertedBook TextImportVoucherBook(const CQoImportSource& source);
 // The book's voucher of the business month, class and number (its last four characters), made
 // from its first line the first time it is met: that line's day, the maker "102" and, once
 // posted, the book's posting reviewer, the cashier's column left as the file leaves it. places
-// keeps where each voucher stands in the book.
-CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
+// keeps where each voucher stands in the book; the voucher's place is returned.
+qsizetype TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
                                   int period, const QString& letters, const QString& sequence, bool posted);
 // The book through the book model's check and writer, what they refused told in the source's
 // tally.

@@ -199,8 +199,10 @@ TEST_P(NationalImportContractTest, EveryFormatKeepsTheRulesOfANewDataFile)
         EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select KNO,sum(F*MY) From CWBOOK1 Where YE='0' Group By KNO Order By KNO"), 2),
                   (QStringList {"1001|500", "100201|300", "2001|-800"}));
 
-        // The voucher whose day does not exist is told and left out; the other comes in whole.
-        EXPECT_TRUE(result.report.contains(QStringLiteral("日期不是有效日期"))) << result.report.toStdString();
+        // The voucher whose day does not exist is told for that line, not for the balance the
+        // rest of it would lose, and left out whole; the other comes in whole.
+        EXPECT_TRUE(result.report.contains(QStringLiteral("2023年01月 J0001（第1行：日期不是有效日期）")))
+            << result.report.toStdString();
         EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select TT,CER From CWDIR1"), 2), QStringList {"202303|J0002"});
         EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select Count(*) From CWBOOK1 Where YE='1'"), 1), QStringList {"2"});
         imported.Close();

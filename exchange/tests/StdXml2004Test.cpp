@@ -323,16 +323,30 @@ TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
         elements << qMakePair(QStringLiteral("记账凭证"),
                               nationalLine(QStringLiteral("11"), QStringLiteral("5O"), QStringLiteral("0"), QStringLiteral("甲"),
                                            QString(), side, QStringLiteral("20230107")));
+    // One whose balanced lines have a pair whose day cannot be read before and after them (such
+    // a line names no month), then one beside a stray line of that kind of another number.
+    const auto line = [&](const QString& number, const QString& side, const QString& date) {
+        elements << qMakePair(QStringLiteral("记账凭证"), nationalLine(number, QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("甲"),
+                                                                   QString(), side, date));
+    };
+    line(QStringLiteral("12"), QStringLiteral("借方金额"), QStringLiteral("2023-02-30"));
+    line(QStringLiteral("12"), QStringLiteral("借方金额"), QStringLiteral("20230108"));
+    line(QStringLiteral("12"), QStringLiteral("贷方金额"), QStringLiteral("20230108"));
+    line(QStringLiteral("12"), QStringLiteral("贷方金额"), QStringLiteral("202301O8"));
+    line(QStringLiteral("14"), QStringLiteral("借方金额"), QStringLiteral("20231308"));
+    line(QStringLiteral("13"), QStringLiteral("借方金额"), QStringLiteral("20230109"));
+    line(QStringLiteral("13"), QStringLiteral("贷方金额"), QStringLiteral("20230109"));
     QString report;
     importNational(db, QDir(folder()).filePath(QStringLiteral("坏.xml")), elements, report);
     if (HasFatalFailure())
         return;
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,F,MY From CWBOOK1 Order By CER,F"), 3),
-              QStringList({"记0010|-1|5", "记0010|1|5"}));
-    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER From CWDIR1"), 1), QStringList {"记0010"});
-    for (const char* told : {"记账凭证：日期不在本年度内1行，日期不是有效日期4行，金额不是有效数字或超出范围6行",
-                             "科目余额及发生额：金额不是有效数字或超出范围1行", "下列10张凭证未导入",
-                             "记0011（第3行：金额不是有效数字或超出范围）"})
+              QStringList({"记0010|-1|5", "记0010|1|5", "记0013|-1|5", "记0013|1|5"}));
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), QStringList({"记0010", "记0013"}));
+    for (const char* told : {"记账凭证：日期不在本年度内1行，日期不是有效日期7行，金额不是有效数字或超出范围6行",
+                             "科目余额及发生额：金额不是有效数字或超出范围1行", "下列11张凭证未导入",
+                             "记0011（第3行：金额不是有效数字或超出范围）", "2023年01月 记0005（第1行：日期不是有效日期）",
+                             "2023年01月 记0012（第1行：日期不是有效日期）"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 

@@ -60,6 +60,16 @@ XmlFields unreadable(XmlFields line, const QString& field)
     return line;
 }
 
+// The line dated a year before the ledger's.
+XmlFields outsideTheYear(XmlFields line)
+{
+    for (auto& [name, value] : line) {
+        if (name == QStringLiteral("记账凭证日期"))
+            value = QStringLiteral("20220115");
+    }
+    return line;
+}
+
 XmlFields accountFields(const QString& code, const QString& direction = QStringLiteral("借"))
 {
     return {{QStringLiteral("科目编号"), code},
@@ -207,6 +217,14 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
         {QStringLiteral("记账凭证"), voucherLine("记", "12", "5002", 0, 12, "王五")},
         {QStringLiteral("记账凭证"), unreadable(voucherLine("记", "12", "5001", 0, 0, "王五"), QStringLiteral("借方本币金额"))},
         {QStringLiteral("记账凭证"), unreadable(voucherLine("记", "12", "5002", 0, 0, "王五"), QStringLiteral("贷方本币金额"))},
+        // Nor one whose readable lines balance after a line whose day cannot be read, nor one
+        // beside a line of another year: the period names their voucher all the same.
+        {QStringLiteral("记账凭证"), unreadable(voucherLine("记", "13", "5001", 5, 0, "王五"), QStringLiteral("记账凭证日期"))},
+        {QStringLiteral("记账凭证"), voucherLine("记", "13", "5001", 13, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "13", "5002", 0, 13, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "14", "5001", 14, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "14", "5002", 0, 14, "王五")},
+        {QStringLiteral("记账凭证"), outsideTheYear(voucherLine("记", "14", "5002", 0, 6, "王五"))},
     };
     writePair(QString(), archive, ledger);
     ASSERT_TRUE(run(QString())) << error().toStdString();
@@ -219,10 +237,13 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
                            "记0007|5001|1|10|101|摘要", "记0007|5002|-1|10|101|摘要"}));
     EXPECT_EQ(rows(QStringLiteral("Select Distinct TT From CWBOOK1"), 1), QStringList {"202301"});
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From CWDIR1"), 1), QStringList {"6"});
-    EXPECT_EQ(report, QStringLiteral("有2行数据不能使用，未导入：\n记账凭证：金额不是有效数字或超出范围2行\n"
-                                     "下列3张凭证未导入：\n2023年01月 记0006（借贷不平衡）\n"
+    EXPECT_EQ(report, QStringLiteral("有4行数据不能使用，未导入：\n记账凭证：日期不在本年度内1行，日期不是有效日期1行，"
+                                     "金额不是有效数字或超出范围2行\n"
+                                     "下列5张凭证未导入：\n2023年01月 记0006（借贷不平衡）\n"
                                      "2023年01月 记0011（第2行科目“9999”不是末级科目）\n"
-                                     "2023年01月 记0012（第3行：金额不是有效数字或超出范围）"));
+                                     "2023年01月 记0012（第3行：金额不是有效数字或超出范围）\n"
+                                     "2023年01月 记0013（第1行：日期不是有效日期）\n"
+                                     "2023年01月 记0014（第3行：日期不在本年度内）"));
     // Only the month with both bounds is stored.
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From VrlMonth Where YY='2023'"), 1), QStringList {"1"});
     COpr administrator;

@@ -195,7 +195,8 @@ TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirCla
 // An audit voucher the books cannot hold is told and not written, whole: one whose debits and
 // credits differ, one with a line on an account with sub-accounts, one without a day (the file
 // gives no day column), one whose balanced lines stand beside a pair of lines on no account, one
-// whose balanced lines stand beside a pair whose amounts cannot be read. Its neighbours are
+// whose balanced lines stand beside a pair whose amounts cannot be read, one whose balanced lines
+// stand beside a line whose day cannot be read and one of another year. Its neighbours are
 // written; a line on no account that holds nothing is no line.
 TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
 {
@@ -208,7 +209,9 @@ TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
            "01\t20040107\t记\t3\t1001\t8\t0", "01\t20040107\t记\t3\t2001\t0\t8",
            "01\t20040108\t记\t5\t1001\t3\t0", "01\t20040108\t记\t5\t2001\t0\t3", "01\t20040108\t记\t5\t\t4\t0",
            "01\t20040108\t记\t5\t \t0\t4", "01\t20040108\t记\t3\t\t0\t0", "01\t20040109\t记\t6\t1001\t2\t0",
-           "01\t20040109\t记\t6\t2001\t0\t2", "01\t20040109\t记\t6\t1001\t2O\t0", "01\t20040109\t记\t6\t2001\t0\t2O"});
+           "01\t20040109\t记\t6\t2001\t0\t2", "01\t20040109\t记\t6\t1001\t2O\t0", "01\t20040109\t记\t6\t2001\t0\t2O",
+           "01\t20040230\t记\t7\t1001\t4\t0", "01\t20040110\t记\t7\t1001\t1\t0", "01\t20040110\t记\t7\t2001\t0\t1",
+           "01\t20030110\t记\t7\t2001\t0\t4"});
     write(QStringLiteral("无日期.txt"), {"02\t记\t4\t1001\t6\t0", "02\t记\t4\t2001\t0\t6"});
     CQoImportTally tally;
     CQoImportSource from = source(auditSection(QStringLiteral("凭证"), QStringLiteral("凭证.txt"), columns));
@@ -224,7 +227,9 @@ TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
     const QString report = tally.Report();
     for (const char* told : {"2004年01月 记0001（借贷不平衡）", "2004年01月 记0002（第1行科目“1002”不是末级科目）",
                              "2004年02月 记0004（没有日期）", "2004年01月 记0005（第3行科目“”不是末级科目）",
-                             "2004年01月 记0006（第3行：金额不是有效数字或超出范围）", "凭证：金额不是有效数字或超出范围2行"})
+                             "2004年01月 记0006（第3行：金额不是有效数字或超出范围）",
+                             "凭证：日期不在本年度内1行，日期不是有效日期1行，金额不是有效数字或超出范围2行",
+                             "2004年01月 记0007（第1行：日期不是有效日期）"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
@@ -413,9 +418,11 @@ TEST_P(TextImportTest, NationalOpeningsOfALaterLineReplaceEarlierOnes)
 }
 
 // A national voucher the books cannot hold (debits and credits that differ though no line was
-// lost, a line on an account with sub-accounts, on one the chart lacks or on none) is told and
-// not written, even where its other lines balance; its neighbours are, with the class letters as
-// the file wrote them.
+// lost, a line on an account with sub-accounts, on one the chart lacks or on none, a line whose
+// day cannot be read) is told and not written, even where its other lines balance; its
+// neighbours are, with the class letters as the file wrote them. A line whose day cannot be read
+// names no month: it goes with the lines of its class and number next to it, before or after, and
+// one between other vouchers' lines refuses none of them.
 TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
 {
     const QString descriptor = gssmSection(QStringLiteral("记账凭证"), QStringLiteral("JZPZ.txt"),
@@ -438,18 +445,30 @@ TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
         lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t2\t\"摘要\"\t\"1001\"\t0\t%2\t\"0\"")
                      .arg(QString::fromUtf8(v.number), QString::fromUtf8(v.credit));
     }
+    const auto line = [&lines](const char* day, const char* number, int place, const char* account, int debit, int credit) {
+        lines << QStringLiteral("\"%1\"\t\"xj\"\t\"%2\"\t%3\t\"摘要\"\t\"%4\"\t%5\t%6\t\"0\"")
+                     .arg(QString::fromUtf8(day), QString::fromUtf8(number))
+                     .arg(place)
+                     .arg(QString::fromUtf8(account))
+                     .arg(debit)
+                     .arg(credit);
+    };
     // Two vouchers whose lines on 1001 balance, each with a pair of lines of its own beside them.
     for (const auto& [number, code] : {std::pair {"5", "9999"}, std::pair {"6", ""}}) {
-        for (const auto& [line, account, debit, credit] :
+        for (const auto& [place, account, debit, credit] :
              {std::tuple {1, "1001", 5, 0}, std::tuple {2, "1001", 0, 5}, std::tuple {3, code, 7, 0},
               std::tuple {4, code, 0, 7}})
-            lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t%2\t\"摘要\"\t\"%3\"\t%4\t%5\t\"0\"")
-                         .arg(QString::fromUtf8(number))
-                         .arg(line)
-                         .arg(QString::fromUtf8(account))
-                         .arg(debit)
-                         .arg(credit);
+            line("20040105", number, place, account, debit, credit);
     }
+    // One whose balanced lines have a pair whose day cannot be read before and after them, and a
+    // stray line of its kind between two vouchers that are not its own.
+    line("2004-02-30", "7", 1, "1001", 7, 0);
+    line("20040106", "7", 2, "1001", 5, 0);
+    line("20040106", "7", 3, "1001", 0, 5);
+    line("200401O6", "7", 4, "1001", 0, 7);
+    line("20040107", "8", 1, "1001", 9, 0);
+    line("20041306", "9", 1, "1001", 0, 3);
+    line("20040107", "8", 2, "1001", 0, 9);
     write(QStringLiteral("JZPZ.txt"), lines, true);
     CQoImportTally tally;
     CQoImportSource from = source(descriptor);
@@ -457,11 +476,12 @@ TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
     ASSERT_TRUE(ImportStdVouchers(from)) << db.GetLastError().toStdString();
     EXPECT_EQ(rows(QStringLiteral("Select CER,RN,KNO,F,MY,OPR0 From CWBOOK1 Order By CER,RN"), 6),
               (QStringList {"xj0001|1|1001|1|10|102", "xj0001|2|1001|-1|10|102", "xj0004|1|510101|1|40|102",
-                            "xj0004|2|1001|-1|40|102"}));
-    EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), (QStringList {"xj0001", "xj0004"}));
+                            "xj0004|2|1001|-1|40|102", "xj0008|1|1001|1|9|102", "xj0008|2|1001|-1|9|102"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), (QStringList {"xj0001", "xj0004", "xj0008"}));
     const QString report = tally.Report();
-    for (const char* told : {"下列4张凭证未导入", "第1行科目“5101”不是末级科目", "借贷不平衡", "XJ0005（第3行科目“9999”不是末级科目）",
-                             "XJ0006（第3行科目“”不是末级科目）"})
+    for (const char* told : {"下列5张凭证未导入", "第1行科目“5101”不是末级科目", "借贷不平衡", "XJ0005（第3行科目“9999”不是末级科目）",
+                             "XJ0006（第3行科目“”不是末级科目）", "2004年01月 XJ0007（第1行：日期不是有效日期）",
+                             "记账凭证：日期不是有效日期3行"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
