@@ -15,15 +15,11 @@ enum {
     kStepInterfaceText = 3,
     kStepTextExport = 4,
     kStepAuditExport = 5,
-    kStepArchiveImport = 10,
-    kStepTextImport = 11,
     kStepTableRoles = 12,
     kStepYearEndReady = 14,
     kStepUnitChecks = 15,
     kStepXmlExport = 20,
     kStepXmlExportVariant = 22,
-    kStepXmlImport = 23,
-    kStepXmlImportVariant = 24,
     kStepStatusColumns = 32,
     kStepStatusValue = 33,
     kStepXml2004Export = 34,
@@ -122,12 +118,8 @@ int AnswerAccountingTableStep(int moduleId, bool enabled, int step, const QStrin
         return moduleId == QoModuleAccounting ? forward(exchangeHandler()) : 1;
     case kStepInterfaceText:
     case kStepAuditExport:
-    case kStepArchiveImport:
-    case kStepTextImport:
     case kStepXmlExport:
     case kStepXmlExportVariant:
-    case kStepXmlImport:
-    case kStepXmlImportVariant:
         return forward(exchangeHandler());
     case kStepTableRoles:
         // Only the module's book exists yet among the tables that keep account codes.

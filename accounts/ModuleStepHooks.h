@@ -10,7 +10,7 @@ class CQodbs;
 // What the accounting modules hand on to subsystems above them that are installed at start-up,
 // and the modules' answers that go through them.
 
-// A table step of the standard-interface exports and imports (data exchange), for the module
+// A table step of the standard-interface exports (data exchange), for the module
 // id: the step's answer, out receiving its text. Until the subsystem installs its handler the
 // module answers such a step as one it does not handle: 1 with out unchanged.
 using QoModuleStepHandler = std::function<int(int moduleId, int step, const QString& text, const QVariant& value,
@@ -47,8 +47,8 @@ QVariant QoConnectionValue(CQodbs* db);
 // text2); 15 the period-end checks of one unit (text2 "unit\nperiod"), only of an enabled module;
 // 32 the unit overview's columns; 33 the value of one of them (text2 the period and the column
 // number) on the connection in value (QoConnectionValue; none: the open data file). The
-// standard-interface exports and imports (3-5, 10, 11, 20-24, 34) go to the handler above; any
-// other step is one the module does not handle (1, out unchanged).
+// standard-interface exports (3-5, 20, 22, 34) go to the handler above; any other step is one
+// the module does not handle (1, out unchanged).
 int AnswerAccountingTableStep(int moduleId, bool enabled, int step, const QString& text, const QVariant& value,
                               const QString& text2, QString& out);
 // The module's part of the repair of an older data file, through the upgrade handler; 1 when

@@ -220,7 +220,7 @@ bool importLedgerFiles(CQodbs* db, int kind, int year, const QString& file, cons
             done = ImportStdXml2004(db, year, file, &tally);
         } else {
             const CQoImportSource source {db, QFileInfo(file).absolutePath(), descriptor, year, &tally};
-            done = RunTextImportStep(kind == QoInterfaceNational ? 10 : 11, source) == 1;
+            done = ImportTextSet(kind == QoInterfaceNational, source);
         }
         if (done)
             report = tally.Report();
@@ -423,17 +423,6 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
     case 34: {
         const QStringList args = text2.split(u'\t');
         return ExportStdXml2004(db, args.value(1).toInt(), text, args.value(2)) ? 1 : 0;
-    }
-    case 10:
-    case 11:
-    case 23:
-    case 24: {
-        const int kind = step == 10   ? QoInterfaceNational
-                         : step == 11 ? QoInterfaceAudit
-                         : step == 23 ? QoInterfaceXml2010
-                                      : QoInterfaceXml2010Gov;
-        return importLedgerFiles(db, kind, text.section(u'\t', 0, 0).toInt(), text.section(u'\t', 1), text2, out) ? 1
-                                                                                                                 : 0;
     }
     default:
         break;

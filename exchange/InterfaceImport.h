@@ -77,6 +77,6 @@ void InstallDataExchangeServices();
 
 // The answer to an interface step of the accounting module (module 1; others have nothing to
 // do). Exports: 3 and 5 append the descriptor to out, 4 and 5 write the data files; text is
-// the unit code, text2 "flag\tyear\tfolder". Imports 10 and 11: text "year\tinterface file",
-// text2 the descriptor. db is the connection to work on.
+// the unit code, text2 "flag\tyear\tfolder"; 20 and 22 the 2010 ledger, 34 the 2004 XML one.
+// db is the connection to work on. The imports go through ImportInterfaceData.
 int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, const QString& text2, QString& out);

@@ -429,20 +429,11 @@ bool ImportStdVouchers(const CQoImportSource& source)
     return !table.Failed() && WriteTextImportBook(source, book);
 }
 
-int RunTextImportStep(int step, const CQoImportSource& source)
+bool ImportTextSet(bool national, const CQoImportSource& source)
 {
-    switch (step) {
-    case 10:
+    if (national)
         return ImportAuxiliaryArchiveFile(source) && ImportStdAccounts(source) && ImportStdBalances(source)
-                       && ImportStdVouchers(source)
-                   ? 1
-                   : 0;
-    case 11:
-        return ImportCurrenciesFile(source) && ImportAccountsFile(source) && ImportOpeningBalancesFile(source)
-                       && ImportVouchersFile(source)
-                   ? 1
-                   : 0;
-    default:
-        return -1;
-    }
+               && ImportStdVouchers(source);
+    return ImportCurrenciesFile(source) && ImportAccountsFile(source) && ImportOpeningBalancesFile(source)
+           && ImportVouchersFile(source);
 }

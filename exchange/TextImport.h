@@ -88,7 +88,6 @@ bool ImportStdVouchers(const CQoImportSource& source);
 // was replaced on import is looked up in its group's NT. false when a look-up fails.
 bool ApplyAuxiliaryGroupValues(CQords& row, CQodbs* db, const QString& groupMap, const QString& value);
 
-// The converters of an import step in their order, stopping at the first that fails: step 10
-// the national text set, step 11 the audit set (its calendar is imported before, by the
-// import itself). -1 for another step.
-int RunTextImportStep(int step, const CQoImportSource& source);
+// The converters of a set in their order, stopping at the first that fails: the national text
+// set, or the audit set (its calendar is imported before, by the import itself).
+bool ImportTextSet(bool national, const CQoImportSource& source);

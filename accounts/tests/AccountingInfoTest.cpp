@@ -238,9 +238,10 @@ TEST_P(AccountingInfoTest, SettledAccountsCheckJoinsOnceInstalled)
     EXPECT_EQ(asked, (QStringList{"01/202603", "/202603", "01/202603"}));
 }
 
-// The exports and imports go to the data exchange that installs its handler; the accounting
-// books' own steps are not asked of the cashier; without a handler, and for the steps that once
-// found and converted other programs' sets (30, 31), the step is one the module does not handle.
+// The exports go to the data exchange that installs its handler; the accounting books' own steps
+// are not asked of the cashier; without a handler, and for the steps that once found and
+// converted other programs' sets (30, 31) or imported the interface files (10, 11, 23, 24: the
+// interface import reads them itself), the step is one the module does not handle.
 TEST_P(AccountingInfoTest, ExchangeStepsGoToTheirSubsystems)
 {
     QStringList forwarded;
@@ -258,9 +259,9 @@ TEST_P(AccountingInfoTest, ExchangeStepsGoToTheirSubsystems)
         bool cashierToo;
     };
     const Case cases[] = {{3, "exchange", true},    {4, "exchange", false},  {5, "exchange", true},
-                          {10, "exchange", true},   {11, "exchange", true},  {20, "exchange", true},
-                          {21, "", true},           {22, "exchange", true},  {23, "exchange", true},
-                          {24, "exchange", true},   {30, "", true},         {31, "", true},
+                          {10, "", true},           {11, "", true},          {20, "exchange", true},
+                          {21, "", true},           {22, "exchange", true},  {23, "", true},
+                          {24, "", true},           {30, "", true},          {31, "", true},
                           {34, "exchange", false},  {99, "", true}};
     for (const Case& c : cases) {
         for (CCwDataType* module : {books, cashier}) {
