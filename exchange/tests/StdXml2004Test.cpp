@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 // The voucher fixture's data file named "单位甲" with the fixed groups and custom group 04 项目
 // (01, 0102), 1122 carrying departments and projects, departments 01 and 02; an opening credit
 // of 500 on 2001, one of 70 on 1122 with department 02 and project 0102; voucher 记0012 with
@@ -299,13 +301,15 @@ TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
           {QStringLiteral("科目编号"), QStringLiteral("5001")},
           {QStringLiteral("期初余额"), QStringLiteral("1e309")}}},
     };
+    const auto line = [&](const QString& number, const QString& amount, const QString& side, const QString& date) {
+        elements << qMakePair(QStringLiteral("记账凭证"),
+                              nationalLine(number, amount, QStringLiteral("0"), QStringLiteral("甲"), QString(), side, date));
+    };
+    const QString debit = QStringLiteral("借方金额");
+    const QString credit = QStringLiteral("贷方金额");
     const auto voucher = [&](const QString& number, const QString& amount, const QString& date) {
-        elements << qMakePair(QStringLiteral("记账凭证"),
-                              nationalLine(number, amount, QStringLiteral("0"), QStringLiteral("甲"), QString(),
-                                           QStringLiteral("借方金额"), date));
-        elements << qMakePair(QStringLiteral("记账凭证"),
-                              nationalLine(number, QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("甲"), QString(),
-                                           QStringLiteral("贷方金额"), QStringLiteral("20230105")));
+        line(number, amount, debit, date);
+        line(number, QStringLiteral("5"), credit, QStringLiteral("20230105"));
     };
     voucher(QStringLiteral("1"), QStringLiteral("nan"), QStringLiteral("20230105"));
     voucher(QStringLiteral("2"), QStringLiteral("inf"), QStringLiteral("20230105"));
@@ -319,23 +323,15 @@ TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
     voucher(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20230106"));
     // A voucher whose readable lines balance beside a pair whose amounts cannot be read.
     voucher(QStringLiteral("11"), QStringLiteral("5"), QStringLiteral("20230107"));
-    for (const QString& side : {QStringLiteral("借方金额"), QStringLiteral("贷方金额")})
-        elements << qMakePair(QStringLiteral("记账凭证"),
-                              nationalLine(QStringLiteral("11"), QStringLiteral("5O"), QStringLiteral("0"), QStringLiteral("甲"),
-                                           QString(), side, QStringLiteral("20230107")));
+    for (const QString& side : {debit, credit})
+        line(QStringLiteral("11"), QStringLiteral("5O"), side, QStringLiteral("20230107"));
     // One whose balanced lines have a pair whose day cannot be read before and after them (such
     // a line names no month), then one beside a stray line of that kind of another number.
-    const auto line = [&](const QString& number, const QString& side, const QString& date) {
-        elements << qMakePair(QStringLiteral("记账凭证"), nationalLine(number, QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("甲"),
-                                                                   QString(), side, date));
-    };
-    line(QStringLiteral("12"), QStringLiteral("借方金额"), QStringLiteral("2023-02-30"));
-    line(QStringLiteral("12"), QStringLiteral("借方金额"), QStringLiteral("20230108"));
-    line(QStringLiteral("12"), QStringLiteral("贷方金额"), QStringLiteral("20230108"));
-    line(QStringLiteral("12"), QStringLiteral("贷方金额"), QStringLiteral("202301O8"));
-    line(QStringLiteral("14"), QStringLiteral("借方金额"), QStringLiteral("20231308"));
-    line(QStringLiteral("13"), QStringLiteral("借方金额"), QStringLiteral("20230109"));
-    line(QStringLiteral("13"), QStringLiteral("贷方金额"), QStringLiteral("20230109"));
+    for (const auto& [number, side, date] :
+         {std::tuple {"12", debit, "2023-02-30"}, std::tuple {"12", debit, "20230108"}, std::tuple {"12", credit, "20230108"},
+          std::tuple {"12", credit, "202301O8"}, std::tuple {"14", debit, "20231308"}, std::tuple {"13", debit, "20230109"},
+          std::tuple {"13", credit, "20230109"}})
+        line(QString::fromLatin1(number), QStringLiteral("5"), side, QString::fromLatin1(date));
     QString report;
     importNational(db, QDir(folder()).filePath(QStringLiteral("坏.xml")), elements, report);
     if (HasFatalFailure())
