@@ -9,6 +9,7 @@
 #include "importers/tests/ServerSetStandIn.h"
 #include "importers/tests/SudaStandIn.h"
 #include "importers/tests/TongbuyuanfangStandIn.h"
+#include "importers/tests/U8StandIn.h"
 #include "importers/tests/XinzhongdaStandIn.h"
 #include "importers/tests/XzdStandIn.h"
 #include "importers/tests/YthStandIn.h"
@@ -22,7 +23,8 @@
 // What every conversion into the book model promises whatever its package: a voucher of the
 // source that does not balance, or (where the source keeps its days as text) is dated on a day
 // no calendar has, is listed and not written, and the year it leaves holds what every converted
-// year holds. Each package's stand-in source takes the voucher its own way.
+// year holds. Each package's stand-in source takes the voucher its own way. A source that keeps
+// a cashier's journal only takes the planted voucher as one row of it, on one side.
 namespace {
 
 using namespace sample_books;
@@ -35,6 +37,7 @@ struct PlantedVoucher {
     double credit = 0;
     QString summary = QStringLiteral("不平衡的凭证");
     int dayOfMonth = 0; // in place of day's own
+    int period = 0;     // the business month a source that keeps its own gives, in place of day's
 
     // The day of the month as two digits, as the text-keeping sources write it.
     QString dd() const { return QStringLiteral("%1").arg(dayOfMonth > 0 ? dayOfMonth : day.day(), 2, 10, QLatin1Char('0')); }
@@ -521,6 +524,56 @@ protected:
         t.convertWith(t.write(QStringLiteral("账套/2005/zw.mdb"), tables), v.day.year(), &CCwChg::ConvertYongyou7x);
     }
 
+    // U8's SQL Server databases, found by the probe without their unit's name (no UFSystem).
+    static void yongyouU8Sql(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        U8StandIn* u8 = t.standIn<U8StandIn>();
+        t.planted = u8 != nullptr;
+        if (!u8)
+            return;
+        QList<U8ServerLine> lines = u8ServerLines();
+        for (const auto& [md, mc, account] : {std::tuple {v.debit, 0.0, "1001"}, std::tuple {0.0, v.credit, "4001"}})
+            lines.append({v.day.year(), v.day.month(), 21, sqlDay(v.day), md, mc, QString::fromLatin1(account), v.summary});
+        const QString database = QStringLiteral("UFDATA_%1_%2").arg(PgTestServer::shared().nextNumber()).arg(v.day.year());
+        ASSERT_FALSE(u8->MakeNamed(database, u8ServerBooks(true, lines)).isEmpty());
+        CQodbs server;
+        ASSERT_TRUE(u8->Open(server, database)) << server.GetLastError().toStdString();
+        CCwChg probe;
+        probe.ProbeSources(1, QString(), &server);
+        const CCwGrp* found = t.setNamed(probe, database.left(database.lastIndexOf(u'_')));
+        ASSERT_NE(found, nullptr);
+        CQodbs source;
+        ASSERT_TRUE(u8->Open(source, found->FileOfYear(v.day.year()))) << source.GetLastError().toStdString();
+        CCwChg reader;
+        reader.Assign(*found);
+        t.convert(v.day.year(),
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertYongyouU8(&source, target, y, left); });
+    }
+
+    // 用友票据通 keeps a cashier's journal only: the voucher is one row of it, its debit where it
+    // has one, on account 5, in the business month the row names.
+    static void piaojutong(ConversionContractTest& t, const PlantedVoucher& v)
+    {
+        R9StandIn* r9 = t.standIn<R9StandIn>();
+        t.planted = r9 != nullptr;
+        if (!r9)
+            return;
+        const QString database = r9->Make(
+            QStringLiteral("pjt"), pjtBooks(true) << QStringLiteral("INSERT INTO CN_AcctBook VALUES (50,5,%1,%2,%3,'%4','%5','出纳甲')")
+                                                         .arg(v.period > 0 ? v.period : v.day.month())
+                                                         .arg(v.debit)
+                                                         .arg(v.credit)
+                                                         .arg(v.summary, sqlDay(v.day)));
+        CQodbs source;
+        ASSERT_TRUE(r9->Open(source, database)) << source.GetLastError().toStdString();
+        CCwGrp set = pjtSet(database);
+        set.Years = {v.day.year()};
+        CCwChg reader;
+        reader.Assign(set);
+        t.convert(v.day.year(),
+                  [&](CQodbs* target, int y, QStringList& left) { return reader.ConvertPiaojutong(&source, target, y, left); });
+    }
+
     static void yongyouU8(ConversionContractTest& t, const PlantedVoucher& v)
     {
         QList<sample_books::U8Line> lines = kU8Lines;
@@ -567,7 +620,7 @@ protected:
         if (!planted)
             return true;
         EXPECT_EQ(listing(passedOver).size(), 1) << passedOver.join(u'\n').toStdString();
-        for (const char* table : {"CWBOOK1", "CWDIR1"})
+        for (const char* table : {"CWBOOK1", "CWDIR1", "CWBOOK2"})
             EXPECT_FALSE(column(QStringLiteral("Select MRY From %1").arg(QString::fromLatin1(table))).contains(voucher.summary))
                 << table;
         ExpectSoundConvertedYear(db, voucher.day.year());
@@ -589,6 +642,7 @@ TEST_F(ConversionContractTest, AVoucherThatDoesNotBalanceIsListedAndNotWrittenBy
         {"金蝶KIS", QDate(2022, 2, 3), &ConversionContractTest::kis},
         {"用友7x", QDate(2005, 3, 5), &ConversionContractTest::yongyou7x},
         {"用友U8", QDate(2023, 4, 2), &ConversionContractTest::yongyouU8},
+        {"用友U8 (SQL Server)", QDate(2023, 4, 2), &ConversionContractTest::yongyouU8Sql},
         {"金算盘", QDate(2023, 6, 1), &ConversionContractTest::jinsuanpan},
         {"速达", QDate(2009, 9, 2), &ConversionContractTest::sudaPackage},
         {"速达3x", QDate(2021, 3, 2), &ConversionContractTest::suda3x},
@@ -653,5 +707,42 @@ TEST_F(ConversionContractTest, AVoucherOfADayNoCalendarHasIsListedAndNotWrittenB
                 return listed;
             }))
             return;
+    }
+}
+
+// A source that keeps a cashier's journal only has no voucher to balance: a row its books cannot
+// hold (a business month the year has not, an amount no column holds) is listed and not written,
+// and the year it leaves holds only its own rows, administered by "101", as every converted
+// year.
+TEST_F(ConversionContractTest, ACashierRowTheBooksCannotHoldIsListedAndNotWrittenByEveryCashierOnlyPackage)
+{
+    const struct {
+        const char* package;
+        Conversion conversion;
+    } packages[] = {
+        {"用友票据通", &ConversionContractTest::piaojutong},
+    };
+    const struct {
+        const char* row;
+        int period;
+        double debit;
+        const char* listed;
+    } rows[] = {
+        {"a month the year has not", 13, 8, "会计期间“13”"},
+        {"an amount no column holds", 0, 1e16, "金额不是有效数字或超出范围"},
+    };
+    for (const auto& p : packages) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(p.package) + ": " + r.row);
+            PlantedVoucher voucher;
+            voucher.day = QDate(2022, 5, 2);
+            voucher.period = r.period;
+            voucher.debit = r.debit;
+            voucher.summary = QStringLiteral("出纳不能记的行");
+            const QString listed = QString::fromUtf8(r.listed);
+            if (!expectListedAndNotWritten(p.conversion, voucher,
+                                           [&listed](const QStringList& lines) { return lines.filter(listed); }))
+                return;
+        }
     }
 }

@@ -141,3 +141,38 @@ inline CCwGrp r9Set(const QString& database)
     set.Years << 2022;
     return set;
 }
+
+// A 用友票据通 database, which keeps a cashier's books only: twelve accounts; account 5 opens
+// with 60 and moved 40 in 2021, account 2's movement of 2021 cancels its opening amount. Without
+// cashiers the journal names none (or a blank one).
+inline QStringList pjtBooks(bool withCashiers)
+{
+    QStringList s;
+    s << "CREATE TABLE CN_AcctInfo (ID int, AcctType int, AcctName varchar(40), FPreBalance float)"
+      << "CREATE TABLE CN_AcctBook (ID int, AcctID int, Period int, Debit float, Credit float, Summary varchar(40), "
+         "AcctDate timestamp, Cashier varchar(20))"
+      << "CREATE TABLE CN_Unit (UnitName varchar(40), IsCancel int)"
+      << "INSERT INTO CN_Unit VALUES ('单位丙',0),('作废单位',1)";
+    QStringList accounts;
+    for (int id = 1; id <= 12; ++id)
+        accounts << QStringLiteral("(%1,%2,'账户%1',%3)").arg(id).arg(id == 1 ? 0 : 1).arg(id == 5 ? 60 : id == 2 ? 50 : 0);
+    s << QStringLiteral("INSERT INTO CN_AcctInfo VALUES ") + accounts.join(u',');
+    const QString cashier = withCashiers ? QStringLiteral("'出纳甲'") : QStringLiteral("NULL");
+    s << QStringLiteral("INSERT INTO CN_AcctBook VALUES "
+                        "(3,5,12,40,0,'上年','2021-12-01',%1),(4,2,6,0,50,'上年','2021-06-01',%1),"
+                        "(7,5,3,100,0,'收款','2022-03-04',%1),(8,5,3,0.0005,30,'付款','2022-03-05',%1),"
+                        "(9,1,3,0,0,'空','2022-03-06',%1),(21,12,4,12.5,0,'存入','2022-04-01',%2)")
+             .arg(cashier, withCashiers ? QStringLiteral("'外人'") : QStringLiteral("''"));
+    return s;
+}
+
+// The database's set of 2022 as the dialog gives it, without a probe.
+inline CCwGrp pjtSet(const QString& database)
+{
+    CCwGrp set;
+    set.SourceIndex = SourcePackageNumber(QStringLiteral("用友票据通"));
+    set.UnitName = QStringLiteral("单位丙");
+    set.Files << database;
+    set.Years << 2022;
+    return set;
+}

@@ -1,20 +1,8 @@
 #include "importers/tests/StandInServerTest.h"
 #include "importers/tests/SourcePackageOf.h"
+#include "importers/tests/U8StandIn.h"
 
 namespace {
-
-// The T-SQL of U8 in PostgreSQL's words: the year of a date and nChar columns.
-class U8StandIn : public OdbcStandIn {
-public:
-    U8StandIn()
-        : OdbcStandIn(QStringLiteral("u8_source"), [](const QString& sql) {
-              QString text = NCharAsVarchar(DateDigits(sql));
-              text.replace(QStringLiteral("year(dbill_date)"), QStringLiteral("extract(year from dbill_date)::int"));
-              return text;
-          })
-    {
-    }
-};
 
 // U8 databases on a stand-in server under the data source "u8_source". The databases' names are
 // the test's own, "UFSystem" is shared and held under a lock.
@@ -29,57 +17,11 @@ protected:
         withoutYear = QStringLiteral("UFDATA_%1_2023").arg(n + 500000);
         for (const QString& name : {withYear, withoutYear, QStringLiteral("UFSystem")})
             ASSERT_FALSE(standIn.MakeNamed(name).isEmpty());
-        const auto run = [this](const QString& database, const char* sql) { standIn.Run(database, sql); };
-        run(QStringLiteral("UFSystem"), "CREATE TABLE ua_account (cAcc_ID varchar(12), cAcc_Name varchar(60))");
-        run(QStringLiteral("UFSystem"),
-            QStringLiteral("INSERT INTO ua_account VALUES ('%1', '单位甲')").arg(n).toUtf8().constData());
-        for (const QString& database : {withYear, withoutYear}) {
-            const bool year = database == withYear;
-            run(database, "CREATE TABLE Code (iyear int, Ccode varchar(20), ccode_name varchar(40), cclass varchar(10), "
-                          "cass_item varchar(4), cmeasure varchar(10), bdept int, bperson int, bsup int, bcus int, "
-                          "bitem int, bproperty int)");
-            run(database, "INSERT INTO Code VALUES (2023, '1001', '库存现金', '资产', '', '', 0, 0, 0, 0, 0, 1)");
-            run(database, "INSERT INTO Code VALUES (2023, '4001', '实收资本', '权益', '', '', 0, 0, 0, 0, 0, 0)");
-            run(database, year ? "CREATE TABLE gl_accvouch (iyear int, iperiod int, ino_id int, idoc int, "
-                                 "dbill_date timestamp, csign varchar(4), cbill varchar(20), ccheck varchar(20), "
-                                 "iflag varchar(2), nd_s float, nc_s float, md_f float, mc_f float, md float, mc float, "
-                                 "ccode varchar(20), cdept_id varchar(12), cperson_id varchar(12), csup_id varchar(12), "
-                                 "ccus_id varchar(12), citem_id varchar(12), citem_class varchar(4), cdigest varchar(60))"
-                               : "CREATE TABLE gl_accvouch (iperiod int, ino_id int, idoc int, "
-                                 "dbill_date timestamp, csign varchar(4), cbill varchar(20), ccheck varchar(20), "
-                                 "iflag varchar(2), nd_s float, nc_s float, md_f float, mc_f float, md float, mc float, "
-                                 "ccode varchar(20), cdept_id varchar(12), cperson_id varchar(12), csup_id varchar(12), "
-                                 "ccus_id varchar(12), citem_id varchar(12), citem_class varchar(4), cdigest varchar(60))");
-            const char* columns = year ? "(iyear, iperiod, ino_id, idoc, dbill_date, csign, cbill, ccheck, md, mc, ccode, cdigest)"
-                                       : "(iperiod, ino_id, idoc, dbill_date, csign, cbill, ccheck, md, mc, ccode, cdigest)";
-            const struct {
-                int year, period, number;
-                const char* date;
-                double md, mc;
-                const char* account;
-                const char* summary;
-            } lines[] = {
-                {2023, 4, 7, "2023-04-02", 25, 0, "1001", "本年"}, {2023, 4, 7, "2023-04-02", 0, 25, "4001", "本年"},
-                {2022, 6, 3, "2022-06-09", 8, 0, "1001", "上年"},  {2022, 6, 3, "2022-06-09", 0, 8, "4001", "上年"},
-            };
-            for (const auto& l : lines) {
-                QString values = QStringLiteral("%1, %2, 0, '%3', '记', '张三', '李四', %4, %5, '%6', '%7'")
-                                     .arg(l.period)
-                                     .arg(l.number)
-                                     .arg(QString::fromLatin1(l.date))
-                                     .arg(l.md)
-                                     .arg(l.mc)
-                                     .arg(QString::fromLatin1(l.account), QString::fromUtf8(l.summary));
-                if (year)
-                    values = QString::number(l.year) + QStringLiteral(", ") + values;
-                run(database, QStringLiteral("INSERT INTO gl_accvouch %1 VALUES (%2)")
-                                  .arg(QString::fromLatin1(columns), values)
-                                  .toUtf8()
-                                  .constData());
-            }
-            run(database, "CREATE TABLE dsign (Csign varchar(4), Ctext varchar(20))");
-            run(database, "INSERT INTO dsign VALUES ('记', '记账凭证')");
-        }
+        standIn.Run(QStringLiteral("UFSystem"),
+                    {QStringLiteral("CREATE TABLE ua_account (cAcc_ID varchar(12), cAcc_Name varchar(60))"),
+                     QStringLiteral("INSERT INTO ua_account VALUES ('%1', '单位甲')").arg(n)});
+        for (const QString& database : {withYear, withoutYear})
+            standIn.Run(database, u8ServerBooks(database == withYear, u8ServerLines()));
 
         OpenServer(withYear);
     }
