@@ -138,7 +138,7 @@ CQoConvertedBook TextImportVoucherBook(const CQoImportSource& source)
 }
 
 qsizetype TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
-                                  int period, const QString& letters, const QString& sequence, bool posted)
+                            int period, const QString& letters, const QString& sequence, bool posted)
 {
     const QString number = sequence.right(4);
     // Built in one piece: a format string parsed, or a text grown part by part, for every line of

@@ -45,7 +45,7 @@ CQoConvertedBook TextImportVoucherBook(const CQoImportSource& source);
 // posted, the book's posting reviewer, the cashier's column left as the file leaves it. places
 // keeps where each voucher stands in the book; the voucher's place is returned.
 qsizetype TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
-                                  int period, const QString& letters, const QString& sequence, bool posted);
+                            int period, const QString& letters, const QString& sequence, bool posted);
 // The book through the book model's check and writer, what they refused told in the source's
 // tally.
 bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book);
