@@ -348,8 +348,10 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
             else
                 branches << branch;
         }
+        // The engine's own substring, which it runs on every row far faster than the function
+        // of that name the data file declares.
         for (auto it = byLength.cbegin(); it != byLength.cend(); ++it)
-            branches << QStringLiteral("Mid(%1,1,%2) In (%3)").arg(codeColumn).arg(it.key()).arg(JoinQuoted(it.value()));
+            branches << QStringLiteral("\aMid\b(%1,1,%2) In (%3)").arg(codeColumn).arg(it.key()).arg(JoinQuoted(it.value()));
         const QString any = everyRow >= 0 ? QString() : u'(' + branches.join(QStringLiteral(" Or ")) + u')';
         QStringList found[2];
         if (db->QueryColumns(QStringLiteral("Select %1,%2 From %3 %4")
