@@ -157,12 +157,11 @@ public:
             }
             if (!m_columns.contains(column))
                 m_columns << column;
-            QSet<QString> filed;
-            for (const QString& code : codes.at(p)[size_t(column)])
-                if (!filed.contains(code)) {
-                    filed.insert(code);
-                    m_byCode[{column, code}] << p;
-                }
+            // A key is filed once under each of its codes; the usual key has one.
+            const QStringList& own = codes.at(p)[size_t(column)];
+            for (qsizetype c = 0; c < own.size(); ++c)
+                if (own.indexOf(own.at(c)) == c)
+                    m_byCode[{column, own.at(c)}] << p;
         }
     }
     // The keys result row r (KNO in column first, K0 to K14 after it) may meet, in their order.
@@ -423,18 +422,18 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     const CQoBookFilter filter;
     QList<CCwBill> batch, later;
     QSet<QString> keys;
-    for (const CCwBill& row : std::as_const(rows)) {
-        const QString key = row.AccountKey();
-        (keys.contains(key) ? later : batch) << row;
-        keys.insert(key);
-    }
-
     // The log texts as the rows come, before a row is changed for the book.
     QStringList logs;
-    for (const CCwBill& row : std::as_const(batch)) {
+    for (const CCwBill& row : std::as_const(rows)) {
+        const QString key = row.AccountKey();
+        if (keys.contains(key)) {
+            later << row;
+            continue;
+        }
+        keys.insert(key);
+        batch << row;
         const double signedAmount = double(row.GetLong(CCwBill::ColDirection)) * row.GetDouble(CCwBill::ColAmount);
-        logs << QStringLiteral("保存年初余额，科目：%1 -- %2")
-                    .arg(row.AccountKey(), FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
+        logs << QStringLiteral("保存年初余额，科目：%1 -- %2").arg(key, FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
     }
 
     // Only valid leaves are stored; parent accounts and unknown codes pass without writing.
