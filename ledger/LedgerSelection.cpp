@@ -358,21 +358,20 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
         for (const int k : group.named)
             columns << keyColumnName(k);
         // Each row's markers are alike: one text, its values bound in the order of the rows.
-        QStringList markers;
-        for (qsizetype c = 0; c < columns.size(); ++c)
-            markers << QStringLiteral("?");
-        const QString rowText = columns.size() == 1 ? markers.first() : u'(' + markers.join(u',') + u')';
-        QString rows;
-        rows.reserve(group.rows.size() * (rowText.size() + 1));
-        for (qsizetype r = 0; r < group.rows.size(); ++r) {
-            if (!rows.isEmpty())
-                rows += u',';
-            rows += rowText;
-        }
+        const auto listOfRows = [&](const QString& rowText) {
+            QString rows;
+            rows.reserve(group.rows.size() * (rowText.size() + 1));
+            for (qsizetype r = 0; r < group.rows.size(); ++r) {
+                if (!rows.isEmpty())
+                    rows += u',';
+                rows += rowText;
+            }
+            return rows;
+        };
         if (columns.size() == 1) {
             for (const auto* row : group.rows)
                 w.bind((*row)[size_t(group.named.first())]);
-            terms << columns.first() + QStringLiteral(" In (") + rows + u')';
+            terms << columns.first() + QStringLiteral(" In (") + listOfRows(QStringLiteral("?")) + u')';
             continue;
         }
         // Rows that share the codes of all their columns but the last, as a few accounts of
@@ -382,44 +381,42 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
         // needs no chain of conditions.
         QList<QStringList> beginnings;
         QHash<QStringList, qsizetype> beginningOf;
+        QList<qsizetype> beginningOfRow;
         for (const auto* row : group.rows) {
             QStringList beginning;
             for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
                 beginning << (*row)[size_t(group.named.at(c))];
-            if (!beginningOf.contains(beginning)) {
-                beginningOf.insert(beginning, beginnings.size());
+            auto known = beginningOf.constFind(beginning);
+            if (known == beginningOf.cend()) {
+                known = beginningOf.insert(beginning, beginnings.size());
                 beginnings << beginning;
             }
+            beginningOfRow << *known;
         }
         if (beginnings.size() > kSharedBeginnings || beginnings.size() * 2 > group.rows.size()) {
             for (const auto* row : group.rows)
                 for (const int k : group.named)
                     w.bind((*row)[size_t(k)]);
-            terms << QStringLiteral("(%1) In (Values %2)").arg(columns.join(u','), rows);
+            QStringList markers;
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                markers << QStringLiteral("?");
+            terms << QStringLiteral("(%1) In (Values %2)")
+                         .arg(columns.join(u','), listOfRows(u'(' + markers.join(u',') + u')'));
             continue;
         }
         QList<QStringList> lasts(beginnings.size());
-        for (const auto* row : group.rows) {
-            QStringList beginning;
-            for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
-                beginning << (*row)[size_t(group.named.at(c))];
-            lasts[beginningOf.value(beginning)] << (*row)[size_t(group.named.last())];
-        }
+        for (qsizetype r = 0; r < group.rows.size(); ++r)
+            lasts[beginningOfRow.at(r)] << (*group.rows.at(r))[size_t(group.named.last())];
         for (qsizetype b = 0; b < beginnings.size(); ++b) {
             QStringList parts;
             for (qsizetype c = 0; c < beginnings.at(b).size(); ++c) {
                 w.bind(beginnings.at(b).at(c));
                 parts << columns.at(c) + QStringLiteral("=?");
             }
-            QString markers;
-            markers.reserve(lasts.at(b).size() * 2);
-            for (const QString& code : lasts.at(b)) {
+            for (const QString& code : std::as_const(lasts.at(b)))
                 w.bind(code);
-                if (!markers.isEmpty())
-                    markers += u',';
-                markers += u'?';
-            }
-            parts << columns.last() + QStringLiteral(" In (") + markers + u')';
+            parts << columns.last() + QStringLiteral(" In (") + QStringList(lasts.at(b).size(), QStringLiteral("?")).join(u',')
+                    + u')';
             terms << u'(' + parts.join(QStringLiteral(" And ")) + u')';
         }
     }
