@@ -308,12 +308,16 @@ QString sourceColumnName(int group)
     return QStringLiteral("D%1").arg(group);
 }
 
+// The most beginnings a group of key sets is written as, each with its list of last codes.
+constexpr qsizetype kSharedBeginnings = 16;
+
 constexpr int kKeyOrder[] = {LedgerSelection::KeyAccount, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
                              LedgerSelection::KeyUnit};
 
-// The sets of codes as one list per set of columns they name: a column's "In" list, or the
-// columns together as a row of values among a list of rows; a set that names no column takes
-// every row.
+// The sets of codes as one list per set of columns they name: a column's "In" list, the
+// columns together as a row of values among a list of rows, or, for sets that share their codes
+// but the last, each of those beginnings and a list of the last column; a set that names no
+// column takes every row.
 QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, LedgerSelection::KeyColumns>>& keys)
 {
     // The sets by the columns they name, each set once, in the order they come.
@@ -354,23 +358,67 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
         for (const int k : group.named)
             columns << keyColumnName(k);
         // Each row's markers are alike: one text, its values bound in the order of the rows.
-        QStringList markers;
-        for (qsizetype c = 0; c < columns.size(); ++c)
-            markers << QStringLiteral("?");
-        const QString rowText = columns.size() == 1 ? markers.first() : u'(' + markers.join(u',') + u')';
-        QString rows;
-        rows.reserve(group.rows.size() * (rowText.size() + 1));
-        for (const auto* row : group.rows) {
-            for (const int k : group.named)
-                w.bind((*row)[size_t(k)]);
-            if (!rows.isEmpty())
-                rows += u',';
-            rows += rowText;
+        const auto listOfRows = [&](const QString& rowText) {
+            QString rows;
+            rows.reserve(group.rows.size() * (rowText.size() + 1));
+            for (qsizetype r = 0; r < group.rows.size(); ++r) {
+                if (!rows.isEmpty())
+                    rows += u',';
+                rows += rowText;
+            }
+            return rows;
+        };
+        if (columns.size() == 1) {
+            for (const auto* row : group.rows)
+                w.bind((*row)[size_t(group.named.first())]);
+            terms << columns.first() + QStringLiteral(" In (") + listOfRows(QStringLiteral("?")) + u')';
+            continue;
         }
-        if (columns.size() == 1)
-            terms << columns.first() + QStringLiteral(" In (") + rows + u')';
-        else
-            terms << QStringLiteral("(%1) In (Values %2)").arg(columns.join(u','), rows);
+        // Rows that share the codes of all their columns but the last, as a few accounts of
+        // many departments do, are those codes and a list of the last column: a list of
+        // values the engines look up at once where a list of rows is built row by row (an
+        // engine compiles each row of it). Many such beginnings keep the list of rows, which
+        // needs no chain of conditions.
+        QList<QStringList> beginnings;
+        QHash<QStringList, qsizetype> beginningOf;
+        QList<qsizetype> beginningOfRow;
+        for (const auto* row : group.rows) {
+            QStringList beginning;
+            for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
+                beginning << (*row)[size_t(group.named.at(c))];
+            auto known = beginningOf.constFind(beginning);
+            if (known == beginningOf.cend()) {
+                known = beginningOf.insert(beginning, beginnings.size());
+                beginnings << beginning;
+            }
+            beginningOfRow << *known;
+        }
+        if (beginnings.size() > kSharedBeginnings || beginnings.size() * 2 > group.rows.size()) {
+            for (const auto* row : group.rows)
+                for (const int k : group.named)
+                    w.bind((*row)[size_t(k)]);
+            QStringList markers;
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                markers << QStringLiteral("?");
+            terms << QStringLiteral("(%1) In (Values %2)")
+                         .arg(columns.join(u','), listOfRows(u'(' + markers.join(u',') + u')'));
+            continue;
+        }
+        QList<QStringList> lasts(beginnings.size());
+        for (qsizetype r = 0; r < group.rows.size(); ++r)
+            lasts[beginningOfRow.at(r)] << (*group.rows.at(r))[size_t(group.named.last())];
+        for (qsizetype b = 0; b < beginnings.size(); ++b) {
+            QStringList parts;
+            for (qsizetype c = 0; c < beginnings.at(b).size(); ++c) {
+                w.bind(beginnings.at(b).at(c));
+                parts << columns.at(c) + QStringLiteral("=?");
+            }
+            for (const QString& code : std::as_const(lasts.at(b)))
+                w.bind(code);
+            parts << columns.last() + QStringLiteral(" In (") + QStringList(lasts.at(b).size(), QStringLiteral("?")).join(u',')
+                    + u')';
+            terms << u'(' + parts.join(QStringLiteral(" And ")) + u')';
+        }
     }
     return anyOf(terms);
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/util/TextPieces.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isConditionBlank(QChar c)
@@ -37,22 +39,38 @@ constexpr int kInverses[3] = {7, 3, 9}; // (f * inverse) % 10 == 1
 
 } // namespace
 
-QString EscapeLiteral(const QString& text, int mode)
+namespace {
+
+// Appends the text escaped as EscapeLiteral escapes it; a text with nothing to escape, the
+// usual one, is appended whole.
+void appendEscaped(QString& out, const QString& text, int mode)
 {
-    QString t;
-    t.reserve(text.size() + 2);
+    const auto special = [mode](QChar c) { return c == u'\'' || c == u'\a' || c == u'\b' || (mode == 1 && c == u'['); };
+    if (std::none_of(text.cbegin(), text.cend(), special)) {
+        out += text;
+        return;
+    }
     for (QChar c : text) {
         if (c == u'\'') {
-            t += QStringLiteral("''");
+            out += QStringLiteral("''");
         } else if (c == u'\a' || c == u'\b') {
             // The dialect's marker characters never stand inside a literal, where a value could
             // pass for a marker: the literal is closed, the character joined by its number and
             // the literal reopened, so the value keeps it exactly.
-            t += QStringLiteral("'\a+\b\aChr\b(%1)\a+\b'").arg(c.unicode());
+            out += QStringLiteral("'\a+\b\aChr\b(%1)\a+\b'").arg(c.unicode());
         } else if (mode != 1 || c != u'[') {
-            t += c;
+            out += c;
         }
     }
+}
+
+} // namespace
+
+QString EscapeLiteral(const QString& text, int mode)
+{
+    QString t;
+    t.reserve(text.size() + 2);
+    appendEscaped(t, text, mode);
     return t;
 }
 
@@ -70,7 +88,12 @@ QString EscapeLikePrefix(const QString& text)
 
 QString QuoteText(const QString& text)
 {
-    return u'\'' + EscapeLiteral(text) + u'\'';
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += u'\'';
+    appendEscaped(quoted, text, 0);
+    quoted += u'\'';
+    return quoted;
 }
 
 QString JoinQuoted(const QStringList& items)

@@ -547,6 +547,20 @@ TEST_P(LedgerSelectionTest, DatePatternsAndExactCodeListsFindTheSameRows)
                             keyCodes({{S::KeyUnit, "0101"}, {S::KeyAccount, "1002"}})};
          },
          {"3", "8", "9"}},
+        {"account keys of two accounts sharing their departments, with another account's",
+         [](S& s) {
+             for (const char* account : {"1001", "1002"})
+                 for (const char* department : {"D01", "D02", "D03"})
+                     s.oneOfKeys << keyCodes({{S::KeyAccount, account}, {0, department}});
+             s.oneOfKeys << keyCodes({{S::KeyAccount, "10_1"}});
+         },
+         {"3", "7", "8"}},
+        {"an account key in several units, one of them twice",
+         [](S& s) {
+             for (const char* unit : {"01", "0101", "02", "01"})
+                 s.oneOfKeys << keyCodes({{S::KeyUnit, unit}, {S::KeyAccount, "1002"}, {0, "D02"}});
+         },
+         {"3"}},
         {"an account key is no beginning", [](S& s) { s.oneOfKeys = {keyCodes({{S::KeyAccount, "100"}})}; }, {}},
         {"a key that names no column takes every row", [](S& s) { s.oneOfKeys = {keyCodes({})}; },
          {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},

@@ -170,11 +170,18 @@ private:
     // The business table and columns are plain names; false (with the message) otherwise.
     bool CheckDeclaredNames(CQodbs* db) const;
     int writeOpeningRows(CQodbs* db, QList<CCwBill>& rows) const;
+    // What the keys of one unit and account share: their account's groups and the business
+    // rows' conditions and scan.
+    struct AccountShape;
+    // The shape of the account of the code in the unit; false when the account is missing.
+    bool shapeOf(CQodbs* db, const QString& startMonth, const CCwBill& ledger, const QString& unit, const QString& code,
+                 AccountShape& shape) const;
     // The statements that sum the link's business rows and the book's openings of its account
-    // key. kindLinks, when given, are the kind's links already read (every link of the unit to
-    // the link's account key among them); accounts keeps the accounts found so far by unit and code.
-    bool prepareLinkSums(CQodbs* db, const QString& startMonth, const QList<CQords>* kindLinks,
-                         QHash<QString, CQords>& accounts, LinkSums& sums) const;
+    // key; ledger is the link's ledger row. kindLinks, when given, are the kind's links already
+    // read (every link of the unit to the link's account key among them); shapes keeps the
+    // shapes found so far by unit and code.
+    bool prepareLinkSums(CQodbs* db, const QString& startMonth, const QList<CQords>* kindLinks, const CCwBill& ledger,
+                         QHash<QString, AccountShape>& shapes, LinkSums& sums) const;
 };
 
 // Saves the kind's link in a transaction of its own, as the window does. A removal question

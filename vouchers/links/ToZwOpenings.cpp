@@ -157,12 +157,11 @@ public:
             }
             if (!m_columns.contains(column))
                 m_columns << column;
-            QSet<QString> filed;
-            for (const QString& code : codes.at(p)[size_t(column)])
-                if (!filed.contains(code)) {
-                    filed.insert(code);
-                    m_byCode[{column, code}] << p;
-                }
+            // A key is filed once under each of its codes; the usual key has one.
+            const QStringList& own = codes.at(p)[size_t(column)];
+            for (qsizetype c = 0; c < own.size(); ++c)
+                if (own.indexOf(own.at(c)) == c)
+                    m_byCode[{column, own.at(c)}] << p;
         }
     }
     // The keys result row r (KNO in column first, K0 to K14 after it) may meet, in their order.
@@ -348,8 +347,10 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
             else
                 branches << branch;
         }
+        // The engine's own substring, which it runs on every row far faster than the function
+        // of that name the data file declares.
         for (auto it = byLength.cbegin(); it != byLength.cend(); ++it)
-            branches << QStringLiteral("Mid(%1,1,%2) In (%3)").arg(codeColumn).arg(it.key()).arg(JoinQuoted(it.value()));
+            branches << QStringLiteral("\aMid\b(%1,1,%2) In (%3)").arg(codeColumn).arg(it.key()).arg(JoinQuoted(it.value()));
         const QString any = everyRow >= 0 ? QString() : u'(' + branches.join(QStringLiteral(" Or ")) + u')';
         QStringList found[2];
         if (db->QueryColumns(QStringLiteral("Select %1,%2 From %3 %4")
@@ -421,18 +422,18 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     const CQoBookFilter filter;
     QList<CCwBill> batch, later;
     QSet<QString> keys;
-    for (const CCwBill& row : std::as_const(rows)) {
-        const QString key = row.AccountKey();
-        (keys.contains(key) ? later : batch) << row;
-        keys.insert(key);
-    }
-
     // The log texts as the rows come, before a row is changed for the book.
     QStringList logs;
-    for (const CCwBill& row : std::as_const(batch)) {
+    for (const CCwBill& row : std::as_const(rows)) {
+        const QString key = row.AccountKey();
+        if (keys.contains(key)) {
+            later << row;
+            continue;
+        }
+        keys.insert(key);
+        batch << row;
         const double signedAmount = double(row.GetLong(CCwBill::ColDirection)) * row.GetDouble(CCwBill::ColAmount);
-        logs << QStringLiteral("保存年初余额，科目：%1 -- %2")
-                    .arg(row.AccountKey(), FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
+        logs << QStringLiteral("保存年初余额，科目：%1 -- %2").arg(key, FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
     }
 
     // Only valid leaves are stored; parent accounts and unknown codes pass without writing.
@@ -647,50 +648,103 @@ bool readCoveredSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
 
 } // namespace
 
+// What the sums of every key of one unit and account share: the columns they are split by and
+// the business rows' conditions and scan, which depend on the account and the unit alone.
+struct CToZwKind::AccountShape {
+    QList<int> groups;
+    QStringList businessGroups;
+    QStringList bookGroups;
+    // The conditions after the links' codes, each beginning with " And ".
+    QString conditions;
+    QString scan;
+    int scanColumns = 0;
+    QList<int> scanElements;
+};
+
+namespace {
+
+QString selectSums(const QString& amount, const QStringList& groupColumns, const QString& table)
+{
+    return QStringLiteral("sum(%1),rtrim(%2) From %3 Where ").arg(amount, groupColumns.join(QStringLiteral("),rtrim(")), table);
+}
+
+} // namespace
+
+bool CToZwKind::shapeOf(CQodbs* db, const QString& startMonth, const CCwBill& ledger, const QString& unit,
+                        const QString& code, AccountShape& shape) const
+{
+    CQoPrj finder;
+    QList<CQords> found;
+    if (finder.FindByUnitCode(db, QoAccountLedger, unit, code, 0, &found) <= 0)
+        return false;
+    const CQoPrj account(found.first());
+    // The columns the sums are split by: the unit, and each auxiliary group of the account that
+    // an element of the kind supplies from the business rows.
+    shape.businessGroups = QStringList{QStringLiteral("HDO")};
+    shape.bookGroups = QStringList{QStringLiteral("HDO")};
+    shape.groups.clear();
+    for (int i = 0; i < 4; ++i) {
+        if (account.GetAuxiliaryModeAt(i) == 0)
+            continue;
+        for (const CToZwElement& e : elements) {
+            if (e.IsAuxiliaryTable() && e.tableType == QoAccountSubjects + i && !e.businessColumn.isEmpty()) {
+                shape.businessGroups << e.businessColumn;
+                shape.bookGroups << QStringLiteral("K%1").arg(i);
+                shape.groups << i;
+                break;
+            }
+        }
+    }
+    QString conditions;
+    if (!rowFilter.isEmpty())
+        conditions += QStringLiteral(" And (%1)").arg(rowFilter);
+    QString opening;
+    if (!startMonth.isEmpty() && !periodColumn.isEmpty())
+        opening = QStringLiteral("%1<%2").arg(periodColumn, QuoteText(startMonth.left(6)));
+    if (!openingCondition.isEmpty())
+        opening = opening.isEmpty() ? openingCondition : QStringLiteral("(%1) Or %2").arg(opening, openingCondition);
+    if (!opening.isEmpty())
+        conditions += QStringLiteral(" And (%1)").arg(opening);
+    conditions += CQordsSql::GetUnitWhereLike(ledger, 0, 2, &unit);
+    shape.conditions = conditions;
+    // An element column that is a group's already is read once.
+    QStringList scanGroups = shape.businessGroups;
+    shape.scanElements.clear();
+    for (int j = 0; j < kLinkElements; ++j) {
+        if (!elements.at(j).recordClass || elements.at(j).businessColumn.isEmpty())
+            continue;
+        qsizetype place = scanGroups.indexOf(elements.at(j).businessColumn);
+        if (place < 0) {
+            place = scanGroups.size();
+            scanGroups << elements.at(j).businessColumn;
+        }
+        shape.scanElements << 1 + int(place);
+    }
+    shape.scan = selectSums(amountExpression, scanGroups, businessTable) + QStringLiteral("1=1") + conditions
+        + QStringLiteral(" Group By ") + scanGroups.join(u',');
+    shape.scanColumns = 1 + int(scanGroups.size());
+    return true;
+}
+
 bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QList<CQords>* kindLinks,
-                                QHash<QString, CQords>& accounts, LinkSums& sums) const
+                                const CCwBill& ledger, QHash<QString, AccountShape>& shapes, LinkSums& sums) const
 {
     const QString unit = link.GetUnit();
     const QString code = link.GetStr(CToZw::ColAccount);
     if (code.isEmpty())
         return false;
     const QString accountKey = unit + u'\n' + code;
-    auto known = accounts.constFind(accountKey);
-    if (known == accounts.cend()) {
-        CQoPrj finder;
-        QList<CQords> found;
-        if (finder.FindByUnitCode(db, QoAccountLedger, unit, code, 0, &found) <= 0)
+    auto known = shapes.constFind(accountKey);
+    if (known == shapes.cend()) {
+        AccountShape shape;
+        if (!shapeOf(db, startMonth, ledger, unit, code, shape))
             return false;
-        known = accounts.insert(accountKey, found.first());
+        known = shapes.insert(accountKey, shape);
     }
-    const CQoPrj account(*known);
+    const AccountShape& shape = *known;
     // The kind's keys are read after one check of the kind's names.
     if (!kindLinks && !CheckDeclaredNames(db))
         return false;
-
-    // The columns the sums are split by: the unit, and each auxiliary group of the account that
-    // an element of the kind supplies from the business rows.
-    QStringList businessGroups{QStringLiteral("HDO")};
-    QStringList bookGroups{QStringLiteral("HDO")};
-    QList<int> groups;
-    for (int i = 0; i < 4; ++i) {
-        if (account.GetAuxiliaryModeAt(i) == 0)
-            continue;
-        for (const CToZwElement& e : elements) {
-            if (e.IsAuxiliaryTable() && e.tableType == QoAccountSubjects + i && !e.businessColumn.isEmpty()) {
-                businessGroups << e.businessColumn;
-                bookGroups << QStringLiteral("K%1").arg(i);
-                groups << i;
-                break;
-            }
-        }
-    }
-    const auto select = [](const QString& amount, const QStringList& groupColumns, const QString& table) {
-        return QStringLiteral("sum(%1),rtrim(%2) From %3 Where ")
-            .arg(amount, groupColumns.join(QStringLiteral("),rtrim(")), table);
-    };
-    CCwBill ledger = link.MakeLedgerRow();
-    const QString unitCondition = CQordsSql::GetUnitWhereLike(ledger, 0, 2, &unit);
 
     // The business rows that some link of the kind ties to this account in the link's unit:
     // each such link's codes as escaped prefixes of the rows' codes.
@@ -724,14 +778,12 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
         if (link.SelectWhere(db, linkWhere, QString(), sameAccount) < 0)
             return false;
     }
-    // The element columns the links' codes are compared with.
+    // The element columns the links' codes are compared with, by their place among them.
     QList<int> elementOf(kLinkElements, -1);
-    QStringList elementColumns;
+    int elementColumns = 0;
     for (int j = 0; j < kLinkElements; ++j) {
-        if (elements.at(j).recordClass && !elements.at(j).businessColumn.isEmpty()) {
-            elementOf[j] = int(elementColumns.size());
-            elementColumns << elements.at(j).businessColumn;
-        }
+        if (elements.at(j).recordClass && !elements.at(j).businessColumn.isEmpty())
+            elementOf[j] = elementColumns++;
     }
     // The statements of the key read alone (business, book) are written only for a key read
     // alone: the kind's keys are read together, through the scan and the book's conditions.
@@ -754,55 +806,33 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
         sums.covers << cover;
     }
     sums.prototype = ledger;
-    sums.groups = groups;
-    QString conditions;
-    if (!rowFilter.isEmpty())
-        conditions += QStringLiteral(" And (%1)").arg(rowFilter);
-    QString opening;
-    if (!startMonth.isEmpty() && !periodColumn.isEmpty())
-        opening = QStringLiteral("%1<%2").arg(periodColumn, QuoteText(startMonth.left(6)));
-    if (!openingCondition.isEmpty())
-        opening = opening.isEmpty() ? openingCondition : QStringLiteral("(%1) Or %2").arg(opening, openingCondition);
-    if (!opening.isEmpty())
-        conditions += QStringLiteral(" And (%1)").arg(opening);
-    conditions += unitCondition;
+    sums.groups = shape.groups;
     sums.business.clear();
     if (!covering.isEmpty()) {
         const QString covered = u'(' + covering.join(QStringLiteral(" Or ")) + u')';
-        sums.business = select(amountExpression, businessGroups, businessTable) + covered + conditions
-            + QStringLiteral(" Group By ") + businessGroups.join(u',');
+        sums.business = selectSums(amountExpression, shape.businessGroups, businessTable) + covered + shape.conditions
+            + QStringLiteral(" Group By ") + shape.businessGroups.join(u',');
     }
-    // An element column that is a group's already is read once.
-    QStringList scanGroups = businessGroups;
-    sums.scanElements.clear();
-    for (const QString& column : std::as_const(elementColumns)) {
-        qsizetype place = scanGroups.indexOf(column);
-        if (place < 0) {
-            place = scanGroups.size();
-            scanGroups << column;
-        }
-        sums.scanElements << 1 + int(place);
-    }
-    sums.scan = select(amountExpression, scanGroups, businessTable) + QStringLiteral("1=1") + conditions
-        + QStringLiteral(" Group By ") + scanGroups.join(u',');
-    sums.scanColumns = 1 + int(scanGroups.size());
+    sums.scanElements = shape.scanElements;
+    sums.scan = shape.scan;
+    sums.scanColumns = shape.scanColumns;
 
     // The opening rows the book holds for the account now, in the link's unit.
     sums.unit = unit;
     sums.rowsWithoutUnit = !ledger.IsUnitStrict(0);
     sums.book.clear();
     if (alone)
-        sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
+        sums.book = selectSums(QStringLiteral("MY"), shape.bookGroups, CCwBill::GetBookTableName(false, 1, 0))
             + BuildLedgerWhere(heldRows(accountKeyRows(ledger, unit), startMonth)).Inline() + QStringLiteral(" Group By ")
-            + bookGroups.join(u',');
+            + shape.bookGroups.join(u',');
     return true;
 }
 
 int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCwBill>& rows) const
 {
-    QHash<QString, CQords> accounts;
+    QHash<QString, AccountShape> shapes;
     LinkSums sums;
-    if (!prepareLinkSums(db, startMonth, nullptr, accounts, sums))
+    if (!prepareLinkSums(db, startMonth, nullptr, link.MakeLedgerRow(), shapes, sums))
         return -1;
     if (!sums.business.isEmpty() && readSums(db, sums.business, sums.prototype, sums.groups, sums.found) < 0)
         return -1;
@@ -837,13 +867,14 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     if (!links.isEmpty() && !CheckDeclaredNames(db))
         return -1;
     QSet<QString> seen;
-    QHash<QString, CQords> accounts;
+    QHash<QString, AccountShape> shapes;
     QList<LinkSums> keys;
     CToZwKind work(*this);
     for (const CQords& record : std::as_const(links)) {
         // Links of one unit and one account key sum the same rows: the first stands for all.
         const CToZw candidate(record);
-        const QString key = candidate.GetUnit() + u'\n' + candidate.AccountKey();
+        const CCwBill ledger = candidate.MakeLedgerRow();
+        const QString key = candidate.GetUnit() + u'\n' + ledger.AccountKey();
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -860,7 +891,7 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         const QList<CQords>& sameAccount = linksOf[named][sameKey(candidate, named)];
         work.link = candidate;
         keys.append(LinkSums());
-        if (!work.prepareLinkSums(db, startMonth, &sameAccount, accounts, keys.last()))
+        if (!work.prepareLinkSums(db, startMonth, &sameAccount, ledger, shapes, keys.last()))
             return -1;
     }
     if (!readCoveredSums(db, keys) || !readHeldSums(db, startMonth, keys))

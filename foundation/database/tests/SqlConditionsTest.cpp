@@ -58,7 +58,12 @@ TEST(SqlConditions, LiteralsAreEscaped)
 {
     EXPECT_EQ(EscapeLiteral("it's [x]", 0), "it''s [x]");
     EXPECT_EQ(EscapeLiteral("it's [x]", 1), "it''s x]");
+    // A bracket alone is still dropped in mode 1, and a text with nothing to escape is kept.
+    EXPECT_EQ(EscapeLiteral("[x]", 1), "x]");
+    EXPECT_EQ(EscapeLiteral("[x]", 0), "[x]");
     EXPECT_EQ(QuoteText("O'Neil"), "'O''Neil'");
+    EXPECT_EQ(QuoteText("1221"), "'1221'");
+    EXPECT_EQ(QuoteText(""), "''");
     EXPECT_EQ(JoinQuoted({"a", "b'c"}), "'a','b''c'");
     EXPECT_EQ(JoinQuoted({}), "");
     EXPECT_EQ(EscapeLikePrefix("5%_a\\'"), "5\\%\\_a\\\\''");

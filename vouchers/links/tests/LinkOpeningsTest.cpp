@@ -100,6 +100,81 @@ TEST_P(LinkOpeningsTest, OpeningsAreTheBusinessSumsBeforeTheStartYear)
     EXPECT_EQ(openings().last(), QStringLiteral("02 1001  -30"));
 }
 
+// The sums of the kind's account keys read together are those of each key read alone: keys of
+// two units, of an account with and without departments, links that share a key, codes that
+// begin others, a "%" that is no wildcard and book openings with and without business rows.
+TEST_P(LinkOpeningsTest, KeysReadTogetherSumAsEachKeyAlone)
+{
+    const struct {
+        const char* unit;
+        const char* dep;
+        const char* prj;
+        const char* account;
+    } linkCases[] = {
+        {"01", "01", "", "1001"},   {"02", "02", "", "1001"},  {"01", "0101", "A", "1221"}, {"01", "02", "A", "1221"},
+        {"01", "0", "", "1221"},    {"02", "02", "B", "1221"}, {"02", "9_", "", "1221"},   {"01", "%", "", "1001"},
+        {"02", "", "", "2202"},
+    };
+    for (const auto& c : linkCases)
+        storeLink(QString::fromLatin1(c.unit), QString::fromLatin1(c.dep), QString::fromLatin1(c.prj),
+                  QString::fromLatin1(c.account));
+    const struct {
+        const char* unit;
+        const char* dep;
+        const char* prj;
+        const char* period;
+        double amount;
+    } rowCases[] = {
+        {"01", "01", "", "202212", 100},  {"01", "0101", "A", "202211", 50}, {"01", "01", "", "202303", 7},
+        {"02", "02", "", "202212", -30},  {"01", "02", "A", "202210", 20},   {"01", "%", "A", "202210", 1000},
+        {"01", "010", "B", "202201", 3},  {"02", "9_", "", "202112", 4},     {"02", "92", "", "202112", 9},
+        {"02", "02", "B", "202212", 0.5}, {"02", "", "", "202212", 12},      {"01", "0101", "", "202301", 60},
+    };
+    int rn = 0;
+    for (const auto& c : rowCases)
+        biz(++rn, QString::fromLatin1(c.unit), QString::fromLatin1(c.dep), QString::fromLatin1(c.prj),
+            QString::fromLatin1(c.period), c.amount);
+    // Openings the book holds: one a business row supports, one no row supports any more.
+    for (const char* dep : {"0101", "9_"}) {
+        CCwBill held = line(QStringLiteral("01"), QStringLiteral("202301"), QString(), QStringLiteral("1221"), 1, 5, 0,
+                            QStringLiteral("0"));
+        held.GetStr(CCwBill::ColAux0) = QString::fromLatin1(dep);
+        insert(held);
+    }
+
+    const auto described = [](const QList<CCwBill>& rows) {
+        QStringList out;
+        for (const CCwBill& row : rows) {
+            QString text = row.GetUnit() + u'|' + row.GetStr(CCwBill::ColAccount);
+            for (int i = 0; i < kQoAuxGroups; ++i)
+                text += u'|' + row.GetStr(CCwBill::ColAux0 + i);
+            out << text + u'|' + QString::number(row.GetDouble(CCwBill::ColAmount));
+        }
+        out.sort();
+        return out;
+    };
+    const CToZwKind kind = testKind();
+    QList<CCwBill> together;
+    ASSERT_GT(kind.SumKindAmounts(&db, QStringLiteral("202301"), QString(), together), 0) << error().toStdString();
+    QList<CQords> stored;
+    ASSERT_GT(CToZw().SelectWhere(&db, QStringLiteral("Where LB=%1").arg(LinkTestModule::kKind), QString(), stored), 0);
+    QList<CCwBill> alone;
+    QSet<QString> keys;
+    for (const CQords& record : std::as_const(stored)) {
+        CToZwKind k = kind;
+        k.link = CToZw(record);
+        const QString key = k.link.GetUnit() + u'\n' + k.link.AccountKey();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        QList<CCwBill> own;
+        ASSERT_GE(k.SumLinkedAmounts(&db, QStringLiteral("202301"), own), 0) << error().toStdString();
+        alone << own;
+    }
+    EXPECT_EQ(described(together), described(alone));
+    EXPECT_GE(together.size(), 6);
+}
+
 // Removing the last link of an account gives the account's attribute back and zeroes the
 // openings the link made; the account of a link that remains keeps both.
 TEST_P(LinkOpeningsTest, RemovingTheLastLinkClearsItsAccount)
