@@ -343,11 +343,13 @@ TEST_P(LinkOpeningsTest, TheLeavesTakenTogetherAreEachRowsOwn)
             CQoPrj s(code, QString(), QStringLiteral("部门") + code, 1, 0, QString(), QString());
             s.SetUnit(QString::fromLatin1(c.unit));
             ASSERT_EQ(CQordsSql::Insert(s, &db, QoAccountSubjects), 1) << error().toStdString();
-            if (c.blank)
+            if (c.blank) {
                 ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG_FZ0 Set KNO='%1 ' Where KNO='%1'").arg(code)));
+            }
         }
         storeLink(QStringLiteral("01"), code, QString(), QStringLiteral("1221"));
-        biz(++rn, QStringLiteral("01"), code, QString(), QStringLiteral("202212"), rn);
+        ++rn;
+        biz(rn, QStringLiteral("01"), code, QString(), QStringLiteral("202212"), rn);
     }
     QStringList together, alone;
     ASSERT_NO_FATAL_FAILURE(writeTogetherAndAlone(together, alone));
