@@ -272,6 +272,29 @@ int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList
 // ---------------------------------------------------------------------------------------------
 // Ranges of vouchers
 
+bool IsOneStoredValue(const QStringList& values)
+{
+    return std::all_of(values.cbegin(), values.cend(), [&](const QString& value) {
+        return value.isNull() == values.first().isNull() && value == values.first();
+    });
+}
+
+int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range)
+{
+    const CCwBill records;
+    const QString table = records.GetTableName(book);
+    const QString inRange = BuildVoucherRangeCondition(range);
+    // Where the range holds every record, as when a year is regenerated, the table is emptied
+    // at once rather than record by record and index entry by index entry.
+    const int outside =
+        db->CountRecords(table, QString(), QStringLiteral("Where (Case When %1 Then 0 Else 1 End)=1").arg(inRange));
+    if (outside < 0)
+        return -1;
+    if (outside == 0)
+        return db->Execute(QStringLiteral("Delete From ") + table) ? 1 : -1;
+    return CQordsSql::Delete(records, db, book, QStringLiteral("Where ") + inRange) < 0 ? -1 : 1;
+}
+
 const QString& ReadTrailingBlanks()
 {
     static const QString blanks = [] {
@@ -392,8 +415,10 @@ QString lineKindJoin(const QStringList& columns, const QString& line = QStringLi
 }
 
 // The kinds of the lines of the range into the private table, one row per distinct value of
-// the kind columns: 1, or 0 on a database failure.
-int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& links, const QStringList& keyColumns)
+// the kind columns; oneUnit tells whether every line of the range has the same unit as stored
+// (or none has one). 1, or 0 on a database failure.
+int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& links, const QStringList& keyColumns,
+                   bool& oneUnit)
 {
     const QStringList columns = accountColumns();
     const int n = int(columns.size()) + 1;
@@ -404,6 +429,7 @@ int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& 
                          cols.data(), n)
         < 0)
         return 0;
+    oneUnit = IsOneStoredValue(cols[0]);
     struct Kind {
         QStringList codes;
         int f = kNoDirection;
@@ -514,8 +540,9 @@ int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& 
 
 // The way of every voucher of the range into the private table, with the number of its item
 // lines: 1, or 0 on a database failure. A voucher is its month and number, and its unit where
-// each voucher keeps one.
-int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoin, bool byUnit, bool administrative)
+// each voucher keeps one; oneUnit tells that the range's lines share their unit as stored.
+int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoin, bool byUnit, bool oneUnit,
+                     bool administrative)
 {
     const QString table = QString::fromLatin1(kVoucherWays);
     const QString book = CCwBill::GetBookTableName(false, 1, 0);
@@ -553,13 +580,19 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
                                        "ITEMS \aLong\b)")
                             .arg(table)))
         return 0;
+    // Lines of one unit group by their month and number alone, in the order of the lines'
+    // index, rather than being sorted by the unit too.
+    const bool unitGroups = byUnit && !oneUnit;
     const QString ways =
         QStringLiteral("Insert Into %1(TT,CER,HDO,WAY,ITEMS) Select B.TT,B.CER,%2,Case When %3 Then %4 When %5>0 Then %6"
                        " Else %7 End,%8 From %9 B Join %10 K On %11 Where %12 Group By B.TT,B.CER%13")
-            .arg(table, byUnit ? QStringLiteral("Coalesce(B.HDO,'')") : QStringLiteral("''"),
+            .arg(table,
+                 !byUnit     ? QStringLiteral("''")
+                     : unitGroups ? QStringLiteral("Coalesce(B.HDO,'')")
+                                  : QStringLiteral("Coalesce(Max(B.HDO),'')"),
                  oneByOne.join(QStringLiteral(" Or ")), QString::number(OneByOne), cash, QString::number(LineRecords),
                  QString::number(WithoutRecords), items, book)
-            .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, byUnit ? QStringLiteral(",B.HDO") : QString());
+            .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, unitGroups ? QStringLiteral(",B.HDO") : QString());
     // The planner's statistics of both private tables: without them a server takes the few
     // kinds for many and the vouchers for few, and joins the lines to them the slow way.
     if (db->RunCommandRows(ways, 1, [&](int, QVariantList& values) { values = blanks; }) != 1
@@ -738,9 +771,11 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
     CCwBill reader;
     const QStringList keyColumns = kindColumns(links);
     const QString kindJoin = lineKindJoin(keyColumns);
-    if (!writeLineKinds(db, rangeOfB, links, keyColumns) || !writeVoucherWays(db, rangeOfB, kindJoin, byUnit, style != 1))
+    bool oneUnit = false;
+    if (!writeLineKinds(db, rangeOfB, links, keyColumns, oneUnit)
+        || !writeVoucherWays(db, rangeOfB, kindJoin, byUnit, oneUnit, style != 1))
         return 0;
-    if (CQordsSql::Delete(reader, db, QoLedgerCashFlow, where) < 0 || !insertLineRecords(db, keyColumns, byUnit, range))
+    if (DeleteRangeRecords(db, QoLedgerCashFlow, range) < 0 || !insertLineRecords(db, keyColumns, byUnit, range))
         return 0;
     const QString ways = QString::fromLatin1(kVoucherWays);
     // The vouchers built one by one, by the keys their lines read.

@@ -62,6 +62,14 @@ int BuildCashFlowByUnit(bool administrative, CQodbs* db, bool carryForward, cons
 int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList<CQords>& lines,
                          double* netCash = nullptr);
 
+// Whether the texts (a column's values as a select returns them) are all one value as stored,
+// or all missing; true for none.
+bool IsOneStoredValue(const QStringList& values);
+
+// Deletes the records of the range from the records table of the book (QoLedgerCashFlow or
+// QoLedgerDifference), inside the caller's transaction: 1, or -1 on a database failure.
+int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range);
+
 // The characters a record's reading drops from the end of a text (every blank of the basic
 // plane), for a statement's rtrim: a value that ends in one is read, and so written, without it.
 const QString& ReadTrailingBlanks();
