@@ -308,6 +308,20 @@ const QString& ReadTrailingBlanks()
     return blanks;
 }
 
+QString EndsInReadBlank(const QString& column, QVariantList& binds)
+{
+    // Instr finds an empty text at once, so an empty one is told apart first.
+    binds << ReadTrailingBlanks();
+    return QStringLiteral("(%1<>'' And Instr(?,Right(%1,1))>0)").arg(column);
+}
+
+QString ReadTextOf(const QString& column, QVariantList& binds)
+{
+    binds << ReadTrailingBlanks() << ReadTrailingBlanks();
+    return QStringLiteral("Case When %1 Is Null Then '' When %1='' Or Instr(?,Right(%1,1))=0 Then %1 Else rtrim(%1,?) End")
+        .arg(column);
+}
+
 namespace {
 
 // The operator's consent to replace the records of the range.
@@ -558,10 +572,8 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     // Of a line's own texts the records copy only the summaries of the item lines.
     QVariantList blanks;
     QStringList summaries;
-    for (const char* column : {"MRY", "MRYCK"}) {
-        summaries << QStringLiteral("Coalesce(B.%1,'')<>rtrim(Coalesce(B.%1,''),?)").arg(QLatin1String(column));
-        blanks << ReadTrailingBlanks();
-    }
+    for (const char* column : {"MRY", "MRYCK"})
+        summaries << EndsInReadBlank(QStringLiteral("B.") + QLatin1String(column), blanks);
     oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
     const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
     // A record's RN is its place among the voucher's item lines, which two lines of one RN
@@ -605,10 +617,8 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     // would change, takes the other way too.
     QStringList oddHeader{QStringLiteral("D.PN Is Null")};
     QVariantList headerBlanks;
-    for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"}) {
-        oddHeader << QStringLiteral("Coalesce(D.%1,'')<>rtrim(Coalesce(D.%1,''),?)").arg(QLatin1String(column));
-        headerBlanks << ReadTrailingBlanks();
-    }
+    for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"})
+        oddHeader << EndsInReadBlank(QStringLiteral("D.") + QLatin1String(column), headerBlanks);
     const QString headers =
         QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"
                        " Or Exists(Select 1 From %4 D Where %5 And (%6)))")

@@ -73,6 +73,12 @@ int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range);
 // The characters a record's reading drops from the end of a text (every blank of the basic
 // plane), for a statement's rtrim: a value that ends in one is read, and so written, without it.
 const QString& ReadTrailingBlanks();
+// A statement's condition that the text column ends in one of those blanks, and its value as
+// the reading gives it (a missing text empty, the blanks at its end dropped); each appends the
+// values it binds to binds. Only a text whose last character is one of them is trimmed: a trim
+// by the whole set costs a statement more than the rest of a record's copy.
+QString EndsInReadBlank(const QString& column, QVariantList& binds);
+QString ReadTextOf(const QString& column, QVariantList& binds);
 
 // Rebuilds the records of every voucher of the range, in one transaction from the deletion of
 // the old records to the log line. The operator's consent is a question left in question: the

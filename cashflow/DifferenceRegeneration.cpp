@@ -761,8 +761,7 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
         } else if (column.IsText()) {
             // A missing text is read, and so written, as an empty one; a trailing blank is
             // dropped by the reading.
-            value = QStringLiteral("Coalesce(rtrim(L.%1,?),'')").arg(column.field);
-            blanks << ReadTrailingBlanks();
+            value = ReadTextOf(QStringLiteral("L.") + column.field, blanks);
         } else {
             value = QStringLiteral("Coalesce(L.%1,0)").arg(column.field);
         }

@@ -349,6 +349,7 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         });
         EXPECT_EQ(count("CWBOOKC", "Where MRY Like '% ' And " + inRange), blankEnded);
         EXPECT_EQ(count("CWBOOKC", "Where DH Is Null Or MRYCK Is Null"), 0);
+        EXPECT_EQ(count("CWBOOKC", QStringLiteral("Where DH Like '%\u3000'")), 0);
         EXPECT_EQ(count("CWBOOKC", "Where TT='202305'"), 1);
         EXPECT_EQ(count("CWBOOKC", "Where TT Is Null"), 1);
     };
@@ -359,6 +360,8 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         // Texts another program may have left out.
         ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set DH=NULL Where CER='J0001'")));
         ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRYCK=NULL Where CER='J0001'")));
+        // A directory text that ends in a blank outside ASCII.
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set DH='附件\u3000' Where CER='J0002'")));
         compare(oneUnit, QString());
         if (oneUnit) {
             compare(oneUnit, QStringLiteral("01"));

@@ -426,6 +426,7 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOKD Set TT=NULL Where KNO='998'")));
     // Stored as another program may have left them: trailing blanks, missing texts.
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0007'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY=MRY||'\u3000' Where CER='J0001'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set DH=NULL,MRYCK=NULL,PN=NULL,HB=NULL Where CER='J0001'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set KNO='5001 ' Where CER='J0017' And KNO='5001'")));
     const auto compare = [this](const QString& unitOfRange = QString()) {
@@ -453,6 +454,7 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         // A text is stored as the voucher alone writes it, not only read back alike.
         EXPECT_EQ(count("CWBOOKD", "Where MRY Like '% '"), 0);
+        EXPECT_EQ(count("CWBOOKD", QStringLiteral("Where MRY Like '%\u3000'")), 0);
         EXPECT_EQ(count("CWBOOKD", "Where DH Is Null Or MRYCK Is Null Or PN Is Null Or HB Is Null"), 0);
         EXPECT_EQ(count("CWBOOKD", "Where TT='202305'"), 1);
         EXPECT_EQ(count("CWBOOKD", "Where TT Is Null"), 1);
