@@ -272,6 +272,29 @@ int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList
 // ---------------------------------------------------------------------------------------------
 // Ranges of vouchers
 
+bool IsOneStoredValue(const QStringList& values)
+{
+    return std::all_of(values.cbegin(), values.cend(), [&](const QString& value) {
+        return value.isNull() == values.first().isNull() && value == values.first();
+    });
+}
+
+int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range)
+{
+    const CCwBill records;
+    const QString table = records.GetTableName(book);
+    const QString inRange = BuildVoucherRangeCondition(range);
+    // Where the range holds every record, as when a year is regenerated, the table is emptied
+    // at once rather than record by record and index entry by index entry.
+    const int outside =
+        db->CountRecords(table, QString(), QStringLiteral("Where (Case When %1 Then 0 Else 1 End)=1").arg(inRange));
+    if (outside < 0)
+        return -1;
+    if (outside == 0)
+        return db->Execute(QStringLiteral("Delete From ") + table) ? 1 : -1;
+    return CQordsSql::Delete(records, db, book, QStringLiteral("Where ") + inRange) < 0 ? -1 : 1;
+}
+
 const QString& ReadTrailingBlanks()
 {
     static const QString blanks = [] {
@@ -283,6 +306,20 @@ const QString& ReadTrailingBlanks()
         return set;
     }();
     return blanks;
+}
+
+QString EndsInReadBlank(const QString& column, QVariantList& binds)
+{
+    // Instr finds an empty text at once, so an empty one is told apart first.
+    binds << ReadTrailingBlanks();
+    return QStringLiteral("(%1<>'' And Instr(?,Right(%1,1))>0)").arg(column);
+}
+
+QString ReadTextOf(const QString& column, QVariantList& binds)
+{
+    binds << ReadTrailingBlanks() << ReadTrailingBlanks();
+    return QStringLiteral("Case When %1 Is Null Then '' When %1='' Or Instr(?,Right(%1,1))=0 Then %1 Else rtrim(%1,?) End")
+        .arg(column);
 }
 
 namespace {
@@ -392,8 +429,10 @@ QString lineKindJoin(const QStringList& columns, const QString& line = QStringLi
 }
 
 // The kinds of the lines of the range into the private table, one row per distinct value of
-// the kind columns: 1, or 0 on a database failure.
-int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& links, const QStringList& keyColumns)
+// the kind columns; oneUnit tells whether every line of the range has the same unit as stored
+// (or none has one). 1, or 0 on a database failure.
+int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& links, const QStringList& keyColumns,
+                   bool& oneUnit)
 {
     const QStringList columns = accountColumns();
     const int n = int(columns.size()) + 1;
@@ -404,6 +443,7 @@ int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& 
                          cols.data(), n)
         < 0)
         return 0;
+    oneUnit = IsOneStoredValue(cols[0]);
     struct Kind {
         QStringList codes;
         int f = kNoDirection;
@@ -514,8 +554,9 @@ int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& 
 
 // The way of every voucher of the range into the private table, with the number of its item
 // lines: 1, or 0 on a database failure. A voucher is its month and number, and its unit where
-// each voucher keeps one.
-int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoin, bool byUnit, bool administrative)
+// each voucher keeps one; oneUnit tells that the range's lines share their unit as stored.
+int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoin, bool byUnit, bool oneUnit,
+                     bool administrative)
 {
     const QString table = QString::fromLatin1(kVoucherWays);
     const QString book = CCwBill::GetBookTableName(false, 1, 0);
@@ -531,10 +572,8 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     // Of a line's own texts the records copy only the summaries of the item lines.
     QVariantList blanks;
     QStringList summaries;
-    for (const char* column : {"MRY", "MRYCK"}) {
-        summaries << QStringLiteral("Coalesce(B.%1,'')<>rtrim(Coalesce(B.%1,''),?)").arg(QLatin1String(column));
-        blanks << ReadTrailingBlanks();
-    }
+    for (const char* column : {"MRY", "MRYCK"})
+        summaries << EndsInReadBlank(QStringLiteral("B.") + QLatin1String(column), blanks);
     oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
     const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
     // A record's RN is its place among the voucher's item lines, which two lines of one RN
@@ -553,13 +592,19 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
                                        "ITEMS \aLong\b)")
                             .arg(table)))
         return 0;
+    // Lines of one unit group by their month and number alone, in the order of the lines'
+    // index, rather than being sorted by the unit too.
+    const bool unitGroups = byUnit && !oneUnit;
     const QString ways =
         QStringLiteral("Insert Into %1(TT,CER,HDO,WAY,ITEMS) Select B.TT,B.CER,%2,Case When %3 Then %4 When %5>0 Then %6"
                        " Else %7 End,%8 From %9 B Join %10 K On %11 Where %12 Group By B.TT,B.CER%13")
-            .arg(table, byUnit ? QStringLiteral("Coalesce(B.HDO,'')") : QStringLiteral("''"),
+            .arg(table,
+                 !byUnit     ? QStringLiteral("''")
+                     : unitGroups ? QStringLiteral("Coalesce(B.HDO,'')")
+                                  : QStringLiteral("Coalesce(Max(B.HDO),'')"),
                  oneByOne.join(QStringLiteral(" Or ")), QString::number(OneByOne), cash, QString::number(LineRecords),
                  QString::number(WithoutRecords), items, book)
-            .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, byUnit ? QStringLiteral(",B.HDO") : QString());
+            .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, unitGroups ? QStringLiteral(",B.HDO") : QString());
     // The planner's statistics of both private tables: without them a server takes the few
     // kinds for many and the vouchers for few, and joins the lines to them the slow way.
     if (db->RunCommandRows(ways, 1, [&](int, QVariantList& values) { values = blanks; }) != 1
@@ -572,10 +617,8 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     // would change, takes the other way too.
     QStringList oddHeader{QStringLiteral("D.PN Is Null")};
     QVariantList headerBlanks;
-    for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"}) {
-        oddHeader << QStringLiteral("Coalesce(D.%1,'')<>rtrim(Coalesce(D.%1,''),?)").arg(QLatin1String(column));
-        headerBlanks << ReadTrailingBlanks();
-    }
+    for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"})
+        oddHeader << EndsInReadBlank(QStringLiteral("D.") + QLatin1String(column), headerBlanks);
     const QString headers =
         QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"
                        " Or Exists(Select 1 From %4 D Where %5 And (%6)))")
@@ -738,9 +781,11 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
     CCwBill reader;
     const QStringList keyColumns = kindColumns(links);
     const QString kindJoin = lineKindJoin(keyColumns);
-    if (!writeLineKinds(db, rangeOfB, links, keyColumns) || !writeVoucherWays(db, rangeOfB, kindJoin, byUnit, style != 1))
+    bool oneUnit = false;
+    if (!writeLineKinds(db, rangeOfB, links, keyColumns, oneUnit)
+        || !writeVoucherWays(db, rangeOfB, kindJoin, byUnit, oneUnit, style != 1))
         return 0;
-    if (CQordsSql::Delete(reader, db, QoLedgerCashFlow, where) < 0 || !insertLineRecords(db, keyColumns, byUnit, range))
+    if (DeleteRangeRecords(db, QoLedgerCashFlow, range) < 0 || !insertLineRecords(db, keyColumns, byUnit, range))
         return 0;
     const QString ways = QString::fromLatin1(kVoucherWays);
     // The vouchers built one by one, by the keys their lines read.

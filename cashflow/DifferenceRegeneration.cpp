@@ -393,8 +393,10 @@ struct DifferenceKind {
 };
 
 // The accounts of the range into the private table, numbered from 1 in kinds' order; joined
-// receives the columns the lines are joined to them by. 1, or 0 on a database failure.
-int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKind>& kinds, QStringList& joined)
+// receives the columns the lines are joined to them by, oneUnit whether every line of the
+// range has the same unit as stored (or none has one). 1, or 0 on a database failure.
+int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKind>& kinds, QStringList& joined,
+                         bool& oneUnit)
 {
     kinds.clear();
     const QStringList columns = lineAccountColumns();
@@ -406,6 +408,7 @@ int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKi
                          cols.data(), n)
         < 0)
         return 0;
+    oneUnit = IsOneStoredValue(cols[0]);
     // A missing text is an empty one, as the lines are read and joined.
     QSet<QString> seen;
     QSet<QString> withAux;
@@ -479,8 +482,10 @@ int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKi
 // order of the lines' index: the way each takes, the kinds of a plain voucher's four lines (0
 // for a half it does not have), its amount and its first line. A missing key is written as an
 // empty one, which two groups may then share (readDifferenceWays then finds the order broken).
-// 1, or 0 on a database failure.
-int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& joined, bool oneUnit)
+// rangeOfOneUnit tells that the range's lines share their unit as stored. 1, or 0 on a database
+// failure.
+int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& joined, bool oneUnit,
+                        bool rangeOfOneUnit)
 {
     const QString table = QString::fromLatin1(kDifferenceWays);
     QString kindOn;
@@ -510,18 +515,25 @@ int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& 
     // Where a voucher may hold several units, it is built unit by unit.
     if (!oneUnit)
         alone << QStringLiteral("Min(Coalesce(B.HDO,''))<>Max(Coalesce(B.HDO,''))");
+    // Lines of one unit group by their month and number alone, in the order of the lines'
+    // index, rather than being sorted by the unit too.
+    const bool unitGroups = oneUnit && !rangeOfOneUnit;
     const QString ways =
         QStringLiteral("Create Temp Table %1 As Select Coalesce(B.TT,'') As TT,Coalesce(B.CER,'') As CER,%2 As HDO,"
                        "Case When %3 Then %4 Else %5 End As WAY,%6 As FD,%7 As FC,%8 As BD,%9 As BC,"
                        "Max(Case When B.MY<>0 Then B.MY Else 0 End) As AMT,Min(B.RN) As FIRSTRN"
                        " From %10 B Join %11 K On %12 Where %13 Group By B.TT,B.CER%14")
-            .arg(table, oneUnit ? QStringLiteral("Coalesce(B.HDO,'')") : QStringLiteral("Cast('' As \aChar\b(60))"),
+            .arg(table,
+                 !oneUnit     ? QStringLiteral("Cast('' As \aChar\b(60))")
+                     : unitGroups ? QStringLiteral("Coalesce(B.HDO,'')")
+                                  : QStringLiteral("Coalesce(Max(B.HDO),'')"),
                  alone.join(QStringLiteral(" Or ")), QString::number(VoucherAlone), QString::number(InDatabase),
                  kindOf(halves[0]), kindOf(halves[1]), kindOf(halves[2]), kindOf(halves[3]))
             .arg(CCwBill::GetBookTableName(false, 1, 0), QString::fromLatin1(kDifferenceKinds), kindOn, rangeOfB,
-                 oneUnit ? QStringLiteral(",B.HDO") : QString());
+                 unitGroups ? QStringLiteral(",B.HDO") : QString());
+    // The index in the order the vouchers are read and numbered in, unit first.
     return db->Execute(QStringLiteral("Drop Table If Exists ") + table) && db->Execute(ways)
-            && db->Execute(QStringLiteral("Create Index %1_1 On %1 (TT,CER,HDO)").arg(table))
+            && db->Execute(QStringLiteral("Create Index %1_1 On %1 (HDO,TT,CER)").arg(table))
             && db->Execute(QStringLiteral("Analyze ") + table) && db->Execute(QStringLiteral("Analyze ") + QString::fromLatin1(kDifferenceKinds))
         ? 1
         : 0;
@@ -749,8 +761,7 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
         } else if (column.IsText()) {
             // A missing text is read, and so written, as an empty one; a trailing blank is
             // dropped by the reading.
-            value = QStringLiteral("Coalesce(rtrim(L.%1,?),'')").arg(column.field);
-            blanks << ReadTrailingBlanks();
+            value = ReadTextOf(QStringLiteral("L.") + column.field, blanks);
         } else {
             value = QStringLiteral("Coalesce(L.%1,0)").arg(column.field);
         }
@@ -759,12 +770,14 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
     LedgerSelection lines = VoucherRangeSelection(range);
     lines.alias = QStringLiteral("L");
     // Each voucher's records follow those of the vouchers before it in the order of their keys:
-    // a plain voucher's as many as its shape gives, one built alone's as many as it got.
+    // a plain voucher's as many as its shape gives, one built alone's as many as it got. The
+    // keys are distinct here (readDifferenceWays found them in order), so a running sum by
+    // rows is the sum by keys, without the peers a sum by keys looks for.
     const QString records = QStringLiteral("Case When W.WAY=%1 And S.RECS Is Not Null Then S.RECS Else Coalesce(A.RECS,0) End")
                                 .arg(QString::number(InDatabase));
     const QString numbered =
         QStringLiteral("Select W.TT,W.CER,W.HDO,%1 As WAY,W.FD,W.FC,W.BD,W.BC,W.AMT,W.FIRSTRN,"
-                       "Sum(%2) Over (Order By W.HDO,W.TT,W.CER)-%2 As START From %3 Left Join %4 A On A.TT=W.TT"
+                       "Sum(%2) Over (Order By W.HDO,W.TT,W.CER Rows Between Unbounded Preceding And Current Row)-%2 As START From %3 Left Join %4 A On A.TT=W.TT"
                        " And A.CER=W.CER And A.HDO=W.HDO")
             .arg(wayOfVoucher(), records, waysWithShapes(), QString::fromLatin1(kAloneRecords));
     const QString sql =
@@ -794,7 +807,9 @@ int replaceRangeDifferences(CQodbs* db, const CQoVoucherRange& range)
     QStringList joined;
     QList<WayRow> ways;
     bool ordered = false;
-    if (!writeDifferenceKinds(db, rangeOfB, kinds, joined) || !writeDifferenceWays(db, rangeOfB, joined, setup.oneUnit)
+    bool rangeOfOneUnit = false;
+    if (!writeDifferenceKinds(db, rangeOfB, kinds, joined, rangeOfOneUnit)
+        || !writeDifferenceWays(db, rangeOfB, joined, setup.oneUnit, rangeOfOneUnit)
         || !writeDifferenceShapes(db, setup, kinds) || !readDifferenceWays(db, ways, ordered))
         return 0;
     // The number of records of each voucher built alone, for the numbering of the others.
@@ -810,7 +825,7 @@ int replaceRangeDifferences(CQodbs* db, const CQoVoucherRange& range)
         if (!buildVoucherByVoucher(db, setup, where, alone))
             return 0;
         QList<CQords> records = numberedRecords(alone);
-        if (CQordsSql::Delete(book, db, QoLedgerDifference, where) < 0
+        if (DeleteRangeRecords(db, QoLedgerDifference, range) < 0
             || CQordsSql::CopyRecordsIn(book, db, QoLedgerDifference, records) != 1)
             return 0;
     } else {
@@ -856,7 +871,7 @@ int replaceRangeDifferences(CQodbs* db, const CQoVoucherRange& range)
                                   })
                 != 1)
             return 0;
-        if (CQordsSql::Delete(book, db, QoLedgerDifference, where) < 0 || !insertShapeRecords(db, range, setup.oneUnit)
+        if (DeleteRangeRecords(db, QoLedgerDifference, range) < 0 || !insertShapeRecords(db, range, setup.oneUnit)
             || (!records.isEmpty() && CQordsSql::CopyRecordsIn(book, db, QoLedgerDifference, records) != 1))
             return 0;
     }

@@ -247,7 +247,8 @@ struct BookLine {
 // a zero line among them, a parallel voucher's budget lines, a direct treasury payment, a
 // voucher without cash, one no link explains, a main line with its details, a summary that
 // ends in a blank, one voucher number used by two units, and two item lines of one place; with
-// one unit per voucher and with several.
+// one unit per voucher and with several, for all units and (one unit per voucher) for each
+// unit alone, whose lines are all of one unit.
 TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
 {
     account(QStringLiteral("8001"), QString(), 1, 8);
@@ -307,31 +308,36 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
     // Two item lines of one place, as a damaged voucher may hold them (alike, so that their
     // order among themselves does not show).
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set RN=1 Where CER='J0011' And KNO='5001'")));
-    for (const int oneUnit : {1, 0}) {
-        SCOPED_TRACE(oneUnit);
-        parameter(QoParamOneUnitPerVoucher, oneUnit);
-        ASSERT_TRUE(RebuildVoucherDirectory(&db, oneUnit)) << error().toStdString();
-        // Texts another program may have left out.
-        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set DH=NULL Where CER='J0001'")));
-        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRYCK=NULL Where CER='J0001'")));
+    // May is not in the range, nor a record without a month: they stay.
+    insert(line(QStringLiteral("01"), "202305", "J0001", "999", 1, 7), QoLedgerCashFlow);
+    insert(line(QStringLiteral("01"), "202304", "J0001", "998", 1, 3), QoLedgerCashFlow);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOKC Set TT=NULL Where KNO='998'")));
+    const auto compare = [this](bool oneUnit, const QString& unitOfRange) {
+        SCOPED_TRACE(unitOfRange.toStdString());
+        const CQoVoucherRange range = aprilRange(true, unitOfRange);
+        const QString inRange = BuildVoucherRangeCondition(range);
         QList<CQords> built;
         QString failed;
-        ASSERT_EQ(BuildRangeCashFlowRecords(&db, aprilRange(), built, failed), 1) << error().toStdString();
+        ASSERT_EQ(BuildRangeCashFlowRecords(&db, range, built, failed), 1) << error().toStdString();
         QStringList expected;
         for (const CQords& record : std::as_const(built))
             expected << StoredColumnsText(record);
         expected.sort();
-        // Two vouchers of item lines, one of a zero line, the payments of a direct payment,
-        // each of J0008, J0009 and the two units of J0010 once, and J0011's two.
-        EXPECT_EQ(expected.size(), 13) << expected.join(u'\n').toStdString();
-        EXPECT_EQ(failed.toStdString(), oneUnit ? "\n(01)202304_J0007" : "\n202304_J0007");
+        if (unitOfRange.isEmpty()) {
+            // Two vouchers of item lines, one of a zero line, the payments of a direct payment,
+            // each of J0008, J0009 and the two units of J0010 once, and J0011's two.
+            EXPECT_EQ(expected.size(), 13) << expected.join(u'\n').toStdString();
+            EXPECT_EQ(failed.toStdString(), oneUnit ? "\n(01)202304_J0007" : "\n202304_J0007");
+        }
 
         told.clear();
-        EXPECT_EQ(RunCashFlowRegeneration(&db, aprilRange()), 0);
-        EXPECT_EQ(told.value(0).toStdString(), (QStringLiteral("下列凭证无法生成现金流量表：") + failed).toStdString());
+        EXPECT_EQ(RunCashFlowRegeneration(&db, range), failed.isEmpty() ? 1 : 0);
+        if (!failed.isEmpty())
+            EXPECT_EQ(told.value(0).toStdString(), (QStringLiteral("下列凭证无法生成现金流量表：") + failed).toStdString());
         QList<CQords> stored;
         CCwBill reader;
-        ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerCashFlow, QString(), &stored), 0) << error().toStdString();
+        ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerCashFlow, QStringLiteral("Where ") + inRange, &stored), 0)
+            << error().toStdString();
         QStringList written;
         for (const CQords& record : std::as_const(stored))
             written << StoredColumnsText(record);
@@ -341,7 +347,25 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         const auto blankEnded = std::count_if(built.cbegin(), built.cend(), [](const CQords& record) {
             return record.GetStr(CCwBill::ColSummary).endsWith(u' ');
         });
-        EXPECT_EQ(count("CWBOOKC", "Where MRY Like '% '"), blankEnded);
+        EXPECT_EQ(count("CWBOOKC", "Where MRY Like '% ' And " + inRange), blankEnded);
         EXPECT_EQ(count("CWBOOKC", "Where DH Is Null Or MRYCK Is Null"), 0);
+        EXPECT_EQ(count("CWBOOKC", QStringLiteral("Where DH Like '%\u3000'")), 0);
+        EXPECT_EQ(count("CWBOOKC", "Where TT='202305'"), 1);
+        EXPECT_EQ(count("CWBOOKC", "Where TT Is Null"), 1);
+    };
+    for (const int oneUnit : {1, 0}) {
+        SCOPED_TRACE(oneUnit);
+        parameter(QoParamOneUnitPerVoucher, oneUnit);
+        ASSERT_TRUE(RebuildVoucherDirectory(&db, oneUnit)) << error().toStdString();
+        // Texts another program may have left out.
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set DH=NULL Where CER='J0001'")));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRYCK=NULL Where CER='J0001'")));
+        // A directory text that ends in a blank outside ASCII.
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set DH='附件\u3000' Where CER='J0002'")));
+        compare(oneUnit, QString());
+        if (oneUnit) {
+            compare(oneUnit, QStringLiteral("01"));
+            compare(oneUnit, QStringLiteral("02"));
+        }
     }
 }

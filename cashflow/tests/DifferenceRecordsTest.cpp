@@ -360,7 +360,8 @@ struct DifferenceLine {
 // income, an account that ends in a blank, two pairs in a half, the halves in two units, cash
 // income against budget expenditure (twice the amount), income against a debt netting alike
 // with its budget income (no record), a number that starts with a blank; with one unit per
-// voucher and with several. A voucher that cannot be paired stops both alike.
+// voucher and with several, for all units and (one unit per voucher) for each unit alone,
+// whose lines are all of one unit. A voucher that cannot be paired stops both alike.
 TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
 {
     completeSetup();
@@ -419,25 +420,32 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
             QStringLiteral("摘要%1-%2").arg(QLatin1String(l.number)).arg(row.GetLong(CCwBill::ColLine));
         insert(row);
     }
-    // May is not in the range: its record stays.
+    // May is not in the range, nor a record without a month: they stay.
     insert(line(QStringLiteral("01"), "202305", "J0001", "999", 1, 7), QoLedgerDifference);
+    insert(line(QStringLiteral("01"), "202304", "J0001", "998", 1, 3), QoLedgerDifference);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOKD Set TT=NULL Where KNO='998'")));
     // Stored as another program may have left them: trailing blanks, missing texts.
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY='尾部空格 ' Where CER='J0007'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set MRY=MRY||'\u3000' Where CER='J0001'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set DH=NULL,MRYCK=NULL,PN=NULL,HB=NULL Where CER='J0001'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set KNO='5001 ' Where CER='J0017' And KNO='5001'")));
-    const auto compare = [this] {
+    const auto compare = [this](const QString& unitOfRange = QString()) {
+        SCOPED_TRACE(unitOfRange.toStdString());
         QList<CQords> built;
-        ASSERT_GE(BuildRangeDifferences(&db, april(), built), 0) << error().toStdString();
+        ASSERT_GE(BuildRangeDifferences(&db, april(unitOfRange), built), 0) << error().toStdString();
         QStringList expected;
         for (const CQords& record : std::as_const(built))
             expected << StoredColumnsText(record);
         expected.sort();
-        ASSERT_GE(expected.size(), 10) << expected.join(u'\n').toStdString();
+        ASSERT_GE(expected.size(), unitOfRange.isEmpty() ? 10 : 2) << expected.join(u'\n').toStdString();
 
-        ASSERT_EQ(RunDifferenceRegeneration(&db, april()), 1) << error().toStdString() << told.join(u'|').toStdString();
+        ASSERT_EQ(RunDifferenceRegeneration(&db, april(unitOfRange)), 1)
+            << error().toStdString() << told.join(u'|').toStdString();
         QList<CQords> stored;
         CCwBill reader;
-        ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerDifference, QStringLiteral("Where TT='202304'"), &stored), 0)
+        ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerDifference,
+                                    QStringLiteral("Where ") + BuildVoucherRangeCondition(april(unitOfRange)), &stored),
+                  0)
             << error().toStdString();
         QStringList written;
         for (const CQords& record : std::as_const(stored))
@@ -446,13 +454,19 @@ TEST_P(DifferenceRecordsTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAl
         EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         // A text is stored as the voucher alone writes it, not only read back alike.
         EXPECT_EQ(count("CWBOOKD", "Where MRY Like '% '"), 0);
+        EXPECT_EQ(count("CWBOOKD", QStringLiteral("Where MRY Like '%\u3000'")), 0);
         EXPECT_EQ(count("CWBOOKD", "Where DH Is Null Or MRYCK Is Null Or PN Is Null Or HB Is Null"), 0);
         EXPECT_EQ(count("CWBOOKD", "Where TT='202305'"), 1);
+        EXPECT_EQ(count("CWBOOKD", "Where TT Is Null"), 1);
     };
     for (const int oneUnit : {1, 0}) {
         SCOPED_TRACE(oneUnit);
         parameter(QoParamOneUnitPerVoucher, oneUnit);
         compare();
+        if (oneUnit) {
+            compare(QStringLiteral("01"));
+            compare(QStringLiteral("02"));
+        }
     }
     // A number the reading would change, taken one by one in the order of its trimmed keys.
     insert(line(QStringLiteral("01"), "202304", " J0024", "5001", 1, 5));
