@@ -332,8 +332,9 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
 
         told.clear();
         EXPECT_EQ(RunCashFlowRegeneration(&db, range), failed.isEmpty() ? 1 : 0);
-        if (!failed.isEmpty())
+        if (!failed.isEmpty()) {
             EXPECT_EQ(told.value(0).toStdString(), (QStringLiteral("下列凭证无法生成现金流量表：") + failed).toStdString());
+        }
         QList<CQords> stored;
         CCwBill reader;
         ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerCashFlow, QStringLiteral("Where ") + inRange, &stored), 0)
