@@ -537,6 +537,17 @@ bool CQoAccessDriver::PrepareStatement(CQodbs& db, QString& statement, QSqlError
     return true;
 }
 
+std::optional<int> CQoAccessDriver::StepRows(CQodbs& db, const QString& translated, const QVariantList& values, bool,
+                                             const std::function<void(const CQoRowView&)>& visit) const
+{
+    // A statement refused, or a table that cannot be copied in, is the common path's to report.
+    QString statement = translated;
+    QSqlError refused;
+    if (!PrepareStatement(db, statement, &refused))
+        return std::nullopt;
+    return stepSqliteRows(db, statement, translated, values, visit);
+}
+
 namespace {
 bool refuseAccessChange(CQodbs& db)
 {
