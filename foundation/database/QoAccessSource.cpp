@@ -169,9 +169,10 @@ int bindMdbValue(sqlite3_stmt* st, int i, MdbHandle* mdb, const MdbColumn* col, 
     // libmdb tells an empty text from a null one no longer: both read as empty text.
     if (const int ascii = asciiLength(text); ascii > 0)
         return sqlite3_bind_text(st, n, text, ascii, SQLITE_STATIC);
-    // Other text libmdb gives as UTF-8 is the engine's own encoding: bound as it is, without
-    // a round trip through UTF-16; a text that is no UTF-8 takes the conversion's repairs.
-    if (const QByteArrayView utf8(text, qstrlen(text)); !utf8.isEmpty() && utf8.isValidUtf8())
+    // Other text libmdb gives as UTF-8 (an empty one too) is the engine's own encoding: bound
+    // as it is, without a round trip through UTF-16; a text that is no UTF-8 takes the
+    // conversion's repairs.
+    if (const QByteArrayView utf8(text, qstrlen(text)); utf8.isValidUtf8())
         return sqlite3_bind_text(st, n, text, int(utf8.size()), SQLITE_STATIC);
     // A null text is bound as null, as BindSqliteValue binds one.
     kept = QString::fromUtf8(text);

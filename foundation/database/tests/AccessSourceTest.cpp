@@ -151,6 +151,8 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
         {"CDbl(FAmount)", "FCurrYear=2005", "12.34"},
         {"Format(FRate,'0.00')", "FCurrYear=2005", "0.13"},
         {"iif(FRate Is NULL,-1,FRate)", "FCurrYear=2006", "-1"},
+        // libmdb reads a text it holds none of as an empty one, never as null.
+        {"iif(FNote Is NULL,'null',iif(FNote='','empty',FNote))", "FCurrYear=2006", "empty"},
         {"iif(FLevel>0,FLevel,-1)", "FCurrYear=2005", "3"},
         {"rtrim(FCompany)", "FCurrYear=2005", "单位甲"},
         {"Left(FCompany,2)", "FCurrYear=2005", "单位"},
