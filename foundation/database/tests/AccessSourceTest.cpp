@@ -1,4 +1,5 @@
 #include "foundation/database/QoAccessSource.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "tests/support/JetWriter.h"
 
@@ -91,6 +92,28 @@ TEST_P(AccessSource, ATableOfManyPagesComesWholeOnFirstUse)
     EXPECT_EQ(src.GetText(QStringLiteral("max(FAcctID) From GLAcct")), QStringLiteral("1699"));
     // Named in quotes or brackets, the table is found as well.
     EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From [GLAcct] Where FAcctID Like '10*'")), 100);
+}
+
+TEST_P(AccessSource, RowsReadOneByOneComeFromTheCopyInAccessWords)
+{
+    QStringList names;
+    double amounts = 0;
+    EXPECT_EQ(src.ForEachRow(QStringLiteral("Select rtrim(FCompany),FAmount From GLPref Order By FCurrYear"),
+                             [&](const CQoRowView& row) {
+                                 names << QString::fromUtf8(row.Text(0));
+                                 amounts += row.Number(1);
+                             }),
+              2);
+    EXPECT_EQ(names, QStringList({QStringLiteral("单位甲"), QStringLiteral("B")}));
+    EXPECT_DOUBLE_EQ(amounts, 12.34);
+    // A table first named here is copied in, and Access's wildcards are its own.
+    int accounts = 0;
+    EXPECT_EQ(src.ForEachRow(QStringLiteral("Select FAcctID From GLAcct Where FAcctID Like '10*'"),
+                             [&](const CQoRowView&) { ++accounts; }),
+              100);
+    EXPECT_EQ(accounts, 100);
+    EXPECT_EQ(src.ForEachRow(QStringLiteral("Delete From GLAcct"), [](const CQoRowView&) {}), -1);
+    EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From GLAcct")), 700);
 }
 
 TEST_P(AccessSource, ATableCopiesIntoADataFile)
