@@ -6,10 +6,10 @@
 #include "exchange/ConvertedBookWriter.h"
 
 #include "accounts/CQoPrj.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <cmath>
@@ -20,34 +20,28 @@ namespace {
 // The rows of a source statement, one call per row; false (with the reason listed) when the
 // source cannot answer it.
 bool readKisRows(CQodbs* source, const QString& sql, QStringList& passedOver,
-                 const std::function<void(const QSqlQuery&)>& row)
+                 const std::function<void(const CQoRowView&)>& row)
 {
-    QSqlQuery rs;
-    if (!source->OpenRecordset(rs, sql)) {
+    if (source->ForEachRow(sql, row) < 0) {
         passedOver << QStringLiteral("源数据读取失败：%1").arg(source->GetLastError());
         return false;
     }
-    while (!source->IsEof(rs)) {
-        row(rs);
-        source->MoveNext(rs);
-    }
-    source->CloseRecordset(rs);
     return true;
 }
 
-QString kisText(const QSqlQuery& rs, int column)
+QString kisText(const CQoRowView& row, int column)
 {
-    return rs.value(column).toString().trimmed();
+    return QString::fromUtf8(row.Text(column)).trimmed();
 }
 
-double kisNumber(const QSqlQuery& rs, int column)
+double kisNumber(const CQoRowView& row, int column)
 {
-    return rs.value(column).isNull() ? 0.0 : rs.value(column).toDouble();
+    return row.Number(column);
 }
 
-int kisInt(const QSqlQuery& rs, int column)
+int kisInt(const CQoRowView& row, int column)
 {
-    return rs.value(column).isNull() ? 0 : int(std::lround(rs.value(column).toDouble()));
+    return int(std::lround(row.Number(column)));
 }
 
 bool kisHasTable(CQodbs* source, const QString& table)
@@ -97,9 +91,18 @@ QString kisQuantityKey(int period, const QString& account, int cls, const QStrin
     return QStringLiteral("%1\t%2\t%3\t%4").arg(QString::number(period), account, QString::number(cls), item);
 }
 
-QString kisVoucherKey(int period, int number, const QString& letters, const QString& date)
+// What tells one voucher's lines from another's: its period, number, class and date.
+struct KisVoucherKey {
+    int period = 0;
+    int number = 0;
+    QString letters;
+    QString date;
+    bool operator==(const KisVoucherKey&) const = default;
+};
+
+size_t qHash(const KisVoucherKey& key, size_t seed = 0)
 {
-    return QStringLiteral("%1\t%2\t%3\t%4").arg(period).arg(number).arg(letters, date);
+    return qHashMulti(seed, key.period, key.number, key.letters, key.date);
 }
 
 // The business month of a period of the set: periods count on from the set's first year.
@@ -119,7 +122,7 @@ void readKisClasses(CQodbs* source, CQoConvertedBook& book, QStringList& passedO
     QList<int> classes;
     QStringList names;
     readKisRows(source, QStringLiteral("select FClsID,rtrim(FClsName) From GLCls Where FClsID<>0"), passedOver,
-                [&](const QSqlQuery& rs) {
+                [&](const CQoRowView& rs) {
                     classes << kisInt(rs, 0);
                     names << kisText(rs, 1);
                 });
@@ -131,7 +134,7 @@ void readKisClasses(CQodbs* source, CQoConvertedBook& book, QStringList& passedO
                     QStringLiteral("select rtrim(FObjID),rtrim(FObjName) From GLObj Where FLevel<>0 And FClsID=%1 "
                                    "Order By FObjID")
                         .arg(cls),
-                    passedOver, [&](const QSqlQuery& rs) {
+                    passedOver, [&](const CQoRowView& rs) {
                         itemClass.codes << kisText(rs, 0);
                         itemClass.names << kisText(rs, 1);
                     });
@@ -153,7 +156,7 @@ void readKisAccounts(CQodbs* source, CQoConvertedBook& book, QStringList& passed
     readKisRows(source,
                 QStringLiteral("select FQtyAux,iif(FClsID Is NULL,-1,FClsID),rtrim(FAcctID),rtrim(FAcctName),"
                                "rtrim(FDC),rtrim(FUnit) from GLAcct order by FAcctID"),
-                passedOver, [&](const QSqlQuery& rs) {
+                passedOver, [&](const CQoRowView& rs) {
                     CQoBookAccount account;
                     account.code = kisText(rs, 2);
                     if (account.code.isEmpty())
@@ -186,7 +189,7 @@ void readKisOpenings(CQodbs* source, CQoConvertedBook& book, int first, int last
                                    " And FPeriod<=%2) Group By FPeriod,rtrim(FAcctID),FClsID,rtrim(FObjID)")
                         .arg(first)
                         .arg(last),
-                    passedOver, [&](const QSqlQuery& rs) {
+                    passedOver, [&](const CQoRowView& rs) {
                         // No class is 0 or null here, -1 on the balance row: one key for all.
                         const int cls = kisInt(rs, 2) > 0 ? kisInt(rs, 2) : -1;
                         quantities[kisQuantityKey(kisInt(rs, 0), kisText(rs, 1), cls, kisText(rs, 3))] +=
@@ -197,7 +200,7 @@ void readKisOpenings(CQodbs* source, CQoConvertedBook& book, int first, int last
                 QStringLiteral("SELECT iif(FClsID > 0,FClsID,-1),FPeriod,FBegBal,rtrim(FAcctID),rtrim(FObjID) FROM GLBal"
                                " WHERE FCyID='RMB' And FPeriod In (SELECT min(FPeriod) FROM GLBal WHERE FCyID='RMB'")
                     + range,
-                passedOver, [&](const QSqlQuery& rs) {
+                passedOver, [&](const CQoRowView& rs) {
                     const int cls = kisInt(rs, 0);
                     CQoBookOpening opening;
                     opening.amount = kisNumber(rs, 2);
@@ -225,7 +228,7 @@ void readKisVouchers(CQodbs* source, CQoConvertedBook& book, int first, int last
                                " From GlVch where FPeriod>=%1 and FPeriod<=%2 Group By FPeriod,FDate,rtrim(FGroup),FNum")
                     .arg(first)
                     .arg(last),
-                passedOver, [&](const QSqlQuery& rs) {
+                passedOver, [&](const CQoRowView& rs) {
                     KisVoucher v;
                     v.period = kisInt(rs, 0);
                     v.number = kisInt(rs, 1);
@@ -242,14 +245,14 @@ void readKisVouchers(CQodbs* source, CQoConvertedBook& book, int first, int last
 
     // The lines of all the year's vouchers in one reading, in their order, by voucher; the
     // date is part of the key, so two vouchers of one number keep their own lines.
-    QHash<QString, QList<CQoBookLine>> lines;
+    QHash<KisVoucherKey, QList<CQoBookLine>> lines;
     readKisRows(source,
                 QStringLiteral("select FPeriod,FNum,rtrim(FGroup),Format(FDate,'yyyymmdd'),iif(FClsID > 0,FClsID,-1),"
                                "iif(FQty is NULL,0,FQty),CDbl(FFcyAmt),CDbl(FDebit),CDbl(FCredit),rtrim(FAcctID),"
                                "rtrim(FExp),rtrim(FObjID)\tfrom GlVch where FPeriod>=%1 and FPeriod<=%2\tOrder By FEntryID")
                     .arg(first)
                     .arg(last),
-                passedOver, [&](const QSqlQuery& rs) {
+                passedOver, [&](const CQoRowView& rs) {
                     CQoBookLine line;
                     line.quantity = kisNumber(rs, 5);
                     line.foreign = kisNumber(rs, 6);
@@ -264,7 +267,7 @@ void readKisVouchers(CQodbs* source, CQoConvertedBook& book, int first, int last
                         line.items = QStringList(group + 1, QString());
                         line.items[group] = item;
                     }
-                    lines[kisVoucherKey(kisInt(rs, 0), kisInt(rs, 1), kisText(rs, 2), kisDate(kisText(rs, 3)))] << line;
+                    lines[KisVoucherKey{kisInt(rs, 0), kisInt(rs, 1), kisText(rs, 2), kisDate(kisText(rs, 3))}] << line;
                 });
 
     const QString yearText = QString::number(book.year);
@@ -283,7 +286,7 @@ void readKisVouchers(CQodbs* source, CQoConvertedBook& book, int first, int last
         voucher.reviewer = v.poster;
         voucher.cashierKept = true;
         voucher.attachments = v.attachments;
-        voucher.lines = lines.value(kisVoucherKey(v.period, v.number, v.letters, v.date));
+        voucher.lines = lines.value(KisVoucherKey{v.period, v.number, v.letters, v.date});
         // A line without a summary takes the voucher's.
         for (CQoBookLine& line : voucher.lines) {
             if (line.summary.isEmpty())
@@ -303,7 +306,7 @@ void readKisJournal(CQodbs* source, CQoConvertedBook& book, int first, int last,
                                    "FPeriod<=%2)")
                         .arg(first)
                         .arg(last),
-                    passedOver, [&](const QSqlQuery& rs) {
+                    passedOver, [&](const CQoRowView& rs) {
                         CQoBookOpening opening;
                         opening.book = 2;
                         opening.amount = kisNumber(rs, 0);
@@ -321,7 +324,7 @@ void readKisJournal(CQodbs* source, CQoConvertedBook& book, int first, int last,
                     .arg(dateText)
                     .arg(first)
                     .arg(last),
-                passedOver, [&](const QSqlQuery& rs) {
+                passedOver, [&](const CQoRowView& rs) {
                     CQoBookVoucher row;
                     row.book = 2;
                     QString date = kisText(rs, 9);
@@ -394,14 +397,14 @@ bool CCwChg::ConvertJindieKis(CQodbs* source, CQodbs* target, int year, QStringL
     // The operators, from the users, else from the vouchers: posters, then preparers.
     if (kisHasTable(source, QStringLiteral("SysUsers")))
         readKisRows(source, QStringLiteral("Select distinct rtrim(FUser) From SysUsers"), passedOver,
-                    [&book](const QSqlQuery& rs) { book.operators << kisText(rs, 0); });
+                    [&book](const CQoRowView& rs) { book.operators << kisText(rs, 0); });
     book.operators.removeAll(QString());
     if (book.operators.isEmpty() && kisHasTable(source, QStringLiteral("GlVch"))) {
         for (const char* column : {"FPoster", "FPreparer"}) {
             const QString c = QString::fromLatin1(column);
             readKisRows(source,
                         QStringLiteral("Select distinct rtrim(%1) From GlVch Where %1<>''").arg(c), passedOver,
-                        [&book](const QSqlQuery& rs) {
+                        [&book](const CQoRowView& rs) {
                             const QString name = kisText(rs, 0);
                             if (!name.isEmpty() && !book.operators.contains(name))
                                 book.operators << name;
@@ -416,7 +419,7 @@ bool CCwChg::ConvertJindieKis(CQodbs* source, CQodbs* target, int year, QStringL
         readKisOpenings(source, book, first, last, passedOver);
     if (kisHasTable(source, QStringLiteral("GLVchGroup")))
         readKisRows(source, QStringLiteral("Select distinct rtrim(FGroup),'','' From GLVchGroup"), passedOver,
-                    [&book](const QSqlQuery& rs) { book.classLetters << kisText(rs, 0); });
+                    [&book](const CQoRowView& rs) { book.classLetters << kisText(rs, 0); });
     if (kisHasTable(source, QStringLiteral("GlVch")))
         readKisVouchers(source, book, first, last, passedOver);
     readKisJournal(source, book, first, last, passedOver);

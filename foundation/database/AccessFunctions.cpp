@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -171,11 +172,64 @@ QString accessFormatDate(const QDateTime& dt, const QString& pattern)
     return out;
 }
 
+// The text is the pattern "yyyymmdd", in any case.
+bool isDayPattern(sqlite3_value* pattern)
+{
+    if (sqlite3_value_type(pattern) != SQLITE_TEXT || sqlite3_value_bytes(pattern) != 8)
+        return false;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(pattern));
+    return p && qstrnicmp(p, "yyyymmdd", 8) == 0;
+}
+
+// The date of a text of the plain form "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (as the copy of an
+// Access file holds its dates) as "yyyymmdd" in out; false for any other text, which accessDate
+// reads instead. A text read here reads there as the same day.
+bool plainDayText(sqlite3_value* v, char* out)
+{
+    const int n = sqlite3_value_bytes(v);
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (!t || (n != 10 && n != 19))
+        return false;
+    const auto digit = [t](int at) { return t[at] >= '0' && t[at] <= '9'; };
+    const auto number = [t](int at, int width) {
+        int value = 0;
+        for (int k = 0; k < width; ++k)
+            value = value * 10 + (t[at + k] - '0');
+        return value;
+    };
+    for (int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!digit(at))
+            return false;
+    }
+    if (t[4] != '-' || t[7] != '-')
+        return false;
+    if (n == 19) {
+        for (int at : {11, 12, 14, 15, 17, 18}) {
+            if (!digit(at))
+                return false;
+        }
+        if (t[10] != ' ' || t[13] != ':' || t[16] != ':' || !QTime::isValid(number(11, 2), number(14, 2), number(17, 2)))
+            return false;
+    }
+    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2)))
+        return false;
+    std::memcpy(out, t, 4);
+    std::memcpy(out + 4, t + 5, 2);
+    std::memcpy(out + 6, t + 8, 2);
+    return true;
+}
+
 void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     sqlite3_value* v = argv[0];
     if (sqlite3_value_type(v) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    // The day of a date text, as the importers read every voucher line's, without the parse
+    // and the pattern's walk for every row.
+    if (char day[8]; argc > 1 && sqlite3_value_type(v) == SQLITE_TEXT && isDayPattern(argv[1]) && plainDayText(v, day)) {
+        sqlite3_result_text(ctx, day, 8, SQLITE_TRANSIENT);
         return;
     }
     const QString pattern = argc > 1 ? accessText(argv[1]) : QString();

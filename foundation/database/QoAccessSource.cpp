@@ -105,7 +105,7 @@ int asciiLength(const char* text)
 
 // Binds value i of the statement to what the column holds on the row just fetched, as the Qt
 // driver binds that value: numbers from the row's bytes, the others from libmdb's text of them
-// (text), a plain ASCII text as it is. kept holds any other text until the row has run.
+// (text), a text in UTF-8 as it is. kept holds any other text until the row has run.
 int bindMdbValue(sqlite3_stmt* st, int i, MdbHandle* mdb, const MdbColumn* col, const char* text, QString& kept)
 {
     const int n = i + 1;
@@ -169,6 +169,11 @@ int bindMdbValue(sqlite3_stmt* st, int i, MdbHandle* mdb, const MdbColumn* col, 
     // libmdb tells an empty text from a null one no longer: both read as empty text.
     if (const int ascii = asciiLength(text); ascii > 0)
         return sqlite3_bind_text(st, n, text, ascii, SQLITE_STATIC);
+    // Other text libmdb gives as UTF-8 (an empty one too) is the engine's own encoding: bound
+    // as it is, without a round trip through UTF-16; a text that is no UTF-8 takes the
+    // conversion's repairs.
+    if (const QByteArrayView utf8(text, qstrlen(text)); utf8.isValidUtf8())
+        return sqlite3_bind_text(st, n, text, int(utf8.size()), SQLITE_STATIC);
     // A null text is bound as null, as BindSqliteValue binds one.
     kept = QString::fromUtf8(text);
     return kept.isNull() ? sqlite3_bind_null(st, n)
@@ -535,6 +540,17 @@ bool CQoAccessDriver::PrepareStatement(CQodbs& db, QString& statement, QSqlError
     // The rest is SQLite's: Like patterns, Left and Right calls and Top n in its forms.
     statement = TranslateSqlDialect(accessLikePatterns(statement), QoSqlEngine::Sqlite);
     return true;
+}
+
+std::optional<int> CQoAccessDriver::StepRows(CQodbs& db, const QString& translated, const QVariantList& values, bool,
+                                             const std::function<void(const CQoRowView&)>& visit) const
+{
+    // A statement refused, or a table that cannot be copied in, is the common path's to report.
+    QString statement = translated;
+    QSqlError refused;
+    if (!PrepareStatement(db, statement, &refused))
+        return std::nullopt;
+    return stepSqliteRows(db, statement, translated, values, visit);
 }
 
 namespace {

@@ -16,6 +16,9 @@ public:
     bool Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const override;
     void ForgetConnection(CQodbs& db) const override;
     bool PrepareStatement(CQodbs& db, QString& statement, QSqlError* error) const override;
+    // A select read row by row straight from the in-memory copy, once its tables are copied in.
+    std::optional<int> StepRows(CQodbs& db, const QString& translated, const QVariantList& values, bool kept,
+                                const std::function<void(const CQoRowView&)>& visit) const override;
     bool FileTransactionsByCopy() const override { return false; }
 
     std::optional<int> ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,

@@ -546,14 +546,23 @@ std::optional<int> CQoSqliteDriver::StepRows(CQodbs& db, const QString& translat
                                              bool, const std::function<void(const CQoRowView&)>& visit) const
 {
     // The engine runs in this program: readying a statement costs no round trip, so none is kept.
+    if (db.GetEngine() != QoSqlEngine::Sqlite)
+        return std::nullopt;
+    return stepSqliteRows(db, translated, translated, values, visit);
+}
+
+std::optional<int> CQoSqliteDriver::stepSqliteRows(CQodbs& db, const QString& statement, const QString& reported,
+                                                   const QVariantList& values,
+                                                   const std::function<void(const CQoRowView&)>& visit) const
+{
     sqlite3* handle = sqliteHandle(Handle(db));
-    if (handle == nullptr || db.GetEngine() != QoSqlEngine::Sqlite)
+    if (handle == nullptr)
         return std::nullopt;
     QSqlError failure;
     const std::optional<int> rows =
-        stepSelect(handle, translated, values, [&visit](sqlite3_stmt* st) { visit(CQoSqliteRowView(st)); }, failure);
+        stepSelect(handle, statement, values, [&visit](sqlite3_stmt* st) { visit(CQoSqliteRowView(st)); }, failure);
     if (rows && *rows < 0)
-        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, failure);
+        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + reported, failure);
     return rows;
 }
 

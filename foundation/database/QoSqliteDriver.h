@@ -64,6 +64,13 @@ public:
     bool RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo& info) const override;
     bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side, const CQoConnInfo& info) const override;
 
+protected:
+    // Steps through the rows of a statement already in SQLite's words on the connection's
+    // handle, whichever engine's dialect it was written in; reported is the text a failure
+    // names. As StepRows answers.
+    std::optional<int> stepSqliteRows(CQodbs& db, const QString& statement, const QString& reported,
+                                      const QVariantList& values, const std::function<void(const CQoRowView&)>& visit) const;
+
 private:
     bool connectFile(CQodbs& db, const CQoConnInfo& info, bool singleUser, bool create) const;
     // Runs the statement once per row; each run counted as a statement where countEach.

@@ -1,4 +1,5 @@
 #include "foundation/database/QoAccessSource.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "tests/support/JetWriter.h"
 
@@ -93,6 +94,28 @@ TEST_P(AccessSource, ATableOfManyPagesComesWholeOnFirstUse)
     EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From [GLAcct] Where FAcctID Like '10*'")), 100);
 }
 
+TEST_P(AccessSource, RowsReadOneByOneComeFromTheCopyInAccessWords)
+{
+    QStringList names;
+    double amounts = 0;
+    EXPECT_EQ(src.ForEachRow(QStringLiteral("Select rtrim(FCompany),FAmount From GLPref Order By FCurrYear"),
+                             [&](const CQoRowView& row) {
+                                 names << QString::fromUtf8(row.Text(0));
+                                 amounts += row.Number(1);
+                             }),
+              2);
+    EXPECT_EQ(names, QStringList({QStringLiteral("单位甲"), QStringLiteral("B")}));
+    EXPECT_DOUBLE_EQ(amounts, 12.34);
+    // A table first named here is copied in, and Access's wildcards are its own.
+    int accounts = 0;
+    EXPECT_EQ(src.ForEachRow(QStringLiteral("Select FAcctID From GLAcct Where FAcctID Like '10*'"),
+                             [&](const CQoRowView&) { ++accounts; }),
+              100);
+    EXPECT_EQ(accounts, 100);
+    EXPECT_EQ(src.ForEachRow(QStringLiteral("Delete From GLAcct"), [](const CQoRowView&) {}), -1);
+    EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From GLAcct")), 700);
+}
+
 TEST_P(AccessSource, ATableCopiesIntoADataFile)
 {
     CQodbs target(QoDbLocal);
@@ -132,6 +155,15 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
         {"Format('2005-02-30','yyyy')", "FCurrYear=2005", "2005-02-30"},
         {"Format('20050-03-01','yyyy')", "FCurrYear=2005", "20050-03-01"},
         {"Format('2005-03-01 10:00:00x','yyyy')", "FCurrYear=2005", "2005-03-01 10:00:00x"},
+        // The day of a date text, in its plain forms and in those it only takes apart.
+        {"Format('2005-03-01 10:00:00','YYYYMMDD')", "FCurrYear=2005", "20050301"},
+        {"Format('2005-3-1','yyyymmdd')", "FCurrYear=2005", "20050301"},
+        {"Format(' 2005-03-01','yyyymmdd')", "FCurrYear=2005", "20050301"},
+        {"Format('2005-02-29','yyyymmdd')", "FCurrYear=2005", "2005-02-29"},
+        {"Format('2004-02-29 23:59:59','yyyymmdd')", "FCurrYear=2005", "20040229"},
+        {"Format('2005-03-01 24:00:00','yyyymmdd')", "FCurrYear=2005", "2005-03-01 24:00:00"},
+        {"Format('2005-03-01x10:00:00','yyyymmdd')", "FCurrYear=2005", "2005-03-01x10:00:00"},
+        {"Format('0000-03-01','yyyymmdd')", "FCurrYear=2005", "0000-03-01"},
         {"Str(12)", "FCurrYear=2005", " 12"},
         {"Str(-3.5)", "FCurrYear=2005", "-3.5"},
         {"CStr(12)", "FCurrYear=2005", "12"},
@@ -142,6 +174,8 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
         {"CDbl(FAmount)", "FCurrYear=2005", "12.34"},
         {"Format(FRate,'0.00')", "FCurrYear=2005", "0.13"},
         {"iif(FRate Is NULL,-1,FRate)", "FCurrYear=2006", "-1"},
+        // libmdb reads a text it holds none of as an empty one, never as null.
+        {"iif(FNote Is NULL,'null',iif(FNote='','empty',FNote))", "FCurrYear=2006", "empty"},
         {"iif(FLevel>0,FLevel,-1)", "FCurrYear=2005", "3"},
         {"rtrim(FCompany)", "FCurrYear=2005", "单位甲"},
         {"Left(FCompany,2)", "FCurrYear=2005", "单位"},
