@@ -552,22 +552,27 @@ TEST_P(VoucherSaveTest, TheContentCheckHoldsEachLineToItsOwnAccount)
         {"accounts read by more than one statement", manyBalanced, "ok", manyClasses.join(u' ') + QStringLiteral(" 1 7")},
         {"a missing account among them", manyMissing, QStringLiteral("凭证2023年04月№J0001，5999不存在"), QString()},
     };
+    // The check of the lines as one voucher: "ok" or the refusal, and the lines' classes where
+    // it passed.
+    const auto check = [this](const QList<CQords>& named, const QString& expected, const QString& expectedClasses) {
+        CCwBill h = header("20230410", "J0001");
+        QList<CQords> lines = named;
+        h.ApplyHeaderToLines(&db, lines, {});
+        db.SetErrorText(QString());
+        const bool passed = h.CheckVoucherPerUnit(&db, 1, lines, true) != 0;
+        EXPECT_EQ(passed ? QStringLiteral("ok") : error(), expected);
+        if (passed) {
+            QStringList classes;
+            for (const CQords& line : std::as_const(lines))
+                classes << QString::number(line.GetLong(CCwBill::ColClass));
+            EXPECT_EQ(classes.join(u' '), expectedClasses);
+        }
+    };
     for (const int perUnit : {0, 1}) {
         parameter(24, perUnit);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (perUnit ? " (one unit a voucher)" : " (unit by unit)"));
-            CCwBill h = header("20230410", "J0001");
-            QList<CQords> lines = c.lines;
-            h.ApplyHeaderToLines(&db, lines, {});
-            db.SetErrorText(QString());
-            const bool passed = h.CheckVoucherPerUnit(&db, 1, lines, true) != 0;
-            EXPECT_EQ(passed ? QStringLiteral("ok") : error(), c.expected);
-            if (passed) {
-                QStringList classes;
-                for (const CQords& line : std::as_const(lines))
-                    classes << QString::number(line.GetLong(CCwBill::ColClass));
-                EXPECT_EQ(classes.join(u' '), c.classes);
-            }
+            check(c.lines, c.expected, c.classes);
         }
     }
     // Lines of units: a unit's lines take the public accounts and the unit's own, never another
@@ -600,17 +605,7 @@ TEST_P(VoucherSaveTest, TheContentCheckHoldsEachLineToItsOwnAccount)
     parameter(24, 0);
     for (const auto& c : unitCases) {
         SCOPED_TRACE(c.name);
-        CCwBill h = header("20230410", "J0001");
-        QList<CQords> lines = c.lines;
-        h.ApplyHeaderToLines(&db, lines, {});
-        db.SetErrorText(QString());
-        const bool passed = h.CheckVoucherPerUnit(&db, 1, lines, true) != 0;
-        EXPECT_EQ(passed ? QStringLiteral("ok") : error(), c.expected);
-        QStringList classes;
-        for (const CQords& line : std::as_const(lines))
-            classes << QString::number(line.GetLong(CCwBill::ColClass));
-        if (passed)
-            EXPECT_EQ(classes.join(u' '), c.classes);
+        check(c.lines, c.expected, c.classes);
     }
 }
 

@@ -248,6 +248,19 @@ public:
     }
 };
 
+// Every value of the rows and then of the prototype, each with its type.
+QStringList typedValues(const QList<CQords>& rows, const CQords& prototype)
+{
+    QStringList seen;
+    for (const CQords& row : rows + QList<CQords>{prototype}) {
+        QStringList values;
+        for (const CQov& value : row.GetValues())
+            values << QStringLiteral("%1:%2").arg(value.GetType()).arg(value.ToSqlValue().toString());
+        seen << values.join(u'|');
+    }
+    return seen;
+}
+
 } // namespace
 
 // A class's rows read by the engine's own means are the rows the common reader gives: texts
@@ -276,14 +289,7 @@ TEST_P(Queries, RecordsReadMatchTheCommonReader)
         }
         if (common)
             CQodbs::SetStatementFault(kept);
-        QStringList seen;
-        for (const CQords& row : std::as_const(out) + QList<CQords>{prototype}) {
-            QStringList values;
-            for (const CQov& value : row.GetValues())
-                values << QStringLiteral("%1:%2").arg(value.GetType()).arg(value.ToSqlValue().toString());
-            seen << values.join(u'|');
-        }
-        return seen;
+        return typedValues(out, prototype);
     };
     const struct {
         const char* sql;
@@ -502,14 +508,7 @@ TEST_P(Queries, KeptRecordsConvertAsTheCommonReader)
         *rows = values ? db.QueryKept(sql, *values, out, prototype) : db.Query(sql, out, &prototype);
         if (common)
             CQodbs::SetStatementFault(before);
-        QStringList seen;
-        for (const CQords& row : std::as_const(out) + QList<CQords>{prototype}) {
-            QStringList texts;
-            for (const CQov& value : row.GetValues())
-                texts << QStringLiteral("%1:%2").arg(value.GetType()).arg(value.ToSqlValue().toString());
-            seen << texts.join(u'|');
-        }
-        return seen;
+        return typedValues(out, prototype);
     };
     const struct {
         const char* sql; // "%1" is the value, bound or written in
