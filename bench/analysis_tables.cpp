@@ -2,8 +2,8 @@
 // generated unit-year of 200,000 reviewed voucher lines and the opening rows, against one
 // grouped statement of the same sums (opening, debit, credit and closing balance per account
 // and item) run directly on the engine over the same rows. Each benchmark reports both times
-// and their ratio (the mark: at most 1.5, on PostgreSQL 1.2), and checks once that the table's
-// turnovers and closing balances add up to the statement's.
+// and their ratio (the mark: at most 1.5, on PostgreSQL 1.2) with the statements the table sends,
+// and checks once that the table's turnovers and closing balances add up to the statement's.
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "bench/YearTable.h"
@@ -33,7 +33,9 @@ void LoadYearTable(benchmark::State& state)
     double tableTime = 0, bareTime = 0;
     bool checked = false;
     int rows = 0;
+    qint64 statements = 0;
     for (auto _ : state) {
+        const CQodbs::StatementCounter sent;
         const auto t0 = BenchClock::now();
         CBenchYearTable table(db, kYear.year);
         if (!table.load()) {
@@ -41,6 +43,7 @@ void LoadYearTable(benchmark::State& state)
             break;
         }
         const auto t1 = BenchClock::now();
+        statements += sent.Count();
         QStringList cols[6];
         const int n = db->QueryColumns(BenchYearTableSql(kYear.year), cols, 6);
         const auto t2 = BenchClock::now();
@@ -62,7 +65,7 @@ void LoadYearTable(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
-    ReportBenchRatio(state, "table", tableTime, bareTime, state.range(0) == QoDbServer ? 1.2 : 1.5);
+    ReportBenchRatio(state, "table", tableTime, bareTime, state.range(0) == QoDbServer ? 1.2 : 1.5, statements);
 }
 
 BENCHMARK(LoadYearTable)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(5);

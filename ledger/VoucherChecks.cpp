@@ -393,6 +393,31 @@ constexpr qsizetype kAccountsTogether = 100;
 // The rows of the lines' leaf accounts, by unit and code.
 using LineAccounts = QHash<QPair<QString, QString>, CQords>;
 
+// A voucher's lines name a few accounts, which every save reads: up to this many are a kept
+// read, one text for each count of codes; more are written into a text of their own.
+constexpr qsizetype kAccountsKept = 8;
+
+// The condition that code is a leaf account of unit, with "?" for its values (appended to
+// values in their order): the conditions of the look-up of one account and of the count of the
+// accounts under it, as GetCodeWhere words them with the values written in.
+QString boundLeafCondition(const CQoPrj& prototype, int book, const QString& table, const QString& unit,
+                           const QString& code, QVariantList& values)
+{
+    const QString unitField = prototype.GetFieldNameByKind(QoKindUnit);
+    const QString codeField = prototype.GetFieldNameByKind(QoKindCode);
+    const QString unitCondition = !prototype.IsUnitStrict(book) && !unit.isEmpty()
+                                    ? QStringLiteral("(%1=? Or %1='' Or %1 Is NULL)").arg(unitField)
+                                    : unitField + QStringLiteral("=?");
+    values << unit << code << unit << code;
+    QString under = QStringLiteral("%1 And %2<>?").arg(unitCondition, codeField);
+    if (prototype.IsHierarchical()) {
+        under += QStringLiteral(" And %1 Like ?").arg(codeField) + QLatin1String(kLikeEscape);
+        values << EscapeLikePrefix(code) + u'%';
+    }
+    return QStringLiteral("(%1 And %2=? And Not Exists (Select 1 From %3 Where %4))")
+        .arg(unitCondition, codeField, table, under);
+}
+
 // The accounts that the lines of unit name, read together where each is a leaf: one statement
 // rather than two a line, its conditions those of the look-up of one account and of the count
 // of the accounts under it. An account left out (under others, not found, or stored otherwise
@@ -419,8 +444,14 @@ bool readLineAccounts(CQodbs* db, int book, const QString& unit, const QList<CQo
     const QString table = prototype.GetTableName(book);
     for (qsizetype from = 0; from < codes.size(); from += kAccountsTogether) {
         const QStringList part = codes.mid(from, kAccountsTogether);
+        const bool kept = codes.size() <= kAccountsKept;
         QStringList leaves;
+        QVariantList values;
         for (const QString& code : part) {
+            if (kept) {
+                leaves << boundLeafCondition(prototype, book, table, unit, code, values);
+                continue;
+            }
             const QString under =
                 QStringLiteral("Not Exists (Select 1 From %1 %2)").arg(table, prototype.GetCodeWhere(book, unit, &code, 3));
             leaves << u'(' + CombineConditions(0, prototype.GetCodeWhere(book, unit, &code, 0), under, 2) + u')';
@@ -428,7 +459,9 @@ bool readLineAccounts(CQodbs* db, int book, const QString& unit, const QList<CQo
         CQoPrj reader;
         QList<CQords> rows;
         const QString where = QStringLiteral("Where ") + leaves.join(QStringLiteral(" Or ")) + prototype.GetOrderBy(0);
-        if (CQordsSql::Select(reader, db, book, where, &rows) < 0)
+        if ((kept ? CQordsSql::SelectKept(reader, db, book, where, values, &rows)
+                  : CQordsSql::Select(reader, db, book, where, &rows))
+            < 0)
             return false;
         // The first row of a code in the look-up's order, as the look-up of the one account keeps.
         for (const CQords& row : std::as_const(rows)) {

@@ -22,7 +22,8 @@ public:
     bool FileTransactionsByCopy() const override { return false; }
 
     std::optional<int> ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
-                                   CQords& prototype, CQoDbColArray* columns) const override
+                                   CQords& prototype, CQoDbColArray* columns,
+                                   const QVariantList* values = nullptr) const override
     {
         return std::nullopt;
     }

@@ -138,9 +138,13 @@ public:
     // A date-time as the engine stores it.
     virtual QVariant DateTimeValue(const CQov& value) const;
     // Reads the rows of a select into records of the prototype's class by the engine's own
-    // means; nothing when the engine leaves it to the common reader of the connection.
+    // means; nothing when the engine leaves it to the common reader of the connection. Given
+    // values, its "?" placeholders take them and an engine that keeps statements readies it on
+    // the connection for the next read of the same text (see CQodbs::QueryKept); without, the
+    // statement is sent as it is. One conversion of the values serves both.
     virtual std::optional<int> ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
-                                           CQords& prototype, CQoDbColArray* columns) const
+                                           CQords& prototype, CQoDbColArray* columns,
+                                           const QVariantList* values = nullptr) const
     {
         return std::nullopt;
     }

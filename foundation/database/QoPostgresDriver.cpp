@@ -955,11 +955,13 @@ std::optional<int> CQoPostgresDriver::StepRows(CQodbs& db, const QString& transl
 }
 
 std::optional<int> CQoPostgresDriver::ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
-                                                  CQords& prototype, CQoDbColArray* columnsOut) const
+                                                  CQords& prototype, CQoDbColArray* columnsOut,
+                                                  const QVariantList* values) const
 {
     // Rows of a declared class are made straight from the server's texts, where the Qt driver
     // makes a value of every field first; each value is converted as the common reader
-    // converts the Qt driver's.
+    // converts the Qt driver's, whether the statement was sent as it is or kept and sent with
+    // its values.
     if (!CheckThread(db) || !db.IsOpen())
         return -1;
     CQoDbColArray columns;
@@ -978,7 +980,8 @@ std::optional<int> CQoPostgresDriver::ReadRecords(CQodbs& db, const QString& sql
     }
     PgResultPointer result(nullptr, PQclear);
     std::vector<PgValueKind> kinds;
-    const std::optional<int> found = runSelect(db, TranslateSqlDialect(sql, Engine()), {}, false, result, kinds);
+    const std::optional<int> found = runSelect(db, TranslateSqlDialect(sql, Engine()), values ? *values : QVariantList(),
+                                                 values != nullptr, result, kinds);
     if (!found || *found < 0)
         return found;
     const PGresult* r = result.get();

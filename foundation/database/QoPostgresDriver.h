@@ -46,7 +46,8 @@ public:
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
     std::optional<int> ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
-                                   CQords& prototype, CQoDbColArray* columns) const override;
+                                   CQords& prototype, CQoDbColArray* columns,
+                                   const QVariantList* values = nullptr) const override;
     std::optional<int> ReadTexts(CQodbs& db, const QString& translated, QStringList* arrays, int n) const override;
     std::optional<int> StepRows(CQodbs& db, const QString& translated, const QVariantList& values, bool kept,
                                 const std::function<void(const CQoRowView&)>& visit) const override;

@@ -574,10 +574,12 @@ QVariant CQoSqliteDriver::DateTimeValue(const CQov& value) const
 }
 
 std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
-                                                CQords& prototype, CQoDbColArray* columnsOut) const
+                                                CQords& prototype, CQoDbColArray* columnsOut,
+                                                const QVariantList* values) const
 {
     // Rows of a declared class come straight from the engine; the values are converted by
-    // their declared types as the common reader converts them.
+    // their declared types as the common reader converts them. The engine runs in this
+    // program: readying a statement costs no round trip, so none is kept.
     if (!CheckThread(db) || !db.IsOpen())
         return -1;
     sqlite3* handle = sqliteHandle(Handle(db));
@@ -598,6 +600,18 @@ std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, 
     sqlite3_stmt* st = statement.get();
     if (prepared != SQLITE_OK || st == nullptr)
         return fail();
+    // A count of values that does not match, or a value the engine refuses, is the common
+    // path's to report in the Qt driver's words.
+    QList<QByteArray> texts;
+    if (values) {
+        if (sqlite3_bind_parameter_count(st) != values->size())
+            return std::nullopt;
+        texts.resize(values->size());
+        for (int n = 0; n < values->size(); ++n) {
+            if (bindSqliteValue(st, n, values->at(n), texts[n]) != SQLITE_OK)
+                return std::nullopt;
+        }
+    }
 
     CQoDbColArray columns;
     prototype.GetColumns(columns);

@@ -8,7 +8,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-#include <cmath>
 #include <optional>
 
 // The hook of CQodbs::SetStatementFault (QodbsExecute.cpp).
@@ -76,57 +75,6 @@ int CQodbs::Query(const QString& sql, QList<CQords>& target, CQords* prototype, 
     return queryRows(sql, nullptr, &target, prototype, columns);
 }
 
-namespace {
-
-// A declared column whose value a row's text or number gives whole.
-bool readsAsTextOrNumber(int type)
-{
-    switch (CQov::NormalizeFieldType(type)) {
-    case QoTypeInteger:
-    case QoTypeBoolean:
-    case QoTypeDouble:
-    case QoTypeCurrency:
-    case QoTypeWChar:
-    case QoTypeLongVarWChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The value of a declared text or number column, converted as FromSqlValue converts the common
-// reader's value of it: a null is the type's empty value, a whole number is cut to 32 bits, a
-// text loses its trailing blanks.
-void readRowValue(const CQoRowView& row, int column, CQov& value, int type)
-{
-    if (!value.HasStorage())
-        value.SetType(type);
-    switch (value.GetClass()) {
-    case QoTypeInteger:
-    case QoTypeBoolean: {
-        const double number = row.Number(column);
-        value.IntRef() = std::isfinite(number) ? qint32(qBound(-2147483648.0, std::trunc(number), 2147483647.0)) : 0;
-        break;
-    }
-    case QoTypeDouble:
-    case QoTypeCurrency:
-        value.DoubleRef() = row.Number(column);
-        break;
-    default: {
-        const QByteArrayView bytes = row.Text(column);
-        QString text = QString::fromUtf8(bytes.data(), bytes.size());
-        qsizetype end = text.size();
-        while (end > 0 && text.at(end - 1).isSpace())
-            --end;
-        text.truncate(end);
-        value.TextRef() = text.isNull() ? QStringLiteral("") : text;
-        break;
-    }
-    }
-}
-
-} // namespace
-
 int CQodbs::QueryKept(const QString& sql, const QVariantList& values, QList<CQords>& target, CQords& prototype)
 {
     target.clear();
@@ -136,56 +84,13 @@ int CQodbs::QueryKept(const QString& sql, const QVariantList& values, QList<CQor
 int CQodbs::queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype,
                       CQoDbColArray* columnsOut, const QVariantList* values)
 {
-    // An engine may read rows of a declared class by its own means; the values are converted
-    // by their declared types either way. A statement a test makes fail takes the common path,
-    // which fails it as the engine would.
-    if (prototype && m_driver && !statementFault() && !values) {
-        if (const std::optional<int> rows = m_driver->ReadRecords(*this, sql, single, array, *prototype, columnsOut))
+    // An engine may read rows of a declared class by its own means, with or without values;
+    // the values are converted by their declared types either way. A statement a test makes
+    // fail takes the common path, which fails it as the engine would.
+    if (prototype && m_driver && !statementFault()) {
+        if (const std::optional<int> rows =
+                m_driver->ReadRecords(*this, sql, single, array, *prototype, columnsOut, values))
             return *rows;
-    }
-    // A kept read of texts and numbers goes through the rows as the engine gives them; dates
-    // and bytes are the common reader's to convert.
-    if (prototype && array && values) {
-        CQoDbColArray columns;
-        prototype->GetColumns(columns);
-        QList<int> positions;
-        bool plain = true;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (!columns.at(i).computed && i < prototype->GetValueCount()) {
-                positions << i;
-                plain = plain && readsAsTextOrNumber(columns.at(i).type);
-            }
-        }
-        if (plain) {
-            if (columnsOut)
-                *columnsOut = columns;
-            const CQords blank = *prototype;
-            QString missing;
-            const int rows = stepRows(sql, values, [&](const CQoRowView& row) {
-                if (!missing.isEmpty())
-                    return;
-                if (positions.size() > row.Columns()) {
-                    missing = columns.at(positions.at(row.Columns())).field;
-                    return;
-                }
-                array->append(blank);
-                CQords& record = array->last();
-                for (int n = 0; n < positions.size(); ++n) {
-                    const int position = positions.at(n);
-                    readRowValue(row, n, record.GetValue(position), columns.at(position).type);
-                }
-            });
-            if (!missing.isEmpty()) {
-                array->clear();
-                reportMissingField(missing, sql);
-                return -1;
-            }
-            if (rows < 0)
-                array->clear();
-            if (rows > 0)
-                prototype->Copy(array->first());
-            return rows;
-        }
     }
 
     // Nothing else runs while the rows are read, so they may stream.

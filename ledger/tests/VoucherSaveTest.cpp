@@ -552,23 +552,60 @@ TEST_P(VoucherSaveTest, TheContentCheckHoldsEachLineToItsOwnAccount)
         {"accounts read by more than one statement", manyBalanced, "ok", manyClasses.join(u' ') + QStringLiteral(" 1 7")},
         {"a missing account among them", manyMissing, QStringLiteral("凭证2023年04月№J0001，5999不存在"), QString()},
     };
+    // The check of the lines as one voucher: "ok" or the refusal, and the lines' classes where
+    // it passed.
+    const auto check = [this](const QList<CQords>& named, const QString& expected, const QString& expectedClasses) {
+        CCwBill h = header("20230410", "J0001");
+        QList<CQords> lines = named;
+        h.ApplyHeaderToLines(&db, lines, {});
+        db.SetErrorText(QString());
+        const bool passed = h.CheckVoucherPerUnit(&db, 1, lines, true) != 0;
+        EXPECT_EQ(passed ? QStringLiteral("ok") : error(), expected);
+        if (passed) {
+            QStringList classes;
+            for (const CQords& line : std::as_const(lines))
+                classes << QString::number(line.GetLong(CCwBill::ColClass));
+            EXPECT_EQ(classes.join(u' '), expectedClasses);
+        }
+    };
     for (const int perUnit : {0, 1}) {
         parameter(24, perUnit);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (perUnit ? " (one unit a voucher)" : " (unit by unit)"));
-            CCwBill h = header("20230410", "J0001");
-            QList<CQords> lines = c.lines;
-            h.ApplyHeaderToLines(&db, lines, {});
-            db.SetErrorText(QString());
-            const bool passed = h.CheckVoucherPerUnit(&db, 1, lines, true) != 0;
-            EXPECT_EQ(passed ? QStringLiteral("ok") : error(), c.expected);
-            if (passed) {
-                QStringList classes;
-                for (const CQords& line : std::as_const(lines))
-                    classes << QString::number(line.GetLong(CCwBill::ColClass));
-                EXPECT_EQ(classes.join(u' '), c.classes);
-            }
+            check(c.lines, c.expected, c.classes);
         }
+    }
+    // Lines of units: a unit's lines take the public accounts and the unit's own, never another
+    // unit's; a public parent is no leaf for them either.
+    unit("01", "一分厂");
+    unit("02", "二分厂");
+    CQoPrj own(QStringLiteral("1003"), QString(), QStringLiteral("科目1003"), 1, 8, QString(), QString());
+    own.SetUnit(QStringLiteral("01"));
+    ASSERT_EQ(CQordsSql::Insert(own, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    // A code with a wildcard character is a leaf though another code matches it as a pattern.
+    account(QStringLiteral("5_"), QString(), 1, 0);
+    account(QStringLiteral("5x01"), QString(), 1, 0);
+    const struct {
+        const char* name;
+        QList<CQords> lines;
+        QString expected;
+        QString classes;
+    } unitCases[] = {
+        {"each unit's lines with their accounts",
+         {entry("1001", 1, 10, "01"), entry("2001", -1, 10, "01"), entry("1003", 1, 5, "01"), entry("8101", -1, 5, "01"),
+          entry("8001", 1, 5, "02"), entry("8101", -1, 5, "02")},
+         "ok", "0 1 8 7 8 7"},
+        {"another unit's own account", {entry("1001", 1, 10, "02"), entry("1003", -1, 10, "02")},
+         QStringLiteral("02(二分厂)：凭证2023年04月№J0001，1003不存在"), QString()},
+        {"a public parent account", {entry("1002", 1, 10, "01"), entry("2001", -1, 10, "01")},
+         QStringLiteral("01(一分厂)：凭证2023年04月№J0001，1002不是末级科目"), QString()},
+        {"a code with a wildcard character", {entry("5_", 1, 10, "01"), entry("2001", -1, 10, "01")}, "ok", "0 1"},
+    };
+    // Unit by unit: a voucher of one unit would have to be the header's.
+    parameter(24, 0);
+    for (const auto& c : unitCases) {
+        SCOPED_TRACE(c.name);
+        check(c.lines, c.expected, c.classes);
     }
 }
 

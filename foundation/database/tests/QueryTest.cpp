@@ -248,6 +248,19 @@ public:
     }
 };
 
+// Every value of the rows and then of the prototype, each with its type.
+QStringList typedValues(const QList<CQords>& rows, const CQords& prototype)
+{
+    QStringList seen;
+    for (const CQords& row : rows + QList<CQords>{prototype}) {
+        QStringList values;
+        for (const CQov& value : row.GetValues())
+            values << QStringLiteral("%1:%2").arg(value.GetType()).arg(value.ToSqlValue().toString());
+        seen << values.join(u'|');
+    }
+    return seen;
+}
+
 } // namespace
 
 // A class's rows read by the engine's own means are the rows the common reader gives: texts
@@ -276,14 +289,7 @@ TEST_P(Queries, RecordsReadMatchTheCommonReader)
         }
         if (common)
             CQodbs::SetStatementFault(kept);
-        QStringList seen;
-        for (const CQords& row : std::as_const(out) + QList<CQords>{prototype}) {
-            QStringList values;
-            for (const CQov& value : row.GetValues())
-                values << QStringLiteral("%1:%2").arg(value.GetType()).arg(value.ToSqlValue().toString());
-            seen << values.join(u'|');
-        }
-        return seen;
+        return typedValues(out, prototype);
     };
     const struct {
         const char* sql;
@@ -443,6 +449,120 @@ TEST_P(Queries, KeptReadsGiveWhatTheStatementWithItsValuesWrittenInGives)
     EXPECT_EQ(db.QueryKept(QStringLiteral("Select CS,CSN From SysCsTab Where CS=?"), {4010}, rows, narrow), -1);
     EXPECT_TRUE(db.GetLastError().startsWith(QStringLiteral("查询结果缺少字段"))) << db.GetLastError().toStdString();
     EXPECT_TRUE(rows.isEmpty());
+}
+
+namespace {
+
+// A class of every text and number kind, and one with a date, for the kept reads below.
+class CKeptKindsTable : public CQoTableClass {
+public:
+    CKeptKindsTable() : CQoTableClass(QStringLiteral("CKeptKinds")) {}
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << Col::Int("I", "整数") << Col::Bool("F", "是否") << Col::Number("MY", "金额", 18, 2)
+                << Col::Money("CY", "货币") << Col::Text("S", "文字", 20) << Col::LongText("L", "长文字", 4000);
+        return int(columns.size());
+    }
+};
+
+class CKeptDatedTable : public CQoTableClass {
+public:
+    CKeptDatedTable() : CQoTableClass(QStringLiteral("CKeptDated")) {}
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << Col::Int("I", "整数") << Col::Date("T", "日期") << Col::Text("S", "文字", 20);
+        return int(columns.size());
+    }
+};
+
+} // namespace
+
+// A kept read of records converts each value as the statement with its values written in
+// converts it, and as the common reader does, read after read of the one text: nulls, whole
+// numbers of every width (past 32 bits into a whole number and into a text), flags, decimals
+// and doubles into every number kind, texts with trailing and leading blanks, texts into
+// numbers, a date into a text and into a date, and no rows.
+TEST_P(Queries, KeptRecordsConvertAsTheCommonReader)
+{
+    ASSERT_TRUE(db.Execute("Create Table KK(K Integer,SM Smallint,BG Bigint,MY \aNumeric(18,2)\b,FL Double Precision,"
+                           "S Varchar(20),C \aChar\b(8),L Text,T Date)"));
+    const char* const inserts[] = {
+        "Insert Into KK Values (1,1,3000000000,12.5,0.1,'abc  ','c','长文字 ','2026-01-31')",
+        "Insert Into KK (K) Values (2)",
+        "Insert Into KK Values (3,-2,12345678901234567,-1234567.89,-2.5,'12.75','','  前导','1999-12-31')",
+        "Insert Into KK Values (4,0,-3000000000,0,1e-7,'','x y','-3.9',Null)",
+    };
+    for (const char* insert : inserts)
+        ASSERT_TRUE(db.Execute(QString::fromUtf8(insert))) << db.GetLastError().toStdString();
+    const CQords kinds(QoTableClassOf<CKeptKindsTable>());
+    const CQords dated(QoTableClassOf<CKeptDatedTable>());
+    // Every value of every row with its type, and the prototype after the read.
+    const auto read = [this](const CQords& proto, const QString& sql, const QVariantList* values, bool common,
+                             int* rows) {
+        const CQodbs::StatementFault before =
+            common ? CQodbs::SetStatementFault([](const QString&) { return false; }) : CQodbs::StatementFault();
+        CQords prototype = proto;
+        QList<CQords> out;
+        *rows = values ? db.QueryKept(sql, *values, out, prototype) : db.Query(sql, out, &prototype);
+        if (common)
+            CQodbs::SetStatementFault(before);
+        return typedValues(out, prototype);
+    };
+    const struct {
+        const char* sql; // "%1" is the value, bound or written in
+        int value;
+        bool dated;
+        int rows;
+    } cases[] = {
+        {"Select K,SM,MY,FL,S,L From KK Where K>=%1 Order By K", 1, false, 4},
+        {"Select K,SM,MY,FL,S,L From KK Where K>=%1 Order By K", 3, false, 2},
+        {"Select BG,K>%1,BG,SM,BG,MY From KK Order By K", 2, false, 4},
+        {"Select BG,K>%1,BG,SM,BG,MY From KK Order By K", 0, false, 4},
+        {"Select S,L,S,L,C,C From KK Where K<>%1 Order By K", 2, false, 3},
+        {"Select FL,FL,BG,BG,FL,FL From KK Where K<>%1 Order By K", 0, false, 4},
+        {"Select K,SM,MY,FL,T,L From KK Where K>=%1 Order By K", 0, false, 4},
+        {"Select K,T,S From KK Where K<=%1 Order By K", 3, true, 3},
+        {"Select K,SM,MY,FL,S,L From KK Where K>%1", 99, false, 0},
+        {"Select K,T,S From KK Where K>%1", 99, true, 0},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        const QString kept = sql.arg(QStringLiteral("?"));
+        const QString inlined = sql.arg(c.value);
+        SCOPED_TRACE(inlined.toStdString());
+        const CQords& proto = c.dated ? dated : kinds;
+        int rows = -1;
+        const QStringList expected = read(proto, inlined, nullptr, true, &rows);
+        ASSERT_EQ(rows, c.rows) << db.GetLastError().toStdString();
+        const QVariantList values{c.value};
+        for (const bool common : {false, true}) {
+            SCOPED_TRACE(common ? "common reader" : "engine's reader");
+            EXPECT_EQ(read(proto, inlined, nullptr, common, &rows), expected);
+            EXPECT_EQ(rows, c.rows);
+            // Twice: readied on the first read, sent with its values alone on the second.
+            for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(read(proto, kept, &values, common, &rows), expected) << "round " << round;
+                EXPECT_EQ(rows, c.rows);
+            }
+        }
+    }
+    // What the rows hold: a whole number past 32 bits is cut to them as the common reader cuts
+    // it, and written whole into a text.
+    int rows = 0;
+    const QVariantList two{2};
+    const QStringList wide = read(kinds, QStringLiteral("Select BG,K>?,BG,SM,BG,MY From KK Order By K"), &two,
+                                  false, &rows);
+    ASSERT_EQ(rows, 4);
+    EXPECT_TRUE(wide.at(0).section(u'|', 0, 0).endsWith(QStringLiteral(":-1294967296"))) << wide.at(0).toStdString();
+    EXPECT_TRUE(wide.at(2).section(u'|', 4, 4).endsWith(QStringLiteral(":12345678901234567"))) << wide.at(2).toStdString();
+    const QVariantList one{1};
+    const QStringList first =
+        read(kinds, QStringLiteral("Select K,SM,MY,FL,S,L From KK Where K=?"), &one, false, &rows);
+    ASSERT_EQ(rows, 1);
+    EXPECT_TRUE(first.at(0).section(u'|', 4, 5).endsWith(QStringLiteral(":abc|%1:长文字").arg(kinds.GetValue(5).GetType())))
+        << first.at(0).toStdString();
 }
 
 // A kept read that fails leaves nothing behind for the next: a select of a missing table fails
