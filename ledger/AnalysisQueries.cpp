@@ -153,7 +153,11 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     if (days.opening)
         groups << openingColumn();
     groups << days.date << QStringLiteral("F") << kSignColumn;
-    select << groups << (grouped ? QStringLiteral("Sum(MY)") : QStringLiteral("MY"));
+    // The server sums the amounts as doubles, as the reader adds up an engine's rows: a sum of
+    // exact numbers keeps a state that the parallel plan writes out and reads back for each
+    // partial group, about a fifth of the statement's time, while sums of cents as doubles
+    // differ from the exact ones only far below the cent.
+    select << groups << (grouped ? QStringLiteral("Sum(Cast(MY As Double Precision))") : QStringLiteral("MY"));
     QString sql = QStringLiteral("Select %1 From %2").arg(select.join(u','), table);
     if (!condition.isEmpty())
         sql += QStringLiteral(" Where ") + condition;
