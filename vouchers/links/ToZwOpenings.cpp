@@ -200,6 +200,19 @@ LedgerSelection accountKeyRows(const CCwBill& row, const QString& unit)
 // without the unit: a set for each choice among the codes of the key's columns.
 void addAccountKeys(LedgerSelection& selection, const AccountCodes& codes)
 {
+    // The usual key names one code in each of its columns: its one set is written in place,
+    // without the copies of the sets that the choices grow.
+    bool oneCodeEach = true;
+    for (const QStringList& column : codes)
+        oneCodeEach = oneCodeEach && column.size() <= 1;
+    if (oneCodeEach) {
+        std::array<QString, LedgerSelection::KeyColumns>& set = selection.oneOfKeys.emplace_back();
+        for (size_t c = 0; c < codes.size(); ++c) {
+            if (!codes[c].isEmpty())
+                set[c == 0 ? size_t(LedgerSelection::KeyAccount) : c - 1] = codes[c].first();
+        }
+        return;
+    }
     QList<std::array<QString, LedgerSelection::KeyColumns>> sets(1);
     for (size_t c = 0; c < codes.size(); ++c) {
         if (codes[c].isEmpty())
