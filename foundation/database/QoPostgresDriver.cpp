@@ -1282,24 +1282,32 @@ void appendCopyField(QByteArray& out, const QVariant& value)
         return;
     }
     const QByteArray text = p.format == 1 ? QByteArray("\\x") + p.data.toHex() : p.data;
-    for (const char c : text) {
-        switch (c) {
+    // The characters between two escaped ones are appended together: a copy writes thousands
+    // of fields, most with nothing to escape.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char* escaped = nullptr;
+        switch (text.at(i)) {
         case '\\':
-            out += "\\\\";
+            escaped = "\\\\";
             break;
         case '\t':
-            out += "\\t";
+            escaped = "\\t";
             break;
         case '\n':
-            out += "\\n";
+            escaped = "\\n";
             break;
         case '\r':
-            out += "\\r";
+            escaped = "\\r";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(text.constData() + from, i - from);
+        out += escaped;
+        from = i + 1;
     }
+    out.append(text.constData() + from, text.size() - from);
 }
 
 } // namespace

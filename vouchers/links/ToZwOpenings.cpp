@@ -200,6 +200,19 @@ LedgerSelection accountKeyRows(const CCwBill& row, const QString& unit)
 // without the unit: a set for each choice among the codes of the key's columns.
 void addAccountKeys(LedgerSelection& selection, const AccountCodes& codes)
 {
+    // The usual key names one code in each of its columns: its one set is written in place,
+    // without the copies of the sets that the choices grow.
+    bool oneCodeEach = true;
+    for (const QStringList& column : codes)
+        oneCodeEach = oneCodeEach && column.size() <= 1;
+    if (oneCodeEach) {
+        std::array<QString, LedgerSelection::KeyColumns>& set = selection.oneOfKeys.emplace_back();
+        for (size_t c = 0; c < codes.size(); ++c) {
+            if (!codes[c].isEmpty())
+                set[c == 0 ? size_t(LedgerSelection::KeyAccount) : c - 1] = codes[c].first();
+        }
+        return;
+    }
     QList<std::array<QString, LedgerSelection::KeyColumns>> sets(1);
     for (size_t c = 0; c < codes.size(); ++c) {
         if (codes[c].isEmpty())
@@ -231,10 +244,30 @@ LedgerSelection heldRows(LedgerSelection rows, const QString& startMonth)
     return rows;
 }
 
-// The account columns of the book, trimmed, as selected and grouped.
-QString bookAccountColumns()
+// The account columns of the book a statement of the keys reads (KNO first, then K0 to K14):
+// each column some key names or that is in extra (auxiliary indexes), trimmed, and an empty
+// text in place of the others, which no key compares; the statement groups by the read
+// columns alone, as grouping by the others would only split the keys' sums. grouped takes the
+// read columns, for the Group By.
+QString keyAccountColumns(const QList<AccountCodes>& codes, const QList<int>& extra, QStringList& grouped)
 {
-    return BuildAccountColumnList(false, QStringLiteral("K"), true);
+    std::array<bool, 1 + kQoAuxGroups> named{};
+    for (const AccountCodes& key : codes)
+        for (size_t c = 0; c < key.size(); ++c)
+            named[c] = named[c] || !key[c].isEmpty();
+    for (int aux : extra)
+        named[size_t(1 + aux)] = true;
+    QStringList items;
+    for (size_t c = 0; c < named.size(); ++c) {
+        const QString column = c == 0 ? QStringLiteral("KNO") : QStringLiteral("K%1").arg(c - 1);
+        if (named[c]) {
+            items << QStringLiteral("rtrim(%1)").arg(column);
+            grouped << items.last();
+        } else {
+            items << QStringLiteral("''");
+        }
+    }
+    return items.join(u',');
 }
 
 // Adds the amount to the key's row of the unit and group codes, a new row the first time.
@@ -268,7 +301,6 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
             units << unit;
         byUnit[unit] << i;
     }
-    const QString columns = bookAccountColumns();
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
         LedgerSelection inUnit;
@@ -278,14 +310,18 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
             const QList<int> part = places.mid(from, kKeysPerList);
             LedgerSelection held = heldRows(inUnit, startMonth);
             QList<AccountCodes> codes;
+            QList<int> groups;
             for (int place : part) {
                 codes << accountCodesOf(keys.at(place).prototype);
                 addAccountKeys(held, codes.last());
+                groups << keys.at(place).groups;
             }
+            QStringList grouped{QStringLiteral("HDO")};
+            const QString columns = keyAccountColumns(codes, groups, grouped);
             std::vector<QStringList> cols(size_t(3 + kQoAuxGroups));
-            const int n = db->QueryColumns(QStringLiteral("Select sum(MY),rtrim(HDO),%1 From %2 Where %3 Group By HDO,%1")
+            const int n = db->QueryColumns(QStringLiteral("Select sum(MY),rtrim(HDO),%1 From %2 Where %3 Group By %4")
                                                .arg(columns, CCwBill::GetBookTableName(false, 1, 0),
-                                                    BuildLedgerWhere(held).Inline()),
+                                                    BuildLedgerWhere(held).Inline(), grouped.join(u',')),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
@@ -490,7 +526,6 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     QList<AccountCodes> validCodes;
     for (const CCwBill& row : std::as_const(valid))
         validCodes << accountCodesOf(row);
-    const QString columns = bookAccountColumns();
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
         LedgerSelection unitRows;
@@ -504,9 +539,12 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
                 codes << validCodes.at(place);
                 addAccountKeys(keyRows, codes.last());
             }
+            QStringList grouped;
+            const QString columns = keyAccountColumns(codes, {}, grouped);
+            const QString groupBy = grouped.isEmpty() ? QString() : QStringLiteral(" Group By ") + grouped.join(u',');
             std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
-            const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where %3 Group By %1")
-                                               .arg(columns, table, BuildLedgerWhere(keyRows).Inline()),
+            const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where %3%4")
+                                               .arg(columns, table, BuildLedgerWhere(keyRows).Inline(), groupBy),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
