@@ -93,7 +93,7 @@ TEST_P(LedgerPathsTest, EveryPathReadsTheCashierBookAlike)
 
     CCwBill balance;
     balance.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
-    ASSERT_GE(balance.QueryPeriodSums(&db, QoLedgerBook2, QString(), QStringLiteral("20240101"), true, QString(), {}), 0);
+    ASSERT_GE(balance.QueryPeriodSums(&db, QoLedgerBook2, QString(), QStringLiteral("20240101"), true, {}), 0);
     EXPECT_NEAR(balance.GetDouble(CCwBill::ColAmount), own, 1e-6);
 }
 
