@@ -166,7 +166,7 @@ void PeriodSums(benchmark::State& state)
         for (int i = 0; i < kFirstLevel; ++i) {
             CCwBill row;
             row.GetStr(CCwBill::ColAccount) = firstLevel(i);
-            if (row.QueryPeriodSums(db, 1, QStringLiteral("01"), QStringLiteral("202612"), false, QString(), CQoBookFilter()) < 0)
+            if (row.QueryPeriodSums(db, 1, QStringLiteral("01"), QStringLiteral("202612"), false, CQoBookFilter()) < 0)
                 return qQNaN();
             total += row.GetDouble(CCwBill::ColAmount);
         }

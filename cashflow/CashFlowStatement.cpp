@@ -17,14 +17,16 @@ namespace {
 QString sumList(const QString& relatedPrefix)
 {
     QString list = QStringLiteral("sum(f*my)");
-    for (int voucherClass = 0; voucherClass < 2; ++voucherClass)
-        list += QStringLiteral(",sum(f*my*case when %1 then 1 else 0 end)")
-                    .arg(CQoBookFilter{.dataType = voucherClass,
-                                       .relatedSelection = 1,
-                                       .relatedUnit = relatedPrefix,
-                                       .openingForm = 1,
-                                       .openingSides = 0}
-                             .Sql(0));
+    for (int voucherClass = 0; voucherClass < 2; ++voucherClass) {
+        LedgerSelection related;
+        related.related = CQoBookFilter{.dataType = voucherClass,
+                                        .relatedSelection = 1,
+                                        .relatedUnit = relatedPrefix,
+                                        .openingForm = 1,
+                                        .openingSides = 0};
+        list += QStringLiteral(",sum(f*my*%1)")
+                    .arg(BuildLedgerCase(related, {QStringLiteral("1"), {}}, QStringLiteral("0")).Inline());
+    }
     return list;
 }
 

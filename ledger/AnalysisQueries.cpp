@@ -69,7 +69,9 @@ CQoWalkDays interestDays(const QString& start)
         forward.rows = LedgerSelection::AllRows;
         forward.anyOf = {openings, before};
     }
-    return {false, QStringLiteral("Case When %1 Then '' Else T End").arg(BuildLedgerWhere(forward).Inline())};
+    // Written in rather than bound: the term is grouped by as well, and a server matches the
+    // select's term to the Group By's only when both hold the same text.
+    return {false, BuildLedgerCase(forward, {QStringLiteral("''"), {}}, QStringLiteral("T")).Inline()};
 }
 
 CQoWalkDays ageingDays()
@@ -87,7 +89,7 @@ QString openingColumn()
 {
     LedgerSelection openings;
     openings.rows = LedgerSelection::Openings;
-    return QStringLiteral("Case When %1 Then 1 Else 0 End").arg(BuildLedgerWhere(openings).Inline());
+    return BuildLedgerCase(openings, {QStringLiteral("1"), {}}, QStringLiteral("0")).Inline();
 }
 
 const QString kSignColumn =

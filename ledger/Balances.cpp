@@ -229,23 +229,16 @@ LedgerSelection periodRows(const CCwBill& record, const QString& period, bool wi
     return s;
 }
 
-// The condition of the rows with the caller's own condition beside it.
-QString withExtra(const LedgerSelection& rows, const QString& extra)
-{
-    const QString where = BuildLedgerWhere(rows).Inline();
-    return extra.isEmpty() ? where : CombineConditions(0, where, u'(' + extra + u')', 2);
-}
-
 } // namespace
 
-QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra,
-                                  const CQoBookFilter& filter, const QString& unit)
+QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const CQoBookFilter& filter,
+                                  const QString& unit)
 {
-    return withExtra(periodRows(*this, period, withOpening, filter, unit), extra);
+    return BuildLedgerWhere(periodRows(*this, period, withOpening, filter, unit)).Inline();
 }
 
 int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QString& period, bool withOpening,
-                             const QString& extra, const CQoBookFilter& filter)
+                             const CQoBookFilter& filter)
 {
     // The book's own rows (the cashier book's, not the bank's lines beside them).
     LedgerSelection rows = periodRows(*this, period, withOpening, filter, unit);
@@ -253,7 +246,7 @@ int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QS
     own.book = book;
     own.reconcile = LedgerSelection::OwnRows;
     rows.allOf.push_back(own);
-    const QString where = withExtra(rows, extra);
+    const QString where = BuildLedgerWhere(rows).Inline();
     QStringList cols[3];
     // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
     const int n = db->QueryColumns(QStringLiteral("Select Sum(Case F When 1 Then MY When -1 Then -MY Else F*MY End),"
@@ -276,7 +269,7 @@ int CCwBill::GetOpeningBalance(CQodbs* db, int type, const QString& unit, const 
     if (type == 1002 || type == 1003)
         return 0;
     GetLong(ColDirection) = 1;
-    return QueryPeriodSums(db, type, unit, QString::number(GetStartYear()) + QStringLiteral("01"), true, QString(), filter) < 0 ? 0
+    return QueryPeriodSums(db, type, unit, QString::number(GetStartYear()) + QStringLiteral("01"), true, filter) < 0 ? 0
                                                                                                                   : 1;
 }
 

@@ -342,11 +342,10 @@ public:
     // more; the number of rows, -1 on failure.
     int QueryBalances(CQodbs* db, int type, const QString& unit, const QString& prefix, QList<CQords>& accounts);
     // The row's account (and sub-accounts) up to the period, or before it with the opening rows.
-    QString BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra, const CQoBookFilter& filter,
-                             const QString& unit);
+    QString BuildPeriodWhere(const QString& period, bool withOpening, const CQoBookFilter& filter, const QString& unit);
     // Sum(F*MY), Sum(F*NU), Sum(F*WB) of those rows into MY, NU, WB: 1, 0 without rows, -1.
     int QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QString& period, bool withOpening,
-                        const QString& extra, const CQoBookFilter& filter);
+                        const CQoBookFilter& filter);
     // The opening balance of the start year of the row's account into F (1) and the amounts.
     int GetOpeningBalance(CQodbs* db, int type, const QString& unit, const CQoBookFilter& filter = {});
     // The opening rows of the row's account, newest first, added into the row; -1 on failure.

@@ -41,7 +41,11 @@ bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
         } else if (u == QLatin1String("F")) {
             in = out = QStringLiteral("1");
         } else if (u == QLatin1String("MY") || u == QLatin1String("NU") || u == QLatin1String("WB")) {
-            in = out = QStringLiteral("sum(case when F=1 then %1 else 0 end)").arg(f);
+            // The voucher's debit total; A's rows carry F as 1, so the outer sum of the same
+            // term adds them as they are.
+            LedgerSelection debits;
+            debits.side = 1;
+            in = out = BuildLedgerSum(debits, {f, {}}, QStringLiteral("0"), QStringLiteral("sum")).Inline();
         } else {
             in = out = QStringLiteral("min(%1)").arg(f);
         }

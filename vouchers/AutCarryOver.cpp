@@ -234,7 +234,6 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
 {
     QStringList texts;
     std::vector<LedgerSelection> selections;
-    QStringList conditions;
     QString refusal;
     for (const QString& accountText : accountTexts) {
         const QString text = accountText.trimmed();
@@ -254,7 +253,6 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         selection.wildcards = true;
         texts << text;
         selections.push_back(selection);
-        conditions << BuildLedgerWhere(selection).Inline();
     }
     const auto refuse = [&] {
         if (refusal.isEmpty())
@@ -284,19 +282,19 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
     // Up to thirty texts a statement, so that the set of a row's texts is one whole number.
     constexpr qsizetype kTextsPerStatement = 30;
     for (qsizetype first = 0; first < texts.size(); first += kTextsPerStatement) {
-        const QStringList chunk = conditions.mid(first, kTextsPerStatement);
+        const qsizetype count = std::min(kTextsPerStatement, texts.size() - first);
         QString set = QStringLiteral("1");
-        if (chunk.size() > 1) {
+        if (count > 1) {
             QStringList bits;
-            for (qsizetype b = 0; b < chunk.size(); ++b) {
+            for (qsizetype b = 0; b < count; ++b) {
                 const QString bit = QString::number(qint64(1) << b);
-                bits << (chunk.at(b).isEmpty() ? bit : QStringLiteral("Case When %1 Then %2 Else 0 End").arg(chunk.at(b), bit));
+                bits << BuildLedgerCase(selections[size_t(first + b)], {bit, {}}, QStringLiteral("0")).Inline();
             }
             set = bits.join(u'+');
         }
         LedgerSelection textRows = booked;
         textRows.reviewStateKept = true;
-        textRows.anyOf.assign(selections.begin() + first, selections.begin() + first + chunk.size());
+        textRows.anyOf.assign(selections.begin() + first, selections.begin() + first + count);
         // The set is made of the codes alone, which the rows are grouped by: the engine works it
         // out once a group, not once a row.
         const QString sql = QStringLiteral("Select %1,%2,%3 From %4 Where %5 Group By %6")
@@ -321,7 +319,7 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                     key << QString::fromUtf8(row.Text(1 + c));
                 return key;
             };
-            for (qsizetype b = 0; b < chunk.size(); ++b) {
+            for (qsizetype b = 0; b < count; ++b) {
                 if ((mask & (qint64(1) << b)) == 0)
                     continue;
                 CarryTextSums& part = parts[size_t(first + b)];

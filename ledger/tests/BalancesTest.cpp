@@ -101,8 +101,7 @@ TEST_P(BalancesTest, PeriodSumsTakeTheCodesAndTheUnitWithItsSubUnits)
     for (const auto& c : cases) {
         CCwBill row;
         row.GetStr(CCwBill::ColAccount) = QString::fromLatin1(c.accounts);
-        ASSERT_EQ(row.QueryPeriodSums(&db, QoLedgerBook1, QString::fromLatin1(c.unit), QStringLiteral("202312"), false,
-                                      QString(), CQoBookFilter()),
+        ASSERT_EQ(row.QueryPeriodSums(&db, QoLedgerBook1, QString::fromLatin1(c.unit), QStringLiteral("202312"), false, {}),
                   1)
             << error().toStdString();
         EXPECT_DOUBLE_EQ(row.GetDouble(CCwBill::ColAmount), c.sum) << c.accounts << " / " << c.unit;

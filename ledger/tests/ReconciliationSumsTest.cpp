@@ -219,7 +219,7 @@ TEST_P(ReconciliationSumsTest, TheCashierBooksSumsLeaveTheBanksLinesOut)
 
     CCwBill sums;
     sums.GetStr(CCwBill::ColAccount) = QStringLiteral("101");
-    ASSERT_EQ(sums.QueryPeriodSums(&db, 2, QString(), QStringLiteral("202304"), false, QString(), CQoBookFilter()), 1);
+    ASSERT_EQ(sums.QueryPeriodSums(&db, 2, QString(), QStringLiteral("202304"), false, CQoBookFilter()), 1);
     EXPECT_DOUBLE_EQ(sums.GetDouble(CCwBill::ColAmount), own);
 
     // The opening balances of the year: the opening row and last year's rows of the own book.

@@ -263,8 +263,7 @@ TEST_P(AttachedRowsTest, SavedInTheAttachedModeTheDetailReachesTheBooks)
     CCwBill key;
     key.GetStr(CCwBill::ColAccount) = QStringLiteral("1122");
     key.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
-    ASSERT_EQ(key.QueryPeriodSums(&db, QoLedgerBook1, QString(), QStringLiteral("202312"), false, QString(),
-                                  CQoBookFilter()),
+    ASSERT_EQ(key.QueryPeriodSums(&db, QoLedgerBook1, QString(), QStringLiteral("202312"), false, CQoBookFilter()),
               1);
     EXPECT_DOUBLE_EQ(key.GetDouble(CCwBill::ColAmount), 30);
 
