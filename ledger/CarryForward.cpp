@@ -400,9 +400,10 @@ bool groupBefore(const CQords& a, const CQords& b)
 // The balance groups of the rows before the new year that the filter keeps, as
 // QueryCarryForwardBalances makes them, in its order: the ordinary rows, read for the dealing,
 // are summed here and the engine sums only the others. Grouping every row by its seventeen
-// codes made the engine sort them all, which cost more than reading them.
+// codes made the engine sort them all, which cost more than reading them. keys receives each
+// ordinary row's group key (groupKey), which the dealing groups the rows by.
 bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, const CQoBookFilter& filter,
-                   const QList<CQords>& ordinary, QList<CQords>& groups)
+                   const QList<CQords>& ordinary, QList<QString>& keys, QList<CQords>& groups)
 {
     using C = CCwBill;
     if (queryBalances(source, book, newYear, date, false, false, filter, groups, true) < 0)
@@ -422,8 +423,11 @@ bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, c
     // asked once for each of the few combinations of them, on a row that holds just those.
     QHash<QString, bool> answers;
     CCwBill probe;
+    keys.clear();
+    keys.reserve(ordinary.size());
     for (qsizetype r = 0; r < ordinary.size(); ++r) {
         const CQords& row = ordinary.at(r);
+        keys << groupKey(row);
         const QString asked = row.GetStr(C::ColRelatedUnit) + QChar(0x1f) + row.GetStr(C::ColBalance) + QChar(0x1f)
             + QString::number(row.GetLong(C::ColDirection)) + QChar(0x1f) + row.GetStr(C::ColInternal);
         auto answer = answers.constFind(asked);
@@ -435,7 +439,7 @@ bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, c
         }
         if (!*answer)
             continue;
-        Sums& of = sums[groupKey(row)];
+        Sums& of = sums[keys.last()];
         if (of.row < 0)
             of.row = r;
         const double f = row.GetLong(C::ColDirection);
@@ -554,9 +558,10 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             return readFailed();
     }
     QList<CQords> groups;
+    QList<QString> keyOfRow;
     // The movements and the openings without a related unit.
     const CQoBookFilter ownOpenings{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
-    if (!balanceGroups(source, book, newYear, date, ownOpenings, read, groups))
+    if (!balanceGroups(source, book, newYear, date, ownOpenings, read, keyOfRow, groups))
         return readFailed();
     // Each account is dealt out among its groups here, the statements independent of the
     // chart and of the book's rows: the accounts are read together, their rows with one
@@ -576,17 +581,17 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     QList<CQoPrj> chart;
     if (!readAccounts(db, book, groups, accounts, chart))
         return false;
-    QList<QList<CQords>> rowsOfAccount(accounts.size());
-    // The rows are sorted out by their exact unit and account here and put in order group by
-    // group below, which orders each group's rows as ordering the account's would. Within
-    // one file an account kept as it is has nothing to deal out.
-    for (CQords& row : read) {
+    // The rows (their places in read) are sorted out by their exact unit and account here and
+    // put in order group by group below, which orders each group's rows as ordering the
+    // account's would. Within one file an account kept as it is has nothing to deal out.
+    QList<QList<qsizetype>> rowsOfAccount(accounts.size());
+    for (qsizetype r = 0; r < read.size(); ++r) {
+        const CQords& row = read.at(r);
         const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
                                             + rightTrimmed(row.GetStr(C::ColAccount)));
         if (at != accountAt.cend() && (intoNewFile || chart.at(*at).GetAttribute(3) == 0))
-            rowsOfAccount[*at] << std::move(row);
+            rowsOfAccount[*at] << r;
     }
-    read.clear();
     const auto inOrder = [book](QList<CQords>& rows) {
         std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) { return rowBefore(a, b, book); });
     };
@@ -604,13 +609,21 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         const bool keptAccount = account.GetAttribute(3) != 0;
         if (keptAccount && !intoNewFile)
             continue;
-        QList<CQords> rows = std::move(rowsOfAccount[a]);
+        QList<CQords> rows;
+        QList<QString> rowKeys;
+        rows.reserve(rowsOfAccount.at(a).size());
+        rowKeys.reserve(rowsOfAccount.at(a).size());
+        for (qsizetype r : rowsOfAccount.at(a)) {
+            rows << std::move(read[r]);
+            rowKeys << std::move(keyOfRow[r]);
+        }
         if (intoNewFile) {
             // The rows as the statements above leave them in place: the related units'
             // opening rows gone, the related unit cleared, unflagged.
             for (qsizetype i = rows.size() - 1; i >= 0; --i) {
                 if (book == 1 && isRelatedOpening(rows.at(i))) {
                     rows.removeAt(i);
+                    rowKeys.removeAt(i);
                     continue;
                 }
                 if (book == 1)
@@ -636,8 +649,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // A group without auxiliary codes on an account that keeps them is made of the rows
         // without codes alone; the rows with codes are their own groups.
         QHash<QString, QList<CQords>> rowsOfGroup;
-        for (CQords& row : rows)
-            rowsOfGroup[groupKey(row)] << std::move(row);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            rowsOfGroup[rowKeys.at(i)] << std::move(rows[i]);
         rows.clear();
         for (QList<CQords>& ofGroup : rowsOfGroup)
             inOrder(ofGroup);
@@ -691,6 +704,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             }
         }
     }
+    read.clear();
+    keyOfRow.clear();
     std::vector<LedgerSelection> terms;
     for (auto it = wholeByUnit.cbegin(); it != wholeByUnit.cend(); ++it)
         terms.push_back(unitAccountsRows(book, it.key(), it.value()));
