@@ -47,6 +47,16 @@ protected:
         CQoShowErrors quietOld(&db, false);
         ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
     }
+    // The year split off into a new file (next), then carried forward within the old file in
+    // both books, so that the two can be compared.
+    void splitOffAndCarry(CQodbs& next, const QTemporaryDir& nextDir)
+    {
+        splitOff(next, nextDir);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(carry(1)) << error().toStdString();
+        ASSERT_TRUE(carry(2)) << error().toStdString();
+    }
     // The ledger book's rows (as rows() gives them) of the year split off into a new file;
     // none when the split failed.
     QStringList splitOffRows()
@@ -459,11 +469,9 @@ TEST_P(CarryForwardTest, ANewYearFileHoldsWhatTheCarryWithinTheFileLeaves)
 
     CQodbs next(kind);
     QTemporaryDir nextDir;
-    splitOff(next, nextDir);
+    splitOffAndCarry(next, nextDir);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(carry(1)) << error().toStdString();
-    ASSERT_TRUE(carry(2)) << error().toStdString();
     const QStringList inPlace = everything();
     ASSERT_EQ(inPlace.size(), 19) << inPlace.join(u'\n').toStdString();
     EXPECT_EQ(everything(&next), inPlace);
@@ -701,11 +709,9 @@ TEST_P(CarryForwardTest, ANewYearFileHoldsEveryValueTheCarryWithinTheFileLeaves)
 
     CQodbs nextFile(kind);
     QTemporaryDir nextDir;
-    splitOff(nextFile, nextDir);
+    splitOffAndCarry(nextFile, nextDir);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(carry(1)) << error().toStdString();
-    ASSERT_TRUE(carry(2)) << error().toStdString();
     const QStringList inPlace = everyValue();
     // Most groups keep open items, some of them cut.
     ASSERT_GT(inPlace.size(), 250);
