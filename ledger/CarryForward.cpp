@@ -398,16 +398,24 @@ bool groupBefore(const CQords& a, const CQords& b)
 }
 
 // The balance groups of the rows before the new year that the filter keeps, as
-// QueryCarryForwardBalances makes them, in its order: the ordinary rows, read for the dealing,
-// are summed here and the engine sums only the others. Grouping every row by its seventeen
-// codes made the engine sort them all, which cost more than reading them. keys receives each
+// QueryCarryForwardBalances makes them, in its order. On SQLite the ordinary rows, read for
+// the dealing, are summed here and the engine sums only the others: grouping every row by its
+// seventeen codes made it sort them all, which cost more than reading them. keys receives each
 // ordinary row's group key (groupKey), which the dealing groups the rows by.
 bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, const CQoBookFilter& filter,
                    const QList<CQords>& ordinary, QList<QString>& keys, QList<CQords>& groups)
 {
     using C = CCwBill;
-    if (queryBalances(source, book, newYear, date, false, false, filter, groups, true) < 0)
+    // A server groups every row by hashing, at little cost; only SQLite sorts them.
+    const bool summedHere = source->GetEngine() == QoSqlEngine::Sqlite;
+    if (queryBalances(source, book, newYear, date, false, false, filter, groups, summedHere) < 0)
         return false;
+    keys.clear();
+    keys.reserve(ordinary.size());
+    for (const CQords& row : ordinary)
+        keys << groupKey(row);
+    if (!summedHere)
+        return true;
     struct Sums {
         double my = 0, nu = 0, wb = 0;
         qsizetype group = -1; // the engine's group of the codes, or none
@@ -423,11 +431,8 @@ bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, c
     // asked once for each of the few combinations of them, on a row that holds just those.
     QHash<QString, bool> answers;
     CCwBill probe;
-    keys.clear();
-    keys.reserve(ordinary.size());
     for (qsizetype r = 0; r < ordinary.size(); ++r) {
         const CQords& row = ordinary.at(r);
-        keys << groupKey(row);
         const QString asked = row.GetStr(C::ColRelatedUnit) + QChar(0x1f) + row.GetStr(C::ColBalance) + QChar(0x1f)
             + QString::number(row.GetLong(C::ColDirection)) + QChar(0x1f) + row.GetStr(C::ColInternal);
         auto answer = answers.constFind(asked);
@@ -439,7 +444,7 @@ bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, c
         }
         if (!*answer)
             continue;
-        Sums& of = sums[keys.last()];
+        Sums& of = sums[keys.at(r)];
         if (of.row < 0)
             of.row = r;
         const double f = row.GetLong(C::ColDirection);
