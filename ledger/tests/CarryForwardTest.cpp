@@ -184,6 +184,34 @@ TEST_P(CarryForwardTest, KeptAccountsInternalRowsAndFlags)
                       }));
 }
 
+// The rows outside the ordinary ones count in a group's balance though they are not dealt out:
+// brought to zero by an internal row, a group leaves no items; otherwise its items make up
+// what its ordinary rows sum to, and the internal rows stay beside them.
+TEST_P(CarryForwardTest, RowsOutsideTheOrdinaryOnesCountInTheBalance)
+{
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 9);
+    CCwBill internal = row(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 9);
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 5, QStringLiteral("001"));
+    add(QStringLiteral("20220120"), QStringLiteral("1122"), 1, 4, QStringLiteral("001"));
+    internal = row(QStringLiteral("20220115"), QStringLiteral("1122"), -1, 6, QStringLiteral("001"));
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    // A group of internal rows alone.
+    internal = row(QStringLiteral("20220115"), QStringLiteral("1122"), 1, 2, QStringLiteral("002"));
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    ASSERT_TRUE(carry()) << error().toStdString();
+    EXPECT_EQ(rows(), (QStringList{
+                          "20220110 1122 001 - 5 1 1 101 0",
+                          "20220115 1122 001 - -6 1 0 002 0",
+                          "20220115 1122 002 - 2 1 0 002 0",
+                          "20220120 1122 001 - 4 1 2 101 0",
+                          "20220210 1001 - - -9 1 0 002 0",
+                      }));
+}
+
 TEST_P(CarryForwardTest, RelatedUnitsEnterTheYearAsOpeningPairs)
 {
     CCwBill a = row(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 60, QStringLiteral("001"));
