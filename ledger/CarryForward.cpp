@@ -144,14 +144,56 @@ QString readThroughTable(CQodbs* db, int book)
 
 } // namespace
 
-int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
-                                       bool skipZero, const CQoBookFilter& related, QList<CQords>& out)
+namespace {
+
+// The opening row of the year that a balance group enters it with: the template (dated, made
+// by the administrator) with the group's codes and sums, the amount to the cent.
+CQords balanceRow(CCwBill& row, const QString& unit, const QString& account, const QString* aux,
+                  const QString& related, double my, double nu, double wb)
+{
+    using C = CCwBill;
+    row.GetStr(C::ColUnit) = unit;
+    row.GetStr(C::ColAccount) = account;
+    for (int i = 0; i < 15; ++i)
+        row.GetStr(C::ColAux0 + i) = aux[i];
+    row.GetStr(C::ColRelatedUnit) = related;
+    row.GetDouble(C::ColAmount) = RoundDecimal(2, my);
+    row.GetDouble(C::ColQuantity) = nu;
+    row.GetDouble(C::ColForeign) = wb;
+    return CQords(row);
+}
+
+// The template of the groups' opening rows of the new year.
+CCwBill balanceTemplate(int newYear, const QString& date)
+{
+    CCwBill row;
+    row.GetStr(CCwBill::ColMonth) = QString::number(newYear) + QStringLiteral("01");
+    row.GetStr(CCwBill::ColDate) = date;
+    row.GetLong(CCwBill::ColDirection) = 1;
+    row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+    row.GetStr(CCwBill::ColSummary) = QStringLiteral("    上年结转");
+    row.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    SetRecordOperators(kAdministrator, row);
+    return row;
+}
+
+// The balance groups as QueryCarryForwardBalances makes them; with notDealtOut only of the rows
+// other than the ordinary ones (voucher class 0), whose sums the carry forward makes itself
+// of the rows it deals out.
+int queryBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated, bool skipZero,
+                  const CQoBookFilter& related, QList<CQords>& out, bool notDealtOut)
 {
     // Every old row counts: the carry forward runs only once no voucher before the year waits
     // for review, and rows outside vouchers (opening balances) count whoever wrote them.
     LedgerSelection rows = rowsBefore(book, newYear);
     rows.reconcile = LedgerSelection::OwnRows;
     rows.related = related;
+    if (notDealtOut) {
+        LedgerSelection ordinary;
+        ordinary.book = book;
+        ordinary.voucherClass = 0;
+        rows.noneOf.push_back(ordinary);
+    }
     const QString where = QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
     // In the order of the groups, so that the line numbers of the pairs do not depend on the engine.
     const QString groups = QStringLiteral("HDO,") + ListAccountColumns(false, QStringLiteral("K"))
@@ -164,32 +206,31 @@ int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const 
     const int n = db->QueryColumns(sql, c, 21);
     if (n < 0)
         return -1;
-    *this = CCwBill();
-    GetStr(ColMonth) = QString::number(newYear) + QStringLiteral("01");
-    GetStr(ColDate) = date;
-    GetLong(ColDirection) = 1;
-    GetStr(ColReconcile) = QStringLiteral("3");
-    GetStr(ColSummary) = QStringLiteral("    上年结转");
-    GetStr(ColBalance) = QStringLiteral("0");
-    SetRecordOperators(kAdministrator, *this);
+    CCwBill opening = balanceTemplate(newYear, date);
     out.clear();
+    QString aux[15];
     for (int r = 0; r < n; ++r) {
         const double my = c[0].at(r).toDouble();
         const double nu = c[1].at(r).toDouble();
         const double wb = c[2].at(r).toDouble();
         if (skipZero && std::fabs(my) < 1e-7 && std::fabs(nu) < 1e-7 && std::fabs(wb) < 1e-7)
             continue;
-        GetStr(ColUnit) = c[3].at(r).trimmed();
-        GetStr(ColAccount) = c[4].at(r).trimmed();
         for (int i = 0; i < 15; ++i)
-            GetStr(ColAux0 + i) = c[5 + i].at(r).trimmed();
-        GetStr(ColRelatedUnit) = c[20].at(r).trimmed();
-        GetDouble(ColAmount) = RoundDecimal(2, my);
-        GetDouble(ColQuantity) = nu;
-        GetDouble(ColForeign) = wb;
-        out << CQords(*this);
+            aux[i] = c[5 + i].at(r).trimmed();
+        out << balanceRow(opening, c[3].at(r).trimmed(), c[4].at(r).trimmed(), aux, c[20].at(r).trimmed(), my, nu, wb);
     }
     return int(out.size());
+}
+
+} // namespace
+
+int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
+                                       bool skipZero, const CQoBookFilter& related, QList<CQords>& out)
+{
+    const int n = queryBalances(db, book, newYear, date, keepRelated, skipZero, related, out, false);
+    // The row ends as the last group's opening row (the bare opening row without a group).
+    *this = out.isEmpty() ? balanceTemplate(newYear, date) : CCwBill(out.last());
+    return n;
 }
 
 namespace {
@@ -341,6 +382,98 @@ bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
     return true;
 }
 
+// The order of two balance groups as the engine sorts them: by unit, account and the
+// auxiliary codes.
+bool groupBefore(const CQords& a, const CQords& b)
+{
+    using C = CCwBill;
+    for (int c = C::ColUnit; c <= C::ColAux0 + 14; ++c) {
+        if (c > C::ColUnit && c < C::ColAccount)
+            continue;
+        const int order = compareStored(a.GetStr(c), b.GetStr(c));
+        if (order != 0)
+            return order < 0;
+    }
+    return false;
+}
+
+// The balance groups of the rows before the new year that the filter keeps, as
+// QueryCarryForwardBalances makes them, in its order. On SQLite the ordinary rows, read for
+// the dealing, are summed here and the engine sums only the others: grouping every row by its
+// seventeen codes made it sort them all, which cost more than reading them. keys receives each
+// ordinary row's group key (groupKey), which the dealing groups the rows by.
+bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, const CQoBookFilter& filter,
+                   const QList<CQords>& ordinary, QList<QString>& keys, QList<CQords>& groups)
+{
+    using C = CCwBill;
+    // A server groups every row by hashing, at little cost; only SQLite sorts them.
+    const bool summedHere = source->GetEngine() == QoSqlEngine::Sqlite;
+    if (queryBalances(source, book, newYear, date, false, false, filter, groups, summedHere) < 0)
+        return false;
+    keys.clear();
+    keys.reserve(ordinary.size());
+    for (const CQords& row : ordinary)
+        keys << groupKey(row);
+    if (!summedHere)
+        return true;
+    struct Sums {
+        double my = 0, nu = 0, wb = 0;
+        qsizetype group = -1; // the engine's group of the codes, or none
+        qsizetype row = -1;   // the first ordinary row of the codes
+    };
+    QHash<QString, Sums> sums;
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        sums[groupKey(groups.at(g))].group = g;
+    LedgerSelection counted;
+    counted.book = book;
+    counted.related = filter;
+    // The filter reads the related unit, the kind of row, the side and the class alone: it is
+    // asked once for each of the few combinations of them, on a row that holds just those.
+    QHash<QString, bool> answers;
+    CCwBill probe;
+    for (qsizetype r = 0; r < ordinary.size(); ++r) {
+        const CQords& row = ordinary.at(r);
+        const QString asked = row.GetStr(C::ColRelatedUnit) + QChar(0x1f) + row.GetStr(C::ColBalance) + QChar(0x1f)
+            + QString::number(row.GetLong(C::ColDirection)) + QChar(0x1f) + row.GetStr(C::ColInternal);
+        auto answer = answers.constFind(asked);
+        if (answer == answers.cend()) {
+            for (int c : {C::ColRelatedUnit, C::ColBalance, C::ColInternal})
+                probe.GetStr(c) = row.GetStr(c);
+            probe.GetLong(C::ColDirection) = row.GetLong(C::ColDirection);
+            answer = answers.insert(asked, Matches(counted, probe));
+        }
+        if (!*answer)
+            continue;
+        Sums& of = sums[keys.at(r)];
+        if (of.row < 0)
+            of.row = r;
+        const double f = row.GetLong(C::ColDirection);
+        of.my += f * row.GetDouble(C::ColAmount);
+        of.nu += f * row.GetDouble(C::ColQuantity);
+        of.wb += f * row.GetDouble(C::ColForeign);
+    }
+    CCwBill opening = balanceTemplate(newYear, date);
+    QString aux[15];
+    for (const Sums& of : std::as_const(sums)) {
+        if (of.row < 0)
+            continue;
+        if (of.group >= 0) {
+            CQords& group = groups[of.group];
+            group.GetDouble(C::ColAmount) = RoundDecimal(2, group.GetDouble(C::ColAmount) + of.my);
+            group.GetDouble(C::ColQuantity) += of.nu;
+            group.GetDouble(C::ColForeign) += of.wb;
+            continue;
+        }
+        const CQords& row = ordinary.at(of.row);
+        for (int i = 0; i < 15; ++i)
+            aux[i] = row.GetStr(C::ColAux0 + i).trimmed();
+        groups << balanceRow(opening, row.GetStr(C::ColUnit).trimmed(), row.GetStr(C::ColAccount).trimmed(), aux,
+                             QString(), of.my, of.nu, of.wb);
+    }
+    std::stable_sort(groups.begin(), groups.end(), groupBefore);
+    return true;
+}
+
 // The carry forward of the rows before the new year. Within one data file (source == db) it
 // works on the book in place. Into a new year's data file (db) its rows are read from the old
 // one (source), and only what the carry leaves is written: the rows it never deals out
@@ -416,10 +549,24 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     if (CQordsSql::UpdateColumns(unflagged, db, book, where(flagged), {C::ColFlag}) != 1)
         return false;
 
+    // The ordinary rows, which are dealt out, read in no order: an order asked of the engine
+    // sorted every row with all its columns.
+    QList<CQords> read;
+    {
+        CCwBill reader;
+        QStringList columns;
+        GetSelectColumnList(reader.GetColumns(), columns, false);
+        if (source->Query(QStringLiteral("Select %1 From %2 %3")
+                              .arg(columns.join(u','), readThroughTable(source, book), where(ordinaryRows(book, newYear))),
+                          read, &reader)
+            < 0)
+            return readFailed();
+    }
     QList<CQords> groups;
+    QList<QString> keyOfRow;
     // The movements and the openings without a related unit.
     const CQoBookFilter ownOpenings{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
-    if (C().QueryCarryForwardBalances(source, book, newYear, date, false, false, ownOpenings, groups) < 0)
+    if (!balanceGroups(source, book, newYear, date, ownOpenings, read, keyOfRow, groups))
         return readFailed();
     // Each account is dealt out among its groups here, the statements independent of the
     // chart and of the book's rows: the accounts are read together, their rows with one
@@ -439,41 +586,16 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     QList<CQoPrj> chart;
     if (!readAccounts(db, book, groups, accounts, chart))
         return false;
-    // The accounts whose rows are dealt out (an account kept as it is has nothing to deal out;
-    // only a new file lacks its rows).
-    QStringList codes;
-    for (qsizetype a = 0; a < accounts.size(); ++a) {
-        const bool kept = chart.at(a).GetAttribute(3) != 0;
-        if (!kept || intoNewFile)
-            codes << groups.at(accounts.at(a).first()).GetStr(C::ColAccount);
-    }
-    codes.removeDuplicates();
-    QList<QList<CQords>> rowsOfAccount(accounts.size());
-    if (!codes.isEmpty()) {
-        LedgerSelection ordinary = ordinaryRows(book, newYear);
-        ordinary.accountExact = true;
-        const bool emptyCode = codes.removeAll(QString()) > 0;
-        // A list leaves out an empty code; then every account is read and the rows sorted out below.
-        if (!emptyCode)
-            ordinary.include[LedgerSelection::KeyAccount] = codes.join(u';');
-        // Read in no order: an order asked of the engine sorted every row with all its columns.
-        QList<CQords> read;
-        CCwBill reader;
-        QStringList columns;
-        GetSelectColumnList(reader.GetColumns(), columns, false);
-        if (source->Query(QStringLiteral("Select %1 From %2 %3")
-                              .arg(columns.join(u','), readThroughTable(source, book), where(ordinary)),
-                          read, &reader)
-            < 0)
-            return readFailed();
-        // The rows are sorted out by their exact unit and account here and put in order group by
-        // group below, which orders each group's rows as ordering the account's would.
-        for (CQords& row : read) {
-            const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
-                                                + rightTrimmed(row.GetStr(C::ColAccount)));
-            if (at != accountAt.cend())
-                rowsOfAccount[*at] << std::move(row);
-        }
+    // The rows (their places in read) are sorted out by their exact unit and account here and
+    // put in order group by group below, which orders each group's rows as ordering the
+    // account's would. Within one file an account kept as it is has nothing to deal out.
+    QList<QList<qsizetype>> rowsOfAccount(accounts.size());
+    for (qsizetype r = 0; r < read.size(); ++r) {
+        const CQords& row = read.at(r);
+        const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
+                                            + rightTrimmed(row.GetStr(C::ColAccount)));
+        if (at != accountAt.cend() && (intoNewFile || chart.at(*at).GetAttribute(3) == 0))
+            rowsOfAccount[*at] << r;
     }
     const auto inOrder = [book](QList<CQords>& rows) {
         std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) { return rowBefore(a, b, book); });
@@ -492,13 +614,21 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         const bool keptAccount = account.GetAttribute(3) != 0;
         if (keptAccount && !intoNewFile)
             continue;
-        QList<CQords> rows = std::move(rowsOfAccount[a]);
+        QList<CQords> rows;
+        QList<QString> rowKeys;
+        rows.reserve(rowsOfAccount.at(a).size());
+        rowKeys.reserve(rowsOfAccount.at(a).size());
+        for (qsizetype r : rowsOfAccount.at(a)) {
+            rows << std::move(read[r]);
+            rowKeys << std::move(keyOfRow[r]);
+        }
         if (intoNewFile) {
             // The rows as the statements above leave them in place: the related units'
             // opening rows gone, the related unit cleared, unflagged.
             for (qsizetype i = rows.size() - 1; i >= 0; --i) {
                 if (book == 1 && isRelatedOpening(rows.at(i))) {
                     rows.removeAt(i);
+                    rowKeys.removeAt(i);
                     continue;
                 }
                 if (book == 1)
@@ -524,8 +654,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // A group without auxiliary codes on an account that keeps them is made of the rows
         // without codes alone; the rows with codes are their own groups.
         QHash<QString, QList<CQords>> rowsOfGroup;
-        for (CQords& row : rows)
-            rowsOfGroup[groupKey(row)] << std::move(row);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            rowsOfGroup[rowKeys.at(i)] << std::move(rows[i]);
         rows.clear();
         for (QList<CQords>& ofGroup : rowsOfGroup)
             inOrder(ofGroup);
@@ -579,6 +709,8 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             }
         }
     }
+    read.clear();
+    keyOfRow.clear();
     std::vector<LedgerSelection> terms;
     for (auto it = wholeByUnit.cbegin(); it != wholeByUnit.cend(); ++it)
         terms.push_back(unitAccountsRows(book, it.key(), it.value()));

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 // The year carry forward from 2022 into 2023.
 class CarryForwardTest : public VoucherTest {
 protected:
@@ -44,6 +46,16 @@ protected:
         CQoShowErrors quiet(&next, false);
         CQoShowErrors quietOld(&db, false);
         ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
+    }
+    // The year split off into a new file (next), then carried forward within the old file in
+    // both books, so that the two can be compared.
+    void splitOffAndCarry(CQodbs& next, const QTemporaryDir& nextDir)
+    {
+        splitOff(next, nextDir);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(carry(1)) << error().toStdString();
+        ASSERT_TRUE(carry(2)) << error().toStdString();
     }
     // The ledger book's rows (as rows() gives them) of the year split off into a new file;
     // none when the split failed.
@@ -87,6 +99,30 @@ protected:
                 QStringList v;
                 for (int k = 0; k < 22; ++k)
                     v << (k >= 18 ? QString::number(c[k].at(i).toDouble()) : c[k].at(i));
+                rowsOfBook << QString::number(book) + u':' + v.join(u'|');
+            }
+            rowsOfBook.sort();
+            all += rowsOfBook;
+        }
+        return all;
+    }
+    // Every column of every row of both books, sorted, to compare two files row for row.
+    QStringList everyValue(CQodbs* on = nullptr)
+    {
+        static const QString columns = QStringLiteral(
+            "HDO,T,TT,CER,DH,MRY,MRYCK,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9,K10,K11,K12,K13,K14,OPR0,OPR1,OPR2,LY,bz,jc,ye,"
+            "DZ,HB,PN,RN,F,MY,NU,WB");
+        constexpr int kColumns = 38;
+        constexpr int kFirstNumber = 32;
+        QStringList all;
+        for (int book : {1, 2}) {
+            QStringList c[kColumns];
+            EXPECT_GE((on ? on : &db)->QueryColumns(QStringLiteral("Select %1 From CWBOOK%2").arg(columns).arg(book), c, kColumns), 0);
+            QStringList rowsOfBook;
+            for (int i = 0; i < c[0].size(); ++i) {
+                QStringList v;
+                for (int k = 0; k < kColumns; ++k)
+                    v << (k >= kFirstNumber ? QString::number(c[k].at(i).toDouble(), 'g', 17) : c[k].at(i));
                 rowsOfBook << QString::number(book) + u':' + v.join(u'|');
             }
             rowsOfBook.sort();
@@ -145,6 +181,34 @@ TEST_P(CarryForwardTest, KeptAccountsInternalRowsAndFlags)
                           "20220110 1501 - - 30 1 0 002 0",
                           "20220110 2001 - - -9 1 1 101 0",
                           "20220210 1501 - - -30 1 0 002 0",
+                      }));
+}
+
+// The rows outside the ordinary ones count in a group's balance though they are not dealt out:
+// brought to zero by an internal row, a group leaves no items; otherwise its items make up
+// what its ordinary rows sum to, and the internal rows stay beside them.
+TEST_P(CarryForwardTest, RowsOutsideTheOrdinaryOnesCountInTheBalance)
+{
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 9);
+    CCwBill internal = row(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 9);
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 5, QStringLiteral("001"));
+    add(QStringLiteral("20220120"), QStringLiteral("1122"), 1, 4, QStringLiteral("001"));
+    internal = row(QStringLiteral("20220115"), QStringLiteral("1122"), -1, 6, QStringLiteral("001"));
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    // A group of internal rows alone.
+    internal = row(QStringLiteral("20220115"), QStringLiteral("1122"), 1, 2, QStringLiteral("002"));
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    ASSERT_TRUE(carry()) << error().toStdString();
+    EXPECT_EQ(rows(), (QStringList{
+                          "20220110 1122 001 - 5 1 1 101 0",
+                          "20220115 1122 001 - -6 1 0 002 0",
+                          "20220115 1122 002 - 2 1 0 002 0",
+                          "20220120 1122 001 - 4 1 2 101 0",
+                          "20220210 1001 - - -9 1 0 002 0",
                       }));
 }
 
@@ -433,11 +497,9 @@ TEST_P(CarryForwardTest, ANewYearFileHoldsWhatTheCarryWithinTheFileLeaves)
 
     CQodbs next(kind);
     QTemporaryDir nextDir;
-    splitOff(next, nextDir);
+    splitOffAndCarry(next, nextDir);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(carry(1)) << error().toStdString();
-    ASSERT_TRUE(carry(2)) << error().toStdString();
     const QStringList inPlace = everything();
     ASSERT_EQ(inPlace.size(), 19) << inPlace.join(u'\n').toStdString();
     EXPECT_EQ(everything(&next), inPlace);
@@ -581,6 +643,108 @@ TEST_P(CarryForwardTest, AUnitWhoseCodeBeginsWithAnothersKeepsItsOwnRows)
                                                          }));
     EXPECT_EQ(everything(&next), everything());
     next.Close();
+}
+
+// A new year's file holds, value for value, what the carry within the old file leaves for many
+// open items at once: several units, accounts (one kept as it is, one with quantities and
+// foreign amounts, one without whose rows carry them), auxiliary codes in low and high
+// columns, rows of two years with ties in date, voucher and line, openings and zero balances.
+TEST_P(CarryForwardTest, ANewYearFileHoldsEveryValueTheCarryWithinTheFileLeaves)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    materialAccount(true);
+    account(QStringLiteral("1601"), QString(), 1, 0);
+    CQoPrj kept(QStringLiteral("1501"), QString(), QStringLiteral("长期投资"), 1, 0, QString(), QString());
+    kept.SetAttribute(3, 1);
+    ASSERT_EQ(CQordsSql::Insert(kept, &db, QoAccountLedger), 1) << error().toStdString();
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    if (HasFatalFailure())
+        return;
+    // The auxiliary codes of the groups: none, low columns, high columns.
+    const QList<QList<std::pair<int, const char*>>> codes = {
+        {}, {{0, "D1"}}, {{0, "D1"}, {1, "S2"}}, {{1, "S2"}}, {{2, "X"}, {14, "Z9"}}};
+    const QStringList accounts = {QStringLiteral("1001"), QStringLiteral("1122"), QStringLiteral("1401"),
+                                  QStringLiteral("1501"), QStringLiteral("1601"), QStringLiteral("2001")};
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    QList<CQords> book1;
+    QList<CQords> book2;
+    int voucher = 0;
+    for (const QString& unitCode : {QString(), QStringLiteral("01"), QStringLiteral("02")}) {
+        for (const QString& account : accounts) {
+            const int side = account.startsWith(u'2') ? -1 : 1;
+            for (const auto& group : codes) {
+                const int count = 2 + next(6);
+                for (int r = 0; r < count; ++r) {
+                    const int year = next(3) == 0 ? 2021 : 2022;
+                    const int month = 1 + next(12);
+                    // Few days, so that rows share dates and, now and then, a voucher.
+                    const QString date = QStringLiteral("%1%2%3").arg(year).arg(month, 2, 10, QLatin1Char('0')).arg(10 + next(2) * 10);
+                    const int f = next(4) == 0 ? -side : side;
+                    CCwBill row = this->row(date, account, f, (1 + next(5000)) / 100.0);
+                    row.SetUnit(unitCode);
+                    row.GetStr(CCwBill::ColNumber) = QStringLiteral("J%1").arg(next(3) == 0 ? voucher : ++voucher, 4, 10, QLatin1Char('0'));
+                    row.GetStr(CCwBill::ColDocument) = QStringLiteral("D%1").arg(next(50));
+                    row.GetStr(CCwBill::ColSummary) = QStringLiteral("摘要%1").arg(r);
+                    row.GetStr(CCwBill::ColMainSummary) = QStringLiteral("主摘要%1").arg(next(4));
+                    row.GetStr(CCwBill::ColMaker) = QStringLiteral("003");
+                    row.GetStr(CCwBill::ColCashier) = QStringLiteral("004");
+                    row.GetStr(CCwBill::ColSource) = QStringLiteral("1");
+                    row.GetStr(CCwBill::ColFlag) = QString::number(next(3));
+                    row.GetLong(CCwBill::ColAttachments) = next(4);
+                    row.GetLong(CCwBill::ColLine) = 1 + next(3);
+                    row.GetDouble(CCwBill::ColQuantity) = next(3) == 0 ? 0 : 1 + next(40);
+                    row.GetDouble(CCwBill::ColForeign) = next(3) == 0 ? 0 : (1 + next(900)) / 100.0;
+                    // The first row of some groups is their opening.
+                    if (r == 0 && next(3) == 0) {
+                        row.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+                        row.GetStr(CCwBill::ColMonth) = QStringLiteral("202101");
+                        row.GetStr(CCwBill::ColDate) = QStringLiteral("20210101");
+                    }
+                    for (const auto& [column, code] : group)
+                        row.GetStr(CCwBill::ColAux0 + column) = QString::fromLatin1(code);
+                    book1 << row;
+                    if (account == u"1001" && next(2) == 0)
+                        book2 << row;
+                }
+                // Some groups end with a zero balance.
+                if (next(5) == 0) {
+                    double balance = 0;
+                    for (qsizetype i = book1.size() - count; i < book1.size(); ++i)
+                        balance += book1.at(i).GetLong(CCwBill::ColDirection) * book1.at(i).GetDouble(CCwBill::ColAmount);
+                    if (std::fabs(balance) > 0.001) {
+                        CCwBill closing(book1.last());
+                        closing.GetStr(CCwBill::ColDate) = QStringLiteral("20221231");
+                        closing.GetStr(CCwBill::ColMonth) = QStringLiteral("202212");
+                        closing.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
+                        closing.GetLong(CCwBill::ColDirection) = balance > 0 ? -1 : 1;
+                        closing.GetDouble(CCwBill::ColAmount) = std::round(std::fabs(balance) * 100) / 100;
+                        closing.GetDouble(CCwBill::ColQuantity) = 0;
+                        closing.GetDouble(CCwBill::ColForeign) = 0;
+                        book1 << closing;
+                    }
+                }
+            }
+        }
+    }
+    ASSERT_EQ(CQordsSql::CopyRecordsIn(book1.first(), &db, QoLedgerBook1, book1), 1) << error().toStdString();
+    ASSERT_EQ(CQordsSql::CopyRecordsIn(book2.first(), &db, QoLedgerBook2, book2), 1) << error().toStdString();
+
+    CQodbs nextFile(kind);
+    QTemporaryDir nextDir;
+    splitOffAndCarry(nextFile, nextDir);
+    if (HasFatalFailure())
+        return;
+    const QStringList inPlace = everyValue();
+    // Most groups keep open items, some of them cut.
+    ASSERT_GT(inPlace.size(), 250);
+    EXPECT_EQ(everyValue(&nextFile), inPlace);
+    nextFile.Close();
 }
 
 QOLT_ENGINE_SUITE(CarryForwardTest);
