@@ -212,6 +212,22 @@ TEST_P(CarryForwardTest, RowsOutsideTheOrdinaryOnesCountInTheBalance)
                       }));
 }
 
+TEST_P(CarryForwardTest, CodesThatDifferByTrailingBlanksAreOneGroup)
+{
+    // Books written by older programs or converted from other packages may keep a code with
+    // a trailing blank beside the same code without one; they name one group.
+    add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 5, QStringLiteral("001"));
+    add(QStringLiteral("20220120"), QStringLiteral("1122"), 1, 4, QStringLiteral("001"));
+    add(QStringLiteral("20220125"), QStringLiteral("1122"), -1, 1, QStringLiteral("001"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set K0='001 ' Where MY=4")));
+    ASSERT_TRUE(carry()) << error().toStdString();
+    // The credit settles the oldest debit first, whichever form of the code either holds.
+    EXPECT_EQ(rows(), (QStringList{
+                          "20220110 1122 001 - 4 1 1 101 0",
+                          "20220120 1122 001 - 4 1 1 101 0",
+                      }));
+}
+
 TEST_P(CarryForwardTest, RelatedUnitsEnterTheYearAsOpeningPairs)
 {
     CCwBill a = row(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 60, QStringLiteral("001"));
