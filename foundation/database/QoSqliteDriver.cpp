@@ -318,6 +318,20 @@ int bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value, QByteArray& 
     }
 }
 
+// Binds every value in its order, the texts kept in texts until the statement has run; false
+// when their count is not the statement's or the engine refuses one of them.
+bool bindSqliteValues(sqlite3_stmt* st, const QVariantList& values, QList<QByteArray>& texts)
+{
+    if (sqlite3_bind_parameter_count(st) != values.size())
+        return false;
+    texts.resize(values.size());
+    for (int n = 0; n < values.size(); ++n) {
+        if (bindSqliteValue(st, n, values.at(n), texts[n]) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int CQoSqliteDriver::BoundValueLimit(CQodbs& db) const
@@ -470,13 +484,9 @@ std::optional<int> stepSelect(sqlite3* handle, const QString& translated, const 
     }
     // A count that does not match, or a value the engine refuses, is the common path's to
     // report in the Qt driver's words.
-    if (sqlite3_bind_parameter_count(st) != values.size())
+    QList<QByteArray> texts;
+    if (!bindSqliteValues(st, values, texts))
         return std::nullopt;
-    QList<QByteArray> texts(values.size());
-    for (int n = 0; n < values.size(); ++n) {
-        if (bindSqliteValue(st, n, values.at(n), texts[n]) != SQLITE_OK)
-            return std::nullopt;
-    }
     int rows = 0;
     int rc = SQLITE_DONE;
     CQodbs::CountStatement();
@@ -603,15 +613,8 @@ std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, 
     // A count of values that does not match, or a value the engine refuses, is the common
     // path's to report in the Qt driver's words.
     QList<QByteArray> texts;
-    if (values) {
-        if (sqlite3_bind_parameter_count(st) != values->size())
-            return std::nullopt;
-        texts.resize(values->size());
-        for (int n = 0; n < values->size(); ++n) {
-            if (bindSqliteValue(st, n, values->at(n), texts[n]) != SQLITE_OK)
-                return std::nullopt;
-        }
-    }
+    if (values && !bindSqliteValues(st, *values, texts))
+        return std::nullopt;
 
     CQoDbColArray columns;
     prototype.GetColumns(columns);
