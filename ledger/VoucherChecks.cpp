@@ -442,9 +442,9 @@ bool readLineAccounts(CQodbs* db, int book, const QString& unit, const QList<CQo
         return true;
     const CQoPrj prototype;
     const QString table = prototype.GetTableName(book);
+    const bool kept = codes.size() <= kAccountsKept;
     for (qsizetype from = 0; from < codes.size(); from += kAccountsTogether) {
         const QStringList part = codes.mid(from, kAccountsTogether);
-        const bool kept = codes.size() <= kAccountsKept;
         QStringList leaves;
         QVariantList values;
         for (const QString& code : part) {
