@@ -279,6 +279,15 @@ bool IsOneStoredValue(const QStringList& values)
     });
 }
 
+int ReadDistinctLineColumns(CQodbs* db, const QString& rangeOfB, const QStringList& columns, QList<QStringList>& cols)
+{
+    cols = QList<QStringList>(columns.size());
+    return db->QueryColumns(QStringLiteral("Select Distinct %1 From %2 B Where %3")
+                                .arg(QStringLiteral("B.") + columns.join(QStringLiteral(",B.")),
+                                     CCwBill::GetBookTableName(false, 1, 0), rangeOfB),
+                            cols.data(), int(columns.size()));
+}
+
 int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range)
 {
     const CCwBill records;
@@ -436,12 +445,8 @@ int writeLineKinds(CQodbs* db, const QString& rangeOfB, const CQoCashFlowLinks& 
 {
     const QStringList columns = accountColumns();
     const int n = int(columns.size()) + 1;
-    QList<QStringList> cols(n);
-    if (db->QueryColumns(QStringLiteral("Select Distinct %1,B.F From %2 B Where %3")
-                             .arg(QStringLiteral("B.") + columns.join(QStringLiteral(",B.")),
-                                  CCwBill::GetBookTableName(false, 1, 0), rangeOfB),
-                         cols.data(), n)
-        < 0)
+    QList<QStringList> cols;
+    if (ReadDistinctLineColumns(db, rangeOfB, columns + QStringList{QStringLiteral("F")}, cols) < 0)
         return 0;
     oneUnit = IsOneStoredValue(cols[0]);
     struct Kind {

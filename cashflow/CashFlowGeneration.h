@@ -66,6 +66,10 @@ int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList
 // or all missing; true for none.
 bool IsOneStoredValue(const QStringList& values);
 
+// The distinct rows of the columns of the range's lines (rangeOfB names the book B), one list
+// a column in cols (as many as columns): their count, or -1 on a database failure.
+int ReadDistinctLineColumns(CQodbs* db, const QString& rangeOfB, const QStringList& columns, QList<QStringList>& cols);
+
 // Deletes the records of the range from the records table of the book (QoLedgerCashFlow or
 // QoLedgerDifference), inside the caller's transaction: 1, or -1 on a database failure.
 int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range);

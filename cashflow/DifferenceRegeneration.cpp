@@ -401,12 +401,8 @@ int writeDifferenceKinds(CQodbs* db, const QString& rangeOfB, QList<DifferenceKi
     kinds.clear();
     const QStringList columns = lineAccountColumns();
     const int n = int(columns.size());
-    QList<QStringList> cols(n);
-    if (db->QueryColumns(QStringLiteral("Select Distinct %1 From %2 B Where %3")
-                             .arg(QStringLiteral("B.") + columns.join(QStringLiteral(",B.")),
-                                  CCwBill::GetBookTableName(false, 1, 0), rangeOfB),
-                         cols.data(), n)
-        < 0)
+    QList<QStringList> cols;
+    if (ReadDistinctLineColumns(db, rangeOfB, columns, cols) < 0)
         return 0;
     oneUnit = IsOneStoredValue(cols[0]);
     // A missing text is an empty one, as the lines are read and joined.
