@@ -621,13 +621,19 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     QVariantList headerBlanks;
     for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"})
         oddHeader << EndsInReadBlank(QStringLiteral("D.") + QLatin1String(column), headerBlanks);
-    const QString headers =
-        QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"
-                       " Or Exists(Select 1 From %4 D Where %5 And (%6)))")
-            .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
-                 QStringLiteral("D.TT=%1.TT And D.CER=%1.CER").arg(table)
-                     + (byUnit ? QStringLiteral(" And D.HDO=%1.HDO").arg(table) : QString()),
-                 oddHeader.join(QStringLiteral(" Or ")));
+    // Where each voucher keeps its unit, the directory holds one row of a voucher's keys, and
+    // a voucher takes the other way unless that row is found and fit: one look-up of the row
+    // instead of one for finding it and another for its texts.
+    const QString headers = byUnit
+        ? QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And Not Exists(Select 1 From %4 D Where %5 And D.PN Is Not Null"
+                         " And (%6) Is Not True)")
+              .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
+                   QStringLiteral("D.TT=%1.TT And D.CER=%1.CER And D.HDO=%1.HDO").arg(table),
+                   oddHeader.mid(1).join(QStringLiteral(" Or ")))
+        : QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"
+                         " Or Exists(Select 1 From %4 D Where %5 And (%6)))")
+              .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
+                   QStringLiteral("D.TT=%1.TT And D.CER=%1.CER").arg(table), oddHeader.join(QStringLiteral(" Or ")));
     // So does a voucher two of whose item lines have one RN, which their records, numbered by
     // their place among the item lines, would share. It is looked for among the vouchers of
     // two item lines or more only, rather than by a count of distinct places in every group of
