@@ -97,9 +97,9 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
     // character starts at the first byte and at every byte that does not continue one, so a
     // text that starts with a continuing byte has one start more than it has characters.
     const int n = std::max(0, sqlite3_value_int(argv[1]));
-    const int starts = n + (t.bytes > 0 && (t.data[0] & 0xC0) == 0x80 ? 1 : 0);
+    const qint64 starts = qint64(n) + (t.bytes > 0 && (t.data[0] & 0xC0) == 0x80 ? 1 : 0);
     int b = t.bytes;
-    for (int k = 0; k < starts && b > 0; ++k) {
+    for (qint64 k = 0; k < starts && b > 0; ++k) {
         --b;
         while (b > 0 && (t.data[b] & 0xC0) == 0x80)
             --b;

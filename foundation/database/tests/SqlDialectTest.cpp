@@ -148,6 +148,7 @@ TEST_P(TranslatedSqlRuns, MarkersAndRewritesGiveTheSameResults)
         {"Select Right('中文',1)", "文"},
         {"Select Right('abc',0)", ""},
         {"Select Right('abc',5)", "abc"},
+        {"Select Right('abc',2147483647)", "abc"},
         {"Select Right('',1)", ""},
         // One row's result kept while the next rows are read.
         {"Select Max(Right(KNO,1)) From DT", "2"},
