@@ -581,10 +581,7 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
         summaries << EndsInReadBlank(QStringLiteral("B.") + QLatin1String(column), blanks);
     oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
     const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
-    // A record's RN is its place among the voucher's item lines, which two lines of one RN
-    // would share.
     QStringList oneByOne{count(oddLine.join(QStringLiteral(" Or "))) + QStringLiteral(">0"),
-                         QStringLiteral("Count(Distinct Case When K.KIND=%1 Then B.RN End)<>%2").arg(QString::number(ItemLine), items),
                          QStringLiteral("Abs(Sum(B.F*B.MY))>0.001"),
                          QStringLiteral("(%1>0 And %2>0)").arg(cash, count(QStringLiteral("K.KIND=%1").arg(UnmappedLine)))};
     if (administrative)
@@ -624,14 +621,35 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     QVariantList headerBlanks;
     for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"})
         oddHeader << EndsInReadBlank(QStringLiteral("D.") + QLatin1String(column), headerBlanks);
-    const QString headers =
-        QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"
-                       " Or Exists(Select 1 From %4 D Where %5 And (%6)))")
-            .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
-                 QStringLiteral("D.TT=%1.TT And D.CER=%1.CER").arg(table)
-                     + (byUnit ? QStringLiteral(" And D.HDO=%1.HDO").arg(table) : QString()),
-                 oddHeader.join(QStringLiteral(" Or ")));
-    return db->RunCommandRows(headers, 1, [&](int, QVariantList& values) { values = headerBlanks; }) == 1 ? 1 : 0;
+    // Where each voucher keeps its unit, the directory holds one row of a voucher's keys, and
+    // a voucher takes the other way unless that row is found and fit: one look-up of the row
+    // instead of one for finding it and another for its texts.
+    const QString headers = byUnit
+        ? QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And Not Exists(Select 1 From %4 D Where %5 And D.PN Is Not Null"
+                         " And (%6) Is Not True)")
+              .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
+                   QStringLiteral("D.TT=%1.TT And D.CER=%1.CER And D.HDO=%1.HDO").arg(table),
+                   oddHeader.mid(1).join(QStringLiteral(" Or ")))
+        : QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And (Not Exists(Select 1 From %4 D Where %5)"
+                         " Or Exists(Select 1 From %4 D Where %5 And (%6)))")
+              .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
+                   QStringLiteral("D.TT=%1.TT And D.CER=%1.CER").arg(table), oddHeader.join(QStringLiteral(" Or ")));
+    // So does a voucher two of whose item lines have one RN, which their records, numbered by
+    // their place among the item lines, would share. It is looked for among the vouchers of
+    // two item lines or more only, rather than by a count of distinct places in every group of
+    // the lines above, and by a select the statement reads once: a server weighs a select of
+    // each voucher by all the vouchers, and compiles the statement for that cost.
+    const QString twoOfOnePlace =
+        QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And ITEMS>1 And (TT,CER,HDO) In (Select W.TT,W.CER,W.HDO"
+                       " From %1 W Join %4 B On B.TT=W.TT And B.CER=W.CER%5 Join %6 K On %7 Where W.WAY=%3 And W.ITEMS>1"
+                       " And %8 And K.KIND=%9 Group By W.TT,W.CER,W.HDO,B.RN Having Count(*)>1)")
+            .arg(table, QString::number(OneByOne), QString::number(LineRecords), book,
+                 byUnit ? QStringLiteral(" And B.HDO=W.HDO") : QString(), QString::fromLatin1(kLineKinds), kindJoin,
+                 rangeOfB, QString::number(ItemLine));
+    return db->RunCommandRows(headers, 1, [&](int, QVariantList& values) { values = headerBlanks; }) == 1
+            && db->Execute(twoOfOnePlace)
+        ? 1
+        : 0;
 }
 
 // The records of the vouchers of LineRecords in one statement: each item line, not zero, with

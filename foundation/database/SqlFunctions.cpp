@@ -49,11 +49,35 @@ bool textArg(sqlite3_value* v, TextArg& out)
     return out.data != nullptr;
 }
 
+// Every one-byte text, for the results that are one ASCII character.
+struct AsciiTexts {
+    char at[128];
+    constexpr AsciiTexts()
+        : at()
+    {
+        for (int c = 0; c < 128; ++c)
+            at[c] = char(c);
+    }
+};
+constexpr AsciiTexts kAsciiTexts;
+
+// The bytes as the function's text result. An empty text and a text of one ASCII character, as
+// a statement's Right(text,1) mostly gives, are handed over from constant space: a copy would
+// take an allocation for every row.
+void resultBytes(sqlite3_context* ctx, const unsigned char* data, int bytes)
+{
+    if (bytes == 0)
+        return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    if (bytes == 1 && data[0] < 0x80)
+        return sqlite3_result_text(ctx, &kAsciiTexts.at[data[0]], 1, SQLITE_STATIC);
+    sqlite3_result_text(ctx, reinterpret_cast<const char*>(data), bytes, SQLITE_TRANSIENT);
+}
+
 void resultSlice(sqlite3_context* ctx, const TextArg& t, int fromChar, int count)
 {
     const int b = byteOffset(t.data, t.bytes, std::max(fromChar, 0));
     const int e = count < 0 ? t.bytes : b + byteOffset(t.data + b, t.bytes - b, count);
-    sqlite3_result_text(ctx, reinterpret_cast<const char*>(t.data) + b, e - b, SQLITE_TRANSIENT);
+    resultBytes(ctx, t.data + b, e - b);
 }
 
 void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -69,9 +93,18 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
     TextArg t;
     if (!textArg(argv[0], t) || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    // The last n characters, found from the end rather than by counting the whole text. A
+    // character starts at the first byte and at every byte that does not continue one, so a
+    // text that starts with a continuing byte has one start more than it has characters.
     const int n = std::max(0, sqlite3_value_int(argv[1]));
-    const int len = charCount(t.data, t.bytes);
-    resultSlice(ctx, t, std::max(0, len - n), -1);
+    const qint64 starts = qint64(n) + (t.bytes > 0 && (t.data[0] & 0xC0) == 0x80 ? 1 : 0);
+    int b = t.bytes;
+    for (qint64 k = 0; k < starts && b > 0; ++k) {
+        --b;
+        while (b > 0 && (t.data[b] & 0xC0) == 0x80)
+            --b;
+    }
+    resultBytes(ctx, t.data + b, t.bytes - b);
 }
 
 void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
