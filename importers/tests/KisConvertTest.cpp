@@ -264,6 +264,21 @@ TEST_F(KisConvertTest, AVoucherTakesTheLargestHeaderFieldsOfItsLines)
               (QStringList{QStringLiteral("收款"), QStringLiteral("收款")}));
 }
 
+// A voucher's lines follow their entry numbers, not the order the file stores them in.
+TEST_F(KisConvertTest, AVouchersLinesFollowTheirEntryNumbers)
+{
+    KisBook book = kisSampleBook();
+    constexpr int kEntry = 8;
+    book.line(15, 21, QStringLiteral("记"), day(2022, 3, 21), QStringLiteral("1001"), 3, QStringLiteral("后"));
+    book.lines.rows.last()[kEntry] = 900;
+    book.line(15, 21, QStringLiteral("记"), day(2022, 3, 21), QStringLiteral("4001"), -3, QStringLiteral("先"));
+    book.lines.rows.last()[kEntry] = 800;
+    const CCwChgRunResult result = convert(book);
+    ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where TT='202203' And CER='记0021' Order By RN")),
+              (QStringList{"4001", "1001"}));
+}
+
 TEST_F(KisConvertTest, TheCashierGetsItsOpeningsJournalAndOnlyItsAccounts)
 {
     const CCwChgRunResult result = convert(kisSampleBook());
