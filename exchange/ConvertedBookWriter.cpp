@@ -91,7 +91,14 @@ public:
         // Read through the constant side: the row now shares its values with the batch, and a
         // write access would copy them all.
         const CCwBill& added = row;
-        const QString key = added.GetStr(CCwBill::ColMonth) + u'\t' + added.GetStr(CCwBill::ColNumber);
+        // A voucher's lines come one after another: a line of the voucher just met needs no key.
+        if (m_lastKnown && added.GetStr(CCwBill::ColMonth) == m_lastMonth
+            && added.GetStr(CCwBill::ColNumber) == m_lastNumber)
+            return true;
+        m_lastKnown = true;
+        m_lastMonth = added.GetStr(CCwBill::ColMonth);
+        m_lastNumber = added.GetStr(CCwBill::ColNumber);
+        const QString key = m_lastMonth + u'\t' + m_lastNumber;
         if (m_vouchers.contains(key))
             return true;
         CCwBill header(row);
@@ -108,6 +115,10 @@ private:
     QSet<QString> m_classes;
     QSet<QString> m_vouchers;
     bool m_vouchersRead = false;
+    // The voucher of the line written last, which the directory has.
+    bool m_lastKnown = false;
+    QString m_lastMonth;
+    QString m_lastNumber;
 };
 
 // The account's row of the chart, cut to its columns.
@@ -484,6 +495,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         bool cut = false;
         QString firstSummary;
         QList<CQords> stored;
+        // Whether a stored line names an item, told as each is stored.
+        bool itemised = false;
         for (int n = 0; n < voucher.lines.size(); ++n) {
             const CQoBookLine& line = voucher.lines.at(n);
             CCwBill written(row);
@@ -511,6 +524,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             setItems(written, line.items, itemCodes);
             if (ownRows) {
                 FitToColumns(written);
+                itemised = itemised || written.HasAuxiliaryCodes() != 0;
                 stored << written;
                 continue;
             }
@@ -542,8 +556,6 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             QList<CQords> lines;
             // Lines without items are their own main lines, in their order: ordering and merging
             // them would give them back as they are.
-            const bool itemised = std::any_of(stored.cbegin(), stored.cend(),
-                                              [](const CQords& line) { return CCwBill(line).HasAuxiliaryCodes() != 0; });
             if (asRead || !itemised) {
                 lines = stored;
             } else {

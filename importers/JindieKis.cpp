@@ -12,7 +12,9 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -216,43 +218,143 @@ void readKisOpenings(CQodbs* source, CQoConvertedBook& book, int first, int last
                 });
 }
 
+// What tells one voucher of the source from another: its period, day as stored, class and
+// number, each of which may be null (a null is a value of its own, below every other).
+struct KisVoucherGroup {
+    double period = 0;
+    bool dateNull = false;
+    QByteArray date;
+    bool lettersNull = false;
+    QByteArray letters;
+    bool numberNull = false;
+    double number = 0;
+    bool operator==(const KisVoucherGroup&) const = default;
+};
+
+size_t qHash(const KisVoucherGroup& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.period, key.dateNull, key.date, key.lettersNull, key.letters, key.numberNull, key.number);
+}
+
+// Texts compared byte by byte, as the engine compares them.
+int compareKisBytes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    if (const int common = shorter > 0 ? std::memcmp(a.data(), b.data(), size_t(shorter)) : 0; common != 0)
+        return common;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The order the source's grouping by period, day, class and number gives: nulls first, numbers
+// by value, texts byte by byte.
+bool kisGroupBefore(const KisVoucherGroup& a, const KisVoucherGroup& b)
+{
+    if (a.period != b.period)
+        return a.period < b.period;
+    if (a.dateNull != b.dateNull)
+        return a.dateNull;
+    if (const int c = compareKisBytes(a.date, b.date); c != 0)
+        return c < 0;
+    if (a.lettersNull != b.lettersNull)
+        return a.lettersNull;
+    if (const int c = compareKisBytes(a.letters, b.letters); c != 0)
+        return c < 0;
+    if (a.numberNull != b.numberNull)
+        return a.numberNull;
+    return a.number < b.number;
+}
+
+// The largest of a voucher's texts, as the engine's max gives it: a null counts as none.
+void keepKisMax(QByteArray& kept, QByteArrayView text)
+{
+    if (compareKisBytes(text, kept) > 0)
+        kept = text.toByteArray();
+}
+
 // The vouchers. A voucher dated outside the year is listed here; the others go to the book,
 // which gives a voucher whose number its month holds already, or which no voucher number of
 // this system takes, the next number of its class.
 void readKisVouchers(CQodbs* source, CQoConvertedBook& book, int first, int last, QStringList& passedOver)
 {
-    QList<KisVoucher> vouchers;
-    readKisRows(source,
-                QStringLiteral("Select FPeriod,FNum,max(iif(FAttachment is null,0,FAttachment)),"
-                               "Format(FDate,'yyyymmdd'),rtrim(FGroup),max(FPreparer),max(FPoster),max(FExp)"
-                               " From GlVch where FPeriod>=%1 and FPeriod<=%2 Group By FPeriod,FDate,rtrim(FGroup),FNum")
-                    .arg(first)
-                    .arg(last),
-                passedOver, [&](const CQoRowView& rs) {
-                    KisVoucher v;
-                    v.period = kisInt(rs, 0);
-                    v.number = kisInt(rs, 1);
-                    v.attachments = kisInt(rs, 2);
-                    v.date = kisDate(kisText(rs, 3));
-                    v.letters = kisText(rs, 4);
-                    v.preparer = kisText(rs, 5);
-                    v.poster = kisText(rs, 6);
-                    v.summary = kisText(rs, 7);
-                    vouchers << v;
-                });
-    if (vouchers.isEmpty())
-        return;
-
-    // The lines of all the year's vouchers in one reading, in their order, by voucher; the
-    // date is part of the key, so two vouchers of one number keep their own lines.
-    QHash<KisVoucherKey, QList<CQoBookLine>> lines;
+    // The vouchers and their lines in one reading of the lines, in their order. A voucher is
+    // the lines of one period, stored day, class and number, with the largest attachment
+    // count, preparer, poster and summary of its lines; the vouchers go in the order of
+    // those four. A voucher's lines are found by its period, number, class and day, so two
+    // vouchers of one number keep their own lines.
+    struct Gathered {
+        KisVoucherGroup group;
+        KisVoucher voucher;
+        double attachments = 0;
+        QByteArray preparer;
+        QByteArray poster;
+        QByteArray summary;
+        qsizetype lines = -1; // the voucher's lines in lineLists
+    };
+    QList<Gathered> gathered;
+    QHash<KisVoucherGroup, qsizetype> places;
+    QList<QList<CQoBookLine>> lineLists;
+    QHash<KisVoucherKey, qsizetype> linesOf;
+    // The lines of a voucher mostly follow one another: the voucher of the line before is
+    // tried first, without a key made.
+    qsizetype previous = -1;
+    const auto ofPrevious = [&](const CQoRowView& rs) {
+        if (previous < 0)
+            return false;
+        const KisVoucherGroup& key = gathered.at(previous).group;
+        const bool numberNull = rs.Number(15) != 0;
+        return key.period == rs.Number(0) && key.numberNull == numberNull
+               && (numberNull || key.number == rs.Number(1)) && key.dateNull == (rs.Number(12) != 0)
+               && key.lettersNull == (rs.Number(14) != 0) && compareKisBytes(key.date, rs.Text(13)) == 0
+               && compareKisBytes(key.letters, rs.Text(2)) == 0;
+    };
+    const auto placeOf = [&](const CQoRowView& rs) -> qsizetype {
+        KisVoucherGroup key;
+        key.period = rs.Number(0);
+        key.numberNull = rs.Number(15) != 0;
+        key.number = key.numberNull ? 0 : rs.Number(1);
+        key.dateNull = rs.Number(12) != 0;
+        key.date = rs.Text(13).toByteArray();
+        key.lettersNull = rs.Number(14) != 0;
+        key.letters = rs.Text(2).toByteArray();
+        auto place = places.constFind(key);
+        if (place == places.cend()) {
+            Gathered g;
+            g.group = key;
+            g.voucher.period = kisInt(rs, 0);
+            g.voucher.number = kisInt(rs, 1);
+            g.voucher.date = kisDate(kisText(rs, 3));
+            g.voucher.letters = kisText(rs, 2);
+            g.attachments = rs.Number(16);
+            place = places.insert(key, gathered.size());
+            const KisVoucherKey linesKey{g.voucher.period, g.voucher.number, g.voucher.letters, g.voucher.date};
+            const auto known = linesOf.constFind(linesKey);
+            if (known != linesOf.cend()) {
+                g.lines = *known;
+            } else {
+                g.lines = lineLists.size();
+                lineLists.append(QList<CQoBookLine>());
+                linesOf.insert(linesKey, g.lines);
+            }
+            gathered << g;
+        }
+        return *place;
+    };
     readKisRows(source,
                 QStringLiteral("select FPeriod,FNum,rtrim(FGroup),Format(FDate,'yyyymmdd'),iif(FClsID > 0,FClsID,-1),"
                                "iif(FQty is NULL,0,FQty),CDbl(FFcyAmt),CDbl(FDebit),CDbl(FCredit),rtrim(FAcctID),"
-                               "rtrim(FExp),rtrim(FObjID)\tfrom GlVch where FPeriod>=%1 and FPeriod<=%2\tOrder By FEntryID")
+                               "rtrim(FExp),rtrim(FObjID),FDate Is Null,FDate,FGroup Is Null,FNum Is Null,FAttachment,"
+                               "FPreparer,FPoster,FExp\tfrom GlVch where FPeriod>=%1 and FPeriod<=%2\tOrder By FEntryID")
                     .arg(first)
                     .arg(last),
                 passedOver, [&](const CQoRowView& rs) {
+                    if (!ofPrevious(rs))
+                        previous = placeOf(rs);
+                    Gathered& g = gathered[previous];
+                    g.attachments = std::max(g.attachments, rs.Number(16));
+                    keepKisMax(g.preparer, rs.Text(17));
+                    keepKisMax(g.poster, rs.Text(18));
+                    keepKisMax(g.summary, rs.Text(19));
+
                     CQoBookLine line;
                     line.quantity = kisNumber(rs, 5);
                     line.foreign = kisNumber(rs, 6);
@@ -267,11 +369,20 @@ void readKisVouchers(CQodbs* source, CQoConvertedBook& book, int first, int last
                         line.items = QStringList(group + 1, QString());
                         line.items[group] = item;
                     }
-                    lines[KisVoucherKey{kisInt(rs, 0), kisInt(rs, 1), kisText(rs, 2), kisDate(kisText(rs, 3))}] << line;
+                    lineLists[g.lines] << line;
                 });
+    if (gathered.isEmpty())
+        return;
+    std::sort(gathered.begin(), gathered.end(),
+              [](const Gathered& a, const Gathered& b) { return kisGroupBefore(a.group, b.group); });
 
     const QString yearText = QString::number(book.year);
-    for (const KisVoucher& v : std::as_const(vouchers)) {
+    for (Gathered& g : gathered) {
+        KisVoucher& v = g.voucher;
+        v.attachments = int(std::lround(g.attachments));
+        v.preparer = QString::fromUtf8(g.preparer).trimmed();
+        v.poster = QString::fromUtf8(g.poster).trimmed();
+        v.summary = QString::fromUtf8(g.summary).trimmed();
         if (v.date.size() != 8 || !v.date.startsWith(yearText)) {
             passedOver << QStringLiteral("凭证 第%1期 %2：日期“%3”不在%4年度，未转换")
                               .arg(QString::number(v.period), v.letters + QString::number(v.number), v.date, yearText);
@@ -286,7 +397,7 @@ void readKisVouchers(CQodbs* source, CQoConvertedBook& book, int first, int last
         voucher.reviewer = v.poster;
         voucher.cashierKept = true;
         voucher.attachments = v.attachments;
-        voucher.lines = lines.value(KisVoucherKey{v.period, v.number, v.letters, v.date});
+        voucher.lines = lineLists.at(g.lines);
         // A line without a summary takes the voucher's.
         for (CQoBookLine& line : voucher.lines) {
             if (line.summary.isEmpty())

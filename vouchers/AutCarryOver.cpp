@@ -267,12 +267,12 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
     booked.voucherClass = 0;
     booked.to = month;
     const QString book = CCwBill::GetBookTableName(false, QoLedgerBook1, 0);
-    QString codes = QStringLiteral("rtrim(KNO)");
+    // The codes are grouped and sent as stored; their trailing blanks are cut here, which
+    // costs the engine nothing once a group.
     QString codeGroups = QStringLiteral("KNO");
-    for (int k = 0; k < kCarryGroups; ++k) {
-        codes += QStringLiteral(",rtrim(K%1)").arg(k);
+    for (int k = 0; k < kCarryGroups; ++k)
         codeGroups += QStringLiteral(",K%1").arg(k);
-    }
+    const QString& codes = codeGroups;
     // The sums and whether the group holds an unreviewed row, of the rows with a review state.
     // A quantity or foreign amount is multiplied only where it is not zero, which most rows'
     // are: the sums are the same, and the statement is no slower than the sum of the amounts.
@@ -300,23 +300,31 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
         const QString sql = QStringLiteral("Select %1,%2,%3 From %4 Where %5 Group By %6")
                                 .arg(set, codes, sums, book, BuildLedgerWhere(textRows).Inline(), codeGroups);
         // The rows are taken as they come, their sums as numbers and their codes as the engine
-        // sends them: texts are made only of the codes of a key seen the first time.
+        // sends them, without their trailing blanks: texts are made only of the codes of a key
+        // seen the first time, from the joined codes.
         QByteArray joined;
+        std::array<qsizetype, 2 + kCarryGroups> ends {};
         const int rows = db->ForEachRow(sql, [&](const CQoRowView& row) {
             const qint64 mask = qint64(row.Number(0));
             const bool unreviewed = row.Number(5 + kCarryGroups) != 0;
             joined.clear();
             for (int c = 0; c <= kCarryGroups; ++c) {
-                joined.append(row.Text(1 + c));
+                QByteArrayView code = row.Text(1 + c);
+                while (!code.isEmpty() && code.back() == ' ')
+                    code.chop(1);
+                joined.append(code);
+                ends[size_t(c) + 1] = joined.size();
                 joined.append('\x1f');
             }
             const std::array<double, 3> amounts = {row.Number(2 + kCarryGroups), row.Number(3 + kCarryGroups),
                                                    row.Number(4 + kCarryGroups)};
-            const auto codesOf = [&row] {
+            const auto codesOf = [&joined, &ends] {
                 QStringList key;
                 key.reserve(1 + kCarryGroups);
-                for (int c = 0; c <= kCarryGroups; ++c)
-                    key << QString::fromUtf8(row.Text(1 + c));
+                for (int c = 0; c <= kCarryGroups; ++c) {
+                    const qsizetype from = c == 0 ? 0 : ends[size_t(c)] + 1;
+                    key << QString::fromUtf8(QByteArrayView(joined).sliced(from, ends[size_t(c) + 1] - from));
+                }
                 return key;
             };
             for (qsizetype b = 0; b < count; ++b) {

@@ -13,6 +13,7 @@
 #include <mdbtools.h>
 
 #include <cstring>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -205,6 +206,27 @@ bool readsMdbBytes(const MdbColumn* col)
     }
 }
 
+// The text columns, whose text is taken from libmdb for each row rather than bound to a
+// buffer: the copy into the buffer costs as much as the reading.
+bool readsMdbText(const MdbColumn* col)
+{
+    return col->col_type == MDB_TEXT;
+}
+
+// The text of a text column on the row just fetched, as libmdb would have put it in a bound
+// buffer: empty for a null or empty value, cut to the buffer's size. The caller frees it.
+char* mdbColumnText(MdbHandle* mdb, const MdbColumn* col)
+{
+    if (col->cur_value_len <= 0)
+        return g_strdup("");
+    char* text = mdb_col_to_string(mdb, mdb->pg_buf, col->cur_value_start, col->col_type, col->cur_value_len);
+    if (text == nullptr)
+        return g_strdup("");
+    if (mdb->bind_size > 0 && std::strlen(text) >= mdb->bind_size)
+        text[mdb->bind_size - 1] = 0;
+    return text;
+}
+
 // Copies one table's rows into the in-memory database, through one prepared statement of the
 // engine.
 bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString* error)
@@ -227,7 +249,8 @@ bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString*
     for (int i = 0; i < n; ++i) {
         buffers.emplace_back(new char[MDB_BIND_SIZE]);
         buffers.back()[0] = 0;
-        if (!readsMdbBytes(static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i))))
+        const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
+        if (!readsMdbBytes(col) && !readsMdbText(col))
             mdb_bind_column(table, i + 1, buffers.back().get(), nullptr);
         marks << QStringLiteral("?");
     }
@@ -236,11 +259,22 @@ bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString*
     int result = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &st, nullptr);
     QString failed = QStringLiteral("Unable to execute statement");
     QStringList kept(n);
+    // The texts read for the row, freed once it has run.
+    std::vector<char*> texts(size_t(n), nullptr);
+    const auto freeTexts = [&texts] {
+        for (char*& text : texts) {
+            g_free(text);
+            text = nullptr;
+        }
+    };
     mdb_rewind_table(table);
     while (result == SQLITE_OK && mdb_fetch_row(table)) {
         for (int i = 0; i < n && result == SQLITE_OK; ++i) {
             const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-            result = bindMdbValue(st, i, mdb, col, buffers[i].get(), kept[i]);
+            const char* text = buffers[i].get();
+            if (readsMdbText(col))
+                text = texts[size_t(i)] = mdbColumnText(mdb, col);
+            result = bindMdbValue(st, i, mdb, col, text, kept[i]);
         }
         if (result != SQLITE_OK) {
             failed = QStringLiteral("Unable to bind parameters");
@@ -251,7 +285,9 @@ bool copyMdbTable(MdbHandle* mdb, sqlite3* handle, const QString& name, QString*
             result = sqlite3_reset(st);
         else
             failed = QStringLiteral("Unable to fetch row");
+        freeTexts();
     }
+    freeTexts();
     // The words the Qt driver gives for the same failure: the engine's message, then its own.
     if (result != SQLITE_OK)
         *error = QString::fromUtf8(sqlite3_errmsg(handle)) + u' ' + failed;

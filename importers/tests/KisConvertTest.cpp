@@ -242,6 +242,43 @@ TEST_F(KisConvertTest, WithoutUsersThePostersComeFirstThenThePreparers)
     EXPECT_EQ(maker, QStringLiteral("103"));
 }
 
+// A voucher's header takes the largest attachment count, preparer and poster of its lines,
+// whichever line has them, and a line without a summary the largest summary of its voucher.
+TEST_F(KisConvertTest, AVoucherTakesTheLargestHeaderFieldsOfItsLines)
+{
+    KisBook book = kisSampleBook();
+    constexpr int kAttachments = 4;
+    book.line(15, 20, QStringLiteral("记"), day(2022, 3, 20), QStringLiteral("1001"), 3, QString(), 0, QString(), 0,
+              QStringLiteral("张三"), QStringLiteral("李四"));
+    book.lines.rows.last()[kAttachments] = 5;
+    book.line(15, 20, QStringLiteral("记"), day(2022, 3, 20), QStringLiteral("4001"), -3, QStringLiteral("收款"), 0,
+              QString(), 0, QStringLiteral("李四"), QStringLiteral("张三"));
+    book.lines.rows.last()[kAttachments] = 2;
+    const CCwChgRunResult result = convert(book);
+    ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
+    // 李四 (102) is the larger name, on the second line as preparer and the first as poster.
+    EXPECT_EQ(text(QStringLiteral("OPR0 From CWDIR1 Where TT='202203' And CER='记0020'")), QStringLiteral("102"));
+    EXPECT_EQ(text(QStringLiteral("OPR1 From CWDIR1 Where TT='202203' And CER='记0020'")), QStringLiteral("102"));
+    EXPECT_EQ(db.GetInt(QStringLiteral("PN From CWDIR1 Where TT='202203' And CER='记0020'")), 5);
+    EXPECT_EQ(column(QStringLiteral("Select MRY From CWBOOK1 Where TT='202203' And CER='记0020' Order By KNO")),
+              (QStringList{QStringLiteral("收款"), QStringLiteral("收款")}));
+}
+
+// A voucher's lines follow their entry numbers, not the order the file stores them in.
+TEST_F(KisConvertTest, AVouchersLinesFollowTheirEntryNumbers)
+{
+    KisBook book = kisSampleBook();
+    constexpr int kEntry = 8;
+    book.line(15, 21, QStringLiteral("记"), day(2022, 3, 21), QStringLiteral("1001"), 3, QStringLiteral("后"));
+    book.lines.rows.last()[kEntry] = 900;
+    book.line(15, 21, QStringLiteral("记"), day(2022, 3, 21), QStringLiteral("4001"), -3, QStringLiteral("先"));
+    book.lines.rows.last()[kEntry] = 800;
+    const CCwChgRunResult result = convert(book);
+    ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where TT='202203' And CER='记0021' Order By RN")),
+              (QStringList{"4001", "1001"}));
+}
+
 TEST_F(KisConvertTest, TheCashierGetsItsOpeningsJournalAndOnlyItsAccounts)
 {
     const CCwChgRunResult result = convert(kisSampleBook());
