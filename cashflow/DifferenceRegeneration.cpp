@@ -495,19 +495,26 @@ int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& 
     };
     const QString halves[4] = {QStringLiteral("K.CLS<7 And B.F=1 And B.MY<>0"), QStringLiteral("K.CLS<7 And B.F=-1 And B.MY<>0"),
                                QStringLiteral("K.CLS>=7 And B.F=1 And B.MY<>0"), QStringLiteral("K.CLS>=7 And B.F=-1 And B.MY<>0")};
-    // A line the rule does not decide: an odd account, a missing key, direction, amount or
-    // place, a red or tiny amount. (The range holds no carry-forward line.)
-    const QString oddLine = QStringLiteral(
-        "K.ODD=1 Or B.TT Is Null Or B.CER Is Null Or B.HDO Is Null Or B.RN Is Null Or B.F Is Null Or B.F Not In (1,-1)"
-        " Or B.MY Is Null Or B.MY<0 Or (B.MY>0 And B.MY<%1)")
-                                .arg(kLeastAmount);
+    // A line the rule decides: an account that is not odd, its keys, direction, amount and
+    // place there, an amount of none or of at least the smallest. (The range holds no
+    // carry-forward line.) A missing direction or amount makes the condition unknown, which
+    // counts the line as one the rule does not decide.
+    const QString decidedLine = QStringLiteral(
+        "K.ODD=0 And B.TT Is Not Null And B.CER Is Not Null And B.HDO Is Not Null And B.RN Is Not Null"
+        " And B.F In (1,-1) And (B.MY=0 Or B.MY>=%1)")
+                                    .arg(kLeastAmount);
     // A voucher is plain when each half it has is one debit and one credit line, all of one
     // amount, and its lines' places tell which comes first. (A half of one line is left to
-    // the shape's building, which finds it unbalanced.)
-    QStringList alone{count(oddLine) + QStringLiteral(">0"), QStringLiteral("Count(Distinct B.RN)<>Count(*)")};
+    // the shape's building, which finds it unbalanced.) Every line of an amount of a voucher
+    // without odd lines falls in one of the four places, so the places hold one line each
+    // when the lines of an amount are as many as the places that have a kind; and its amounts
+    // are not negative, so the largest amount is the largest of those not zero.
+    QStringList present;
     for (int i = 0; i < 4; ++i)
-        alone << count(halves[i]) + QStringLiteral(">1");
-    alone << QStringLiteral("Min(Case When B.MY<>0 Then B.MY End)<>Max(Case When B.MY<>0 Then B.MY End)");
+        present << QStringLiteral("Case When %1>0 Then 1 Else 0 End").arg(kindOf(halves[i]));
+    QStringList alone{QStringLiteral("Sum(Case When %1 Then 0 Else 1 End)>0").arg(decidedLine), QStringLiteral("Count(Distinct B.RN)<>Count(*)"),
+                      count(QStringLiteral("B.MY<>0")) + QStringLiteral("<>") + present.join(u'+'),
+                      QStringLiteral("Min(Case When B.MY<>0 Then B.MY End)<>Max(B.MY)")};
     // Where a voucher may hold several units, it is built unit by unit.
     if (!oneUnit)
         alone << QStringLiteral("Min(Coalesce(B.HDO,''))<>Max(Coalesce(B.HDO,''))");
@@ -517,7 +524,7 @@ int writeDifferenceWays(CQodbs* db, const QString& rangeOfB, const QStringList& 
     const QString ways =
         QStringLiteral("Create Temp Table %1 As Select Coalesce(B.TT,'') As TT,Coalesce(B.CER,'') As CER,%2 As HDO,"
                        "Case When %3 Then %4 Else %5 End As WAY,%6 As FD,%7 As FC,%8 As BD,%9 As BC,"
-                       "Max(Case When B.MY<>0 Then B.MY Else 0 End) As AMT,Min(B.RN) As FIRSTRN"
+                       "Max(B.MY) As AMT,Min(B.RN) As FIRSTRN"
                        " From %10 B Join %11 K On %12 Where %13 Group By B.TT,B.CER%14")
             .arg(table,
                  !oneUnit     ? QStringLiteral("Cast('' As \aChar\b(60))")
