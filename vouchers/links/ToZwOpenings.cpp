@@ -110,8 +110,9 @@ AccountCodes columnCodesOf(const CCwBill& row)
     AccountCodes codes;
     for (int c = 0; c <= kQoAuxGroups; ++c) {
         const QString& list = row.GetStr(c == 0 ? int(CCwBill::ColAccount) : CCwBill::ColAux0 + c - 1);
+        // A column names one code as a rule: it is taken whole, without the split's work.
         if (!list.isEmpty())
-            codes[size_t(c)] = list.split(u';', Qt::SkipEmptyParts);
+            codes[size_t(c)] = list.contains(u';') ? list.split(u';', Qt::SkipEmptyParts) : QStringList{list};
     }
     return codes;
 }
@@ -619,16 +620,26 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
     // Each link's codes found by its first code: a row looks up the beginnings of its values.
     QHash<QPair<int, QString>, QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>>> byFirst;
     QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> everyRow;
-    for (CToZwKind::LinkSums* k : keys) {
-        for (const QList<QPair<int, QString>>& cover : std::as_const(k->covers)) {
-            if (cover.isEmpty())
-                everyRow.append({k, &cover});
-            else
-                byFirst[cover.first()].append({k, &cover});
-        }
-    }
     const QList<int>& elements = keys.first()->scanElements;
     const int elementCount = int(elements.size());
+    // The lengths of the first codes of each element: a row's value is looked up by its
+    // beginnings of those lengths alone (the codes of a level have one length).
+    std::vector<QList<qsizetype>> firstLengths(static_cast<size_t>(elementCount));
+    for (CToZwKind::LinkSums* k : keys) {
+        for (const QList<QPair<int, QString>>& cover : std::as_const(k->covers)) {
+            if (cover.isEmpty()) {
+                everyRow.append({k, &cover});
+                continue;
+            }
+            byFirst[cover.first()].append({k, &cover});
+            const auto& [element, code] = cover.first();
+            if (element >= 0 && element < elementCount && !code.isEmpty()
+                && !firstLengths[size_t(element)].contains(code.size()))
+                firstLengths[size_t(element)] << code.size();
+        }
+    }
+    for (QList<qsizetype>& lengths : firstLengths)
+        std::sort(lengths.begin(), lengths.end());
     const int rows = int(cols[0].size());
     QHash<CToZwKind::LinkSums*, QHash<QString, int>> placeOf;
     for (int r = 0; r < rows; ++r) {
@@ -636,7 +647,9 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
         QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates = everyRow;
         for (int e = 0; e < elementCount; ++e) {
             const QString& v = value(e);
-            for (qsizetype n = 1; n <= v.size(); ++n) {
+            for (const qsizetype n : std::as_const(firstLengths[size_t(e)])) {
+                if (n > v.size())
+                    break;
                 const auto found = byFirst.constFind({e, v.left(n)});
                 if (found != byFirst.cend())
                     candidates << *found;
