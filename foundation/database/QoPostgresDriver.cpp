@@ -1331,21 +1331,22 @@ const char* copyEscape(char c)
 // field with a character to escape is written again.
 void appendCopyField(QByteArray& out, const QVariant& value)
 {
-    if (value.isNull()) {
-        out += "\\N";
-        return;
-    }
-    if (value.metaType().id() == QMetaType::QByteArray) {
+    if (value.metaType().id() == QMetaType::QByteArray && !value.isNull()) {
         out += "\\\\x";
         out += static_cast<const QByteArray*>(value.constData())->toHex();
         return;
     }
     const qsizetype at = out.size();
-    appendPgParameter(out, value);
+    if (appendPgParameter(out, value).null) {
+        out += "\\N";
+        return;
+    }
+    const char* const written = out.constData();
+    const qsizetype size = out.size();
     qsizetype first = at;
-    while (first < out.size() && copyEscape(out.at(first)) == nullptr)
+    while (first < size && copyEscape(written[first]) == nullptr)
         ++first;
-    if (first == out.size())
+    if (first == size)
         return;
     const QByteArray text = out.mid(first);
     out.truncate(first);
