@@ -98,7 +98,8 @@ public:
             if (i >= record.GetValueCount())
                 break;
             const CQoDbCol& column = columns.at(i);
-            if (!values.GetValue(i).IsTextClass())
+            const int cls = values.GetValue(i).GetClass();
+            if (cls != QoTypeWChar && cls != QoTypeLongVarWChar)
                 continue;
             if (!column.mayBeEmpty) {
                 const QString& text = values.GetValue(i).TextRef();
@@ -112,8 +113,12 @@ public:
                     return false;
                 }
             }
-            if (!fitsWidth(db, column, values.GetValue(i)))
+            // As fitsWidth, for a column already known to be a wide text.
+            const QString& text = values.GetValue(i).TextRef();
+            if (column.width > 0 && text.size() > column.width) {
+                setColumnError(db, column, widthMessage(column, text));
                 return false;
+            }
         }
         return true;
     }
