@@ -344,9 +344,16 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
                     groups.last().named << k;
         }
         Group& group = groups[*known];
-        QString seen;
+        // The set's codes as one text, written into one string: thousands of sets are told apart.
+        qsizetype length = 0;
         for (const int k : std::as_const(group.named))
-            seen += key[size_t(k)] + QChar(0);
+            length += key[size_t(k)].size() + 1;
+        QString seen;
+        seen.reserve(length);
+        for (const int k : std::as_const(group.named)) {
+            seen += key[size_t(k)];
+            seen += QChar(0);
+        }
         if (group.seen.contains(seen))
             continue;
         group.seen.insert(seen);

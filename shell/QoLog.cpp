@@ -86,10 +86,13 @@ int CQoLog::WriteAll(CQodbs* db, int nType, int nTaskID, const QStringList& note
         return 1;
     if (!db || !db->IsOpen())
         return 0;
-    const QString time = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
+    // The rows differ in their notes alone: the time, the operator and the computer are filled
+    // in once.
+    fill(db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S")), nType, nTaskID, QString());
     QList<CQords> rows;
+    rows.reserve(notes.size());
     for (const QString& note : notes) {
-        fill(time, nType, nTaskID, note);
+        GetStr(ColNote) = note.left(255);
         rows << *this;
     }
     // A server parses a statement of thousands of bound values slowly; the bulk path streams them.

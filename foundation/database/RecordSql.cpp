@@ -76,6 +76,128 @@ QString doubleText(double v)
     return QString::number(v, 'f', 6);
 }
 
+// The checks Validate makes of a record's texts, found once from the declaration for all the
+// records a statement writes: the positions of the texts that must not be empty or have a width.
+class TextChecks {
+public:
+    explicit TextChecks(const CQoDbColArray& columns)
+    {
+        for (int i = 0; i < columns.size(); ++i) {
+            const CQoDbCol& column = columns.at(i);
+            if (!column.computed && isWideText(column.type) && (!column.mayBeEmpty || column.width > 0))
+                m_checked << i;
+        }
+    }
+
+    // A text that may not be empty loses its blanks at the right (only then is the record
+    // written to, so a record whose values are shared stays shared).
+    bool Check(CQords& record, CQodbs* db, const CQoDbColArray& columns) const
+    {
+        const CQords& values = record;
+        for (const int i : m_checked) {
+            if (i >= record.GetValueCount())
+                break;
+            const CQoDbCol& column = columns.at(i);
+            const int cls = values.GetValue(i).GetClass();
+            if (cls != QoTypeWChar && cls != QoTypeLongVarWChar)
+                continue;
+            if (!column.mayBeEmpty) {
+                const QString& text = values.GetValue(i).TextRef();
+                qsizetype end = text.size();
+                while (end > 0 && text.at(end - 1).isSpace())
+                    --end;
+                if (end < text.size())
+                    record.GetValue(i).TextRef().truncate(end);
+                if (end == 0) {
+                    setColumnError(db, column, QStringLiteral("“%1”不能为空！").arg(column.caption));
+                    return false;
+                }
+            }
+            // As fitsWidth, for a column already known to be a wide text.
+            const QString& text = values.GetValue(i).TextRef();
+            if (column.width > 0 && text.size() > column.width) {
+                setColumnError(db, column, widthMessage(column, text));
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QList<int> m_checked;
+};
+
+// A stored column as its declaration binds every value, found once for a statement: the value
+// class it takes and the decimals an amount is rounded to (0 for none).
+struct BoundColumn {
+    int position = 0;
+    int valueClass = 0;
+    int decimals = 0;
+};
+
+QList<BoundColumn> boundColumns(const CQoDbColArray& columns, const QList<int>& stored)
+{
+    QList<BoundColumn> bound;
+    bound.reserve(stored.size());
+    for (const int position : stored) {
+        const CQoDbCol& column = columns.at(position);
+        bound.append({position, CQov::NormalizeFieldType(column.type),
+                      column.type == QoTypeDouble && column.decimals > 0 ? column.decimals : 0});
+    }
+    return bound;
+}
+
+// The record's value of the column as it is bound, rounded first as roundDeclared rounds it; the
+// record is written to only where the rounding changes its value.
+QVariant bindColumn(const BoundColumn& bound, const CQoDbCol& column, CQords& record, const CQoDbDriver* driver)
+{
+    const CQov* value = &std::as_const(record).GetValue(bound.position);
+    const int cls = value->GetClass();
+    if (bound.decimals > 0 && (cls == QoTypeDouble || cls == QoTypeCurrency)) {
+        const double rounded = RoundDecimal(bound.decimals, value->DoubleRef());
+        if (rounded != value->DoubleRef()) {
+            CQov& own = record.GetValue(bound.position);
+            own.DoubleRef() = rounded;
+            value = &own;
+        }
+    }
+    if (cls == bound.valueClass && cls != QoTypeFileTime)
+        return value->ToSqlValue();
+    return boundValue(column, *value, driver);
+}
+
+// What a statement that writes records of a class finds once from the declaration: the stored
+// columns and their fields, the checks of the texts and how each value is bound.
+struct RecordWriter {
+    CQoDbColArray columns;
+    QList<int> stored;
+    QStringList fields;
+    TextChecks checks;
+    QList<BoundColumn> bound;
+    const CQoDbDriver* driver;
+
+    RecordWriter(const CQords& self, CQodbs* db)
+        : columns(self.GetColumns())
+        , checks(columns)
+        , driver(db ? db->GetDriver() : nullptr)
+    {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).IsStored()) {
+                stored << i;
+                fields << columns.at(i).field;
+            }
+        }
+        bound = boundColumns(columns, stored);
+    }
+
+    bool Check(CQords& record, CQodbs* db) const { return checks.Check(record, db, columns); }
+    // The value of the n-th stored column.
+    QVariant Bind(qsizetype n, CQords& record) const
+    {
+        return bindColumn(bound.at(n), columns.at(bound.at(n).position), record, driver);
+    }
+};
+
 } // namespace
 
 // ----------------------------------------------------------------------------- writing
@@ -88,30 +210,18 @@ int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
 {
     if (records.isEmpty())
         return 1;
-    const CQoDbColArray columns = self.GetColumns();
+    const RecordWriter writer(self, db);
     for (CQords& record : records)
-        if (!CQordsSql::Validate(record, db, nTab, &columns))
+        if (!writer.Check(record, db))
             return 0;
 
-    QList<int> stored;
-    QStringList fields;
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (!columns.at(i).IsStored())
-            continue;
-        stored << i;
-        fields << columns.at(i).field;
-        marks << QStringLiteral("?");
-    }
+    const QList<int>& stored = writer.stored;
+    const QStringList& fields = writer.fields;
     const QString head = QStringLiteral("Insert Into %1(%2) Values").arg(self.GetTableName(nTab), fields.join(u','));
-    const QString row = u'(' + marks.join(u',') + u')';
+    const QString row = u'(' + QStringList(stored.size(), QStringLiteral("?")).join(u',') + u')';
     const auto bind = [&](CQords& record, QVariantList& values) {
-        for (const int position : std::as_const(stored)) {
-            const CQoDbCol& column = columns.at(position);
-            CQov& value = record.GetValue(position);
-            roundDeclared(column, value);
-            values << boundValue(column, value, db->GetDriver());
-        }
+        for (qsizetype n = 0; n < stored.size(); ++n)
+            values << writer.Bind(n, record);
     };
     if (bulk) {
         const std::optional<int> copied = db->CopyRowsIn(self.GetTableName(nTab), fields, int(records.size()),
@@ -165,34 +275,20 @@ int CQordsSql::CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQo
 
 namespace {
 
-// The stored columns of a record's table: their positions and their fields.
-void storedColumns(const CQoDbColArray& columns, QList<int>& stored, QStringList& fields)
-{
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).IsStored()) {
-            stored << i;
-            fields << columns.at(i).field;
-        }
-    }
-}
-
 // A record's values as the items of an insert, in the order of stored: a column given in
 // expressions takes its text, every other a "?" whose value is appended to values.
-bool insertItems(CQords& record, CQodbs* db, int nTab, const CQoDbColArray& columns, const QList<int>& stored,
-                 const QHash<int, QString>& expressions, QStringList& items, QVariantList& values)
+bool insertItems(CQords& record, CQodbs* db, const RecordWriter& writer, const QHash<int, QString>& expressions,
+                 QStringList& items, QVariantList& values)
 {
-    if (!CQordsSql::Validate(record, db, nTab, &columns))
+    if (!writer.Check(record, db))
         return false;
-    for (const int position : stored) {
-        const auto expression = expressions.constFind(position);
+    for (qsizetype n = 0; n < writer.stored.size(); ++n) {
+        const auto expression = expressions.constFind(writer.stored.at(n));
         if (expression != expressions.cend()) {
             items << *expression;
             continue;
         }
-        const CQoDbCol& column = columns.at(position);
-        CQov& value = record.GetValue(position);
-        roundDeclared(column, value);
-        values << boundValue(column, value, db->GetDriver());
+        values << writer.Bind(n, record);
         items << QStringLiteral("?");
     }
     return true;
@@ -204,14 +300,12 @@ bool CQordsSql::InsertSelectTexts(const CQords& self, CQodbs* db, int nTab, QLis
                                   const QHash<int, QString>& expressions, const QString& from, QStringList& statements,
                                   QVariantList& values)
 {
-    const CQoDbColArray columns = self.GetColumns();
-    QList<int> stored;
-    QStringList fields;
-    storedColumns(columns, stored, fields);
-    const QString head = QStringLiteral("Insert Into %1(%2) Select ").arg(self.GetTableName(nTab), fields.join(u','));
+    const RecordWriter writer(self, db);
+    const QString head =
+        QStringLiteral("Insert Into %1(%2) Select ").arg(self.GetTableName(nTab), writer.fields.join(u','));
     for (CQords& record : records) {
         QStringList items;
-        if (!insertItems(record, db, nTab, columns, stored, expressions, items, values))
+        if (!insertItems(record, db, writer, expressions, items, values))
             return false;
         statements << head + items.join(u',') + u' ' + from;
     }
@@ -222,19 +316,16 @@ bool CQordsSql::InsertValuesText(const CQords& self, CQodbs* db, int nTab, QList
                                  const QHash<int, QString>& expressions, QString& statement, QVariantList& values)
 {
     statement.clear();
-    const CQoDbColArray columns = self.GetColumns();
-    QList<int> stored;
-    QStringList fields;
-    storedColumns(columns, stored, fields);
+    const RecordWriter writer(self, db);
     QStringList rows;
     for (CQords& record : records) {
         QStringList items;
-        if (!insertItems(record, db, nTab, columns, stored, expressions, items, values))
+        if (!insertItems(record, db, writer, expressions, items, values))
             return false;
         rows << u'(' + items.join(u',') + u')';
     }
     if (!rows.isEmpty())
-        statement = QStringLiteral("Insert Into %1(%2) Values ").arg(self.GetTableName(nTab), fields.join(u',')) + rows.join(u',');
+        statement = QStringLiteral("Insert Into %1(%2) Values ").arg(self.GetTableName(nTab), writer.fields.join(u',')) + rows.join(u',');
     return true;
 }
 
@@ -429,26 +520,7 @@ bool CQordsSql::Validate(CQords& record, CQodbs* db, int, const CQoDbColArray* c
 {
     const CQoDbColArray own = columns ? CQoDbColArray() : record.GetColumns();
     const CQoDbColArray& list = columns ? *columns : own;
-    for (int i = 0; i < list.size() && i < record.GetValueCount(); ++i) {
-        const CQoDbCol& column = list.at(i);
-        CQov& value = record.GetValue(i);
-        if (column.computed || !isWideText(column.type) || !value.IsTextClass())
-            continue;
-        if (!column.mayBeEmpty) {
-            QString& text = value.TextRef();
-            qsizetype end = text.size();
-            while (end > 0 && text.at(end - 1).isSpace())
-                --end;
-            text.truncate(end);
-            if (text.isEmpty()) {
-                setColumnError(db, column, QStringLiteral("“%1”不能为空！").arg(column.caption));
-                return false;
-            }
-        }
-        if (!fitsWidth(db, column, value))
-            return false;
-    }
-    return true;
+    return TextChecks(list).Check(record, db, list);
 }
 
 // ----------------------------------------------------------------------------- conditions

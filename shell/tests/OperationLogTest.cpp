@@ -1,4 +1,5 @@
 #include "foundation/database/RecordSql.h"
+#include "foundation/util/SystemHelpers.h"
 #include "shell/QoLog.h"
 #include "shell/tests/ShellDbFixture.h"
 
@@ -21,6 +22,30 @@ TEST_P(OperationLogTest, WritesOperatorComputerAndTheNoteCut)
     EXPECT_EQ(scalar(QStringLiteral("Select Min(sOp) From QoLog")), QStringLiteral("张三(001)"));
     EXPECT_EQ(scalar(QStringLiteral("Select Max(Len(sNote)) From QoLog")), QStringLiteral("255"));
     EXPECT_EQ(scalar(QStringLiteral("Select Min(Len(sT)) From QoLog")), QStringLiteral("14"));
+}
+
+// Notes written together are a row each, every row with the operator, the computer, the module
+// and the task and its own note (cut as one written alone is).
+TEST_P(OperationLogTest, NotesWrittenTogetherAreARowEach)
+{
+    app->SysTab().Operator().SetCode(QStringLiteral("002"));
+    app->SysTab().Operator().SetName(QStringLiteral("李四"));
+    EXPECT_EQ(WriteQoLogs(&db, -1, 3, {QStringLiteral("不写")}), 1);
+    EXPECT_EQ(count(QStringLiteral("QoLog")), 0);
+    const QStringList notes{QStringLiteral("甲"), QString(300, u'乙'), QStringLiteral("丙丙")};
+    ASSERT_NE(WriteQoLogs(&db, 4, 7, notes), 0) << db.GetLastError().toStdString();
+    QStringList written[5];
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select sNote,sOp,sComputer,nType,nTaskID From QoLog Order By Len(sNote)"),
+                              written, 5),
+              3);
+    EXPECT_EQ(written[0], (QStringList{QStringLiteral("甲"), QStringLiteral("丙丙"), QString(255, u'乙')}));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(written[1].at(r), QStringLiteral("李四(002)")) << r;
+        EXPECT_EQ(written[2].at(r), GetComputerNameText()) << r;
+        EXPECT_EQ(written[3].at(r), QStringLiteral("4")) << r;
+        EXPECT_EQ(written[4].at(r), QStringLiteral("7")) << r;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(Distinct sT) From QoLog")), QStringLiteral("1"));
 }
 
 TEST_P(OperationLogTest, ListsNewestFirstAndByDateParts)

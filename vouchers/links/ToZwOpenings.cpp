@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -60,6 +61,26 @@ QString startMonthText()
     return QString::number(GetStartYear()) + QStringLiteral("01");
 }
 
+// A sum the engine wrote as text: a plain decimal text ("-1234.50") is read straight from its
+// characters, far cheaper than QString::toDouble; any other text (an exponent, blanks) is
+// read by toDouble, as it was.
+double sumOf(const QString& text)
+{
+    char digits[32];
+    const qsizetype size = text.size();
+    if (size == 0 || size > qsizetype(sizeof digits))
+        return text.toDouble();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0)))
+            return text.toDouble();
+        digits[i] = char(c);
+    }
+    double value = 0.0;
+    const auto read = std::from_chars(digits, digits + size, value);
+    return read.ec == std::errc() && read.ptr == digits + size ? value : text.toDouble();
+}
+
 // The grouped sums of a result as ledger rows of the link: the amount in column first, then the
 // unit and the auxiliary codes of the group indexes.
 CCwBill sumRow(const QStringList* cols, int r, int first, const CCwBill& prototype, const QList<int>& groups)
@@ -68,7 +89,7 @@ CCwBill sumRow(const QStringList* cols, int r, int first, const CCwBill& prototy
     row.SetUnit(cols[first + 1].at(r).trimmed());
     for (int g = 0; g < groups.size(); ++g)
         row.GetStr(CCwBill::ColAux0 + groups.at(g)) = cols[first + 2 + g].at(r).trimmed();
-    row.GetDouble(CCwBill::ColAmount) = cols[first].at(r).toDouble();
+    row.GetDouble(CCwBill::ColAmount) = sumOf(cols[first].at(r));
     return row;
 }
 
@@ -110,8 +131,9 @@ AccountCodes columnCodesOf(const CCwBill& row)
     AccountCodes codes;
     for (int c = 0; c <= kQoAuxGroups; ++c) {
         const QString& list = row.GetStr(c == 0 ? int(CCwBill::ColAccount) : CCwBill::ColAux0 + c - 1);
+        // A column names one code as a rule: it is taken whole, without the split's work.
         if (!list.isEmpty())
-            codes[size_t(c)] = list.split(u';', Qt::SkipEmptyParts);
+            codes[size_t(c)] = list.contains(u';') ? list.split(u';', Qt::SkipEmptyParts) : QStringList{list};
     }
     return codes;
 }
@@ -335,7 +357,7 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
                     QStringList groupCodes;
                     for (int g : std::as_const(k.groups))
                         groupCodes << cols[size_t(3 + g)].at(r);
-                    addSum(k, k.held, placesOf[part.at(p)], cols[1].at(r), groupCodes, cols[0].at(r).toDouble());
+                    addSum(k, k.held, placesOf[part.at(p)], cols[1].at(r), groupCodes, sumOf(cols[0].at(r)));
                 }
             }
         }
@@ -619,16 +641,26 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
     // Each link's codes found by its first code: a row looks up the beginnings of its values.
     QHash<QPair<int, QString>, QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>>> byFirst;
     QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> everyRow;
-    for (CToZwKind::LinkSums* k : keys) {
-        for (const QList<QPair<int, QString>>& cover : std::as_const(k->covers)) {
-            if (cover.isEmpty())
-                everyRow.append({k, &cover});
-            else
-                byFirst[cover.first()].append({k, &cover});
-        }
-    }
     const QList<int>& elements = keys.first()->scanElements;
     const int elementCount = int(elements.size());
+    // The lengths of the first codes of each element: a row's value is looked up by its
+    // beginnings of those lengths alone (the codes of a level have one length).
+    std::vector<QList<qsizetype>> firstLengths(static_cast<size_t>(elementCount));
+    for (CToZwKind::LinkSums* k : keys) {
+        for (const QList<QPair<int, QString>>& cover : std::as_const(k->covers)) {
+            if (cover.isEmpty()) {
+                everyRow.append({k, &cover});
+                continue;
+            }
+            byFirst[cover.first()].append({k, &cover});
+            const auto& [element, code] = cover.first();
+            if (element >= 0 && element < elementCount && !code.isEmpty()
+                && !firstLengths[size_t(element)].contains(code.size()))
+                firstLengths[size_t(element)] << code.size();
+        }
+    }
+    for (QList<qsizetype>& lengths : firstLengths)
+        std::sort(lengths.begin(), lengths.end());
     const int rows = int(cols[0].size());
     QHash<CToZwKind::LinkSums*, QHash<QString, int>> placeOf;
     for (int r = 0; r < rows; ++r) {
@@ -636,7 +668,9 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
         QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates = everyRow;
         for (int e = 0; e < elementCount; ++e) {
             const QString& v = value(e);
-            for (qsizetype n = 1; n <= v.size(); ++n) {
+            for (const qsizetype n : std::as_const(firstLengths[size_t(e)])) {
+                if (n > v.size())
+                    break;
                 const auto found = byFirst.constFind({e, v.left(n)});
                 if (found != byFirst.cend())
                     candidates << *found;
@@ -656,7 +690,7 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
             // The key's own groups: keys whose scan reads the same columns may group by fewer.
             for (int g = 0; g < k->groups.size(); ++g)
                 groupCodes << cols[size_t(2 + g)].at(r);
-            addSum(*k, k->found, placeOf[k], cols[1].at(r), groupCodes, cols[0].at(r).toDouble());
+            addSum(*k, k->found, placeOf[k], cols[1].at(r), groupCodes, sumOf(cols[0].at(r)));
         }
     }
 }

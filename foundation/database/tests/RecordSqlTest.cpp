@@ -1,5 +1,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/QoTransaction.h"
+#include "foundation/util/NumberText.h"
 
 #include "DbTestFixture.h"
 #include "RecordTables.h"
@@ -169,6 +170,32 @@ TEST_P(RecordSql, InsertWritesStoredColumnsAndRoundsAmounts)
     EXPECT_EQ(b.GetLong(CTestAcct::N), 7);
     EXPECT_EQ(scalar("Select MY From TestAcct").toDouble(), 1.13);
     EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+// Each way of writing many records leaves in each record what was stored (the name without its
+// blanks at the right, the amount rounded), and a copy of a record made before keeps its own
+// values.
+TEST_P(RecordSql, WrittenRecordsKeepTheStoredValuesAndTheirCopiesTheirOwn)
+{
+    const struct {
+        const char* what;
+        int (*write)(const CQords&, CQodbs*, int, QList<CQords>&);
+    } ways[] = {{"one by one", &CQordsSql::InsertRecords},
+                {"together", &CQordsSql::InsertRecordsTogether},
+                {"bulk", &CQordsSql::CopyRecordsIn}};
+    int code = 1000;
+    for (const auto& way : ways) {
+        const CTestAcct original("01", QString::number(++code), QStringLiteral("现金  "), 1.125);
+        QList<CQords> records{original};
+        ASSERT_EQ(way.write(original, &db, 0, records), 1) << way.what << db.GetLastError().toStdString();
+        EXPECT_EQ(records.first().GetName(), QStringLiteral("现金")) << way.what;
+        EXPECT_DOUBLE_EQ(records.first().GetDouble(CTestAcct::MY), 1.13) << way.what;
+        EXPECT_EQ(original.GetName(), QStringLiteral("现金  ")) << way.what;
+        EXPECT_DOUBLE_EQ(original.GetDouble(CTestAcct::MY), 1.125) << way.what;
+        const CTestAcct b = stored("01", QString::number(code));
+        EXPECT_EQ(b.GetName(), QStringLiteral("现金")) << way.what;
+        EXPECT_DOUBLE_EQ(b.GetDouble(CTestAcct::MY), 1.13) << way.what;
+    }
 }
 
 TEST_P(RecordSql, QuotesAndBytesRoundTrip)
@@ -705,6 +732,49 @@ TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
     many.last().GetLong(0) = 1;
     EXPECT_EQ(CQordsSql::CopyRecordsIn(row, &db, 0, many), 0);
     EXPECT_EQ(count(table), 10);
+}
+
+// Amounts reach the engine as the numbers they are through the bulk path as through the
+// inserts, the large and the small ones a short text writes with an exponent among them: each
+// reads back as the value rounded to its column's decimals.
+TEST_P(RecordSql, CopiedAmountsReadBackAsTheNumbersWritten)
+{
+    CQords row(QoTableClassOf<CTestAllTypesDbTable>());
+    const QString table = kindsTable(row);
+    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
+    // The amount column is rounded to two decimals before it is written; the currencies have no
+    // more decimals than a server's currency column keeps.
+    const struct {
+        double amount, currency;
+        double amountRead;
+    } cases[] = {
+        {1e14, 1e14, 1e14},
+        {0.1, 0.1, 0.1},
+        {-12345.675, 9876.5432, RoundDecimal(2, -12345.675)},
+        {1234567890123456.0, 123456789012345.6, 1234567890123456.0},
+        {1e-7, 1e-4, 0.0},
+        {-2.5e-3, -2.5e-3, 0.0},
+    };
+    QList<CQords> inserted, copied;
+    int key = 0;
+    for (const auto& c : cases) {
+        row.GetLong(0) = ++key;
+        row.GetDouble(2) = c.amount;
+        row.GetDouble(3) = c.currency;
+        inserted << row;
+        row.GetLong(0) = key + 100;
+        copied << row;
+    }
+    ASSERT_EQ(CQordsSql::InsertRecordsTogether(row, &db, 0, inserted), 1) << db.GetLastError().toStdString();
+    ASSERT_EQ(CQordsSql::CopyRecordsIn(row, &db, 0, copied), 1) << db.GetLastError().toStdString();
+    CQords proto(QoTableClassOf<CTestAllTypesDbTable>());
+    QList<CQords> back;
+    ASSERT_EQ(CQordsSql::Select(proto, &db, 0, QStringLiteral("Order By K"), &back), 2 * int(std::size(cases)));
+    for (qsizetype r = 0; r < back.size(); ++r) {
+        const auto& c = cases[r % qsizetype(std::size(cases))];
+        EXPECT_DOUBLE_EQ(back.at(r).GetDouble(2), c.amountRead) << back.at(r).GetLong(0);
+        EXPECT_DOUBLE_EQ(back.at(r).GetDouble(3), c.currency) << back.at(r).GetLong(0);
+    }
 }
 
 QOLT_ENGINE_SUITE(RecordSql);
