@@ -334,7 +334,7 @@ struct CQoOpeningWriter::State {
 };
 
 CQoOpeningWriter::CQoOpeningWriter(CQodbs* target, int year, int period)
-    : m_state(new State {target, year, period, CQoRowBatches(target)})
+    : m_state(new State {target, year, period, CQoRowBatches(target), {}, {}, {}})
 {
 }
 

@@ -369,8 +369,8 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
             return 0;
         }
         for (qsizetype r = 0; r < part.keys.size(); ++r) {
-            const std::array<double, 3>& sums = part.sums.at(r);
-            if (carryIsZero(sums[0]) && carryIsZero(sums[1]) && carryIsZero(sums[2]))
+            const std::array<double, 3>& amounts = part.sums.at(r);
+            if (carryIsZero(amounts[0]) && carryIsZero(amounts[1]) && carryIsZero(amounts[2]))
                 continue;
             const QStringList& key = part.keys.at(r);
             CCwBill line(blank);
@@ -379,7 +379,7 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                 line.GetStr(CCwBill::ColAux0 + k) = key.at(1 + k);
             int d = 1;
             if (ph == 2) {
-                for (double s : sums) {
+                for (double s : amounts) {
                     if (!carryIsZero(s)) {
                         d = s < 0 ? -1 : 1;
                         break;
@@ -390,9 +390,9 @@ int collectCarryOverTexts(CQodbs* db, const QString& unit, const QString& month,
                 if (d == 0)
                     return 0;
             }
-            line.GetDouble(CCwBill::ColAmount) = d * sums[0];
-            line.GetDouble(CCwBill::ColQuantity) = d * sums[1];
-            line.GetDouble(CCwBill::ColForeign) = d * sums[2];
+            line.GetDouble(CCwBill::ColAmount) = d * amounts[0];
+            line.GetDouble(CCwBill::ColQuantity) = d * amounts[1];
+            line.GetDouble(CCwBill::ColForeign) = d * amounts[2];
             line.GetLong(CCwBill::ColDirection) = -d;
             merged.Add(std::move(line), false);
         }
