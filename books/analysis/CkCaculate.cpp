@@ -10,6 +10,8 @@
 #include "foundation/util/WildcardPatterns.h"
 #include "ledger/LineSides.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,6 +86,58 @@ bool sameTexts(It first, It last, Other other)
     return true;
 }
 
+// What a ledger call's sum takes of each amount row besides its codes: the rows of the
+// carry-forward flags it names (of the ledgers that have them), and the case of its sums read
+// by the scope digit of its period.
+struct SumTerms {
+    QString flags;
+    bool useFlags = false;
+    QChar yearLetter;
+    int scope = 0;
+
+    bool takes(const CQoPeriodAmounts& a, int j) const { return !useFlags || flags.contains(a.texts[17].at(j)); }
+};
+
+template <typename Args>
+bool readSumTerms(const CCkLedgerFunction& function, const Args& args, SumTerms& out)
+{
+    out.flags = args.moreFlags.isEmpty() ? function.flags : function.flags + args.moreFlags.trimmed();
+    out.useFlags = !out.flags.isEmpty() && (function.ledger == 0 || function.ledger == 5);
+    out.yearLetter = args.period.at(0);
+    out.scope = args.period.size() > 1 ? std::min(2, args.period.at(1).unicode() - u'0') : 0;
+    return out.scope >= 0;
+}
+
+// Whether the amount row's codes match the call's pattern lists (each list that is not empty).
+bool matchesPatterns(const QStringList (&patterns)[kQoKeyColumns], const CQoPeriodAmounts& a, int j)
+{
+    for (int g = 0; g < kQoKeyColumns; ++g)
+        if (!patterns[g].isEmpty() && !matchesAny(a.texts[g].at(j), patterns[g]))
+            return false;
+    return true;
+}
+
+// What one amount row adds to the sum of the function at that scope.
+double rowAmount(const CCkLedgerFunction& function, int scope, const CQoPeriodAmounts& a, int j)
+{
+    // The sums each case reads are those TurnoverScopesRead names: the two change together.
+    const QList<double>* s = a.numbers;
+    const int sign = function.sign;
+    double v = 0;
+    if (function.core == u'y') {
+        if (function.opening)
+            v = scope == 0 ? s[0][j] - s[1][j] + s[2][j] : s[0][j] - s[3][j] + s[4][j];
+        else
+            v = scope < 2 ? s[0][j] : s[0][j] - s[3][j] + s[4][j] + s[5][j] - s[6][j];
+        v *= sign;
+    } else if (function.core == u'f') {
+        v = s[1 + 2 * scope + (sign < 0 ? 1 : 0)][j];
+    } else {
+        v = (s[1 + 2 * scope][j] - s[2 + 2 * scope][j]) * sign;
+    }
+    return v;
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -128,6 +182,37 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
     return m_lastRows;
 }
 
+std::span<const int> CCkSubIndex::RowsUnder(const std::shared_ptr<const CCkAmountIndex>& index,
+                                            std::span<const int> rows, int keyColumn, const QString& code)
+{
+    const QStringList& codes = index->Amounts().texts[keyColumn];
+    if (m_index != index || m_first != rows.data() || m_size != rows.size() || m_keyColumn != keyColumn) {
+        m_index = index;
+        m_first = rows.data();
+        m_size = rows.size();
+        m_keyColumn = keyColumn;
+        m_order.assign(rows.begin(), rows.end());
+        std::sort(m_order.begin(), m_order.end(), [&codes](int a, int b) {
+            const QString& x = codes.at(a);
+            const QString& y = codes.at(b);
+            return x < y || (!(y < x) && a < b);
+        });
+    }
+    const int* const begin = m_order.data();
+    const int* const end = begin + m_order.size();
+    // As CCkAmountIndex::RowsUnder: the rows whose code begins with the code, or for an empty
+    // code those whose code is empty, which come first.
+    const int* const first = code.isEmpty() ? begin
+                                            : std::lower_bound(begin, end, code, [&codes](int j, const QString& c) {
+                                                  return codes.at(j) < c;
+                                              });
+    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
+        const QString& key = codes.at(j);
+        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
+    });
+    return {first, last};
+}
+
 QString TurnedAmountText(const QString& direction, const QString& value)
 {
     // For a direction of 1 or -1 and fewer than ten integer digits the product's text is the
@@ -144,6 +229,49 @@ QString TurnedAmountText(const QString& direction, const QString& value)
         return start ? value.mid(1) : u'-' + value;
     }
     return DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
+}
+
+QString SumText(int decimals, double value)
+{
+    // The value is rounded as RoundDecimal rounds it, to a whole number of the last decimal's
+    // units; below 10^15 of them the fixed text of the rounded value has that number's digits.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= 0 && decimals < int(std::size(kPowers)) && std::isfinite(value)) {
+        const double scaled = value * kPowers[decimals];
+        if (std::fabs(scaled) < 1e15) {
+            const double whole = std::round(scaled);
+            // A value that rounds to zero is a blank field.
+            if (whole == 0)
+                return QString();
+            quint64 units = quint64(std::fabs(whole));
+            char digits[24];
+            int n = 0;
+            // The decimals without their trailing zeros, then the integer digits (at least one).
+            int shownDecimals = decimals;
+            while (shownDecimals > 0 && units % 10 == 0) {
+                units /= 10;
+                --shownDecimals;
+            }
+            for (int i = 0; i < shownDecimals; ++i) {
+                digits[n++] = char('0' + units % 10);
+                units /= 10;
+            }
+            if (shownDecimals > 0)
+                digits[n++] = '.';
+            do {
+                digits[n++] = char('0' + units % 10);
+                units /= 10;
+            } while (units);
+            if (whole < 0)
+                digits[n++] = '-';
+            QString text(n, Qt::Uninitialized);
+            QChar* to = text.data();
+            for (int i = n - 1; i >= 0; --i)
+                *to++ = QLatin1Char(digits[i]);
+            return text;
+        }
+    }
+    return FormatNumberPrefixed(0, 0, decimals, false, QString(), value).remove(u',');
 }
 
 QChar AccountClassLetter(const QString& code)
@@ -196,14 +324,24 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
 {
     if (collect)
         return CollectCall(name, args, value, type);
-    const QString lower = name.toLower();
-    if (lower == u"kmfx" || lower == u"kmfxna" || lower == u"cwrptdays") {
+    QHash<QString, Kept::Name>& functions = kept().functions;
+    auto known = functions.constFind(name);
+    if (known == functions.constEnd()) {
+        Kept::Name read;
+        const QString lower = name.toLower();
+        read.rowFunction = lower == u"kmfx" ? 1 : lower == u"kmfxna" ? 2 : lower == u"cwrptdays" ? 3 : 0;
+        CCkLedgerFunction function;
+        if (!read.rowFunction && ParseAnalysisFunction(name, function))
+            read.ledger = function;
+        known = functions.insert(name, read);
+    }
+    if (known->rowFunction) {
         if (CountFormulaArgs(args) != 0)
             return false;
-        if (lower == u"kmfx") {
+        if (known->rowFunction == 1) {
             type = QoFormulaNumber;
             value = rowKeys[17].isEmpty() ? QStringLiteral("1") : rowKeys[17];
-        } else if (lower == u"kmfxna") {
+        } else if (known->rowFunction == 2) {
             type = QoFormulaText;
             value = StrToInt(rowKeys[17]) >= 0 ? QStringLiteral("借") : QStringLiteral("贷");
         } else {
@@ -216,15 +354,9 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
         }
         return true;
     }
-    QHash<QString, std::optional<CCkLedgerFunction>>& functions = kept().functions;
-    auto known = functions.constFind(name);
-    if (known == functions.constEnd()) {
-        CCkLedgerFunction function;
-        known = functions.insert(name, ParseAnalysisFunction(name, function) ? std::optional(function) : std::nullopt);
-    }
-    if (!*known)
+    if (!known->ledger)
         return CCaculate::CallFunction(name, args, value, type);
-    const CCkLedgerFunction function = **known;
+    const CCkLedgerFunction function = *known->ledger;
     return EvaluateLedgerCall(function, args, value, type);
 }
 
@@ -256,112 +388,114 @@ bool CCkCaculate::ReadLedgerArgs(const QString& args, LedgerArgs& out)
 
 bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
 {
-    if (CountFormulaArgs(args) > kMaxArgs)
+    Kept& k = kept();
+    auto text = k.argsTexts.find(args);
+    if (text == k.argsTexts.end()) {
+        Kept::ArgsText seen;
+        seen.tooMany = CountFormulaArgs(args) > kMaxArgs;
+        // Arguments without calls and variables read nothing of the row: they are read once,
+        // and a call of them gives one answer on a row however many columns ask.
+        seen.constant = !args.contains(u'(') && !args.contains(u'#');
+        text = k.argsTexts.insert(args, seen);
+    }
+    if (text->tooMany)
         return false;
-    // Arguments without calls and variables read nothing of the row: they are read once, and
-    // a call of them gives one answer on a row however many columns ask.
-    const bool constantArgs = !args.contains(u'(') && !args.contains(u'#');
-    if (!constantArgs) {
+    if (!text->constant) {
         LedgerArgs read;
         return ReadLedgerArgs(args, read) && SumLedgerCall(function, read, value, type);
     }
-    Kept& k = kept();
-    auto known = k.constantArgs.constFind(args);
-    if (known == k.constantArgs.cend()) {
+    if (!text->read) {
         LedgerArgs read;
         if (!ReadLedgerArgs(args, read))
             return false;
-        known = k.constantArgs.insert(args, std::move(read));
+        // The reading evaluated the arguments, which may have added to the texts seen.
+        text = k.argsTexts.find(args);
+        text->read = std::move(read);
     }
-    RowAnswers& answers = k.answers;
-    if (answers.amounts != amounts || answers.count != (amounts ? amounts->Count() : -1) || !report
-        || answers.report.rowKeys != report->rowKeys || answers.report.accountClassLeading != report->accountClassLeading
-        || !sameTexts(answers.codes.begin(), answers.codes.end(), rowKeys.begin())) {
-        answers.values.clear();
-        answers.amounts = amounts;
-        answers.count = amounts ? amounts->Count() : -1;
-        if (report)
-            answers.report = *report;
-        answers.codes = rowKeys;
-    }
-    const auto same = [&](const RowAnswers::Answer& a) {
+    const LedgerArgs& read = *text->read;
+    if (!SyncRow())
+        return SumLedgerCall(function, read, value, type);
+    const auto same = [&](const Answer& a) {
         return a.decimals == decimals && a.function.ledger == function.ledger && a.function.measure == function.measure
             && a.function.core == function.core && a.function.sign == function.sign
             && a.function.opening == function.opening && a.function.flags == function.flags && a.args == args;
     };
-    for (const RowAnswers::Answer& a : std::as_const(answers.values)) {
+    for (const Answer& a : std::as_const(k.answers)) {
         if (same(a)) {
             value = a.value;
             type = a.type;
             return true;
         }
     }
-    if (!SumLedgerCall(function, *known, value, type))
+    if (!SumLedgerCall(function, read, value, type))
         return false;
-    answers.values.append({function, args, decimals, value, type});
+    k.answers.append({function, args, decimals, value, type});
     return true;
 }
 
-bool CCkCaculate::SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& a0, QString& value, int& type)
+bool CCkCaculate::SyncRow()
 {
-    const QStringList(&patterns)[kQoKeyColumns] = a0.patterns;
-    const QString& moreFlags = a0.moreFlags;
-    const QString& period = a0.period;
-
-    const QString flags = function.flags + moreFlags.trimmed();
-    const bool useFlags = !flags.isEmpty() && (function.ledger == 0 || function.ledger == 5);
-    const QChar yearLetter = period.at(0);
-    const int scope = period.size() > 1 ? std::min(2, period.at(1).unicode() - u'0') : 0;
-    if (scope < 0)
+    if (!amounts || !report)
         return false;
+    Kept& k = kept();
+    RowState& row = k.row;
+    const int count = amounts->Count();
+    // The sums read the codes at the report's row keys alone.
+    const auto sameCodes = [&] {
+        for (int i = 0; i < kCkRowKeys; ++i) {
+            if (report->rowKeys[i] >= 0 && !sameTexts(&row.codes[i], &row.codes[i] + 1, &rowKeys[i]))
+                return false;
+        }
+        return true;
+    };
+    if (row.amounts == amounts && row.count == count && row.report.rowKeys == report->rowKeys
+        && row.report.accountClassLeading == report->accountClassLeading && sameCodes())
+        return true;
+    k.belongingUsed = 0;
+    k.answers.clear();
+    row.amounts = amounts;
+    row.count = count;
+    row.report.rowKeys = report->rowKeys;
+    row.report.accountClassLeading = report->accountClassLeading;
+    for (int i = 0; i < kCkRowKeys; ++i) {
+        if (report->rowKeys[i] >= 0)
+            row.codes[i] = rowKeys[i];
+    }
+    return true;
+}
 
+bool CCkCaculate::SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& args, QString& value, int& type)
+{
+    SumTerms terms;
+    if (!readSumTerms(function, args, terms))
+        return false;
     type = QoFormulaNumber;
     value.clear();
-    if (!amounts || !report)
+    if (!SyncRow())
         return true;
-    int deepest = -1;
-    for (int i = kCkRowKeys - 1; i >= 0; --i) {
-        if (report->rowKeys[i] >= 0 && !rowKeys[i].isEmpty()) {
-            deepest = i;
-            break;
-        }
-    }
+    const int deepest = DeepestRowKey();
     if (deepest < 0)
         return true;
 
     const CQoPeriodAmounts& a = *amounts;
     double sum = 0;
     for (const int j : BelongingRows(amountDigitText(function.measure), amountDigitText(function.ledger),
-                                     amountLetterText(yearLetter), deepest)) {
-        bool belongs = true;
-        for (int g = 0; g < kQoKeyColumns && belongs; ++g)
-            if (!patterns[g].isEmpty())
-                belongs = matchesAny(a.texts[g].at(j), patterns[g]);
-        if (!belongs)
-            continue;
-        if (useFlags && !flags.contains(a.texts[17].at(j)))
-            continue;
-
-        // The sums each case reads are those TurnoverScopesRead names: the two change together.
-        const QList<double>* s = a.numbers;
-        const int sign = function.sign;
-        double v = 0;
-        if (function.core == u'y') {
-            if (function.opening)
-                v = scope == 0 ? s[0][j] - s[1][j] + s[2][j] : s[0][j] - s[3][j] + s[4][j];
-            else
-                v = scope < 2 ? s[0][j] : s[0][j] - s[3][j] + s[4][j] + s[5][j] - s[6][j];
-            v *= sign;
-        } else if (function.core == u'f') {
-            v = s[1 + 2 * scope + (sign < 0 ? 1 : 0)][j];
-        } else {
-            v = (s[1 + 2 * scope][j] - s[2 + 2 * scope][j]) * sign;
-        }
-        sum = RoundDecimal(decimals, sum + v);
+                                     amountLetterText(terms.yearLetter), deepest)) {
+        if (matchesPatterns(args.patterns, a, j) && terms.takes(a, j))
+            sum = RoundDecimal(decimals, sum + rowAmount(function, terms.scope, a, j));
     }
     if (std::fabs(sum) > 0.0000001)
-        value = FormatNumberPrefixed(0, 0, decimals, false, QString(), sum).remove(u',');
+        value = SumText(decimals, sum);
     return true;
+}
+
+int CCkCaculate::DeepestRowKey() const
+{
+    for (int i = kCkRowKeys - 1; i >= 0; --i) {
+        if (report->rowKeys[i] >= 0 && !rowKeys[i].isEmpty())
+            return i;
+    }
+    return -1;
 }
 
 std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const QString& formula)
@@ -412,43 +546,107 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     return true;
 }
 
+void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values)
+{
+    for (QString& value : values)
+        value.clear();
+    Kept& k = kept();
+    if (!k.noArgsRead)
+        k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
+    // Without amounts or report, or without a code, every sum is nothing.
+    const int deepest = *k.noArgsRead && SyncRow() ? DeepestRowKey() : -1;
+    const size_t n = std::min(columns.size(), values.size());
+    const qsizetype count = qsizetype(n);
+    QVarLengthArray<SumTerms, 16> terms(count);
+    QVarLengthArray<double, 16> sums(count, 0.0);
+    // 0 still to add, 1 added, -1 failing (its value stays empty).
+    QVarLengthArray<int, 16> state(count, 0);
+    for (size_t c = 0; c < n; ++c)
+        if (!*k.noArgsRead || !readSumTerms(columns[c].formula.function, k.noArgs, terms[c]))
+            state[c] = -1;
+    if (deepest >= 0) {
+        const CQoPeriodAmounts& a = *amounts;
+        QVarLengthArray<size_t, 16> group;
+        for (size_t c = 0; c < n; ++c) {
+            if (state[c] != 0)
+                continue;
+            // The columns of this one's measure, ledger and year add over the same amount rows.
+            const CCkLedgerFunction& first = columns[c].formula.function;
+            group.clear();
+            for (size_t d = c; d < n; ++d) {
+                const CCkLedgerFunction& f = columns[d].formula.function;
+                if (state[d] == 0 && f.measure == first.measure && f.ledger == first.ledger
+                    && terms[d].yearLetter == terms[c].yearLetter) {
+                    group.append(d);
+                    state[d] = 1;
+                }
+            }
+            for (const int j : BelongingRows(amountDigitText(first.measure), amountDigitText(first.ledger),
+                                             amountLetterText(terms[c].yearLetter), deepest)) {
+                if (!matchesPatterns(k.noArgs.patterns, a, j))
+                    continue;
+                for (const size_t d : group) {
+                    if (terms[d].takes(a, j))
+                        sums[d] = RoundDecimal(columns[d].decimals,
+                                               sums[d] + rowAmount(columns[d].formula.function, terms[d].scope, a, j));
+                }
+            }
+        }
+    }
+    for (size_t c = 0; c < n; ++c) {
+        if (state[c] < 0)
+            continue;
+        const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
+        const int decimals = columns[c].decimals;
+        if (!columns[c].formula.turned) {
+            values[c] = SumText(decimals, sum);
+            continue;
+        }
+        // Turned by a direction of 1 or -1, a sum of at most nine integer digits and six
+        // decimals has the text of the sum with its sign turned (as TurnedAmountText says).
+        const QString& direction = rowKeys[17];
+        const bool plain = direction.isEmpty() || direction == u"1";
+        if ((plain || direction == u"-1") && decimals >= 0 && decimals <= 6 && std::fabs(sum) < 1e9)
+            values[c] = SumText(decimals, plain ? sum : -sum);
+        else
+            values[c] = TurnedAmountText(direction, SumText(decimals, sum));
+    }
+}
+
 const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QString& ledger, const QString& year,
                                              int deepest)
 {
     const CQoPeriodAmounts& a = *amounts;
-    QList<BelongingCache>& kept = this->kept().belonging;
-    const auto sameRow = [&](const BelongingCache& c) {
-        return c.amounts == amounts && c.count == a.Count() && c.report.rowKeys == report->rowKeys
-            && c.report.accountClassLeading == report->accountClassLeading
-            && sameTexts(c.codes.begin(), c.codes.end(), rowKeys.begin());
-    };
-    for (const BelongingCache& c : std::as_const(kept)) {
-        if (c.measure == measure && c.ledger == ledger && c.year == year && sameRow(c))
+    Kept& k = kept();
+    for (int i = 0; i < k.belongingUsed; ++i) {
+        const BelongingCache& c = k.belonging.at(i);
+        if (c.measure == measure && c.ledger == ledger && c.year == year)
             return c.rows;
     }
-    // The columns of a row read a few measures, ledgers and years: what was kept for the rows
-    // before goes.
-    kept.removeIf([&sameRow](const BelongingCache& c) { return !sameRow(c); });
-    BelongingCache& cache = kept.emplaceBack();
-    cache.amounts = amounts;
-    cache.count = a.Count();
-    cache.report.rowKeys = report->rowKeys;
-    cache.report.accountClassLeading = report->accountClassLeading;
-    std::copy_n(rowKeys.begin(), kCkRowKeys, cache.codes.begin());
+    if (k.belongingUsed == k.belonging.size())
+        k.belonging.emplaceBack();
+    BelongingCache& cache = k.belonging[k.belongingUsed++];
     cache.measure = measure;
     cache.ledger = ledger;
     cache.year = year;
-    // Only the amount rows under the row's code at row key 0 can belong to it.
+    cache.rows.clear();
+    // Only the amount rows under the row's code at row key 0 can belong to it, and of those
+    // only the rows under its code at row key 1.
     const CCkAmountIndex* index = AmountIndex();
     const bool indexed = index && index->Serves(*report, rowKeys[0]);
-    const std::span<const int> candidates = indexed ? index->RowsUnder(rowKeys[0]) : std::span<const int>();
+    std::span<const int> candidates = indexed ? index->RowsUnder(rowKeys[0]) : std::span<const int>();
+    int checkedFrom = indexed ? 1 : 0;
+    if (indexed && deepest >= 1 && report->rowKeys[1] >= 0 && report->rowKeys[1] < kQoKeyColumns) {
+        candidates = k.under.RowsUnder(k.index, candidates, report->rowKeys[1], rowKeys[1]);
+        checkedFrom = 2;
+    }
     const int count = indexed ? int(candidates.size()) : a.Count();
     for (int n = 0; n < count; ++n) {
         const int j = indexed ? candidates[n] : n;
         // The codes first: of the rows under the row's account most belong to other items. The
-        // index found the rows under the code at row key 0 already.
+        // indexes found the rows under the codes at row keys 0 and 1 already.
         bool belongs = true;
-        for (int i = deepest; i >= (indexed ? 1 : 0) && belongs; --i) {
+        for (int i = deepest; i >= checkedFrom && belongs; --i) {
             const int g = report->rowKeys[i];
             if (g < 0 || g >= kQoKeyColumns)
                 continue;

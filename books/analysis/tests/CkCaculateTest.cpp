@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // One amount row: key texts by column (0-14 auxiliary, 15 account, 16 unit), flag, measure,
@@ -179,6 +181,79 @@ TEST_F(CkCaculateTest, RowKeysAndClassLetters)
     EXPECT_EQ(v, "107");
 }
 
+// Rows by account, item and unit find the amount rows under their codes: an item code takes
+// the items it begins; below a unit an empty item takes the rows without an item, and a row
+// with no code below its account takes all of the account's; whichever rows were asked before
+// and in whatever order. Each amount row's balance is a power of two, so that each sum names
+// the rows it took.
+TEST_F(CkCaculateTest, RowsUnderAnAccountAndAnItem)
+{
+    CQoPeriodAmounts a;
+    const struct {
+        const char* account;
+        const char* item;
+        const char* unit;
+    } lines[] = {{"1001", "01", "U"},   {"1001", "", "U"},   {"1001", "0101", "U"}, {"1001", "02", "U"},
+                 {"100101", "01", "U"}, {"100101", "", "V"}, {"1002", "01", "U"},   {"1001", "1", "U"},
+                 {"10", "01", "U"},     {"1001", "01", "U"}};
+    double balance = 1;
+    for (const auto& line : lines) {
+        addRow(a, line.account, {balance, 0, 0, 0, 0, 0, 0}, "0", 0, "0", "A", line.item, line.unit);
+        balance *= 2;
+    }
+    // The quantities of one item, which the money sums leave.
+    addRow(a, "1001", {4096, 0, 0, 0, 0, 0, 0}, "0", 1, "0", "A", "01", "U");
+    calc.amounts = &a;
+    report.rowKeys[0] = kQoKeyAccount;
+    report.rowKeys[1] = 0;
+    report.rowKeys[2] = kQoKeyUnit;
+    const struct {
+        const char* account;
+        const char* item;
+        const char* unit;
+        const char* sum;
+    } rows[] = {
+        {"1001", "01", "", "533"},  // 1 + 4 + 16 + 512
+        {"1001", "", "", "703"},    // all under 1001
+        {"1001", "", "U", "2"},     // no item, unit U
+        {"1001", "", "V", "32"},    // no item, unit V
+        {"1001", "0", "", "541"},   // 1 + 4 + 8 + 16 + 512
+        {"1001", "0101", "", "4"},  //
+        {"1001", "03", "", ""},     // none
+        {"100101", "01", "", "16"}, //
+        {"1002", "01", "", "64"},   //
+        {"10", "01", "", "853"},    // 1 + 4 + 16 + 64 + 256 + 512
+        {"10", "", "U", "2"},       //
+        {"1001", "1", "", "128"},   //
+        {"1001", "01", "U", "533"}, // as without the unit
+        {"1001", "01", "V", ""},    // none
+        {"1001", "01", "", "533"},  // asked again after the others
+        {"1", "01", "", "853"},     // as "10"
+    };
+    const auto direct = CCkCaculate::ParseDirectFormula(QStringLiteral("y()"));
+    ASSERT_TRUE(direct.has_value());
+    for (const auto& row : rows) {
+        calc.rowKeys.fill(QString());
+        calc.rowKeys[0] = QString::fromLatin1(row.account);
+        calc.rowKeys[1] = QString::fromLatin1(row.item);
+        calc.rowKeys[2] = QString::fromLatin1(row.unit);
+        QString value;
+        int type = 0;
+        ASSERT_TRUE(calc.Evaluate(value, type, QStringLiteral("y()")));
+        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        ASSERT_TRUE(calc.EvaluateDirect(*direct, value, type));
+        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        // The same rows with the index the rows' builder makes.
+        CCkCaculate shared;
+        shared.amounts = &a;
+        shared.report = &report;
+        shared.ShareAmountIndex(std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount));
+        shared.rowKeys = calc.rowKeys;
+        ASSERT_TRUE(shared.EvaluateDirect(*direct, value, type));
+        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+    }
+}
+
 // The turnover scopes a call is collected with are those its value reads: turnovers of the
 // other scopes changed leave every value as it was.
 TEST_F(CkCaculateTest, CollectedScopesAreTheTurnoversRead)
@@ -276,6 +351,29 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
             }
         }
     }
+    // All of them at once, each with decimals of its own, give on every row what each gives.
+    QList<CCkCaculate::DirectColumn> columns;
+    for (const char* formula : formulas)
+        columns.append({*CCkCaculate::ParseDirectFormula(QString::fromLatin1(formula)), int(columns.size() % 3)});
+    for (const char* account : accounts) {
+        for (const char* direction : {"1", "-1", "", "2"}) {
+            QStringList expected;
+            for (const CCkCaculate::DirectColumn& column : std::as_const(columns)) {
+                calc.decimals = column.decimals;
+                expected << eval(account, formulas[expected.size()], 1);
+                calc.rowKeys[17] = QString::fromLatin1(direction);
+                QString value;
+                int type = 0;
+                ASSERT_TRUE(calc.Evaluate(value, type, QString::fromLatin1(formulas[expected.size() - 1])));
+                expected.last() = value;
+            }
+            QList<QString> values(columns.size());
+            calc.EvaluateDirectColumns(columns, values);
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                EXPECT_EQ(values.at(c), expected.at(c)) << formulas[c] << " " << account << " " << direction;
+        }
+    }
+
     // An empty direction multiplies by 1, as kmfx() gives it.
     const auto turned = CCkCaculate::ParseDirectFormula(QStringLiteral("kmfx()*y()"));
     ASSERT_TRUE(turned.has_value());
@@ -316,5 +414,39 @@ TEST(CkCaculate, TurnedAmountTextsAreTheTextsOfTheProducts)
         for (const QString& value : std::as_const(values))
             EXPECT_EQ(TurnedAmountText(d, value), DoubleToText((d.isEmpty() ? 1.0 : StrToDouble(d)) * StrToDouble(value)))
                 << direction << " " << value.toStdString();
+    }
+}
+
+// A ledger sum's text is written from its whole number of the last decimal's units: for sums
+// that are zero, tiny, whole, fractional, halfway, near the powers of ten and beyond the digits
+// a double holds, of either sign and at every number of decimals (the fast ones and the
+// others), the text is the one FormatNumberPrefixed gives without separators.
+TEST(CkCaculate, SumTextsAreTheFormattedTexts)
+{
+    QList<double> values{0.0,         -0.0,          1e-9,       -1e-9,       4e-7,        5e-7,
+                         9.9999e-7,   1e-6,          0.000004,   0.005,       0.0049999,   0.015,
+                         0.125,       0.5,           1.0,        10.0,        100.5,       1234.5,
+                         99999.995,   999999999.99,  1e9,        123456789012.34, 4503599627370.49, 9.99999e14,
+                         1e15,        4.5e15,        1e16,       1.7976931348623157e308, qInf(), qQNaN()};
+    // A sweep of amounts of every size, with the same sequence on every run.
+    quint64 seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double mantissa = double(seed >> 11) / double(1ULL << 53);
+        values << mantissa * std::pow(10.0, (i % 19) - 4);
+    }
+    for (const double value : std::as_const(values)) {
+        for (int decimals = -1; decimals <= 8; ++decimals) {
+            for (const double sign : {1.0, -1.0}) {
+                const double v = sign * value;
+                EXPECT_EQ(SumText(decimals, v), FormatNumberPrefixed(0, 0, decimals, false, QString(), v).remove(u','))
+                    << v << " " << decimals;
+                // The sums the calculator makes are rounded first.
+                const double rounded = RoundDecimal(decimals, v);
+                EXPECT_EQ(SumText(decimals, rounded),
+                          FormatNumberPrefixed(0, 0, decimals, false, QString(), rounded).remove(u','))
+                    << rounded << " " << decimals;
+            }
+        }
     }
 }
