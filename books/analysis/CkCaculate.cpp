@@ -440,26 +440,29 @@ bool CCkCaculate::SyncRow()
     Kept& k = kept();
     RowState& row = k.row;
     const int count = amounts->Count();
-    // The sums read the codes at the report's row keys alone.
-    const auto sameCodes = [&] {
-        for (int i = 0; i < kCkRowKeys; ++i) {
-            if (report->rowKeys[i] >= 0 && !sameTexts(&row.codes[i], &row.codes[i] + 1, &rowKeys[i]))
-                return false;
+    if (row.amounts == amounts && row.count == count && row.rowKeys == report->rowKeys
+        && row.accountClassLeading == report->accountClassLeading) {
+        // The sums read the codes at the report's row keys alone.
+        bool same = true;
+        for (int u = 0; u < row.usedCount && same; ++u) {
+            const int i = row.used[u];
+            same = sameTexts(&row.codes[i], &row.codes[i] + 1, &rowKeys[i]);
         }
-        return true;
-    };
-    if (row.amounts == amounts && row.count == count && row.report.rowKeys == report->rowKeys
-        && row.report.accountClassLeading == report->accountClassLeading && sameCodes())
-        return true;
+        if (same)
+            return true;
+    }
     k.belongingUsed = 0;
     k.answers.clear();
     row.amounts = amounts;
     row.count = count;
-    row.report.rowKeys = report->rowKeys;
-    row.report.accountClassLeading = report->accountClassLeading;
+    row.rowKeys = report->rowKeys;
+    row.accountClassLeading = report->accountClassLeading;
+    row.usedCount = 0;
     for (int i = 0; i < kCkRowKeys; ++i) {
-        if (report->rowKeys[i] >= 0)
+        if (report->rowKeys[i] >= 0) {
+            row.used[row.usedCount++] = i;
             row.codes[i] = rowKeys[i];
+        }
     }
     return true;
 }
@@ -733,8 +736,13 @@ void CCkCaculate::CopyContextTo(CCaculate& target) const
     // argument rounds to 2 decimals.
     calc->amounts = amounts;
     kept();
-    calc->m_kept = m_kept;
-    calc->rowKeys = rowKeys;
+    if (calc->m_kept != m_kept)
+        calc->m_kept = m_kept;
+    // A calculator kept for the arguments mostly has the row's codes already.
+    for (int i = 0; i < kCkHiddenCells; ++i) {
+        if (!sameTexts(&calc->rowKeys[i], &calc->rowKeys[i] + 1, &rowKeys[i]))
+            calc->rowKeys[i] = rowKeys[i];
+    }
     calc->report = report;
     calc->collect = collect;
     calc->collected = collected;

@@ -219,8 +219,12 @@ private:
     struct RowState {
         const CQoPeriodAmounts* amounts = nullptr;
         int count = -1;
-        CCkReportContext report;
+        std::array<int, kCkRowKeys> rowKeys{};
+        bool accountClassLeading = false;
         std::array<QString, kCkRowKeys> codes;
+        // The slots of the report's row keys, whose codes alone are kept.
+        std::array<int, kCkRowKeys> used{};
+        int usedCount = 0;
     };
     // Makes the kept belonging rows and answers those of the current row: they go when the
     // row, its report or its amounts are not those they were made for. False without amounts
