@@ -42,13 +42,6 @@ inline bool CodeBeginsWith(const QString& code, const QString& prefix)
 // character "6" or later), "A" for the others.
 QChar AccountClassLetter(const QString& code);
 
-// The text FormatNumberPrefixed(0, 0, decimals, false, QString(), value) gives without its
-// separators (a ledger sum's text, empty for zero), written from the value's whole number of
-// hundredths (or whatever the decimals count) where that has the same digits, as it has for
-// every value short of about 10^15 units of the last decimal; other values go through
-// FormatNumberPrefixed.
-QString SumText(int decimals, double value);
-
 // The text DoubleToText gives for the product of a row's direction (kmfx()) and the text of a
 // ledger sum (at most six decimals, no separators, empty for zero), as a column "kmfx()*…"
 // shows it.
