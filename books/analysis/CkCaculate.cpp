@@ -302,12 +302,8 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
             type = QoFormulaText;
             value = StrToInt(rowKeys[17]) >= 0 ? QStringLiteral("借") : QStringLiteral("贷");
         } else {
-            QString from;
-            QString to;
-            if (report)
-                ExpandDateRangeCopy(report->periodFrom, report->periodTo, from, to);
             type = QoFormulaNumber;
-            value = QString::number(report ? DaysBetweenDates(from, to) + 1 : 0);
+            value = report ? PeriodDays() : QStringLiteral("0");
         }
         return true;
     }
@@ -315,6 +311,20 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
         return CCaculate::CallFunction(name, args, value, type);
     const CCkLedgerFunction function = *known->ledger;
     return EvaluateLedgerCall(function, args, value, type);
+}
+
+QString CCkCaculate::PeriodDays()
+{
+    Kept::Days& days = kept().days;
+    if (!days.value.isNull() && days.from == report->periodFrom && days.to == report->periodTo)
+        return days.value;
+    QString from;
+    QString to;
+    ExpandDateRangeCopy(report->periodFrom, report->periodTo, from, to);
+    days.from = report->periodFrom;
+    days.to = report->periodTo;
+    days.value = QString::number(DaysBetweenDates(from, to) + 1);
+    return days.value;
 }
 
 int TurnoverScopesRead(const CCkLedgerFunction& function, int scope)

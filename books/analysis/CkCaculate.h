@@ -169,6 +169,8 @@ private:
     // the report has no row key 0.
     const CCkAmountIndex* AmountIndex();
 
+    // The text of cwrptdays(): the days of the report's period, counted once for its dates.
+    QString PeriodDays();
     // The deepest row key the row has a code at, -1 for none.
     int DeepestRowKey() const;
     // The amount rows of the measure, ledger and year that belong to the row's codes (from
@@ -255,6 +257,13 @@ private:
         std::optional<bool> noArgsRead;
         LedgerArgs noArgs;
         QList<Answer> answers;
+        // The days of the period of these dates (a null value before the first count).
+        struct Days {
+            QString from;
+            QString to;
+            QString value;
+        };
+        Days days;
     };
     Kept& kept() const;
     mutable std::shared_ptr<Kept> m_kept;

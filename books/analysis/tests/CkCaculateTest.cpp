@@ -133,7 +133,24 @@ TEST_F(CkCaculateTest, DirectionFunctionsAndFailures)
     int t = 0;
     ASSERT_TRUE(calc.Evaluate(v, t, "kmfxna()"));
     EXPECT_EQ(v, QStringLiteral("借"));
-    EXPECT_EQ(eval("1001", "cwrptdays()"), "92");
+    // The days of the report's period, in any case of the name, and those of another period
+    // once the report's dates change; without a report none.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* days;
+    } periods[] = {{"202303", "202305", "92"}, {"202303", "202305", "92"}, {"202301", "202312", "365"},
+                   {"202402", "202402", "29"}, {"20240210", "20240219", "10"}, {"202303", "202305", "92"}};
+    for (const auto& period : periods) {
+        report.periodFrom = QString::fromLatin1(period.from);
+        report.periodTo = QString::fromLatin1(period.to);
+        EXPECT_EQ(eval("1001", "cwrptdays()"), period.days) << period.from << "-" << period.to;
+        EXPECT_EQ(eval("1001", "CwRptDays()"), period.days) << period.from << "-" << period.to;
+        EXPECT_EQ(eval("1001", "cwrptdays()*2"), QString::number(2 * QString::fromLatin1(period.days).toInt()));
+    }
+    calc.report = nullptr;
+    EXPECT_EQ(eval("1001", "cwrptdays()"), "0");
+    calc.report = &report;
     EXPECT_EQ(eval("1001", "kmfx(1)"), "<fail>");
     // Seven arguments, a group letter after O and a ledger the tables do not read fail.
     EXPECT_EQ(eval("1001", "y(,,,,,,)"), "<fail>");
