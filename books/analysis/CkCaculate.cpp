@@ -138,6 +138,21 @@ double rowAmount(const CCkLedgerFunction& function, int scope, const CQoPeriodAm
     return v;
 }
 
+// Of rows ordered by their codes, those whose code begins with code (for an empty code: whose
+// code is empty, which come first).
+std::span<const int> rowsBeginningWith(const int* begin, const int* end, const QStringList& codes, const QString& code)
+{
+    const int* const first =
+        std::lower_bound(begin, end, code, [&codes](int j, const QString& c) { return codes.at(j) < c; });
+    // The codes that begin with code follow each other from the first on: where they end is
+    // found by halving too.
+    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
+        const QString& key = codes.at(j);
+        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
+    });
+    return {first, last};
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -166,18 +181,9 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
         return {};
     if (m_asked && code == m_lastCode)
         return m_lastRows;
-    const QStringList& codes = m_amounts->texts[m_keyColumn];
-    const int* const end = m_order.constData() + m_order.size();
-    const int* const first = std::lower_bound(m_order.constData(), end, code,
-                                              [&codes](int j, const QString& c) { return codes.at(j) < c; });
-    // The codes that begin with code follow each other from the first on: where they end is
-    // found by halving too.
-    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
-        const QString& key = codes.at(j);
-        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
-    });
     m_lastCode = code;
-    m_lastRows = {first, last};
+    m_lastRows = rowsBeginningWith(m_order.constData(), m_order.constData() + m_order.size(),
+                                   m_amounts->texts[m_keyColumn], code);
     m_asked = true;
     return m_lastRows;
 }
@@ -198,19 +204,7 @@ std::span<const int> CCkSubIndex::RowsUnder(const std::shared_ptr<const CCkAmoun
             return x < y || (!(y < x) && a < b);
         });
     }
-    const int* const begin = m_order.data();
-    const int* const end = begin + m_order.size();
-    // As CCkAmountIndex::RowsUnder: the rows whose code begins with the code, or for an empty
-    // code those whose code is empty, which come first.
-    const int* const first = code.isEmpty() ? begin
-                                            : std::lower_bound(begin, end, code, [&codes](int j, const QString& c) {
-                                                  return codes.at(j) < c;
-                                              });
-    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
-        const QString& key = codes.at(j);
-        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
-    });
-    return {first, last};
+    return rowsBeginningWith(m_order.data(), m_order.data() + m_order.size(), codes, code);
 }
 
 QString TurnedAmountText(const QString& direction, const QString& value)
