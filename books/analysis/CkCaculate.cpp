@@ -10,6 +10,8 @@
 #include "foundation/util/WildcardPatterns.h"
 #include "ledger/LineSides.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,6 +86,73 @@ bool sameTexts(It first, It last, Other other)
     return true;
 }
 
+// What a ledger call's sum takes of each amount row besides its codes: the rows of the
+// carry-forward flags it names (of the ledgers that have them), and the case of its sums read
+// by the scope digit of its period.
+struct SumTerms {
+    QString flags;
+    bool useFlags = false;
+    QChar yearLetter;
+    int scope = 0;
+
+    bool takes(const CQoPeriodAmounts& a, int j) const { return !useFlags || flags.contains(a.texts[17].at(j)); }
+};
+
+template <typename Args>
+bool readSumTerms(const CCkLedgerFunction& function, const Args& args, SumTerms& out)
+{
+    out.flags = args.moreFlags.isEmpty() ? function.flags : function.flags + args.moreFlags.trimmed();
+    out.useFlags = !out.flags.isEmpty() && (function.ledger == 0 || function.ledger == 5);
+    out.yearLetter = args.period.at(0);
+    out.scope = args.period.size() > 1 ? std::min(2, args.period.at(1).unicode() - u'0') : 0;
+    return out.scope >= 0;
+}
+
+// Whether the amount row's codes match the call's pattern lists (each list that is not empty).
+bool matchesPatterns(const QStringList (&patterns)[kQoKeyColumns], const CQoPeriodAmounts& a, int j)
+{
+    for (int g = 0; g < kQoKeyColumns; ++g)
+        if (!patterns[g].isEmpty() && !matchesAny(a.texts[g].at(j), patterns[g]))
+            return false;
+    return true;
+}
+
+// What one amount row adds to the sum of the function at that scope.
+double rowAmount(const CCkLedgerFunction& function, int scope, const CQoPeriodAmounts& a, int j)
+{
+    // The sums each case reads are those TurnoverScopesRead names: the two change together.
+    const QList<double>* s = a.numbers;
+    const int sign = function.sign;
+    double v = 0;
+    if (function.core == u'y') {
+        if (function.opening)
+            v = scope == 0 ? s[0][j] - s[1][j] + s[2][j] : s[0][j] - s[3][j] + s[4][j];
+        else
+            v = scope < 2 ? s[0][j] : s[0][j] - s[3][j] + s[4][j] + s[5][j] - s[6][j];
+        v *= sign;
+    } else if (function.core == u'f') {
+        v = s[1 + 2 * scope + (sign < 0 ? 1 : 0)][j];
+    } else {
+        v = (s[1 + 2 * scope][j] - s[2 + 2 * scope][j]) * sign;
+    }
+    return v;
+}
+
+// Of rows ordered by their codes, those whose code begins with code (for an empty code: whose
+// code is empty, which come first).
+std::span<const int> rowsBeginningWith(const int* begin, const int* end, const QStringList& codes, const QString& code)
+{
+    const int* const first =
+        std::lower_bound(begin, end, code, [&codes](int j, const QString& c) { return codes.at(j) < c; });
+    // The codes that begin with code follow each other from the first on: where they end is
+    // found by halving too.
+    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
+        const QString& key = codes.at(j);
+        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
+    });
+    return {first, last};
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -112,20 +181,30 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
         return {};
     if (m_asked && code == m_lastCode)
         return m_lastRows;
-    const QStringList& codes = m_amounts->texts[m_keyColumn];
-    const int* const end = m_order.constData() + m_order.size();
-    const int* const first = std::lower_bound(m_order.constData(), end, code,
-                                              [&codes](int j, const QString& c) { return codes.at(j) < c; });
-    // The codes that begin with code follow each other from the first on: where they end is
-    // found by halving too.
-    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
-        const QString& key = codes.at(j);
-        return code.isEmpty() ? key.isEmpty() : CodeBeginsWith(key, code);
-    });
     m_lastCode = code;
-    m_lastRows = {first, last};
+    m_lastRows = rowsBeginningWith(m_order.constData(), m_order.constData() + m_order.size(),
+                                   m_amounts->texts[m_keyColumn], code);
     m_asked = true;
     return m_lastRows;
+}
+
+std::span<const int> CCkSubIndex::RowsUnder(const std::shared_ptr<const CCkAmountIndex>& index,
+                                            std::span<const int> rows, int keyColumn, const QString& code)
+{
+    const QStringList& codes = index->Amounts().texts[keyColumn];
+    if (m_index != index || m_first != rows.data() || m_size != rows.size() || m_keyColumn != keyColumn) {
+        m_index = index;
+        m_first = rows.data();
+        m_size = rows.size();
+        m_keyColumn = keyColumn;
+        m_order.assign(rows.begin(), rows.end());
+        std::sort(m_order.begin(), m_order.end(), [&codes](int a, int b) {
+            const QString& x = codes.at(a);
+            const QString& y = codes.at(b);
+            return x < y || (!(y < x) && a < b);
+        });
+    }
+    return rowsBeginningWith(m_order.data(), m_order.data() + m_order.size(), codes, code);
 }
 
 QString TurnedAmountText(const QString& direction, const QString& value)
@@ -196,36 +275,50 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
 {
     if (collect)
         return CollectCall(name, args, value, type);
-    const QString lower = name.toLower();
-    if (lower == u"kmfx" || lower == u"kmfxna" || lower == u"cwrptdays") {
+    QHash<QString, Kept::Name>& functions = kept().functions;
+    auto known = functions.constFind(name);
+    if (known == functions.constEnd()) {
+        Kept::Name read;
+        const QString lower = name.toLower();
+        read.rowFunction = lower == u"kmfx" ? 1 : lower == u"kmfxna" ? 2 : lower == u"cwrptdays" ? 3 : 0;
+        CCkLedgerFunction function;
+        if (!read.rowFunction && ParseAnalysisFunction(name, function))
+            read.ledger = function;
+        known = functions.insert(name, read);
+    }
+    if (known->rowFunction) {
         if (CountFormulaArgs(args) != 0)
             return false;
-        if (lower == u"kmfx") {
+        if (known->rowFunction == 1) {
             type = QoFormulaNumber;
             value = rowKeys[17].isEmpty() ? QStringLiteral("1") : rowKeys[17];
-        } else if (lower == u"kmfxna") {
+        } else if (known->rowFunction == 2) {
             type = QoFormulaText;
             value = StrToInt(rowKeys[17]) >= 0 ? QStringLiteral("借") : QStringLiteral("贷");
         } else {
-            QString from;
-            QString to;
-            if (report)
-                ExpandDateRangeCopy(report->periodFrom, report->periodTo, from, to);
             type = QoFormulaNumber;
-            value = QString::number(report ? DaysBetweenDates(from, to) + 1 : 0);
+            value = report ? PeriodDays() : QStringLiteral("0");
         }
         return true;
     }
-    QHash<QString, std::optional<CCkLedgerFunction>>& functions = kept().functions;
-    auto known = functions.constFind(name);
-    if (known == functions.constEnd()) {
-        CCkLedgerFunction function;
-        known = functions.insert(name, ParseAnalysisFunction(name, function) ? std::optional(function) : std::nullopt);
-    }
-    if (!*known)
+    if (!known->ledger)
         return CCaculate::CallFunction(name, args, value, type);
-    const CCkLedgerFunction function = **known;
+    const CCkLedgerFunction function = *known->ledger;
     return EvaluateLedgerCall(function, args, value, type);
+}
+
+QString CCkCaculate::PeriodDays()
+{
+    Kept::Days& days = kept().days;
+    if (!days.value.isNull() && days.from == report->periodFrom && days.to == report->periodTo)
+        return days.value;
+    QString from;
+    QString to;
+    ExpandDateRangeCopy(report->periodFrom, report->periodTo, from, to);
+    days.from = report->periodFrom;
+    days.to = report->periodTo;
+    days.value = QString::number(DaysBetweenDates(from, to) + 1);
+    return days.value;
 }
 
 int TurnoverScopesRead(const CCkLedgerFunction& function, int scope)
@@ -256,112 +349,117 @@ bool CCkCaculate::ReadLedgerArgs(const QString& args, LedgerArgs& out)
 
 bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
 {
-    if (CountFormulaArgs(args) > kMaxArgs)
+    Kept& k = kept();
+    auto text = k.argsTexts.find(args);
+    if (text == k.argsTexts.end()) {
+        Kept::ArgsText seen;
+        seen.tooMany = CountFormulaArgs(args) > kMaxArgs;
+        // Arguments without calls and variables read nothing of the row: they are read once,
+        // and a call of them gives one answer on a row however many columns ask.
+        seen.constant = !args.contains(u'(') && !args.contains(u'#');
+        text = k.argsTexts.insert(args, seen);
+    }
+    if (text->tooMany)
         return false;
-    // Arguments without calls and variables read nothing of the row: they are read once, and
-    // a call of them gives one answer on a row however many columns ask.
-    const bool constantArgs = !args.contains(u'(') && !args.contains(u'#');
-    if (!constantArgs) {
+    if (!text->constant) {
         LedgerArgs read;
         return ReadLedgerArgs(args, read) && SumLedgerCall(function, read, value, type);
     }
-    Kept& k = kept();
-    auto known = k.constantArgs.constFind(args);
-    if (known == k.constantArgs.cend()) {
+    if (!text->read) {
         LedgerArgs read;
         if (!ReadLedgerArgs(args, read))
             return false;
-        known = k.constantArgs.insert(args, std::move(read));
+        // The reading evaluated the arguments, which may have added to the texts seen.
+        text = k.argsTexts.find(args);
+        text->read = std::move(read);
     }
-    RowAnswers& answers = k.answers;
-    if (answers.amounts != amounts || answers.count != (amounts ? amounts->Count() : -1) || !report
-        || answers.report.rowKeys != report->rowKeys || answers.report.accountClassLeading != report->accountClassLeading
-        || !sameTexts(answers.codes.begin(), answers.codes.end(), rowKeys.begin())) {
-        answers.values.clear();
-        answers.amounts = amounts;
-        answers.count = amounts ? amounts->Count() : -1;
-        if (report)
-            answers.report = *report;
-        answers.codes = rowKeys;
-    }
-    const auto same = [&](const RowAnswers::Answer& a) {
+    const LedgerArgs& read = *text->read;
+    if (!SyncRow())
+        return SumLedgerCall(function, read, value, type);
+    const auto same = [&](const Answer& a) {
         return a.decimals == decimals && a.function.ledger == function.ledger && a.function.measure == function.measure
             && a.function.core == function.core && a.function.sign == function.sign
             && a.function.opening == function.opening && a.function.flags == function.flags && a.args == args;
     };
-    for (const RowAnswers::Answer& a : std::as_const(answers.values)) {
+    for (const Answer& a : std::as_const(k.answers)) {
         if (same(a)) {
             value = a.value;
             type = a.type;
             return true;
         }
     }
-    if (!SumLedgerCall(function, *known, value, type))
+    if (!SumLedgerCall(function, read, value, type))
         return false;
-    answers.values.append({function, args, decimals, value, type});
+    k.answers.append({function, args, decimals, value, type});
     return true;
 }
 
-bool CCkCaculate::SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& a0, QString& value, int& type)
+bool CCkCaculate::SyncRow()
 {
-    const QStringList(&patterns)[kQoKeyColumns] = a0.patterns;
-    const QString& moreFlags = a0.moreFlags;
-    const QString& period = a0.period;
-
-    const QString flags = function.flags + moreFlags.trimmed();
-    const bool useFlags = !flags.isEmpty() && (function.ledger == 0 || function.ledger == 5);
-    const QChar yearLetter = period.at(0);
-    const int scope = period.size() > 1 ? std::min(2, period.at(1).unicode() - u'0') : 0;
-    if (scope < 0)
-        return false;
-
-    type = QoFormulaNumber;
-    value.clear();
     if (!amounts || !report)
-        return true;
-    int deepest = -1;
-    for (int i = kCkRowKeys - 1; i >= 0; --i) {
-        if (report->rowKeys[i] >= 0 && !rowKeys[i].isEmpty()) {
-            deepest = i;
-            break;
+        return false;
+    Kept& k = kept();
+    RowState& row = k.row;
+    const int count = amounts->Count();
+    if (row.amounts == amounts && row.count == count && row.rowKeys == report->rowKeys
+        && row.accountClassLeading == report->accountClassLeading) {
+        // The sums read the codes at the report's row keys alone.
+        bool same = true;
+        for (int u = 0; u < row.usedCount && same; ++u) {
+            const int i = row.used[u];
+            same = sameTexts(&row.codes[i], &row.codes[i] + 1, &rowKeys[i]);
+        }
+        if (same)
+            return true;
+    }
+    k.belongingUsed = 0;
+    k.answers.clear();
+    row.amounts = amounts;
+    row.count = count;
+    row.rowKeys = report->rowKeys;
+    row.accountClassLeading = report->accountClassLeading;
+    row.usedCount = 0;
+    for (int i = 0; i < kCkRowKeys; ++i) {
+        if (report->rowKeys[i] >= 0) {
+            row.used[row.usedCount++] = i;
+            row.codes[i] = rowKeys[i];
         }
     }
+    return true;
+}
+
+bool CCkCaculate::SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& args, QString& value, int& type)
+{
+    SumTerms terms;
+    if (!readSumTerms(function, args, terms))
+        return false;
+    type = QoFormulaNumber;
+    value.clear();
+    if (!SyncRow())
+        return true;
+    const int deepest = DeepestRowKey();
     if (deepest < 0)
         return true;
 
     const CQoPeriodAmounts& a = *amounts;
     double sum = 0;
     for (const int j : BelongingRows(amountDigitText(function.measure), amountDigitText(function.ledger),
-                                     amountLetterText(yearLetter), deepest)) {
-        bool belongs = true;
-        for (int g = 0; g < kQoKeyColumns && belongs; ++g)
-            if (!patterns[g].isEmpty())
-                belongs = matchesAny(a.texts[g].at(j), patterns[g]);
-        if (!belongs)
-            continue;
-        if (useFlags && !flags.contains(a.texts[17].at(j)))
-            continue;
-
-        // The sums each case reads are those TurnoverScopesRead names: the two change together.
-        const QList<double>* s = a.numbers;
-        const int sign = function.sign;
-        double v = 0;
-        if (function.core == u'y') {
-            if (function.opening)
-                v = scope == 0 ? s[0][j] - s[1][j] + s[2][j] : s[0][j] - s[3][j] + s[4][j];
-            else
-                v = scope < 2 ? s[0][j] : s[0][j] - s[3][j] + s[4][j] + s[5][j] - s[6][j];
-            v *= sign;
-        } else if (function.core == u'f') {
-            v = s[1 + 2 * scope + (sign < 0 ? 1 : 0)][j];
-        } else {
-            v = (s[1 + 2 * scope][j] - s[2 + 2 * scope][j]) * sign;
-        }
-        sum = RoundDecimal(decimals, sum + v);
+                                     amountLetterText(terms.yearLetter), deepest)) {
+        if (matchesPatterns(args.patterns, a, j) && terms.takes(a, j))
+            sum = RoundDecimal(decimals, sum + rowAmount(function, terms.scope, a, j));
     }
     if (std::fabs(sum) > 0.0000001)
-        value = FormatNumberPrefixed(0, 0, decimals, false, QString(), sum).remove(u',');
+        value = SumText(decimals, sum);
     return true;
+}
+
+int CCkCaculate::DeepestRowKey() const
+{
+    for (int i = kCkRowKeys - 1; i >= 0; --i) {
+        if (report->rowKeys[i] >= 0 && !rowKeys[i].isEmpty())
+            return i;
+    }
+    return -1;
 }
 
 std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const QString& formula)
@@ -412,43 +510,107 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     return true;
 }
 
+void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values)
+{
+    for (QString& value : values)
+        value.clear();
+    Kept& k = kept();
+    if (!k.noArgsRead)
+        k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
+    // Without amounts or report, or without a code, every sum is nothing.
+    const int deepest = *k.noArgsRead && SyncRow() ? DeepestRowKey() : -1;
+    const size_t n = std::min(columns.size(), values.size());
+    const qsizetype count = qsizetype(n);
+    QVarLengthArray<SumTerms, 16> terms(count);
+    QVarLengthArray<double, 16> sums(count, 0.0);
+    // 0 still to add, 1 added, -1 failing (its value stays empty).
+    QVarLengthArray<int, 16> state(count, 0);
+    for (size_t c = 0; c < n; ++c)
+        if (!*k.noArgsRead || !readSumTerms(columns[c].formula.function, k.noArgs, terms[c]))
+            state[c] = -1;
+    if (deepest >= 0) {
+        const CQoPeriodAmounts& a = *amounts;
+        QVarLengthArray<size_t, 16> group;
+        for (size_t c = 0; c < n; ++c) {
+            if (state[c] != 0)
+                continue;
+            // The columns of this one's measure, ledger and year add over the same amount rows.
+            const CCkLedgerFunction& first = columns[c].formula.function;
+            group.clear();
+            for (size_t d = c; d < n; ++d) {
+                const CCkLedgerFunction& f = columns[d].formula.function;
+                if (state[d] == 0 && f.measure == first.measure && f.ledger == first.ledger
+                    && terms[d].yearLetter == terms[c].yearLetter) {
+                    group.append(d);
+                    state[d] = 1;
+                }
+            }
+            for (const int j : BelongingRows(amountDigitText(first.measure), amountDigitText(first.ledger),
+                                             amountLetterText(terms[c].yearLetter), deepest)) {
+                if (!matchesPatterns(k.noArgs.patterns, a, j))
+                    continue;
+                for (const size_t d : group) {
+                    if (terms[d].takes(a, j))
+                        sums[d] = RoundDecimal(columns[d].decimals,
+                                               sums[d] + rowAmount(columns[d].formula.function, terms[d].scope, a, j));
+                }
+            }
+        }
+    }
+    for (size_t c = 0; c < n; ++c) {
+        if (state[c] < 0)
+            continue;
+        const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
+        const int decimals = columns[c].decimals;
+        if (!columns[c].formula.turned) {
+            values[c] = SumText(decimals, sum);
+            continue;
+        }
+        // Turned by a direction of 1 or -1, a sum of at most nine integer digits and six
+        // decimals has the text of the sum with its sign turned (as TurnedAmountText says).
+        const QString& direction = rowKeys[17];
+        const bool plain = direction.isEmpty() || direction == u"1";
+        if ((plain || direction == u"-1") && decimals >= 0 && decimals <= 6 && std::fabs(sum) < 1e9)
+            values[c] = SumText(decimals, plain ? sum : -sum);
+        else
+            values[c] = TurnedAmountText(direction, SumText(decimals, sum));
+    }
+}
+
 const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QString& ledger, const QString& year,
                                              int deepest)
 {
     const CQoPeriodAmounts& a = *amounts;
-    QList<BelongingCache>& kept = this->kept().belonging;
-    const auto sameRow = [&](const BelongingCache& c) {
-        return c.amounts == amounts && c.count == a.Count() && c.report.rowKeys == report->rowKeys
-            && c.report.accountClassLeading == report->accountClassLeading
-            && sameTexts(c.codes.begin(), c.codes.end(), rowKeys.begin());
-    };
-    for (const BelongingCache& c : std::as_const(kept)) {
-        if (c.measure == measure && c.ledger == ledger && c.year == year && sameRow(c))
+    Kept& k = kept();
+    for (int i = 0; i < k.belongingUsed; ++i) {
+        const BelongingCache& c = k.belonging.at(i);
+        if (c.measure == measure && c.ledger == ledger && c.year == year)
             return c.rows;
     }
-    // The columns of a row read a few measures, ledgers and years: what was kept for the rows
-    // before goes.
-    kept.removeIf([&sameRow](const BelongingCache& c) { return !sameRow(c); });
-    BelongingCache& cache = kept.emplaceBack();
-    cache.amounts = amounts;
-    cache.count = a.Count();
-    cache.report.rowKeys = report->rowKeys;
-    cache.report.accountClassLeading = report->accountClassLeading;
-    std::copy_n(rowKeys.begin(), kCkRowKeys, cache.codes.begin());
+    if (k.belongingUsed == k.belonging.size())
+        k.belonging.emplaceBack();
+    BelongingCache& cache = k.belonging[k.belongingUsed++];
     cache.measure = measure;
     cache.ledger = ledger;
     cache.year = year;
-    // Only the amount rows under the row's code at row key 0 can belong to it.
+    cache.rows.clear();
+    // Only the amount rows under the row's code at row key 0 can belong to it, and of those
+    // only the rows under its code at row key 1.
     const CCkAmountIndex* index = AmountIndex();
     const bool indexed = index && index->Serves(*report, rowKeys[0]);
-    const std::span<const int> candidates = indexed ? index->RowsUnder(rowKeys[0]) : std::span<const int>();
+    std::span<const int> candidates = indexed ? index->RowsUnder(rowKeys[0]) : std::span<const int>();
+    int checkedFrom = indexed ? 1 : 0;
+    if (indexed && deepest >= 1 && report->rowKeys[1] >= 0 && report->rowKeys[1] < kQoKeyColumns) {
+        candidates = k.under.RowsUnder(k.index, candidates, report->rowKeys[1], rowKeys[1]);
+        checkedFrom = 2;
+    }
     const int count = indexed ? int(candidates.size()) : a.Count();
     for (int n = 0; n < count; ++n) {
         const int j = indexed ? candidates[n] : n;
         // The codes first: of the rows under the row's account most belong to other items. The
-        // index found the rows under the code at row key 0 already.
+        // indexes found the rows under the codes at row keys 0 and 1 already.
         bool belongs = true;
-        for (int i = deepest; i >= (indexed ? 1 : 0) && belongs; --i) {
+        for (int i = deepest; i >= checkedFrom && belongs; --i) {
             const int g = report->rowKeys[i];
             if (g < 0 || g >= kQoKeyColumns)
                 continue;
@@ -535,8 +697,13 @@ void CCkCaculate::CopyContextTo(CCaculate& target) const
     // argument rounds to 2 decimals.
     calc->amounts = amounts;
     kept();
-    calc->m_kept = m_kept;
-    calc->rowKeys = rowKeys;
+    if (calc->m_kept != m_kept)
+        calc->m_kept = m_kept;
+    // A calculator kept for the arguments mostly has the row's codes already.
+    for (int i = 0; i < kCkHiddenCells; ++i) {
+        if (!sameTexts(&calc->rowKeys[i], &calc->rowKeys[i] + 1, &rowKeys[i]))
+            calc->rowKeys[i] = rowKeys[i];
+    }
     calc->report = report;
     calc->collect = collect;
     calc->collected = collected;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 // The number of row-key slots of an analysis report and the hidden cells behind each body
 // row: the codes of the 17 row keys and the direction of the row's account.
@@ -57,6 +58,7 @@ public:
     // The rows whose code begins with code (for an empty code: whose code is empty), in the
     // order of their codes; a sum that must add in the order of a full reading sorts them.
     std::span<const int> RowsUnder(const QString& code) const;
+    const CQoPeriodAmounts& Amounts() const { return *m_amounts; }
     bool IsFor(const CQoPeriodAmounts& amounts, int keyColumn) const
     {
         return m_amounts == &amounts && m_count == amounts.Count() && m_keyColumn == keyColumn;
@@ -72,6 +74,25 @@ private:
     mutable QString m_lastCode;
     mutable std::span<const int> m_lastRows;
     mutable bool m_asked = false;
+};
+
+// The rows of one code of an amount index ordered again by their code at a second key column,
+// so that the rows of a report row under its codes at row keys 0 and 1 are found without
+// reading the others: the rows of a table ask for the rows of one account for each of its
+// items, one after the other, and the order made for the account's rows serves them all.
+class CCkSubIndex {
+public:
+    // Of rows (a span of the index), those whose code at keyColumn begins with code (for an
+    // empty code: whose code is empty), in the order of those codes.
+    std::span<const int> RowsUnder(const std::shared_ptr<const CCkAmountIndex>& index, std::span<const int> rows,
+                                   int keyColumn, const QString& code);
+
+private:
+    std::shared_ptr<const CCkAmountIndex> m_index; // held, so that no other index takes its place unseen
+    const int* m_first = nullptr;
+    size_t m_size = 0;
+    int m_keyColumn = -1;
+    std::vector<int> m_order;
 };
 
 // A ledger function name as the analysis reports read it.
@@ -112,6 +133,16 @@ public:
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
+    // Such a formula with the decimals of its column.
+    struct DirectColumn {
+        DirectFormula formula;
+        int decimals = 2;
+    };
+    // The values of the columns on the current row into values (one for each, in order): each
+    // the text EvaluateDirect gives for it with its decimals, or an empty text where that
+    // fails. The row's amount rows are found once for the columns of one measure and ledger,
+    // and their sums added in one pass over them.
+    void EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values);
 
     // The index of the amounts by row key 0 made already (by the rows' builder), for the calls
     // to read instead of making their own; one made for other amounts or another key is not
@@ -138,15 +169,16 @@ private:
     // the report has no row key 0.
     const CCkAmountIndex* AmountIndex();
 
+    // The text of cwrptdays(): the days of the report's period, counted once for its dates.
+    QString PeriodDays();
+    // The deepest row key the row has a code at, -1 for none.
+    int DeepestRowKey() const;
     // The amount rows of the measure, ledger and year that belong to the row's codes (from
     // the deepest used row key up), in ascending order. The columns of one row ask for the
-    // same rows, so the answers for the row are kept with everything they were made from.
+    // same rows, so they are kept for the row: SyncRow comes first. The list stays valid until
+    // the next call.
     const QList<int>& BelongingRows(const QString& measure, const QString& ledger, const QString& year, int deepest);
     struct BelongingCache {
-        const CQoPeriodAmounts* amounts = nullptr;
-        int count = -1;
-        CCkReportContext report;
-        std::array<QString, kCkRowKeys> codes;
         QString measure;
         QString ledger;
         QString year;
@@ -168,37 +200,70 @@ private:
     bool SumLedgerCall(const CCkLedgerFunction& function, const LedgerArgs& args, QString& value, int& type);
 
     // The answers of calls with constant arguments on one row, by function, arguments and
-    // decimals, with what the row is.
-    struct RowAnswers {
+    // decimals.
+    struct Answer {
+        CCkLedgerFunction function;
+        QString args;
+        int decimals;
+        QString value;
+        int type;
+    };
+
+    // What the row that the kept belonging rows and answers were made for is: the amounts, the
+    // report's row keys and the row's codes at them (the codes at unused slots are not kept).
+    struct RowState {
         const CQoPeriodAmounts* amounts = nullptr;
         int count = -1;
-        CCkReportContext report;
-        std::array<QString, kCkHiddenCells> codes;
-        struct Answer {
-            CCkLedgerFunction function;
-            QString args;
-            int decimals;
-            QString value;
-            int type;
-        };
-        QList<Answer> values;
+        std::array<int, kCkRowKeys> rowKeys{};
+        bool accountClassLeading = false;
+        std::array<QString, kCkRowKeys> codes;
+        // The slots of the report's row keys, whose codes alone are kept.
+        std::array<int, kCkRowKeys> used{};
+        int usedCount = 0;
     };
+    // Makes the kept belonging rows and answers those of the current row: they go when the
+    // row, its report or its amounts are not those they were made for. False without amounts
+    // or report.
+    bool SyncRow();
 
     // What a calculator keeps between calls, shared with the calculators of its arguments (a
     // ledger call inside iif() or abs() finds the row's amount rows the row's other columns
     // found): each entry says what it was made from or depends on nothing that changes.
     struct Kept {
         std::shared_ptr<const CCkAmountIndex> index;
+        RowState row;
+        // The belonging rows of the row: the first belongingUsed entries (the others keep
+        // their lists' room for the next rows).
         QList<BelongingCache> belonging;
-        // The names of the calls read so far: their ledger function, or none when the name
-        // is no ledger function of the analysis tables.
-        QHash<QString, std::optional<CCkLedgerFunction>> functions;
-        // The arguments without calls and variables, read once.
-        QHash<QString, LedgerArgs> constantArgs;
+        int belongingUsed = 0;
+        CCkSubIndex under; // the rows under the row's codes at row keys 0 and 1
+        // The names of the calls read so far: the row function they name (kmfx, kmfxna,
+        // cwrptdays, as 1 to 3, in any case) or their ledger function, or neither when the name
+        // is no function of the analysis tables.
+        struct Name {
+            int rowFunction = 0;
+            std::optional<CCkLedgerFunction> ledger;
+        };
+        QHash<QString, Name> functions;
+        // The argument texts of ledger calls seen so far: whether there are too many, whether
+        // they hold no calls and variables, and if so what they read, read once.
+        struct ArgsText {
+            bool tooMany = false;
+            bool constant = false;
+            std::optional<LedgerArgs> read; // constant arguments that read
+        };
+        QHash<QString, ArgsText> argsTexts;
         // The arguments of a call without any, read once (whether they read).
         std::optional<bool> noArgsRead;
         LedgerArgs noArgs;
-        RowAnswers answers;
+        QList<Answer> answers;
+        // The days of the period of these dates (a null value before the first count).
+        struct Days {
+            QString from;
+            QString to;
+            QString value;
+        };
+        Days days;
     };
     Kept& kept() const;
     mutable std::shared_ptr<Kept> m_kept;

@@ -335,31 +335,42 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
     calc.report = &m_report;
     if (index)
         calc.ShareAmountIndex(std::move(index));
-    // The formula columns, each read once: a plain ledger call is computed directly on every
-    // row, any other formula through the calculator from its steps read beforehand.
+    // The formula columns, each read once: the plain ledger calls are computed directly on
+    // every row, together, any other formula through the calculator from its steps read
+    // beforehand.
+    QList<CCkCaculate::DirectColumn> direct;
+    QList<int> directPositions;
     struct Column {
         int position;
         int decimals;
         CCompiledFormula formula;
-        std::optional<CCkCaculate::DirectFormula> direct;
     };
     QList<Column> columns;
     for (int p = 0; p < m_shownCount; ++p) {
         const int m = m_columnMap.value(p);
         if (ColumnKind(m) != 1 || Formula(m).isEmpty())
             continue;
-        std::optional<CCkCaculate::DirectFormula> direct = CCkCaculate::ParseDirectFormula(Formula(m));
-        columns.append({p, MostDecimals(m), direct ? CCompiledFormula() : CCompiledFormula(Formula(m)), direct});
+        if (const std::optional<CCkCaculate::DirectFormula> call = CCkCaculate::ParseDirectFormula(Formula(m))) {
+            direct.append({*call, MostDecimals(m)});
+            directPositions.append(p);
+        } else {
+            columns.append({p, MostDecimals(m), CCompiledFormula(Formula(m))});
+        }
     }
+    QList<QString> directValues(direct.size());
     for (QStringList& row : m_rows) {
         for (int i = 0; i < kCkHiddenCells; ++i)
             calc.rowKeys[i] = row.value(m_shownCount + i);
+        if (!direct.isEmpty()) {
+            calc.EvaluateDirectColumns(direct, directValues);
+            for (qsizetype c = 0; c < direct.size(); ++c)
+                row[directPositions.at(c)] = std::move(directValues[c]);
+        }
         for (const Column& column : std::as_const(columns)) {
             calc.decimals = column.decimals;
             QString value;
             int type = 0;
-            const bool ok = column.direct ? calc.EvaluateDirect(*column.direct, value, type)
-                                          : calc.Evaluate(value, type, column.formula);
+            const bool ok = calc.Evaluate(value, type, column.formula);
             row[column.position] = ok ? value : QString();
         }
     }
@@ -408,11 +419,14 @@ void CCkRptDoc::QueryRows()
     m_rowFlags.clear();
     CCkRowBuilder builder(m_report, m_layout, lists, amounts);
     m_rows = builder.Build();
+    // The builder lets its rows go, so that the rows written below are the table's alone and
+    // are not copied at their first cell.
+    builder.rows.clear();
     EvaluateAmountColumns(amounts, builder.AmountIndex());
     if (deleteEmptyRows)
         DeleteEmptyRows(m_report, m_rows, m_shownCount, [this](int r) { return IsRowAllZero(r) != 0; });
-    for (int r = 0; r < m_rows.size(); ++r)
-        m_rowFlags << QString(m_shownCount, u'0');
+    // One text of flags shared by the rows until one of them is changed.
+    m_rowFlags = QStringList(m_rows.size(), QString(m_shownCount, u'0'));
 }
 
 void CCkRptDoc::AddRowToTotals(const QStringList& row, QList<double>& sums)

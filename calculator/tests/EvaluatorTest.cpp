@@ -1,8 +1,11 @@
 #include "calculator/Caculate.h"
 
+#include "foundation/util/NumberText.h"
 #include "foundation/util/tests/PrintQString.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -285,4 +288,39 @@ TEST(Evaluator, EvaluateNumberWantsANumber)
     ASSERT_TRUE(calc.GetError(code, message, position));
     EXPECT_EQ(code, -14);
     EXPECT_EQ(message, QStringLiteral("数据类型不匹配！"));
+}
+
+// A computed number's text (a ledger sum's, or DoubleToText's at 6 decimals) is written from its
+// whole number of the last decimal's units: for values that are zero, tiny, whole, fractional,
+// halfway, near the powers of ten and beyond the digits a double holds, of either sign and at
+// every number of decimals (the fast ones and the others), the text is the one
+// FormatNumberPrefixed gives without separators.
+TEST(Evaluator, SumTextsAreTheFormattedTexts)
+{
+    QList<double> values{0.0,         -0.0,          1e-9,       -1e-9,       4e-7,        5e-7,
+                         9.9999e-7,   1e-6,          0.000004,   0.005,       0.0049999,   0.015,
+                         0.125,       0.5,           1.0,        10.0,        100.5,       1234.5,
+                         99999.995,   999999999.99,  1e9,        123456789012.34, 4503599627370.49, 9.99999e14,
+                         1e15,        4.5e15,        1e16,       1.7976931348623157e308, qInf(), qQNaN()};
+    // A sweep of amounts of every size, with the same sequence on every run.
+    quint64 seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double mantissa = double(seed >> 11) / double(1ULL << 53);
+        values << mantissa * std::pow(10.0, (i % 19) - 4);
+    }
+    for (const double value : std::as_const(values)) {
+        for (int decimals = -1; decimals <= 8; ++decimals) {
+            for (const double sign : {1.0, -1.0}) {
+                const double v = sign * value;
+                EXPECT_EQ(SumText(decimals, v), FormatNumberPrefixed(0, 0, decimals, false, QString(), v).remove(u','))
+                    << v << " " << decimals;
+                // The sums the calculator makes are rounded first.
+                const double rounded = RoundDecimal(decimals, v);
+                EXPECT_EQ(SumText(decimals, rounded),
+                          FormatNumberPrefixed(0, 0, decimals, false, QString(), rounded).remove(u','))
+                    << rounded << " " << decimals;
+            }
+        }
+    }
 }

@@ -133,7 +133,24 @@ TEST_F(CkCaculateTest, DirectionFunctionsAndFailures)
     int t = 0;
     ASSERT_TRUE(calc.Evaluate(v, t, "kmfxna()"));
     EXPECT_EQ(v, QStringLiteral("借"));
-    EXPECT_EQ(eval("1001", "cwrptdays()"), "92");
+    // The days of the report's period, in any case of the name, and those of another period
+    // once the report's dates change; without a report none.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* days;
+    } periods[] = {{"202303", "202305", "92"}, {"202303", "202305", "92"}, {"202301", "202312", "365"},
+                   {"202402", "202402", "29"}, {"20240210", "20240219", "10"}, {"202303", "202305", "92"}};
+    for (const auto& period : periods) {
+        report.periodFrom = QString::fromLatin1(period.from);
+        report.periodTo = QString::fromLatin1(period.to);
+        EXPECT_EQ(eval("1001", "cwrptdays()"), period.days) << period.from << "-" << period.to;
+        EXPECT_EQ(eval("1001", "CwRptDays()"), period.days) << period.from << "-" << period.to;
+        EXPECT_EQ(eval("1001", "cwrptdays()*2"), QString::number(2 * QString::fromLatin1(period.days).toInt()));
+    }
+    calc.report = nullptr;
+    EXPECT_EQ(eval("1001", "cwrptdays()"), "0");
+    calc.report = &report;
     EXPECT_EQ(eval("1001", "kmfx(1)"), "<fail>");
     // Seven arguments, a group letter after O and a ledger the tables do not read fail.
     EXPECT_EQ(eval("1001", "y(,,,,,,)"), "<fail>");
@@ -177,6 +194,79 @@ TEST_F(CkCaculateTest, RowKeysAndClassLetters)
     calc.rowKeys[0] = "A";
     ASSERT_TRUE(calc.Evaluate(v, t, "y()"));
     EXPECT_EQ(v, "107");
+}
+
+// Rows by account, item and unit find the amount rows under their codes: an item code takes
+// the items it begins; below a unit an empty item takes the rows without an item, and a row
+// with no code below its account takes all of the account's; whichever rows were asked before
+// and in whatever order. Each amount row's balance is a power of two, so that each sum names
+// the rows it took.
+TEST_F(CkCaculateTest, RowsUnderAnAccountAndAnItem)
+{
+    CQoPeriodAmounts a;
+    const struct {
+        const char* account;
+        const char* item;
+        const char* unit;
+    } lines[] = {{"1001", "01", "U"},   {"1001", "", "U"},   {"1001", "0101", "U"}, {"1001", "02", "U"},
+                 {"100101", "01", "U"}, {"100101", "", "V"}, {"1002", "01", "U"},   {"1001", "1", "U"},
+                 {"10", "01", "U"},     {"1001", "01", "U"}};
+    double balance = 1;
+    for (const auto& line : lines) {
+        addRow(a, line.account, {balance, 0, 0, 0, 0, 0, 0}, "0", 0, "0", "A", line.item, line.unit);
+        balance *= 2;
+    }
+    // The quantities of one item, which the money sums leave.
+    addRow(a, "1001", {4096, 0, 0, 0, 0, 0, 0}, "0", 1, "0", "A", "01", "U");
+    calc.amounts = &a;
+    report.rowKeys[0] = kQoKeyAccount;
+    report.rowKeys[1] = 0;
+    report.rowKeys[2] = kQoKeyUnit;
+    const struct {
+        const char* account;
+        const char* item;
+        const char* unit;
+        const char* sum;
+    } rows[] = {
+        {"1001", "01", "", "533"},  // 1 + 4 + 16 + 512
+        {"1001", "", "", "703"},    // all under 1001
+        {"1001", "", "U", "2"},     // no item, unit U
+        {"1001", "", "V", "32"},    // no item, unit V
+        {"1001", "0", "", "541"},   // 1 + 4 + 8 + 16 + 512
+        {"1001", "0101", "", "4"},  //
+        {"1001", "03", "", ""},     // none
+        {"100101", "01", "", "16"}, //
+        {"1002", "01", "", "64"},   //
+        {"10", "01", "", "853"},    // 1 + 4 + 16 + 64 + 256 + 512
+        {"10", "", "U", "2"},       //
+        {"1001", "1", "", "128"},   //
+        {"1001", "01", "U", "533"}, // as without the unit
+        {"1001", "01", "V", ""},    // none
+        {"1001", "01", "", "533"},  // asked again after the others
+        {"1", "01", "", "853"},     // as "10"
+    };
+    const auto direct = CCkCaculate::ParseDirectFormula(QStringLiteral("y()"));
+    ASSERT_TRUE(direct.has_value());
+    for (const auto& row : rows) {
+        calc.rowKeys.fill(QString());
+        calc.rowKeys[0] = QString::fromLatin1(row.account);
+        calc.rowKeys[1] = QString::fromLatin1(row.item);
+        calc.rowKeys[2] = QString::fromLatin1(row.unit);
+        QString value;
+        int type = 0;
+        ASSERT_TRUE(calc.Evaluate(value, type, QStringLiteral("y()")));
+        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        ASSERT_TRUE(calc.EvaluateDirect(*direct, value, type));
+        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        // The same rows with the index the rows' builder makes.
+        CCkCaculate shared;
+        shared.amounts = &a;
+        shared.report = &report;
+        shared.ShareAmountIndex(std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount));
+        shared.rowKeys = calc.rowKeys;
+        ASSERT_TRUE(shared.EvaluateDirect(*direct, value, type));
+        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+    }
 }
 
 // The turnover scopes a call is collected with are those its value reads: turnovers of the
@@ -276,6 +366,29 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
             }
         }
     }
+    // All of them at once, each with decimals of its own, give on every row what each gives.
+    QList<CCkCaculate::DirectColumn> columns;
+    for (const char* formula : formulas)
+        columns.append({*CCkCaculate::ParseDirectFormula(QString::fromLatin1(formula)), int(columns.size() % 3)});
+    for (const char* account : accounts) {
+        for (const char* direction : {"1", "-1", "", "2"}) {
+            QStringList expected;
+            for (const CCkCaculate::DirectColumn& column : std::as_const(columns)) {
+                calc.decimals = column.decimals;
+                expected << eval(account, formulas[expected.size()], 1);
+                calc.rowKeys[17] = QString::fromLatin1(direction);
+                QString value;
+                int type = 0;
+                ASSERT_TRUE(calc.Evaluate(value, type, QString::fromLatin1(formulas[expected.size() - 1])));
+                expected.last() = value;
+            }
+            QList<QString> values(columns.size());
+            calc.EvaluateDirectColumns(columns, values);
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                EXPECT_EQ(values.at(c), expected.at(c)) << formulas[c] << " " << account << " " << direction;
+        }
+    }
+
     // An empty direction multiplies by 1, as kmfx() gives it.
     const auto turned = CCkCaculate::ParseDirectFormula(QStringLiteral("kmfx()*y()"));
     ASSERT_TRUE(turned.has_value());
