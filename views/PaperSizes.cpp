@@ -95,7 +95,7 @@ int leadingTenths(const QString& text, int& taken)
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     bool point = false;
-    while (i < text.size() && (text[i].isDigit() && text[i].unicode() < 128 || (!point && text[i] == u'.'))) {
+    while (i < text.size() && ((text[i].isDigit() && text[i].unicode() < 128) || (!point && text[i] == u'.'))) {
         point = point || text[i] == u'.';
         ++i;
     }

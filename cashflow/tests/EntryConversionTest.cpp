@@ -144,8 +144,9 @@ TEST_P(EntryConversionTest, TheDialogRefusesOrConvertsWithoutTheTree)
             EXPECT_TRUE(asked.isEmpty()) << c.name;
         else
             EXPECT_EQ(asked, QStringList{QStringLiteral("真的要把当前凭证中的预算分录转换成财务分录吗？")}) << c.name;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(lineTexts(dlg.m_converted), c.converted) << c.name;
+        }
     }
 }
 

@@ -283,8 +283,9 @@ TEST_P(AccountingProvisionTest, ProvisionKindsAndWorkbooks)
 // and none of May, and so does the day book.
 TEST_P(AccountingProvisionTest, ProvidedBooksTakeTheProvisionsPeriodWithTheirAmounts)
 {
-    if (!FindTemplate(CCwDayBookDoc::kTemplateKey))
+    if (!FindTemplate(CCwDayBookDoc::kTemplateKey)) {
         ASSERT_TRUE(AddDocTemplate(std::unique_ptr<CQoDocTemplate>(MakeDayBookTemplate())));
+    }
     ASSERT_EQ(save(header(QStringLiteral("20230305"), QStringLiteral("J0001")), balancedLines(10)), 2)
         << error().toStdString();
     ASSERT_EQ(save(header(QStringLiteral("20230520"), QStringLiteral("J0002")), balancedLines(27)), 2)

@@ -402,8 +402,9 @@ TEST_P(DocumentCommandsTest, EveryDocumentSavesAsPdfThePagesItsPreviewShows)
                 if (doc->IsNumberColumn(c) && cell.contains(QLatin1Char('.')))
                     amount = cell.trimmed();
             }
-        if (!amount.isEmpty())
+        if (!amount.isEmpty()) {
             EXPECT_TRUE(text.contains(amount)) << amount.toStdString() << " in " << text.toStdString();
+        }
     }
 }
 

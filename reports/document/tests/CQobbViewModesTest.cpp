@@ -271,8 +271,9 @@ TEST(CQobbViewModes, ReportActionsNeedAnOpenSubTable)
             EXPECT_EQ(f.available(QoBbCmd::Calculate), c.calculate);
             // A null reason does not start with an empty text; the emptiness is checked apart.
             EXPECT_EQ(check.Reason().isEmpty(), *c.why == 0) << check.Reason().toStdString();
-            if (*c.why)
+            if (*c.why) {
                 EXPECT_TRUE(check.Reason().startsWith(QString::fromUtf8(c.why))) << check.Reason().toStdString();
+            }
         }
         EXPECT_EQ(f.available(QoBbCmd::Audit), c.audit);
     }

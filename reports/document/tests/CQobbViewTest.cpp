@@ -392,8 +392,9 @@ TEST(CQobbViewTest, UndoAndRedoNeedTheEditModesRight)
     f.state.denied = {3};
     std::unique_ptr<QMenu> menu(f.view.BuildContextMenu());
     for (QAction* action : menu->actions())
-        if (action->data().toInt() == QoCmd::Undo)
+        if (action->data().toInt() == QoCmd::Undo) {
             EXPECT_FALSE(action->isEnabled());
+        }
     EXPECT_FALSE(f.view.IsCmdAvailable(QoCmd::Undo));
     QTest::keyClick(&f.view, Qt::Key_Z, Qt::ControlModifier);
     f.view.UndoRedo(true);
