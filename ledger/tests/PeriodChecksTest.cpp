@@ -367,6 +367,47 @@ TEST_P(PeriodChecksTest, UnusedModeAmountsClearedInOneTransaction)
     EXPECT_EQ(CheckUnusedModeAmounts(&db, 1, &question), 1);
 }
 
+TEST_P(PeriodChecksTest, UnusedModeAmountsAreFoundColumnByColumn)
+{
+    // The material account keeps quantities, the cash account neither quantities nor foreign
+    // amounts: each column is found on the rows of the accounts that do not keep it alone.
+    materialAccount(false);
+    const QString quantities = QStringLiteral("有些科目未设置数量核算模式，但它却有数量非零的账簿记录，");
+    const QString foreign = QStringLiteral("有些科目未设置外币核算模式，但它却有外币非零的账簿记录，");
+    struct Row {
+        const char* account;
+        double nu;
+        double wb;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        QString found; // the sentences asked about, empty when nothing is
+    } cases[] = {
+        {"no rows", {}, QString()},
+        {"quantities where they are kept", {{"1401", 3, 0}}, QString()},
+        {"foreign amounts only", {{"1401", 0, 2}}, foreign},
+        {"quantities only", {{"1001", 5, 0}, {"1401", 4, 0}}, quantities},
+        {"both on one row", {{"1001", 5, 7}}, quantities + foreign},
+        {"both on two rows", {{"1001", 0, 7}, {"1401", 0, 0}, {"1001", 5, 0}}, quantities + foreign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
+        for (const Row& r : c.rows) {
+            CCwBill row = line(QString(), QStringLiteral("202303"), QStringLiteral("J0001"), QString::fromUtf8(r.account), 1, 10);
+            row.GetDouble(CCwBill::ColQuantity) = r.nu;
+            row.GetDouble(CCwBill::ColForeign) = r.wb;
+            insert(row);
+        }
+        CQoQuestion question;
+        EXPECT_EQ(CheckUnusedModeAmounts(&db, 1, &question), c.found.isEmpty() ? 1 : 0);
+        EXPECT_EQ(question.IsPending(), !c.found.isEmpty());
+        if (!c.found.isEmpty())
+            EXPECT_EQ(question.GetText(), QStringLiteral("复式账") + c.found + QStringLiteral("要处理这些记录吗？"));
+    }
+}
+
 TEST_P(PeriodChecksTest, UnusedModeAmountsOfTheCashierBook)
 {
     CCwBill r = line(QString(), QStringLiteral("202303"), QStringLiteral("J0001"), QStringLiteral("101"), 1, 10);
