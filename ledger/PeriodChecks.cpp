@@ -166,11 +166,21 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
     const QString ofUnit = QStringLiteral("rtrim(Coalesce(HDO,''))");
     LedgerGroupSelection unbalanced;
     unbalanced.unbalanced = true;
+    QString table = CCwBill::GetBookTableName(false, 1, 0);
+    // A month's end at or after the book's last month takes every row of the book: SQLite then
+    // reads the table through, where through the month index it fetched the rows one by one.
+    int n = 0;
+    if (!period.isEmpty() && !opening) {
+        QStringList last;
+        n = db->QueryColumns(QStringLiteral("Select Max(TT) From %1").arg(table), &last, 1);
+        if (n >= 0 && db->GetEngine() == QoSqlEngine::Sqlite && (last.isEmpty() || last.first().trimmed() <= period))
+            table += QStringLiteral(" Not Indexed");
+    }
     const QString sql = QStringLiteral("Select %1 From %2 Where %3 Group By %1 Having %4 Order By 1")
-                            .arg(ofUnit, CCwBill::GetBookTableName(false, 1, 0), BuildLedgerWhere(rows).Inline(),
-                                 BuildLedgerHaving(unbalanced).Inline());
+                            .arg(ofUnit, table, BuildLedgerWhere(rows).Inline(), BuildLedgerHaving(unbalanced).Inline());
     QStringList units;
-    const int n = db->QueryColumns(sql, &units, 1);
+    if (n >= 0)
+        n = db->QueryColumns(sql, &units, 1);
     if (n < 0) {
         // A book that cannot be read is not known to balance.
         setText(status, QStringLiteral("不平"));

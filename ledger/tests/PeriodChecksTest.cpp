@@ -191,6 +191,8 @@ TEST_P(PeriodChecksTest, BookBalanceByPeriodAndOpening)
     const Case cases[] = {
         {QStringLiteral("01"), QStringLiteral("202303"), false, QString(), 1, QString()},
         {QStringLiteral("01"), QStringLiteral("202304"), false, QString(), 0, QStringLiteral("2023年04月复式账期末余额不平")},
+        {QStringLiteral("01"), QStringLiteral("202312"), false, QString(), 0, QStringLiteral("2023年12月复式账期末余额不平")},
+        {QStringLiteral("02"), QStringLiteral("202312"), false, QString(), 0, QStringLiteral("2023年12月复式账期末余额不平")},
         {QStringLiteral("01"), QStringLiteral("202304"), true, QString(), 1, QString()},
         {QStringLiteral("01"), QString(), true, QString(), 1, QString()},
         {QString(), QString(), true, QString(), 0, QStringLiteral("复式账期初余额不平\n02 二处")},
@@ -222,15 +224,27 @@ TEST_P(PeriodChecksTest, ANullUnitBalancesWithTheEmptyOne)
 
 TEST_P(PeriodChecksTest, BookBalanceThatCannotBeReadFails)
 {
-    QString status;
-    QString message;
-    CQodbs::SetStatementFault(
-        [](const QString& sql) { return sql.contains(QLatin1String("having abs(sum(f*my))"), Qt::CaseInsensitive); });
-    CQoShowErrors quiet(&db, false);
-    EXPECT_EQ(CheckBookBalance(&db, QString(), QString(), QString(), false, &status, &message), 0);
-    CQodbs::SetStatementFault(nullptr);
-    EXPECT_EQ(status, QStringLiteral("不平"));
-    EXPECT_FALSE(message.isEmpty());
+    // A balanced book: only the failed read makes the check fail, the sums' or the last month's.
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("1001"), 1, 80);
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("2001"), -1, 80);
+    struct Case {
+        const char* failing;
+        QString period;
+    } cases[] = {{"having abs(sum(f*my))", QString()}, {"having abs(sum(f*my))", QStringLiteral("202312")},
+                 {"max(tt)", QStringLiteral("202312")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        QString status;
+        QString message;
+        const QString failing = QString::fromUtf8(c.failing);
+        CQodbs::SetStatementFault([failing](const QString& sql) { return sql.contains(failing, Qt::CaseInsensitive); });
+        CQoShowErrors quiet(&db, false);
+        EXPECT_EQ(CheckBookBalance(&db, QString(), c.period, QString(), false, &status, &message), 0);
+        CQodbs::SetStatementFault(nullptr);
+        EXPECT_EQ(status, QStringLiteral("不平"));
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(CheckBookBalance(&db, QString(), c.period, QString(), false, &status, &message), 1);
+    }
 }
 
 TEST_P(PeriodChecksTest, LinkedCashierBalances)
