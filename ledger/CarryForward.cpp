@@ -511,10 +511,11 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         // Every old row but those dealt out account by account below: the rows other than
         // ordinary ones and, in the cashier book, those of the other side and the related
         // units' opening rows, which the balances leave out; the clearing below removes those
-        // that share the codes of a group (in the ledger book it deletes them all).
+        // that share the codes of a group (in the ledger book it deletes them all). The
+        // condition looks at every old row, whichever few it keeps.
         LedgerSelection kept = rowsBefore(book, newYear);
         kept.keptByCarry = true;
-        if (db->CopyTable(source, table, BuildLedgerWhere(kept).Inline()) < 0)
+        if (db->CopyTable(source, table, BuildLedgerWhere(kept).Inline(), CQodbs::CopyRead::Through) < 0)
             return false;
     }
     const QString date = CVrlMonth(db, ModuleOfBook(book), QString::number(newYear)).GetMonthDate(newYear, 1, false);
@@ -743,8 +744,10 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     LedgerGroupSelection unbalanced;
     unbalanced.unbalanced = true;
     unbalanced.unbalancedBy = .0001;
+    // Nearly every carried row is of the old months: the table is read through and its units
+    // grouped apart, where walking the unit index fetched the rows one by one.
     const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 %2 Group By HDO Having %3")
-                                       .arg(table, where(carried), BuildLedgerHaving(unbalanced).Inline()),
+                                       .arg(readThroughTable(db, book), where(carried), BuildLedgerHaving(unbalanced).Inline()),
                                    &units, 1);
     if (n < 0)
         return false;

@@ -166,11 +166,21 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
     const QString ofUnit = QStringLiteral("rtrim(Coalesce(HDO,''))");
     LedgerGroupSelection unbalanced;
     unbalanced.unbalanced = true;
+    QString table = CCwBill::GetBookTableName(false, 1, 0);
+    // A month's end at or after the book's last month takes every row of the book: SQLite then
+    // reads the table through, where through the month index it fetched the rows one by one.
+    int n = 0;
+    if (!period.isEmpty() && !opening) {
+        QStringList last;
+        n = db->QueryColumns(QStringLiteral("Select Max(TT) From %1").arg(table), &last, 1);
+        if (n >= 0 && db->GetEngine() == QoSqlEngine::Sqlite && (last.isEmpty() || last.first().trimmed() <= period))
+            table += QStringLiteral(" Not Indexed");
+    }
     const QString sql = QStringLiteral("Select %1 From %2 Where %3 Group By %1 Having %4 Order By 1")
-                            .arg(ofUnit, CCwBill::GetBookTableName(false, 1, 0), BuildLedgerWhere(rows).Inline(),
-                                 BuildLedgerHaving(unbalanced).Inline());
+                            .arg(ofUnit, table, BuildLedgerWhere(rows).Inline(), BuildLedgerHaving(unbalanced).Inline());
     QStringList units;
-    const int n = db->QueryColumns(sql, &units, 1);
+    if (n >= 0)
+        n = db->QueryColumns(sql, &units, 1);
     if (n < 0) {
         // A book that cannot be read is not known to balance.
         setText(status, QStringLiteral("不平"));
@@ -323,8 +333,9 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
     };
     const Column columns[] = {{"数量", 7, CCwBill::ColQuantity}, {"外币", 8, CCwBill::ColForeign}};
     const QString book = CCwBill::GetBookTableName(false, module, 0);
-    QStringList wheres;
-    QString sentences;
+    // The rows of each column's accounts with the amount, on no auxiliary code; none where
+    // every account keeps the column.
+    QStringList conditions;
     for (const Column& c : columns) {
         // An attribute not kept is a '0' or no digit at all at its place.
         QStringList accounts;
@@ -335,10 +346,9 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
             < 0)
             return 0;
         if (accounts.isEmpty()) {
-            wheres << QString();
+            conditions << QString();
             continue;
         }
-        // The rows of those accounts with the amount, on no auxiliary code.
         LedgerSelection unused;
         unused.book = module;
         unused.nonzero = {c.amount};
@@ -346,16 +356,31 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
             unused.keysEmpty << i;
         unused.include[LedgerSelection::KeyAccount] = accounts.join(u';');
         unused.accountExact = true;
-        const QString where = QStringLiteral(" Where ") + BuildLedgerWhere(unused).Inline();
-        const int count = db->QueryCount(QStringLiteral("Select Count(*) From %1%2").arg(book, where));
-        if (count < 0)
-            return 0;
-        if (count == 0) {
-            wheres << QString();
+        conditions << BuildLedgerWhere(unused).Inline();
+    }
+    // Whether each column has such rows, both asked in one pass over the book.
+    QStringList found;
+    QStringList any;
+    for (const QString& condition : std::as_const(conditions)) {
+        found << (condition.isEmpty() ? QStringLiteral("0")
+                                      : QStringLiteral("Max(Case When (%1) Then 1 Else 0 End)").arg(condition));
+        if (!condition.isEmpty())
+            any << u'(' + condition + u')';
+    }
+    QStringList wheres;
+    QString sentences;
+    QStringList has[2];
+    if (!any.isEmpty()
+        && db->QueryColumns(QStringLiteral("Select %1 From %2 Where %3").arg(found.join(u','), book, any.join(QStringLiteral(" Or "))),
+                            has, 2)
+            < 0)
+        return 0;
+    for (int k = 0; k < 2; ++k) {
+        const bool rows = !has[k].isEmpty() && has[k].first().trimmed().toInt() != 0;
+        wheres << (rows ? QStringLiteral(" Where ") + conditions.at(k) : QString());
+        if (!rows)
             continue;
-        }
-        wheres << where;
-        const QString label = QString::fromUtf8(c.label);
+        const QString label = QString::fromUtf8(columns[k].label);
         sentences += QStringLiteral("有些科目未设置%1核算模式，但它却有%1非零的账簿记录，").arg(label);
     }
     if (sentences.isEmpty())

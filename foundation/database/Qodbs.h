@@ -149,8 +149,13 @@ public:
     bool DropColumn(const QString& table, const QString& column);
     bool DropTable(const QString& table);
     bool RenameTable(const QString& oldName, const QString& newName);
+    // How a copy reads the source's rows: as the engine chooses, or through the table, where
+    // what an index could serve of the condition matches nearly every row (SQLite would
+    // otherwise fetch the rows one by one through that index).
+    enum class CopyRead { Chosen, Through };
     // Rows of the source's table into the same table here, in one transaction; the count or -1.
-    int CopyTable(CQodbs* source, const QString& table, const QString& condition = QString());
+    int CopyTable(CQodbs* source, const QString& table, const QString& condition = QString(),
+                  CopyRead read = CopyRead::Chosen);
     int CopyAllTables(CQodbs* source);
     // Compares a stored table (or list of tables) with its declaration and, with fix, repairs
     // it. The result bits: 1 table missing, 2 table not declared, 4 column missing, 8 column

@@ -107,7 +107,7 @@ bool CQodbs::RenameTable(const QString& oldName, const QString& newName)
     return Execute(QStringLiteral("Alter Table %1 Rename To %2").arg(oldName, newName));
 }
 
-int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condition)
+int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condition, CopyRead read)
 {
     if (source == nullptr || !CheckThread())
         return -1;
@@ -116,7 +116,10 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
         return -1;
     }
     const QString where = CombineConditions(1, condition, QString(), 2);
-    const QString select = TranslateSqlDialect(QStringLiteral("Select * From ") + table + u' ' + where,
+    const bool through = read == CopyRead::Through && source->GetEngine() == QoSqlEngine::Sqlite;
+    const QString select = TranslateSqlDialect(QStringLiteral("Select * From ") + table
+                                                   + (through ? QStringLiteral(" Not Indexed ") : QStringLiteral(" "))
+                                                   + where,
                                                source->GetEngine());
     QSqlQuery rows(source->m_db);
     rows.setForwardOnly(true);

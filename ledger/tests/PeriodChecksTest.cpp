@@ -191,6 +191,8 @@ TEST_P(PeriodChecksTest, BookBalanceByPeriodAndOpening)
     const Case cases[] = {
         {QStringLiteral("01"), QStringLiteral("202303"), false, QString(), 1, QString()},
         {QStringLiteral("01"), QStringLiteral("202304"), false, QString(), 0, QStringLiteral("2023年04月复式账期末余额不平")},
+        {QStringLiteral("01"), QStringLiteral("202312"), false, QString(), 0, QStringLiteral("2023年12月复式账期末余额不平")},
+        {QStringLiteral("02"), QStringLiteral("202312"), false, QString(), 0, QStringLiteral("2023年12月复式账期末余额不平")},
         {QStringLiteral("01"), QStringLiteral("202304"), true, QString(), 1, QString()},
         {QStringLiteral("01"), QString(), true, QString(), 1, QString()},
         {QString(), QString(), true, QString(), 0, QStringLiteral("复式账期初余额不平\n02 二处")},
@@ -222,15 +224,27 @@ TEST_P(PeriodChecksTest, ANullUnitBalancesWithTheEmptyOne)
 
 TEST_P(PeriodChecksTest, BookBalanceThatCannotBeReadFails)
 {
-    QString status;
-    QString message;
-    CQodbs::SetStatementFault(
-        [](const QString& sql) { return sql.contains(QLatin1String("having abs(sum(f*my))"), Qt::CaseInsensitive); });
-    CQoShowErrors quiet(&db, false);
-    EXPECT_EQ(CheckBookBalance(&db, QString(), QString(), QString(), false, &status, &message), 0);
-    CQodbs::SetStatementFault(nullptr);
-    EXPECT_EQ(status, QStringLiteral("不平"));
-    EXPECT_FALSE(message.isEmpty());
+    // A balanced book: only the failed read makes the check fail, the sums' or the last month's.
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("1001"), 1, 80);
+    bookRow(1, QString(), QStringLiteral("202303"), QStringLiteral("2001"), -1, 80);
+    struct Case {
+        const char* failing;
+        QString period;
+    } cases[] = {{"having abs(sum(f*my))", QString()}, {"having abs(sum(f*my))", QStringLiteral("202312")},
+                 {"max(tt)", QStringLiteral("202312")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        QString status;
+        QString message;
+        const QString failing = QString::fromUtf8(c.failing);
+        CQodbs::SetStatementFault([failing](const QString& sql) { return sql.contains(failing, Qt::CaseInsensitive); });
+        CQoShowErrors quiet(&db, false);
+        EXPECT_EQ(CheckBookBalance(&db, QString(), c.period, QString(), false, &status, &message), 0);
+        CQodbs::SetStatementFault(nullptr);
+        EXPECT_EQ(status, QStringLiteral("不平"));
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(CheckBookBalance(&db, QString(), c.period, QString(), false, &status, &message), 1);
+    }
 }
 
 TEST_P(PeriodChecksTest, LinkedCashierBalances)
@@ -365,6 +379,47 @@ TEST_P(PeriodChecksTest, UnusedModeAmountsClearedInOneTransaction)
     // The material account keeps quantities but no foreign amounts.
     EXPECT_EQ(values(), (QStringList{"1001:0/0", "1401:3/0"}));
     EXPECT_EQ(CheckUnusedModeAmounts(&db, 1, &question), 1);
+}
+
+TEST_P(PeriodChecksTest, UnusedModeAmountsAreFoundColumnByColumn)
+{
+    // The material account keeps quantities, the cash account neither quantities nor foreign
+    // amounts: each column is found on the rows of the accounts that do not keep it alone.
+    materialAccount(false);
+    const QString quantities = QStringLiteral("有些科目未设置数量核算模式，但它却有数量非零的账簿记录，");
+    const QString foreign = QStringLiteral("有些科目未设置外币核算模式，但它却有外币非零的账簿记录，");
+    struct Row {
+        const char* account;
+        double nu;
+        double wb;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        QString found; // the sentences asked about, empty when nothing is
+    } cases[] = {
+        {"no rows", {}, QString()},
+        {"quantities where they are kept", {{"1401", 3, 0}}, QString()},
+        {"foreign amounts only", {{"1401", 0, 2}}, foreign},
+        {"quantities only", {{"1001", 5, 0}, {"1401", 4, 0}}, quantities},
+        {"both on one row", {{"1001", 5, 7}}, quantities + foreign},
+        {"both on two rows", {{"1001", 0, 7}, {"1401", 0, 0}, {"1001", 5, 0}}, quantities + foreign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
+        for (const Row& r : c.rows) {
+            CCwBill row = line(QString(), QStringLiteral("202303"), QStringLiteral("J0001"), QString::fromUtf8(r.account), 1, 10);
+            row.GetDouble(CCwBill::ColQuantity) = r.nu;
+            row.GetDouble(CCwBill::ColForeign) = r.wb;
+            insert(row);
+        }
+        CQoQuestion question;
+        EXPECT_EQ(CheckUnusedModeAmounts(&db, 1, &question), c.found.isEmpty() ? 1 : 0);
+        EXPECT_EQ(question.IsPending(), !c.found.isEmpty());
+        if (!c.found.isEmpty())
+            EXPECT_EQ(question.GetText(), QStringLiteral("复式账") + c.found + QStringLiteral("要处理这些记录吗？"));
+    }
 }
 
 TEST_P(PeriodChecksTest, UnusedModeAmountsOfTheCashierBook)

@@ -138,6 +138,10 @@ TEST_P(TableRepair, CopyTableAndWholeDataFile)
     ASSERT_TRUE(target.CreateTable(itemEntry().record.BuildTableDef(0)));
     ASSERT_TRUE(target.Execute("Create Table Other(N \aLong\b)"));
     EXPECT_EQ(target.CopyTable(&db, "RpItem", "KNO<>'03'"), 2);
+    // Read through the table, the copy takes the same rows.
+    ASSERT_TRUE(target.Execute("Delete From RpItem"));
+    EXPECT_EQ(target.CopyTable(&db, "RpItem", "KNO<>'03'", CQodbs::CopyRead::Through), 2);
+    EXPECT_EQ(scalar("Select Count(*) From RpItem Where KNO='03'", &target), "0");
     EXPECT_EQ(scalar("Select NA || '/' || NOTE From RpItem Where KNO='02'", &target), "名2/n2");
     EXPECT_EQ(scalar(isPg() ? "Select encode(PIC,'hex') From RpItem Where KNO='02'"
                             : "Select hex(PIC) From RpItem Where KNO='02'", &target).toLower(), "0001ff007a");
