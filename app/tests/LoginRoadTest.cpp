@@ -80,8 +80,9 @@ protected:
     void SetUp() override
     {
         kind = GetParam();
-        if (kind == QoDbServer && !PgTestServer::shared().isRunning())
+        if (kind == QoDbServer && !PgTestServer::shared().isRunning()) {
             GTEST_SKIP() << PgTestServer::shared().skipReason().toStdString();
+        }
         // The data file vqd00012023 is a name other cases of the run use and list too.
         if (kind == QoDbServer)
             names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);

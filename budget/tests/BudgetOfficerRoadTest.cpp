@@ -261,10 +261,12 @@ TEST_P(BudgetOfficerRoadTest, AMonthFromTheGrantToTheCashFlowBook)
     ASSERT_EQ(GetCashFlowAmounts(&db, april, items, amounts), 1) << error().toStdString();
     for (int i = 0; i < items.size(); ++i) {
         const QString code = items.at(i).GetCode().trimmed();
-        if (code == QLatin1String("111"))
+        if (code == QLatin1String("111")) {
             EXPECT_DOUBLE_EQ(amounts.at(i), 1000);
-        if (code == QLatin1String("121"))
+        }
+        if (code == QLatin1String("121")) {
             EXPECT_DOUBLE_EQ(amounts.at(i), 300);
+        }
     }
     ASSERT_GE(items.size(), 2);
     EXPECT_DOUBLE_EQ(amounts.at(items.size() - 2), cashChange) << "现金流量合计";

@@ -99,8 +99,9 @@ TEST_P(IndicatorBalanceTest, SpecialFundsAgainstTheirSourceDocument)
         const int result = CheckDistributionAgainstSource(&db, "01", "202304", QString::fromLatin1(c.source), modes,
                                                           QString::fromLatin1(c.stored), c.rows);
         EXPECT_EQ(result, c.result) << c.name;
-        if (result != 1)
+        if (result != 1) {
             EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.name << ": " << error().toStdString();
+        }
     }
     // What is left of the source per combination: 201 overdrawn by 10, 202 untouched.
     QList<CQords> left;

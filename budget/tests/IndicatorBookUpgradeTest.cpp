@@ -18,8 +18,9 @@ TEST_P(IndicatorDocumentTest, TheIndicatorBookCarriesItsOwnColumns)
     for (const CQords& record : {CQords(CYsZb()), CQords(CYsZbText())}) {
         const CQoDbColArray columns = record.GetColumns();
         for (int i = 0; i < columns.size(); ++i) {
-            if (columns.at(i).namedPos >= 0)
+            if (columns.at(i).namedPos >= 0) {
                 EXPECT_EQ(columns.at(i).namedPos, i) << columns.at(i).field.toStdString();
+            }
         }
     }
     EXPECT_EQ(CYsZb().GetColumns().size(), CYsZb::ColNote + 1);

@@ -378,8 +378,9 @@ TEST_P(IndicatorDocumentTest, DeleteAuditAndCancelRefuseWithTheirReasons)
 // committed yet: the second waits for the first, then finds its rows and writes nothing.
 TEST_P(IndicatorDocumentTest, TwoConnectionsSaveOneNumber)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "an SQLite data file has one writer at a time";
+    }
     CQoShowErrors quiet(&db, false);
     CQoTransaction first(&db);
     ASSERT_EQ(saveNew(zb("01", "202304", "A0001", "2301", 100), {zb("01", "202304", "A0001", "2301", 100)}), 1)
@@ -414,8 +415,9 @@ TEST_P(IndicatorDocumentTest, TwoConnectionsSaveOneNumber)
 // the second waits for the rows, then finds them audited and changes nothing.
 TEST_P(IndicatorDocumentTest, AnAuditWinsOverASecondAuditOrADeleteAtOnce)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "an SQLite data file has one writer at a time";
+    }
     const struct {
         const char* name;
         std::function<int(CQodbs*)> second;

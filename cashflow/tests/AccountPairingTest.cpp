@@ -159,8 +159,9 @@ TEST_P(AccountPairingDbTest, SavingChecksBothSidesAfterTheWrite)
         CZwpp pairing(QString::fromUtf8(c.budget), QString::fromUtf8(c.financial));
         const bool ok = pairing.SaveAccountPairing(&db, true, CZwpp());
         EXPECT_EQ(ok ? QString() : db.GetLastError(), QString::fromUtf8(c.message)) << c.budget << c.financial;
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(db.GetErrorField(), QString::fromUtf8(c.field)) << c.budget << c.financial;
+        }
         if (ok) {
             saved << QString::fromUtf8(c.budget) + QStringLiteral("～") + QString::fromUtf8(c.financial);
             ++logged;

@@ -41,14 +41,6 @@ private:
     QString m_path;
 };
 
-QStringList cellTexts(const QList<CVrlCell>& cells)
-{
-    QStringList out;
-    for (const CVrlCell& c : cells)
-        out << c.text;
-    return out;
-}
-
 } // namespace
 
 // The voucher card of a bill follows its payee account's allocation method: the remittance

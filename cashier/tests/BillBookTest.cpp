@@ -340,9 +340,10 @@ TEST(CashierTablesTest, EveryNamedColumnSitsAtItsPosition)
     for (const CQords& record : {CQords(CYsMoney()), CQords(CYsBank()), CQords(CXmBank())}) {
         const CQoDbColArray columns = record.GetColumns();
         for (int i = 0; i < columns.size(); ++i) {
-            if (columns.at(i).namedPos >= 0)
+            if (columns.at(i).namedPos >= 0) {
                 EXPECT_EQ(columns.at(i).namedPos, i) << record.GetTableName().toStdString() << '.'
                                                      << columns.at(i).field.toStdString();
+            }
         }
     }
     EXPECT_EQ(CYsMoney().GetColumns().size(), CYsMoney::ColPrinted + 1);

@@ -45,8 +45,9 @@ protected:
         a.SetInt(CYsBank::ColType, type);
         a.SetInt(CYsBank::ColMethod, 3);
         ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1) << error().toStdString();
-        if (!cashierAccount.isEmpty())
+        if (!cashierAccount.isEmpty()) {
             ASSERT_TRUE(db.Execute(QStringLiteral("Update YsBank Set KDO='%1' Where KNO='%2'").arg(cashierAccount, code)));
+        }
     }
     // A new bill of unit 01 dated 2023-04-15, shown.
     std::unique_ptr<CXmZpModifyDlg> open(int kind, int subKind)

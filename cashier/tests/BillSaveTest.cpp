@@ -33,8 +33,9 @@ protected:
         a.SetInt(CYsBank::ColType, type);
         a.SetInt(CYsBank::ColMethod, 3);
         ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1) << error().toStdString();
-        if (!cashierAccount.isEmpty())
+        if (!cashierAccount.isEmpty()) {
             ASSERT_TRUE(db.Execute(QStringLiteral("Update YsBank Set KDO='%1' Where KNO='%2'").arg(cashierAccount, code)));
+        }
     }
     static CYsMoney cheque(int kind, int subKind, const QString& number, const QString& own, const QString& party)
     {
@@ -190,8 +191,9 @@ TEST_P(BillSaveTest, AFailureAtAnyStatementLeavesNothing)
         QoBillSaveResult result;
         saved = save(bill, nullptr, result);
         CQodbs::SetStatementFault(nullptr);
-        if (!saved)
+        if (!saved) {
             EXPECT_EQ(everything(), before) << "statement " << failAt;
+        }
     }
     // The save ran through once no statement failed, having failed at each of its statements.
     EXPECT_GT(failAt, 5);

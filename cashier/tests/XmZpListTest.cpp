@@ -371,8 +371,9 @@ TEST_P(XmZpListTest, PrintSetupsOfTheKind)
         doc.GetCommandTip(CXmZpDoc::CmdBillPageSetup, &hide, text);
         EXPECT_EQ(hide, kind == 2 ? 0 : 1) << kind;
         // A kind without the plain page leaves the command to others.
-        if (kind != 2)
+        if (kind != 2) {
             EXPECT_FALSE(doc.OnCommand(CXmZpDoc::CmdBillPageSetup)) << kind;
+        }
     }
 }
 

@@ -338,8 +338,9 @@ TEST_P(PickerComboTest, TheButtonOpensTheTablesDialogAtTheTypedCode)
 // A picture of the list open under the typed text, for a person to look at.
 TEST_P(PickerComboTest, PictureOfTheOpenList)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "one picture is enough";
+    }
     auto* label = new QLabel(QStringLiteral("科目："), dlg.get());
     auto* box = new QVBoxLayout(dlg.get());
     auto* row = new QHBoxLayout;

@@ -587,12 +587,14 @@ TEST_P(InterfaceImportTest, WhatTheImportLeavesOutIsListedWhereTheConversionsLis
         EXPECT_EQ(QFileInfo::exists(listFile), !list.isEmpty());
         if (list == QLatin1String("earlier"))
             EXPECT_EQ(bytesOf(listFile), earlier);
-        else if (list == QLatin1String("new"))
+        else if (list == QLatin1String("new")) {
             EXPECT_EQ(QString::fromUtf8(bytesOf(listFile)), listed);
+        }
         const QString trashed = trash + QStringLiteral("/Trash/files/转换清单.txt");
         EXPECT_EQ(QFileInfo::exists(trashed), c.earlierTrashed);
-        if (c.earlierTrashed)
+        if (c.earlierTrashed) {
             EXPECT_EQ(bytesOf(trashed), earlier);
+        }
     }
 }
 

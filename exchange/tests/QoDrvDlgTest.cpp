@@ -48,8 +48,9 @@ TEST(QoDrvNames, NamesAreStoredTrimmedWithoutBlanksAndRepeatsAreRefusedByCase)
         EXPECT_EQ(g.grid.StoreNames(), c.ok) << c.message;
         EXPECT_EQ(g.db.GetLastError(), QString::fromUtf8(c.message));
         EXPECT_EQ(g.drv.GetQueryText(), QString::fromUtf8(c.stored)) << c.message;
-        if (c.currentRow >= 0)
+        if (c.currentRow >= 0) {
             EXPECT_EQ(g.grid.Row(), c.currentRow);
+        }
     }
     // The stored names come back one per row.
     CQodbs db;
@@ -138,8 +139,9 @@ TEST(QoDrvPasswordQuestion, TheTypedPasswordIsTakenAndACancelRefuses)
         });
         QString password;
         EXPECT_EQ(ask(drv, password), c.answered) << c.accept;
-        if (c.answered)
+        if (c.answered) {
             EXPECT_EQ(password, QString::fromUtf8(c.password));
+        }
         EXPECT_EQ(title, QStringLiteral("票据库"));
         EXPECT_EQ(label, QStringLiteral("请输入用户“reader”的密码："));
         EXPECT_TRUE(masked);

@@ -276,8 +276,9 @@ TEST_P(QoProvideTest, ASummaryGroupWithoutTablesIsRefused)
 // deleted.
 TEST_P(QoProvideTest, TheRunFolderMayNotBeTheDataFilesFolder)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "a server database has no folder";
+    }
     CQoProvideDoc doc;
     doc.SetDb(&db);
     doc.InitDefaults();

@@ -123,10 +123,12 @@ protected:
             EXPECT_TRUE(other->CreateDatabase(name, info)) << other->GetLastError().toStdString();
         }
         EXPECT_TRUE(other->Open(name, info)) << other->GetLastError().toStdString();
-        if (!isPg())
+        if (!isPg()) {
             EXPECT_EQ(app->CheckTables(other.get()), 1) << other->GetLastError().toStdString();
-        if (stampVersion)
+        }
+        if (stampVersion) {
             EXPECT_EQ(app->WriteDataFileVersion(other.get()), 1);
+        }
         cashier(*other, QStringLiteral("1001"));
         CQoPrj a(QStringLiteral("1002"), QString(), QStringLiteral("银行"), 1, 0, QString(), QString());
         EXPECT_EQ(CQordsSql::Insert(a, other.get(), QoAccountLedger), 1);

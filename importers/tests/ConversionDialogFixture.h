@@ -38,8 +38,9 @@ protected:
             return;
         ASSERT_TRUE(files.isValid());
         const QString skip = StartSources();
-        if (!skip.isEmpty())
+        if (!skip.isEmpty()) {
             GTEST_SKIP() << skip.toStdString();
+        }
         if (HasFatalFailure())
             return;
         StartApplication();

@@ -19,8 +19,9 @@ protected:
         if (HasFatalFailure())
             return;
         const QString why = standIn.Start(dir.path());
-        if (!why.isEmpty())
+        if (!why.isEmpty()) {
             GTEST_SKIP() << why.toStdString();
+        }
         MakeSources();
     }
 

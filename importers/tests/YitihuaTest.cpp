@@ -26,8 +26,9 @@ protected:
     {
         AccessImporterTest::SetUp();
         const QString why = standIn.Start(dir.path());
-        if (!why.isEmpty())
+        if (!why.isEmpty()) {
             GTEST_SKIP() << why.toStdString();
+        }
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(OpenConversionSource(schema, QoDbOracle, QStringLiteral("YTHUSER"), standIn.info))
             << schema.GetLastError().toStdString();

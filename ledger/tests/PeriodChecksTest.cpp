@@ -417,8 +417,9 @@ TEST_P(PeriodChecksTest, UnusedModeAmountsAreFoundColumnByColumn)
         CQoQuestion question;
         EXPECT_EQ(CheckUnusedModeAmounts(&db, 1, &question), c.found.isEmpty() ? 1 : 0);
         EXPECT_EQ(question.IsPending(), !c.found.isEmpty());
-        if (!c.found.isEmpty())
+        if (!c.found.isEmpty()) {
             EXPECT_EQ(question.GetText(), QStringLiteral("复式账") + c.found + QStringLiteral("要处理这些记录吗？"));
+        }
     }
 }
 

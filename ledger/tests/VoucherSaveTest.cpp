@@ -621,8 +621,9 @@ TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfAReviewLeavesNothing)
 
 TEST_P(VoucherSaveTest, TwoConnectionsSaveOneNumber)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "an SQLite data file has one writer at a time";
+    }
     CQodbs other;
     ASSERT_TRUE(openOther(other)) << other.GetLastError().toStdString();
     parameter(0, 1);
@@ -656,8 +657,9 @@ TEST_P(VoucherSaveTest, TwoConnectionsSaveOneNumber)
 // dated before the first's voucher, it is refused once it sees that one, and writes nothing.
 TEST_P(VoucherSaveTest, TwoConnectionsNumberAfterTheHighestInTurn)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "an SQLite data file has one writer at a time";
+    }
     const auto saveNumbered = [this](CQodbs* conn, const char* date, double amount) {
         CCwBill h = header(QString::fromLatin1(date), "J0000");
         QList<CQords> lines = balancedLines(amount);
@@ -748,8 +750,9 @@ TEST_P(VoucherSaveTest, NumberedVoucherIsWrittenInFewStatementsUnderTheLock)
         ASSERT_TRUE(QoListClassOf(h).WriteLog(&db, 11, u'W', QStringLiteral("比对")));
         EXPECT_EQ(column(logged + QStringLiteral("'新增凭证：202304_J0002'")), column(logged + QStringLiteral("'比对'")));
         EXPECT_FALSE(db.IsInTransaction());
-        if (isPg() && pairs < 500)
+        if (isPg() && pairs < 500) {
             EXPECT_EQ(underLock, 1);
+        }
     }
 }
 

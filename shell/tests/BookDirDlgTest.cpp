@@ -427,8 +427,9 @@ TEST_P(BookDirDlgTest, TheAdministratorLoginAfterANewFileStillChecksHisPassword)
 
 TEST_P(BookDirDlgTest, YearCarryWithOnlyTheServerSelectedIsRefused)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "a server item exists on the server kind only";
+    }
     ScriptedNewDataFile::install(QString(), QString(), 0);
     CBookDirDlg dlg(lastLogin(0));
     dlg.show();
@@ -595,8 +596,9 @@ protected:
 
 TEST_P(BookDirDlgTest, TheServerPasswordServesTheSessionAndIsNeverSaved)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "server connections belong to the server kind";
+    }
     ScriptedBookDirDlg dlg(lastLogin(1));
     dlg.show();
     dlg.server = info;
@@ -629,8 +631,9 @@ TEST_P(BookDirDlgTest, TheServerPasswordServesTheSessionAndIsNeverSaved)
 // login, not the server database's name in the account-set field.
 TEST_P(BookDirDlgTest, SqliteAfterAServerLoginComesBackToTheLastLocalFile)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "the case starts from a login on the server";
+    }
     const QString localSet = dir.filePath(QStringLiteral("单位B"));
     ASSERT_TRUE(QDir().mkpath(localSet));
     QFile yearFile(localSet + QStringLiteral("/2023.vqd"));
@@ -668,8 +671,9 @@ TEST_P(BookDirDlgTest, SqliteAfterAServerLoginComesBackToTheLastLocalFile)
 // to set one.
 TEST_P(BookDirDlgTest, NoServerIsConnectedToBeforeOneIsSetUp)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "the case starts from local data files with no server set up";
+    }
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         rec.messages.clear();
@@ -699,8 +703,9 @@ TEST_P(BookDirDlgTest, NoServerIsConnectedToBeforeOneIsSetUp)
 
 TEST_P(BookDirDlgTest, AnotherRootFolderRefillsTheTree)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "root folders belong to local data files";
+    }
     ScriptedBookDirDlg dlg(lastLogin(0));
     dlg.show();
     ASSERT_EQ(dlg.Tree()->topLevelItem(0)->text(0), root);
@@ -820,8 +825,9 @@ TEST_P(BookDirDlgTest, DeletingADataFileNeedsItsAdministratorAndNobodyInside)
 // With only the server selected, 删除 forgets the saved connection and touches no database.
 TEST_P(BookDirDlgTest, DeletingTheServerItemForgetsItsSavedConnectionOnly)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "a server item exists on the server kind only";
+    }
     CBookDirDlg dlg(lastLogin(0));
     dlg.show();
     dlg.Tree()->setCurrentItem(dlg.Tree()->topLevelItem(0));
@@ -920,8 +926,9 @@ TEST_P(BookDirDlgTest, TheBatchUpgradeCountsUpgradedCurrentAndFailedFiles)
 // shows the year under its new number.
 TEST_P(BookDirDlgTest, RenumberingAYearKeepsTheYearInTheNewName)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "account-set numbers exist on the server only";
+    }
     QString seenNumber;
     int seenYear = 0;
     SetRenumberHandler([&](const CQoConnInfo&, const QString& current, int year, QString* next, QWidget*) {
@@ -976,8 +983,9 @@ TEST_P(BookDirDlgTest, TheMenuOffersTheDataFileCommandsOfItsKind)
 // other kind, and the login goes over to the kind of what was made.
 TEST_P(BookDirDlgTest, AConversionGoesOverToTheOtherKind)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "the local case needs a saved server to convert to";
+    }
     const QString made = dir.filePath(QStringLiteral("根/单位A/2024.vqd"));
     ScriptedNewDataFile::install(made, QString());
     CBookDirDlg dlg(lastLogin(0));
@@ -997,8 +1005,9 @@ TEST_P(BookDirDlgTest, AConversionGoesOverToTheOtherKind)
 // the dialog learns the root, under which a bare folder name lies.
 TEST_P(BookDirDlgTest, ANewDataFileStartsInTheSelectedFolder)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "folders belong to local data files";
+    }
     ScriptedNewDataFile::install(QString(), QString(), 0);
     CBookDirDlg dlg(lastLogin(0));
     dlg.show();
@@ -1023,8 +1032,9 @@ TEST_P(BookDirDlgTest, ANewDataFileStartsInTheSelectedFolder)
 // anybody logged in to a database there.
 TEST_P(BookDirDlgTest, AConversionToTheServerTakesTheServerTheDialogShowed)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "the server side needs a server";
+    }
     ScriptedNewDataFile::install(QString(), QString(), 0);
     CSysTab r = lastLogin(0);
     r.dbKind = QoDbLocal;

@@ -61,8 +61,9 @@ TEST_P(ControlledSetsTest, TheMasterSetIsChecked)
         SCOPED_TRACE(c.mode);
         const bool stored = SetMasterSet(&db, c.mode, c.folder, QStringLiteral("vkd"));
         EXPECT_EQ(stored, c.message.isEmpty());
-        if (!stored)
+        if (!stored) {
             EXPECT_EQ(db.GetLastError(), c.message);
+        }
     }
     // The type goes with an empty folder.
     EXPECT_EQ(group(5201), QStringList{kindText() + "/1//"});

@@ -67,8 +67,9 @@ TEST_P(DataFileRecordTest, ReloadingTakesTheChangedUnitName)
 
 TEST_P(DataFileRecordTest, OpeningAFileNamedForAnotherYearFails)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "the server database's name is the test server's";
+    }
     insertIdentity(2022);
     db.Close();
     QFile::rename(catalog, dir.filePath(QStringLiteral("2023.vqd")));

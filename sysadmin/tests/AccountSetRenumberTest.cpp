@@ -4,8 +4,9 @@ QOLT_ENGINE_SUITE(ModifyRNTest);
 
 TEST_P(ModifyRNTest, EveryYearOfTheSetTakesTheNewNumberAndNothingElseDoes)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "account-set numbers exist on the server only";
+    }
     for (const char* tail : {"00012023", "00012024", "000112341234", "00021999_x", "0003"})
         make(QString::fromLatin1(tail));
     // "0001" with four more characters is the set; "00011234" and four more is another one.
@@ -25,8 +26,9 @@ TEST_P(ModifyRNTest, EveryYearOfTheSetTakesTheNewNumberAndNothingElseDoes)
 
 TEST_P(ModifyRNTest, ARefusalLeavesEveryOldName)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "account-set numbers exist on the server only";
+    }
     for (const char* tail : {"00012023", "00012024", "00012025"})
         make(QString::fromLatin1(tail));
     const QStringList before = names();
@@ -58,8 +60,9 @@ TEST_P(ModifyRNTest, ARefusalLeavesEveryOldName)
 // leaves the old name.
 TEST_P(ModifyRNTest, TheServerRenamesInsideATransaction)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "server databases only";
+    }
     make("00012023");
     ASSERT_TRUE(admin.BeginTrans());
     ASSERT_TRUE(admin.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(ext + "00012023", ext + "00022023")))

@@ -248,8 +248,9 @@ TEST_P(AccountSetTransferTest, ConversionCopiesEveryYearToTheOtherKind)
 TEST_P(AccountSetTransferTest, AYearWhoseCopyFailsIsRemovedAndTheOthersGoOn)
 {
     QOLT_REQUIRE_PG();
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "a value the server refuses is stored by a local file only";
+    }
     const CAccountSet source = makeSet(kind, QStringLiteral("源"), {2023, 2024, 2025});
     {
         // Text in a number column: the local file keeps it, the server refuses the copy.

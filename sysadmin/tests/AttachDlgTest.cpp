@@ -26,8 +26,9 @@ protected:
         SysAdminTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (isPg())
+        if (isPg()) {
             GTEST_SKIP() << "server databases move between servers by backup and restore";
+        }
         ASSERT_TRUE(app->WriteDataFileVersion(&db));
         exec(QStringLiteral("Insert Into QoLog (nType,nTaskID,sNote) Values (8,1,'带来的')"));
         db.Close();

@@ -276,8 +276,9 @@ TEST_P(BackupDlgTest, TheOfferBeforeAChangeBacksUpOnlyOnYes)
 // for the engine) stops the change with a message; no archive is written in its place.
 TEST_P(BackupDlgTest, AFailedCopyBeforeAChangeStopsIt)
 {
-    if (!db.IsLocalServer())
+    if (!db.IsLocalServer()) {
         GTEST_SKIP() << "the data file is copied only on this computer";
+    }
     rec.answers.push_back(QoAnswerYes);
     EXPECT_EQ(app->SysTab().OfferBackupBeforeChange(QString(300, u'x')), 0);
     ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'|').toStdString();

@@ -131,8 +131,9 @@ TEST_P(BackupKillTest, AKilledOrFailingBackupKeepsTheOldArchiveByteForByte)
 TEST_P(BackupKillTest, AConcurrentWriterDoesNotMixIntoTheSnapshot)
 {
     // On an SQLite file the reading backup holds writers off until it ends.
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "a writer of an SQLite file waits for the backup";
+    }
     int inserted = 0;
     CQodbs writer;
     ASSERT_TRUE(openOther(writer));

@@ -95,8 +95,9 @@ TEST_P(ChangeConsentTest, TheModulesAnswerWithAQuestionOrARefusalForTheCaller)
         QString refusal;
         ASSERT_EQ(session->ConfirmWithModules(&db, 2024, 5, question, &refusal), 0);
         EXPECT_EQ(question.Answer(answer), answer == QoAnswerYes) << answer;
-        if (answer == QoAnswerYes)
+        if (answer == QoAnswerYes) {
             EXPECT_EQ(session->ConfirmWithModules(&db, 2024, 5, question, &refusal), 1);
+        }
         // Another period's doubt is a question of its own.
         EXPECT_EQ(session->ConfirmWithModules(&db, 2024, 6, question, &refusal, QoModuleQuestions::Asked, 1 << 20), 0);
         EXPECT_TRUE(question.IsPending());

@@ -193,8 +193,9 @@ TEST_P(ExecuteSQLDlgTest, RefusedOrFailedRunsChangeNothing)
 // A year already carried into the next year's data file runs nothing, not even the backup.
 TEST_P(ExecuteSQLDlgTest, AClosedYearRunsNothing)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "a server's next year is a database of its own, not a file beside this one";
+    }
     QTemporaryDir folder;
     CSysTab& sys = app->SysTab();
     sys.GetStr(CSysTab::ColClosed) = QStringLiteral("202412");

@@ -15,8 +15,9 @@ QOLT_ENGINE_SUITE(ModifyRNTest);
 // A local data file has no account-set number: the dialog is not offered.
 TEST_P(ModifyRNTest, ALocalDataFileOffersNoRenumbering)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "a server data file has its account-set number";
+    }
     EXPECT_EQ(RunModifyAccountSetNumber(&db, QStringLiteral("0001"), -1), int(QDialog::Rejected));
     EXPECT_TRUE(rec.messages.isEmpty());
 }
@@ -33,8 +34,9 @@ struct DialogCase {
 
 TEST_P(ModifyRNTest, TheDialogChecksTheNumberAndReportsTheOutcome)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "server databases only";
+    }
     make("00012024");
     make("00032024");
     CQodbs user(kind);
@@ -83,8 +85,9 @@ TEST_P(ModifyRNTest, TheDialogChecksTheNumberAndReportsTheOutcome)
 
 TEST_P(ModifyRNTest, AServerThatCannotBeReachedCancelsTheDialog)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "server databases only";
+    }
     CQoConnInfo unreachable = info;
     unreachable.server = dir.filePath(QStringLiteral("no-server-here"));
     CQoModifyRNDlg dialog(unreachable);

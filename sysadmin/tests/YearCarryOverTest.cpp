@@ -230,8 +230,9 @@ protected:
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
         // A carry-over that made its file holds nothing more; one stopped at a question holds
         // what it began until its outcome goes, and the cases find nothing left after that.
-        if (done == 1)
+        if (done == 1) {
             EXPECT_FALSE(outcome.build || outcome.previous);
+        }
         refusal = outcome.result.refusal;
         if (typed && done == 1)
             *typed = outcome.adminPassword;
@@ -363,11 +364,13 @@ TEST_P(YearCarryOverTest, ARefusalOnTheWayLeavesNoNewFileAndThePreviousAsItWas)
         EXPECT_EQ(logLines(name(2023)), logBefore);
         EXPECT_EQ(told, c.told);
         EXPECT_EQ(toldKinds, QList<QoMsgKind>(c.told.size(), QoMsgKind::Error));
-        if (c.questions >= 2)
+        if (c.questions >= 2) {
             EXPECT_EQ(module->asked, c.objection ? QList<int>{202112} : QList<int>({202112, 202212, 202312}));
+        }
     }
-    if (kind != QoDbServer)
+    if (kind != QoDbServer) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"2023.vqd"}));
+    }
 
     // The login's carry-over: no final question, the rest as ever.
     module->refuse = false;
@@ -423,9 +426,10 @@ TEST_P(YearCarryOverTest, AKilledCarryOverLosesNoRows)
         ASSERT_TRUE(settle(name(2023)));
         EXPECT_EQ(years(name(2023)), before);
         EXPECT_EQ(exists(name(2024)), c.newFile);
-        if (c.newFile)
+        if (c.newFile) {
             EXPECT_EQ(years(name(2024)), c.digit ? QStringLiteral("2021,2022,2023,2024 | 2024 2021 202400")
                                                  : QStringLiteral("2024 | 2024 2024 202400"));
+        }
     }
     GTEST_FLAG_SET(death_test_style, style);
 }

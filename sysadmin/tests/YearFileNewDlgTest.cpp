@@ -302,8 +302,9 @@ TEST_F(YearFileNewDlgTest, AConversionOrMergeStartsFromTheYearFilesOfTheSource)
         } else {
             EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
             EXPECT_TRUE(dlg.isVisible());
-            if (c.prepared)
+            if (c.prepared) {
                 EXPECT_EQ(edit(dlg, 1105)->text(), QStringLiteral("2024"));
+            }
             dlg.reject();
         }
     }

@@ -57,8 +57,9 @@ TEST_F(MouseTest, AClickBelowAFilledLastRowAppendsARow)
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(columnMiddle(*view, 0), y));
         EXPECT_EQ(view->BodyRows(), c.rowsAfter);
         EXPECT_EQ(doc.RowCount(), c.rowsAfter);
-        if (c.rowsAfter == 3)
+        if (c.rowsAfter == 3) {
             EXPECT_EQ(view->CursorRow(), 2);
+        }
         doc.Form().columns.clear();
     }
 }

@@ -177,8 +177,9 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!isPg())
+        if (!isPg()) {
             ASSERT_TRUE(db.CreateTable(CSysPrtCs().BuildTableDef(0))) << db.GetLastError().toStdString();
+        }
     }
     QString serverDatabase() override
     {

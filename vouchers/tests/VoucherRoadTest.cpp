@@ -473,8 +473,9 @@ TEST_P(VoucherRoadTest, ARefusedLineWithoutItsStaffOpensTheStaffPicker)
         EXPECT_EQ(view->CursorRow(), 0);
         EXPECT_EQ(view->CursorColumn(), account);
         EXPECT_EQ(count("CWDIR1"), 0);
-        if (round.completed)
+        if (round.completed) {
             EXPECT_EQ(doc->Hidden(0, 0, CCwDoc::HidName), QStringLiteral("科目1122//002 职员002"));
+        }
     }
 
     told.clear();

@@ -289,9 +289,10 @@ TEST_P(CwDayBookDocTest, BatchOptions)
             o.value = QStringLiteral("1");
         }
         EXPECT_EQ(keys.join(u' '), QString::fromLatin1(c.keys));
-        if (c.module == 1)
+        if (c.module == 1) {
             EXPECT_EQ(options.last().choices.size(), 2u); // 普通 and 收支结转
         doc.m_filter.GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
+        }
         EXPECT_EQ(doc.ApplyOptions(options), 1);
         EXPECT_TRUE(doc.m_includeOpening);
         EXPECT_TRUE(doc.m_auxDetail);

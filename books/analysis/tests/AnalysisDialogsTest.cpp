@@ -636,8 +636,9 @@ TEST_P(AnalysisDialogsTest, TreeItemsOpenTheTables)
 // Each dialog once as the operator sees it (pictures beside the test program).
 TEST_P(AnalysisDialogsTest, DialogPictures)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "one set of pictures";
+    }
     auto rpt = reportDialog(2, 0, {kQoKeyAccount});
     EXPECT_TRUE(rpt->grab().save(picturePath("analysis-report-dialog.png")));
     auto balance = reportDialog(1, 6, {kQoKeyAccount});

@@ -106,8 +106,9 @@ TEST(CBFont, ShowsAChineseFaceNameStoredInTheText)
     font.height = 12;
     CBFont dialog(font, 0, QString());
     dialog.show();
-    if (FindInstalledFont(QStringLiteral("宋体")).isEmpty())
+    if (FindInstalledFont(QStringLiteral("宋体")).isEmpty()) {
         GTEST_SKIP() << "no Chinese face installed";
+    }
     EXPECT_EQ(dialog.FaceCombo()->currentText(), QStringLiteral("宋体"));
 }
 

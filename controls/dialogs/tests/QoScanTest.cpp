@@ -142,8 +142,9 @@ protected:
     void SetUp() override
     {
         configure("mode Gray\ndepth 8\ntest-picture \"Solid black\"\n");
-        if (CQoScan::ListDevices().isEmpty())
+        if (CQoScan::ListDevices().isEmpty()) {
             GTEST_SKIP() << "the SANE test backend (libsane-test) is not installed";
+        }
         CQoScan::SetChosenDevice(QStringLiteral("test:0"));
     }
     // A page of 80 x 100 mm at 50 dots per inch.

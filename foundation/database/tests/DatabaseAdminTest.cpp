@@ -144,8 +144,9 @@ TEST_P(DatabaseAdmin, RenamingASetOfDataFilesIsAllOrNothing)
 // and the session goes on.
 TEST_P(DatabaseAdmin, ARenameWaitsForEveryUserToLeave)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "a data file of its own has no sessions to count";
+    }
     const QString base = QStringLiteral("zu%1x").arg(PgTestServer::shared().nextNumber());
     CQodbs maker(kind);
     for (const char* year : {"2023", "2024"}) {
@@ -257,8 +258,9 @@ TEST_P(DatabaseAdmin, ADataFileInUseIsNeverDeleted)
 // While another program has a local data file alone, it is not opened at all.
 TEST_P(DatabaseAdmin, ADataFileHeldAloneElsewhereDoesNotOpen)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "the server keeps its own account of its sessions";
+    }
     db.Close();
     {
         LockHolder deleter;
@@ -291,8 +293,9 @@ int descriptorsOn(const QString& path)
 // program, or taking the file alone and giving it back, leaves no descriptor open on it.
 TEST_P(DatabaseAdmin, NoDescriptorStaysOpenOnADataFileNobodyWorksIn)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "a server database is no file of this computer";
+    }
     ASSERT_GT(descriptorsOn(catalog), 0);
     CQodbs second(kind);
     ASSERT_TRUE(second.Open(catalog, info));

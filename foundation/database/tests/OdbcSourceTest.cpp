@@ -19,11 +19,13 @@ class OdbcSource : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(QString::fromUtf8(kPsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        if (!QFile::exists(QString::fromUtf8(kPsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
             GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
+        }
         PgTestServer& pg = PgTestServer::shared();
-        if (!pg.isRunning())
+        if (!pg.isRunning()) {
             GTEST_SKIP() << pg.skipReason().toStdString();
+        }
         ASSERT_TRUE(dir.isValid());
         database = pg.createDatabase();
         ASSERT_FALSE(database.isEmpty());

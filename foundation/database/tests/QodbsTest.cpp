@@ -274,8 +274,9 @@ TEST_P(Connection, ServerTimeIsToday)
         const QString first = db.GetServerTime("%Y%m%d%H%M%S");
         EXPECT_EQ(db.GetServerTime("%Y%m%d%H%M%S"), first);
         EXPECT_EQ(statements, isPg() && !logged ? 1 : 0) << logged;
-        if (isPg())
+        if (isPg()) {
             EXPECT_EQ(scalar("Select to_char(localtimestamp, 'YYYYMMDDHH24MISS')"), first) << logged;
+        }
         ASSERT_TRUE(db.CommitTrans());
     }
     CQodbs::SetStatementFault(kept);

@@ -413,8 +413,9 @@ TEST_P(Queries, KeptReadsGiveWhatTheStatementWithItsValuesWrittenInGives)
                     EXPECT_TRUE(read.at(r).IsValueEqual(expected.at(r), i))
                         << r << "/" << i << ": " << read.at(r).GetValue(i).ToText().toStdString();
             }
-            if (c.rows > 0)
+            if (c.rows > 0) {
                 EXPECT_EQ(proto.GetValue(CSysCsTab::ColCsVal).ToText(), expected.first().GetValue(CSysCsTab::ColCsVal).ToText());
+            }
             const auto texts = [this](const QString& sql, const QVariantList* values) {
                 QStringList seen;
                 const auto visit = [&seen](const CQoRowView& row) {

@@ -198,8 +198,9 @@ TEST_P(Transactions, TheStatementUnderALockCommitsWithIt)
     EXPECT_EQ(row, QStringList{"2"});
     EXPECT_EQ(rec.messages, QStringList{"已保存"});
     EXPECT_EQ(scalar("Select Sum(A) From T", &other), "3");
-    if (isPg())
+    if (isPg()) {
         EXPECT_EQ(scalar("Select pg_try_advisory_xact_lock(hashtext('numbering'))", &other), "true");
+    }
 }
 
 // A statement that fails under the lock is undone alone: the transaction goes on with what it

@@ -179,8 +179,9 @@ TEST(FormatNumber, GivesTheTextsOfTheFormerFormatting)
 TEST(FormatNumber, IgnoresTheProcessNumberLocale)
 {
     const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
     QString out;
     FormatNumber(out, 0, 2, 2, false, 1234.5);
     const double back = StrToDouble(QStringLiteral("12.5"));

@@ -162,7 +162,8 @@ TEST(QoQuestion, WhatAnAttemptToldIsShownBeforeItsQuestion)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(sequence, c.sequence);
         EXPECT_TRUE(told.isEmpty());
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(kinds, QList<QoMsgKind>({QoMsgKind::Info, QoMsgKind::Error}));
+        }
     }
 }

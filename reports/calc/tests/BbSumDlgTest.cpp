@@ -238,8 +238,9 @@ TEST_P(BbSumDlgTest, SubTableItemsArePatternsOfTheTargetsPeriod)
 // included, passes over what is no data file of ours and ends in a folder link that loops.
 TEST_P(BbSumDlgTest, TheTemplateListsEveryYearFileBelowTheFolder)
 {
-    if (isPg())
+    if (isPg()) {
         GTEST_SKIP() << "folders of data files are a local matter";
+    }
     const QString top = dir.filePath(QStringLiteral("主"));
     CQodbs* open = makeDataFile(top, QStringLiteral("2024"));
     ASSERT_NE(open, nullptr);
@@ -299,8 +300,9 @@ TEST_P(BbSumDlgTest, TheTemplateListsEveryYearFileBelowTheFolder)
 // ranges that exists, and never makes one that does not.
 TEST_P(BbSumDlgTest, DatabasesByAccountSetAndYear)
 {
-    if (!isPg())
+    if (!isPg()) {
         GTEST_SKIP() << "server databases only";
+    }
     names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
     const QString set = freshSet();
     const CQobb bb = sumReport(1, 1);
