@@ -118,11 +118,12 @@ std::array<bool, 15> groupsOfChart(CQodbs* db, int book)
 // that hold an amount above 0.001 are visited, in the order of their texts. A server adds the
 // rows up by hashing and sends the sums, grouped by the groups of own one by one and by the
 // others together; an engine in this program hands its rows over as they are and the reader
-// adds them up, sparing the engine's sort. False when the statement fails (nothing was
-// visited then).
+// adds them up, sparing the engine's sort. visiting is told how many combinations will be
+// visited, before the first. False when the statement fails (nothing was visited then).
 bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& condition, bool keyed, const CQoWalkDays& days,
                        const std::array<bool, 15>& own,
-                       const std::function<void(const QStringList&, const QList<CQoDaySum>&)>& visit)
+                       const std::function<void(const QStringList&, const QList<CQoDaySum>&)>& visit,
+                       const std::function<void(qsizetype)>& visiting = {})
 {
     const bool grouped = !db->ReadsRowsInProcess();
     const QStringList keyNames = balanceKeyColumns().split(u',');
@@ -316,6 +317,8 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return bytesSort ? combinations[size_t(a)].key < combinations[size_t(b)].key : keys.at(a) < keys.at(b);
     });
+    if (visiting)
+        visiting(order.size());
     QList<CQoDaySum> rows;
     for (qsizetype i : std::as_const(order)) {
         const Combination& combination = combinations[size_t(i)];
@@ -471,6 +474,15 @@ void walkAgeing(const QList<CQoDaySum>& rows, const QString& asOf, const QString
     result.aged *= side;
 }
 
+// Room for count more output rows, so that appending them moves no list.
+void reserveAnalysisRows(CQoPeriodAmounts& set, qsizetype count)
+{
+    for (QStringList& texts : set.texts)
+        texts.reserve(texts.size() + count);
+    for (QList<double>& numbers : set.numbers)
+        numbers.reserve(numbers.size() + count);
+}
+
 // One output row: the key's seventeen texts, the four marks and the seven amounts.
 void appendAnalysisRow(CQoPeriodAmounts& set, const QStringList& key, int book, const QString& kind,
                        const QList<double>& amounts)
@@ -515,7 +527,7 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.interest[0] - a.interest[1], a.interest[0], a.interest[1]});
         if (withProducts)
             appendAnalysisRow(set, key, book, QStringLiteral("1"), {a.product[0] - a.product[1], a.product[0], a.product[1]});
-    });
+    }, [&set, withProducts](qsizetype visited) { reserveAnalysisRows(set, withProducts ? 2 * visited : visited); });
     return read ? set.Count() : -1;
 }
 
@@ -545,7 +557,7 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
                 return;
         }
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {average, 0, turnover});
-    });
+    }, [&set](qsizetype visited) { reserveAnalysisRows(set, visited); });
     return read ? set.Count() : -1;
 }
 
@@ -572,6 +584,6 @@ int CCwBill::ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const 
         walkAgeing(rows, asOf, lowest, highest, differences, a);
         appendAnalysisRow(set, key, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.aged, a.amountDays});
-    });
+    }, [&set](qsizetype visited) { reserveAnalysisRows(set, 2 * visited); });
     return read ? set.Count() : -1;
 }
