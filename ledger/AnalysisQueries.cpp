@@ -15,11 +15,11 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
-#include <deque>
 #include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -118,11 +118,12 @@ std::array<bool, 15> groupsOfChart(CQodbs* db, int book)
 // that hold an amount above 0.001 are visited, in the order of their texts. A server adds the
 // rows up by hashing and sends the sums, grouped by the groups of own one by one and by the
 // others together; an engine in this program hands its rows over as they are and the reader
-// adds them up, sparing the engine's sort. False when the statement fails (nothing was
-// visited then).
+// adds them up, sparing the engine's sort. visiting is told how many combinations will be
+// visited, before the first. False when the statement fails (nothing was visited then).
 bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& condition, bool keyed, const CQoWalkDays& days,
                        const std::array<bool, 15>& own,
-                       const std::function<void(const QStringList&, const QList<CQoDaySum>&)>& visit)
+                       const std::function<void(const QStringList&, const QList<CQoDaySum>&)>& visit,
+                       const std::function<void(qsizetype)>& visiting = {})
 {
     const bool grouped = !db->ReadsRowsInProcess();
     const QStringList keyNames = balanceKeyColumns().split(u',');
@@ -166,18 +167,40 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     if (grouped)
         sql += QStringLiteral(" Group By ") + groups.join(u',');
 
+    // A combination's texts are its key bytes, which its look-up views; a sum is found by the
+    // combination, the day (by its place among the days read), the direction and the sign
+    // class, so that a row makes no text of its own and only a new combination or day keeps
+    // its bytes.
     struct Combination {
         QByteArray key;
         QList<qsizetype> sums;
         bool moved = false;
     };
-    QList<Combination> combinations;
-    QHash<QByteArray, qsizetype> combinationOf;
+    struct SumKey {
+        qsizetype combination;
+        int day;
+        qint32 f;
+        int mark; // the sign class and, above it, the opening mark
+        bool operator==(const SumKey&) const = default;
+    };
+    struct SumKeyHash {
+        size_t operator()(const SumKey& k) const
+        {
+            size_t h = std::hash<qsizetype>()(k.combination);
+            for (const size_t part : {size_t(k.day), size_t(quint32(k.f)), size_t(k.mark)})
+                h = h * 1000003u ^ part;
+            return h;
+        }
+    };
+    std::vector<Combination> combinations;
+    std::unordered_map<std::string_view, qsizetype> combinationOf;
+    std::vector<QByteArray> dayBytes; // what the views of dayOf look at
+    std::vector<QString> dayTexts;
+    std::unordered_map<std::string_view, int> dayOf;
     QList<CQoDaySum> sums;
-    std::unordered_map<std::string_view, qsizetype> sumOf;
-    std::deque<std::string> slotTexts; // what the views of sumOf look at
+    std::unordered_map<SumKey, qsizetype, SumKeyHash> sumOf;
     const int dateColumn = keyColumns + (days.opening ? 1 : 0);
-    // A row's slot text is made in one buffer, grown rarely: a row is one look-up.
+    // A row's key texts are joined in one buffer, grown rarely.
     std::string slot(256, '\0');
     size_t length = 0;
     const auto room = [&slot, &length](size_t size) {
@@ -185,9 +208,10 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
             slot.resize(2 * (length + size));
         return slot.data() + length;
     };
+    qsizetype lastCombination = -1;
+    int lastDay = -1;
     const int read = db->ForEachRow(sql, [&](const CQoRowView& row) {
-        // The combination's texts as the engine's rtrim leaves them, then the day, direction
-        // and sign class.
+        // The combination's texts as the engine's rtrim leaves them.
         length = 0;
         QByteArrayView together = togetherColumn >= 0 ? row.Text(togetherColumn) : QByteArrayView();
         for (qsizetype c = 0; c < source.size(); ++c) {
@@ -209,63 +233,97 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
                 std::memcpy(to, text.data(), size_t(text.size()));
             length = size_t(to - slot.data()) + size_t(text.size());
         }
-        const size_t keyLength = length;
+        // Rows of one combination mostly come together: the last one is asked first.
+        const std::string_view keyText(slot.data(), length);
+        qsizetype owner = lastCombination;
+        if (owner < 0 || keyText != std::string_view(combinations[size_t(owner)].key.constData(),
+                                                     size_t(combinations[size_t(owner)].key.size()))) {
+            auto at = combinationOf.find(keyText);
+            if (at == combinationOf.end()) {
+                combinations.push_back({QByteArray(slot.data(), qsizetype(length)), {}, false});
+                const QByteArray& kept = combinations.back().key;
+                at = combinationOf.emplace(std::string_view(kept.constData(), size_t(kept.size())),
+                                           qsizetype(combinations.size() - 1)).first;
+            }
+            owner = at->second;
+            lastCombination = owner;
+        }
+        // The day, direction and sign class.
         const bool opening = days.opening && row.Number(keyColumns) != 0;
         const QByteArrayView date = row.Text(dateColumn);
+        const std::string_view dateText(date.data(), size_t(date.size()));
+        int day = lastDay;
+        if (day < 0 || dateText != std::string_view(dayBytes[size_t(day)].constData(), size_t(dayBytes[size_t(day)].size()))) {
+            auto at = dayOf.find(dateText);
+            if (at == dayOf.end()) {
+                dayBytes.emplace_back(date.data(), date.size());
+                dayTexts.push_back(QString::fromUtf8(date).trimmed());
+                const QByteArray& kept = dayBytes.back();
+                at = dayOf.emplace(std::string_view(kept.constData(), size_t(kept.size())), int(dayBytes.size() - 1)).first;
+            }
+            day = at->second;
+            lastDay = day;
+        }
         const qint32 f = qint32(row.Number(dateColumn + 1));
         const int sign = int(row.Number(dateColumn + 2));
-        char* to = room(size_t(date.size()) + 4 + sizeof f);
-        *to++ = '\x1e';
-        *to++ = opening ? '1' : '0';
-        if (!date.isEmpty())
-            std::memcpy(to, date.data(), size_t(date.size()));
-        to += date.size();
-        *to++ = '\x1e';
-        std::memcpy(to, &f, sizeof f);
-        to += sizeof f;
-        *to++ = char('3' + sign);
-        length = size_t(to - slot.data());
-        auto at = sumOf.find(std::string_view(slot.data(), length));
+        const SumKey key{owner, day, f, (opening ? 8 : 0) + 3 + sign};
+        auto at = sumOf.find(key);
         if (at == sumOf.end()) {
-            const QByteArray key(slot.data(), qsizetype(keyLength));
-            auto owner = combinationOf.constFind(key);
-            if (owner == combinationOf.cend()) {
-                owner = combinationOf.insert(key, combinations.size());
-                combinations.append({key, {}, false});
-            }
-            Combination& combination = combinations[*owner];
+            Combination& combination = combinations[size_t(owner)];
             combination.sums << sums.size();
             combination.moved = combination.moved || sign == 2 || sign == -2;
-            const std::string& kept = slotTexts.emplace_back(slot.data(), length);
-            at = sumOf.emplace(std::string_view(kept), sums.size()).first;
-            sums.append({QString::fromUtf8(date).trimmed(), opening, f, sign, 0});
+            at = sumOf.emplace(key, sums.size()).first;
+            sums.append({dayTexts[size_t(day)], opening, f, sign, 0});
         }
         sums[at->second].amount += row.Number(dateColumn + 3);
     });
     if (read < 0)
         return false;
-    // The combinations in the order of their lists of texts. The joined UTF-8 bytes sort so
-    // unless a text holds a character below the separator or one that UTF-16 writes in two
-    // units (which sorts otherwise in bytes).
-    QList<QStringList> keys;
-    keys.reserve(combinations.size());
+    // The combinations visited, in the order of their lists of texts. The joined UTF-8 bytes
+    // sort so unless a text holds a character below the separator or one that UTF-16 writes
+    // in two units (a four-byte sequence, which sorts otherwise in bytes); a byte no UTF-8
+    // text begins a character with takes the lists too.
+    QList<qsizetype> order;
+    order.reserve(qsizetype(combinations.size()));
     bool bytesSort = true;
-    for (const Combination& combination : std::as_const(combinations)) {
-        const QString joined = QString::fromUtf8(combination.key);
-        for (const QChar c : joined)
-            bytesSort = bytesSort && c >= kKeySeparator && !c.isSurrogate();
-        keys << (keyed ? joined.split(kKeySeparator) : QStringList());
+    for (size_t i = 0; i < combinations.size(); ++i) {
+        if (keyed && !combinations[i].moved)
+            continue;
+        order << qsizetype(i);
+        for (const char c : combinations[i].key)
+            bytesSort = bytesSort && uchar(c) >= uchar(kKeySeparatorByte) && uchar(c) < 0xf0;
     }
-    QList<qsizetype> order(combinations.size());
-    std::iota(order.begin(), order.end(), 0);
+    // A combination's texts, each part of its key bytes made a text on its own.
+    const auto textsOf = [keyed](const QByteArray& key) {
+        QStringList texts;
+        if (!keyed)
+            return texts;
+        texts.reserve(17);
+        QByteArrayView rest(key);
+        for (;;) {
+            const qsizetype end = rest.indexOf(kKeySeparatorByte);
+            texts << QString::fromUtf8(end < 0 ? rest : rest.first(end));
+            if (end < 0)
+                break;
+            rest = rest.sliced(end + 1);
+        }
+        return texts;
+    };
+    QList<QStringList> keys(combinations.size());
+    if (!bytesSort) {
+        for (qsizetype i : std::as_const(order))
+            keys[i] = textsOf(combinations[size_t(i)].key);
+    }
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return bytesSort ? combinations.at(a).key < combinations.at(b).key : keys.at(a) < keys.at(b);
+        return bytesSort ? combinations[size_t(a)].key < combinations[size_t(b)].key : keys.at(a) < keys.at(b);
     });
+    if (visiting)
+        visiting(order.size());
     QList<CQoDaySum> rows;
     for (qsizetype i : std::as_const(order)) {
-        const Combination& combination = combinations.at(i);
-        if (keyed && !combination.moved)
-            continue;
+        const Combination& combination = combinations[size_t(i)];
+        if (bytesSort)
+            keys[i] = textsOf(combination.key);
         rows.clear();
         for (qsizetype j : combination.sums)
             rows << sums.at(j);
@@ -416,6 +474,15 @@ void walkAgeing(const QList<CQoDaySum>& rows, const QString& asOf, const QString
     result.aged *= side;
 }
 
+// Room for count more output rows, so that appending them moves no list.
+void reserveAnalysisRows(CQoPeriodAmounts& set, qsizetype count)
+{
+    for (QStringList& texts : set.texts)
+        texts.reserve(texts.size() + count);
+    for (QList<double>& numbers : set.numbers)
+        numbers.reserve(numbers.size() + count);
+}
+
 // One output row: the key's seventeen texts, the four marks and the seven amounts.
 void appendAnalysisRow(CQoPeriodAmounts& set, const QStringList& key, int book, const QString& kind,
                        const QList<double>& amounts)
@@ -460,7 +527,7 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.interest[0] - a.interest[1], a.interest[0], a.interest[1]});
         if (withProducts)
             appendAnalysisRow(set, key, book, QStringLiteral("1"), {a.product[0] - a.product[1], a.product[0], a.product[1]});
-    });
+    }, [&set, withProducts](qsizetype visited) { reserveAnalysisRows(set, withProducts ? 2 * visited : visited); });
     return read ? set.Count() : -1;
 }
 
@@ -490,7 +557,7 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
                 return;
         }
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {average, 0, turnover});
-    });
+    }, [&set](qsizetype visited) { reserveAnalysisRows(set, visited); });
     return read ? set.Count() : -1;
 }
 
@@ -517,6 +584,6 @@ int CCwBill::ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const 
         walkAgeing(rows, asOf, lowest, highest, differences, a);
         appendAnalysisRow(set, key, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));
         appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.aged, a.amountDays});
-    });
+    }, [&set](qsizetype visited) { reserveAnalysisRows(set, 2 * visited); });
     return read ? set.Count() : -1;
 }
