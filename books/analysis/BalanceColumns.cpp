@@ -6,18 +6,6 @@
 
 namespace {
 
-int countValueColumns(const CCwBalSettings& s, bool withDirection)
-{
-    const int a = s.amountKind;
-    int n = withDirection && s.directionFlag ? 1 : 0;
-    n += (a == 1 || a == 2 || a == 5) ? 1 : 0;
-    n += (a == 2 || a == 5) ? 1 : 0;
-    n += (a == 3 || a == 4 || a == 5) ? 1 : 0;
-    n += (a == 4 || a == 5) ? 1 : 0;
-    n += (a == 0 || a == 2 || a == 4 || a == 5) ? 1 : 0;
-    return n;
-}
-
 // Kinds without columns of their own are balance tables (kind 1).
 int effectiveKind(int kind)
 {
