@@ -561,19 +561,9 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
         if (state[c] < 0)
             continue;
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
-        const int decimals = columns[c].decimals;
-        if (!columns[c].formula.turned) {
-            values[c] = SumText(decimals, sum);
-            continue;
-        }
-        // Turned by a direction of 1 or -1, a sum of at most nine integer digits and six
-        // decimals has the text of the sum with its sign turned (as TurnedAmountText says).
-        const QString& direction = rowKeys[17];
-        const bool plain = direction.isEmpty() || direction == u"1";
-        if ((plain || direction == u"-1") && decimals >= 0 && decimals <= 6 && std::fabs(sum) < 1e9)
-            values[c] = SumText(decimals, plain ? sum : -sum);
-        else
-            values[c] = TurnedAmountText(direction, SumText(decimals, sum));
+        values[c] = SumText(columns[c].decimals, sum);
+        if (columns[c].formula.turned)
+            values[c] = TurnedAmountText(rowKeys[17], values[c]);
     }
 }
 
