@@ -18,10 +18,10 @@ constexpr double kZero = 1e-7;
 QString unaryResult(QChar op, double x)
 {
     if (op == QLatin1Char('-'))
-        return SumText(6, -x);
+        return DoubleToText(-x);
     if (op == QLatin1Char('!'))
-        return SumText(6, std::fabs(x) < kZero ? 1.0 : 0.0);
-    return SumText(6, x);
+        return DoubleToText(std::fabs(x) < kZero ? 1.0 : 0.0);
+    return DoubleToText(x);
 }
 
 bool inSet(QChar c, const char* set)
@@ -57,49 +57,6 @@ int countQuotes(QStringView text)
 }
 
 } // namespace
-
-QString SumText(int decimals, double value)
-{
-    // The value is rounded as RoundDecimal rounds it, to a whole number of the last decimal's
-    // units; below 10^15 of them the fixed text of the rounded value has that number's digits.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    if (decimals >= 0 && decimals < int(std::size(kPowers)) && std::isfinite(value)) {
-        const double scaled = value * kPowers[decimals];
-        if (std::fabs(scaled) < 1e15) {
-            const double whole = std::round(scaled);
-            // A value that rounds to zero is a blank field.
-            if (whole == 0)
-                return QString();
-            quint64 units = quint64(std::fabs(whole));
-            char digits[24];
-            int n = 0;
-            // The decimals without their trailing zeros, then the integer digits (at least one).
-            int shownDecimals = decimals;
-            while (shownDecimals > 0 && units % 10 == 0) {
-                units /= 10;
-                --shownDecimals;
-            }
-            for (int i = 0; i < shownDecimals; ++i) {
-                digits[n++] = char('0' + units % 10);
-                units /= 10;
-            }
-            if (shownDecimals > 0)
-                digits[n++] = '.';
-            do {
-                digits[n++] = char('0' + units % 10);
-                units /= 10;
-            } while (units);
-            if (whole < 0)
-                digits[n++] = '-';
-            QString text(n, Qt::Uninitialized);
-            QChar* to = text.data();
-            for (int i = n - 1; i >= 0; --i)
-                *to++ = QLatin1Char(digits[i]);
-            return text;
-        }
-    }
-    return FormatNumberPrefixed(0, 0, decimals, false, QString(), value).remove(u',');
-}
 
 // ---------------------------------------------------------------------------------------------
 // Evaluation
@@ -588,7 +545,7 @@ bool CCaculate::Combine(const QString& op, QString& left, int& leftType, const Q
         r = x - y >= 0;
     else if (op == QLatin1String("<="))
         r = x - y <= 0;
-    left = SumText(6, r);
+    left = DoubleToText(r);
     leftType = QoFormulaNumber;
     return true;
 }

@@ -152,9 +152,3 @@ int CountFormulaArgs(const QString& args);
 // when there are fewer arguments) and end the position of the comma that ends it.
 QString GetFormulaArg(const QString& args, int index, int* start = nullptr, int* end = nullptr);
 
-// The text FormatNumberPrefixed(0, 0, decimals, false, QString(), value) gives without its
-// separators (DoubleToText's at 6 decimals; a ledger sum's at its decimals; empty for zero),
-// written from the value's whole number of units of the last decimal where that has the same
-// digits, as it has for every value short of 10^15 such units; other values go through
-// FormatNumberPrefixed. The calculator writes every number it computes so.
-QString SumText(int decimals, double value);

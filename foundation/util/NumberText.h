@@ -29,6 +29,13 @@ int StrToInt(const QString& text);
 // At most 6 decimals, no trailing zeros, no separators, "" for zero.
 QString DoubleToText(double value);
 
+// The text FormatNumberPrefixed(0, 0, decimals, false, QString(), value) gives without its
+// separators (DoubleToText's at 6 decimals; a ledger sum's at its decimals; empty for zero),
+// written from the value's whole number of units of the last decimal where that has the same
+// digits, as it has for every value short of 10^15 such units; other values go through
+// FormatNumberPrefixed.
+QString SumText(int decimals, double value);
+
 // The plain decimal text of the value, "" for zero.
 QString IntToText(int value);
 
