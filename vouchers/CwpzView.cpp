@@ -97,6 +97,18 @@ void CCwpzView::LoadLayout()
     emit doc->carryForwardFlagChanged();
 }
 
+void CCwpzView::GetCellEditInfo(int row, int column, const QString& area, QString& text, QString& valueType,
+                                int& length, int& extra, int flag)
+{
+    CCwView::GetCellEditInfo(row, column, area, text, valueType, length, extra, flag);
+    const QString a = NormalizeAreaName(area);
+    if (a != kHead && a != QStringLiteral("FOOT"))
+        return;
+    static const QStringList digitFields{QStringLiteral("制证年"), QStringLiteral("制证月"), QStringLiteral("制证日"),
+                                         QStringLiteral("凭证号"), QStringLiteral("附件数")};
+    valueType = digitFields.contains(fieldName(row, column, a)) ? QStringLiteral("STRING DIGIT") : QStringLiteral("STRING");
+}
+
 QString CCwpzView::GetCellText(int row, int column, const QString& area)
 {
     const QString a = NormalizeAreaName(area);

@@ -63,6 +63,10 @@ public:
     // "凭证字" is shown right-aligned in six characters; the other cells as the document says.
     // On a printed voucher of several pages "凭证号" reads its number followed by "(page/pages)".
     QString GetCellText(int row, int column, const QString& area) override;
+    // The date, the number and the attachment count are typed as digits only; every other
+    // header and footer field takes any text.
+    void GetCellEditInfo(int row, int column, const QString& area, QString& text, QString& valueType, int& length,
+                         int& extra, int flag) override;
     void DrawCell(QoViewDC& dc, int row, int column, const QString& area) override;
     // On screen a voucher marked as an internal transaction names its related unit at the top
     // left corner of the form: "…………………内部交易：" + short name + "…………………".

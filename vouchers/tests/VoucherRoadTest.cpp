@@ -515,6 +515,47 @@ TEST_P(VoucherRoadTest, EnterAndTabWrapAfterTheCreditColumn)
     EXPECT_EQ(view->CursorColumn(), 0);
 }
 
+// A new voucher opens on its number. The date, the number and the attachment count take
+// digits only, so a summary typed before moving to the first line is refused there instead of
+// standing as the number; the cashier's name in the footer and the summary take any text.
+TEST_P(VoucherRoadTest, HeaderNumbersTakeDigitsOnly)
+{
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    int side = 0, row = 0, position = 0;
+    ASSERT_TRUE(doc->FindHeadFootField(QStringLiteral("凭证号"), side, row, position));
+    EXPECT_EQ(view->CursorArea(), QStringLiteral("HEAD"));
+    EXPECT_EQ(view->CursorRow(), row);
+    EXPECT_EQ(view->CursorColumn(), position);
+
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"凭证号", "收到拨款", ""}, {"凭证号", "12", "12"}, {"附件数", "一张", ""}, {"附件数", "3", "3"},
+        {"制证日", "x", ""},         {"制证日", "9", "9"},   {"出纳员", "张三", "张三"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field + std::string(" ") + c.typed);
+        const QString field = QString::fromUtf8(c.field);
+        ASSERT_TRUE(doc->FindHeadFootField(field, side, row, position));
+        const QString area = side ? QStringLiteral("FOOT") : QStringLiteral("HEAD");
+        const int shown = int(view->GetCellText(row, position, area).size());
+        view->SetCurrentCell(row, position, shown, area);
+        view->setFocus();
+        for (int i = 0; i < shown; ++i)
+            QTest::keyClick(view, Qt::Key_Backspace);
+        view->TypeText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(view->GetCellText(row, position, area), QString::fromUtf8(c.kept));
+    }
+    const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
+    type(view, 0, summary, QStringLiteral("收到拨款"));
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindSummary, 0), QStringLiteral("收到拨款"));
+}
+
 // The number the window gives follows the voucher's date: a new voucher moved to another day
 // or month takes a number that day accepts, and the save takes it as offered. A stored voucher
 // keeps its number within its month and is numbered anew in another.
