@@ -51,8 +51,9 @@ namespace {
 // thousand deep and more than 500 selects joined by "Union All".
 constexpr int kKeysPerStatement = 100;
 // Keys one statement takes together as lists of values, which have no such depth: bounded
-// only to keep a statement's text small.
-constexpr int kKeysPerList = 500;
+// only to keep a statement's text small (some tens of kilobytes), as each statement more is a
+// round trip and a plan of its own.
+constexpr int kKeysPerList = 2000;
 // Amounts below it are none: the opening row is only removed.
 constexpr double kNoAmount = 1e-7;
 
@@ -311,7 +312,7 @@ void addSum(CToZwKind::LinkSums& k, QList<CCwBill>& out, QHash<QString, int>& pl
     out << row;
 }
 
-// The book's opening sums of every key: the keys of one unit five hundred a statement, their
+// The book's opening sums of every key: the keys of one unit two thousand a statement, their
 // account keys looked up in lists, each result row given to the keys it meets.
 bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSums>& keys)
 {
@@ -367,7 +368,7 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
 
 // The codes of one code table that are valid leaves for the unit, as CheckAccount finds them
 // (the code exists in the unit or publicly, with no sub-code in the unit and its sub-units): the
-// table's rows of five hundred codes and their sub-codes read in one statement (of a hundred
+// table's rows of two thousand codes and their sub-codes read in one statement (of a hundred
 // codes, where the table keeps no hierarchy and each code is a condition of its own), each row
 // counted for the codes that begin it (that equal it, without a hierarchy); false when a
 // statement fails.
@@ -537,7 +538,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     }
 
     // Each row's month is the first month the book holds for its account key: the rows of one
-    // unit five hundred a statement, their account keys looked up in lists.
+    // unit two thousand a statement, their account keys looked up in lists.
     QHash<QString, QList<int>> byUnit;
     QStringList units;
     for (int i = 0; i < valid.size(); ++i) {
@@ -585,7 +586,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
                 valid[part.at(p)].GetStr(CCwBill::ColMonth) = first.at(p);
         }
     }
-    // The rows' old openings, the rows of one unit five hundred a statement, once every month is
+    // The rows' old openings, the rows of one unit two thousand a statement, once every month is
     // read.
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
