@@ -17,6 +17,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 // The two grouped sums of one account key: the business rows the key's links cover and the
@@ -43,6 +44,14 @@ struct CToZwKind::LinkSums {
     QList<QList<QPair<int, QString>>> covers;
     QList<CCwBill> found;
     QList<CCwBill> held;
+    // Where each group of found and of held is among their rows, by the group's unit and codes
+    // as the statement wrote them: a key's first group, the usual key's only one, needs no hash.
+    struct Places {
+        QString first;
+        QHash<QString, int> more;
+    };
+    Places foundPlaces;
+    Places heldPlaces;
 };
 
 namespace {
@@ -293,21 +302,42 @@ QString keyAccountColumns(const QList<AccountCodes>& codes, const QList<int>& ex
     return items.join(u',');
 }
 
-// Adds the amount to the key's row of the unit and group codes, a new row the first time.
-void addSum(CToZwKind::LinkSums& k, QList<CCwBill>& out, QHash<QString, int>& places, const QString& unit,
-            const QStringList& groupCodes, double amount)
+// Adds the amount of result row r to the key's row of its unit (in column unitColumn) and the
+// key's group codes (group g in column groupColumn(g)), a new row the first time.
+template <typename GroupColumn>
+void addSum(CToZwKind::LinkSums& k, QList<CCwBill>& out, CToZwKind::LinkSums::Places& places, const QStringList* cols,
+            int r, int unitColumn, const GroupColumn& groupColumn, double amount)
 {
-    const QString group = unit + u'\n' + groupCodes.join(u'\n');
-    const auto known = places.constFind(group);
-    if (known != places.cend()) {
-        out[*known].GetDouble(CCwBill::ColAmount) += amount;
-        return;
+    // The unit and the codes as one text, written into one string.
+    const QString& unit = cols[unitColumn].at(r);
+    qsizetype length = unit.size();
+    for (int g = 0; g < k.groups.size(); ++g)
+        length += 1 + cols[groupColumn(g)].at(r).size();
+    QString group;
+    group.reserve(length);
+    group += unit;
+    for (int g = 0; g < k.groups.size(); ++g) {
+        group += u'\n';
+        group += cols[groupColumn(g)].at(r);
     }
-    places.insert(group, int(out.size()));
+    if (!out.isEmpty()) {
+        if (group == places.first) {
+            out.first().GetDouble(CCwBill::ColAmount) += amount;
+            return;
+        }
+        const auto known = places.more.constFind(group);
+        if (known != places.more.cend()) {
+            out[*known].GetDouble(CCwBill::ColAmount) += amount;
+            return;
+        }
+        places.more.insert(group, int(out.size()));
+    } else {
+        places.first = group;
+    }
     CCwBill row(k.prototype);
     row.SetUnit(unit.trimmed());
     for (int g = 0; g < k.groups.size(); ++g)
-        row.GetStr(CCwBill::ColAux0 + k.groups.at(g)) = groupCodes.at(g).trimmed();
+        row.GetStr(CCwBill::ColAux0 + k.groups.at(g)) = cols[groupColumn(g)].at(r).trimmed();
     row.GetDouble(CCwBill::ColAmount) = amount;
     out << row;
 }
@@ -348,17 +378,15 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
-            QHash<int, QHash<QString, int>> placesOf;
             const KeysByCode byCode(codes);
             for (int r = 0; r < n; ++r) {
                 for (int p : byCode.Candidates(cols.data(), r, 2)) {
                     if (!meetsCodes(codes.at(p), cols.data(), r, 2))
                         continue;
                     CToZwKind::LinkSums& k = keys[part.at(p)];
-                    QStringList groupCodes;
-                    for (int g : std::as_const(k.groups))
-                        groupCodes << cols[size_t(3 + g)].at(r);
-                    addSum(k, k.held, placesOf[part.at(p)], cols[1].at(r), groupCodes, sumOf(cols[0].at(r)));
+                    // The book's columns K0 to K14 follow HDO and KNO.
+                    addSum(k, k.held, k.heldPlaces, cols.data(), r, 1, [&k](int g) { return 3 + k.groups.at(g); },
+                           sumOf(cols[0].at(r)));
                 }
             }
         }
@@ -663,10 +691,10 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
     for (QList<qsizetype>& lengths : firstLengths)
         std::sort(lengths.begin(), lengths.end());
     const int rows = int(cols[0].size());
-    QHash<CToZwKind::LinkSums*, QHash<QString, int>> placeOf;
+    QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates;
     for (int r = 0; r < rows; ++r) {
         const auto value = [&](int element) -> const QString& { return cols[size_t(elements.at(element))].at(r); };
-        QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates = everyRow;
+        candidates = everyRow;
         for (int e = 0; e < elementCount; ++e) {
             const QString& v = value(e);
             for (const qsizetype n : std::as_const(firstLengths[size_t(e)])) {
@@ -677,21 +705,24 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
                     candidates << *found;
             }
         }
-        QSet<CToZwKind::LinkSums*> taken;
+        // A key takes the row once, however many of its links cover it: the candidates of one
+        // key side by side (in their order), each key's first covering link taking the row.
+        // Which key comes first does not matter, as each key sums its own rows.
+        if (candidates.size() > 1)
+            std::stable_sort(candidates.begin(), candidates.end(),
+                             [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+        const CToZwKind::LinkSums* taken = nullptr;
         for (const auto& [k, cover] : std::as_const(candidates)) {
-            if (taken.contains(k))
+            if (k == taken)
                 continue;
             bool covered = true;
             for (const auto& [element, code] : *cover)
                 covered = covered && value(element).startsWith(code);
             if (!covered)
                 continue;
-            taken.insert(k);
-            QStringList groupCodes;
+            taken = k;
             // The key's own groups: keys whose scan reads the same columns may group by fewer.
-            for (int g = 0; g < k->groups.size(); ++g)
-                groupCodes << cols[size_t(2 + g)].at(r);
-            addSum(*k, k->found, placeOf[k], cols[1].at(r), groupCodes, sumOf(cols[0].at(r)));
+            addSum(*k, k->found, k->foundPlaces, cols.data(), r, 1, [](int g) { return 2 + g; }, sumOf(cols[0].at(r)));
         }
     }
 }
