@@ -524,29 +524,36 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     }
 
     // Only valid leaves are stored; parent accounts and unknown codes pass without writing.
-    QHash<QString, QStringList> codesOf;
-    const auto tableKey = [](const QString& unit, int nTab) { return unit + u'\n' + QString::number(nTab); };
+    // The codes of each unit and code table, a row's unit read once.
+    using TableKey = QPair<QString, int>;
+    QHash<TableKey, QStringList> codesOf;
+    QStringList unitOf;
     for (const CCwBill& row : std::as_const(batch)) {
-        codesOf[tableKey(row.GetUnit(), book)] << row.GetStr(CCwBill::ColAccount);
+        unitOf << row.GetUnit();
+        codesOf[{unitOf.last(), book}] << row.GetStr(CCwBill::ColAccount);
         for (int i = 0; i < kQoAuxGroups; ++i) {
             if (!row.GetStr(CCwBill::ColAux0 + i).isEmpty())
-                codesOf[tableKey(row.GetUnit(), QoAccountSubjects + i)] << row.GetStr(CCwBill::ColAux0 + i);
+                codesOf[{unitOf.last(), QoAccountSubjects + i}] << row.GetStr(CCwBill::ColAux0 + i);
         }
     }
-    QHash<QString, QSet<QString>> leavesOf;
+    QHash<TableKey, QSet<QString>> leavesOf;
     for (auto it = codesOf.begin(); it != codesOf.end(); ++it) {
         it.value().removeDuplicates();
-        const qsizetype split = it.key().lastIndexOf(u'\n');
-        if (!findLeafCodes(db, it.key().mid(split + 1).toInt(), it.key().left(split), it.value(), leavesOf[it.key()]))
+        if (!findLeafCodes(db, it.key().second, it.key().first, it.value(), leavesOf[it.key()]))
             return false;
     }
+    const auto isLeaf = [&leavesOf](const QString& unit, int nTab, const QString& code) {
+        const auto leaves = leavesOf.constFind({unit, nTab});
+        return leaves != leavesOf.cend() && leaves->contains(code);
+    };
     QList<CCwBill> valid;
     QStringList accounts;
-    for (const CCwBill& row : std::as_const(batch)) {
-        bool leaf = leavesOf.value(tableKey(row.GetUnit(), book)).contains(row.GetStr(CCwBill::ColAccount));
+    for (qsizetype b = 0; b < batch.size(); ++b) {
+        const CCwBill& row = batch.at(b);
+        bool leaf = isLeaf(unitOf.at(b), book, row.GetStr(CCwBill::ColAccount));
         for (int i = 0; leaf && i < kQoAuxGroups; ++i) {
             const QString& aux = row.GetStr(CCwBill::ColAux0 + i);
-            leaf = aux.isEmpty() || leavesOf.value(tableKey(row.GetUnit(), QoAccountSubjects + i)).contains(aux);
+            leaf = aux.isEmpty() || isLeaf(unitOf.at(b), QoAccountSubjects + i, aux);
         }
         if (leaf) {
             valid << row;
@@ -959,11 +966,28 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     // A key's statements look only among the links of its unit and account key: the links split
     // once by the unit, the account and the auxiliary codes a key names (the codes it leaves
     // empty take any), rather than every key going through every link of the kind.
+    // The key's codes trimmed, written into one string.
     const auto sameKey = [](const CQords& l, int named) {
-        QString key = l.GetUnit().trimmed() + u'\n' + l.GetStr(CToZw::ColAccount).trimmed();
+        const QString linkUnit = l.GetUnit();
+        std::array<QStringView, 2 + kQoAuxGroups> parts{QStringView(linkUnit).trimmed(),
+                                                        QStringView(l.GetStr(CToZw::ColAccount)).trimmed()};
+        qsizetype length = parts[0].size() + 1 + parts[1].size();
         for (int i = 0; i < kQoAuxGroups; ++i) {
-            if (named & (1 << i))
-                key += u'\n' + l.GetStr(CToZw::ColAux0 + i).trimmed();
+            if (named & (1 << i)) {
+                parts[size_t(2 + i)] = QStringView(l.GetStr(CToZw::ColAux0 + i)).trimmed();
+                length += 1 + parts[size_t(2 + i)].size();
+            }
+        }
+        QString key;
+        key.reserve(length);
+        key += parts[0];
+        key += u'\n';
+        key += parts[1];
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            if (named & (1 << i)) {
+                key += u'\n';
+                key += parts[size_t(2 + i)];
+            }
         }
         return key;
     };
@@ -978,7 +1002,9 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         // Links of one unit and one account key sum the same rows: the first stands for all.
         const CToZw candidate(record);
         const CCwBill ledger = candidate.MakeLedgerRow();
-        const QString key = candidate.GetUnit() + u'\n' + ledger.AccountKey();
+        QString key = candidate.GetUnit();
+        key += u'\n';
+        key += ledger.AccountKey();
         if (seen.contains(key))
             continue;
         seen.insert(key);
