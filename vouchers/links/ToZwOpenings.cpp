@@ -376,8 +376,11 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
                                                .arg(columns, CCwBill::GetBookTableName(false, 1, 0),
                                                     BuildLedgerWhere(held).Inline(), grouped.join(u',')),
                                            cols.data(), int(cols.size()));
-            if (n < 0)
-                return false;
+            if (n <= 0) {
+                if (n < 0)
+                    return false;
+                continue;
+            }
             const KeysByCode byCode(codes);
             for (int r = 0; r < n; ++r) {
                 for (int p : byCode.Candidates(cols.data(), r, 2)) {
@@ -452,8 +455,9 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
             if (everyRow >= 0)
                 ++counted[everyRow];
             if (hierarchical) {
-                for (qsizetype n = 1; n <= code.size(); ++n) {
-                    const auto at = placeOf.constFind(code.left(n));
+                // Only the lengths the part's codes have can begin the row's code with one.
+                for (auto it = byLength.cbegin(); it != byLength.cend() && it.key() <= code.size(); ++it) {
+                    const auto at = placeOf.constFind(code.left(it.key()));
                     if (at != placeOf.cend())
                         ++counted[*at];
                 }
@@ -607,7 +611,8 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             if (n < 0)
                 return false;
             QList<QString> first(part.size());
-            const KeysByCode byCode(codes);
+            // The keys are filed by their codes only for rows to give them.
+            const KeysByCode byCode(n > 0 ? codes : QList<AccountCodes>());
             for (int r = 0; r < n; ++r) {
                 const QString month = cols[0].at(r).trimmed();
                 if (month.isEmpty())
@@ -1020,7 +1025,7 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         }
         const QList<CQords>& sameAccount = linksOf[named][sameKey(candidate, named)];
         work.link = candidate;
-        keys.append(LinkSums());
+        keys.emplaceBack();
         if (!work.prepareLinkSums(db, startMonth, &sameAccount, ledger, shapes, keys.last()))
             return -1;
     }
