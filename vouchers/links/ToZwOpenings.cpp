@@ -1025,7 +1025,8 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         }
         const QList<CQords>& sameAccount = linksOf[named][sameKey(candidate, named)];
         work.link = candidate;
-        keys.emplaceBack();
+        // Made with its ledger row, which it takes as its prototype, rather than a blank one.
+        keys.emplaceBack(ledger);
         if (!work.prepareLinkSums(db, startMonth, &sameAccount, ledger, shapes, keys.last()))
             return -1;
     }
