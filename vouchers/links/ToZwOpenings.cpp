@@ -17,6 +17,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 // The two grouped sums of one account key: the business rows the key's links cover and the
@@ -43,6 +44,14 @@ struct CToZwKind::LinkSums {
     QList<QList<QPair<int, QString>>> covers;
     QList<CCwBill> found;
     QList<CCwBill> held;
+    // Where each group of found and of held is among their rows, by the group's unit and codes
+    // as the statement wrote them: a key's first group, the usual key's only one, needs no hash.
+    struct Places {
+        QString first;
+        QHash<QString, int> more;
+    };
+    Places foundPlaces;
+    Places heldPlaces;
 };
 
 namespace {
@@ -51,8 +60,9 @@ namespace {
 // thousand deep and more than 500 selects joined by "Union All".
 constexpr int kKeysPerStatement = 100;
 // Keys one statement takes together as lists of values, which have no such depth: bounded
-// only to keep a statement's text small.
-constexpr int kKeysPerList = 500;
+// only to keep a statement's text small (some tens of kilobytes), as each statement more is a
+// round trip and a plan of its own.
+constexpr int kKeysPerList = 2000;
 // Amounts below it are none: the opening row is only removed.
 constexpr double kNoAmount = 1e-7;
 
@@ -292,26 +302,47 @@ QString keyAccountColumns(const QList<AccountCodes>& codes, const QList<int>& ex
     return items.join(u',');
 }
 
-// Adds the amount to the key's row of the unit and group codes, a new row the first time.
-void addSum(CToZwKind::LinkSums& k, QList<CCwBill>& out, QHash<QString, int>& places, const QString& unit,
-            const QStringList& groupCodes, double amount)
+// Adds the amount of result row r to the key's row of its unit (in column unitColumn) and the
+// key's group codes (group g in column groupColumn(g)), a new row the first time.
+template <typename GroupColumn>
+void addSum(CToZwKind::LinkSums& k, QList<CCwBill>& out, CToZwKind::LinkSums::Places& places, const QStringList* cols,
+            int r, int unitColumn, const GroupColumn& groupColumn, double amount)
 {
-    const QString group = unit + u'\n' + groupCodes.join(u'\n');
-    const auto known = places.constFind(group);
-    if (known != places.cend()) {
-        out[*known].GetDouble(CCwBill::ColAmount) += amount;
-        return;
+    // The unit and the codes as one text, written into one string.
+    const QString& unit = cols[unitColumn].at(r);
+    qsizetype length = unit.size();
+    for (int g = 0; g < k.groups.size(); ++g)
+        length += 1 + cols[groupColumn(g)].at(r).size();
+    QString group;
+    group.reserve(length);
+    group += unit;
+    for (int g = 0; g < k.groups.size(); ++g) {
+        group += u'\n';
+        group += cols[groupColumn(g)].at(r);
     }
-    places.insert(group, int(out.size()));
+    if (!out.isEmpty()) {
+        if (group == places.first) {
+            out.first().GetDouble(CCwBill::ColAmount) += amount;
+            return;
+        }
+        const auto known = places.more.constFind(group);
+        if (known != places.more.cend()) {
+            out[*known].GetDouble(CCwBill::ColAmount) += amount;
+            return;
+        }
+        places.more.insert(group, int(out.size()));
+    } else {
+        places.first = group;
+    }
     CCwBill row(k.prototype);
     row.SetUnit(unit.trimmed());
     for (int g = 0; g < k.groups.size(); ++g)
-        row.GetStr(CCwBill::ColAux0 + k.groups.at(g)) = groupCodes.at(g).trimmed();
+        row.GetStr(CCwBill::ColAux0 + k.groups.at(g)) = cols[groupColumn(g)].at(r).trimmed();
     row.GetDouble(CCwBill::ColAmount) = amount;
     out << row;
 }
 
-// The book's opening sums of every key: the keys of one unit five hundred a statement, their
+// The book's opening sums of every key: the keys of one unit two thousand a statement, their
 // account keys looked up in lists, each result row given to the keys it meets.
 bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSums>& keys)
 {
@@ -345,19 +376,20 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
                                                .arg(columns, CCwBill::GetBookTableName(false, 1, 0),
                                                     BuildLedgerWhere(held).Inline(), grouped.join(u',')),
                                            cols.data(), int(cols.size()));
-            if (n < 0)
-                return false;
-            QHash<int, QHash<QString, int>> placesOf;
+            if (n <= 0) {
+                if (n < 0)
+                    return false;
+                continue;
+            }
             const KeysByCode byCode(codes);
             for (int r = 0; r < n; ++r) {
                 for (int p : byCode.Candidates(cols.data(), r, 2)) {
                     if (!meetsCodes(codes.at(p), cols.data(), r, 2))
                         continue;
                     CToZwKind::LinkSums& k = keys[part.at(p)];
-                    QStringList groupCodes;
-                    for (int g : std::as_const(k.groups))
-                        groupCodes << cols[size_t(3 + g)].at(r);
-                    addSum(k, k.held, placesOf[part.at(p)], cols[1].at(r), groupCodes, sumOf(cols[0].at(r)));
+                    // The book's columns K0 to K14 follow HDO and KNO.
+                    addSum(k, k.held, k.heldPlaces, cols.data(), r, 1, [&k](int g) { return 3 + k.groups.at(g); },
+                           sumOf(cols[0].at(r)));
                 }
             }
         }
@@ -367,7 +399,7 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
 
 // The codes of one code table that are valid leaves for the unit, as CheckAccount finds them
 // (the code exists in the unit or publicly, with no sub-code in the unit and its sub-units): the
-// table's rows of five hundred codes and their sub-codes read in one statement (of a hundred
+// table's rows of two thousand codes and their sub-codes read in one statement (of a hundred
 // codes, where the table keeps no hierarchy and each code is a condition of its own), each row
 // counted for the codes that begin it (that equal it, without a hierarchy); false when a
 // statement fails.
@@ -423,8 +455,9 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
             if (everyRow >= 0)
                 ++counted[everyRow];
             if (hierarchical) {
-                for (qsizetype n = 1; n <= code.size(); ++n) {
-                    const auto at = placeOf.constFind(code.left(n));
+                // Only the lengths the part's codes have can begin the row's code with one.
+                for (auto it = byLength.cbegin(); it != byLength.cend() && it.key() <= code.size(); ++it) {
+                    const auto at = placeOf.constFind(code.left(it.key()));
                     if (at != placeOf.cend())
                         ++counted[*at];
                 }
@@ -495,29 +528,36 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     }
 
     // Only valid leaves are stored; parent accounts and unknown codes pass without writing.
-    QHash<QString, QStringList> codesOf;
-    const auto tableKey = [](const QString& unit, int nTab) { return unit + u'\n' + QString::number(nTab); };
+    // The codes of each unit and code table, a row's unit read once.
+    using TableKey = QPair<QString, int>;
+    QHash<TableKey, QStringList> codesOf;
+    QStringList unitOf;
     for (const CCwBill& row : std::as_const(batch)) {
-        codesOf[tableKey(row.GetUnit(), book)] << row.GetStr(CCwBill::ColAccount);
+        unitOf << row.GetUnit();
+        codesOf[{unitOf.last(), book}] << row.GetStr(CCwBill::ColAccount);
         for (int i = 0; i < kQoAuxGroups; ++i) {
             if (!row.GetStr(CCwBill::ColAux0 + i).isEmpty())
-                codesOf[tableKey(row.GetUnit(), QoAccountSubjects + i)] << row.GetStr(CCwBill::ColAux0 + i);
+                codesOf[{unitOf.last(), QoAccountSubjects + i}] << row.GetStr(CCwBill::ColAux0 + i);
         }
     }
-    QHash<QString, QSet<QString>> leavesOf;
+    QHash<TableKey, QSet<QString>> leavesOf;
     for (auto it = codesOf.begin(); it != codesOf.end(); ++it) {
         it.value().removeDuplicates();
-        const qsizetype split = it.key().lastIndexOf(u'\n');
-        if (!findLeafCodes(db, it.key().mid(split + 1).toInt(), it.key().left(split), it.value(), leavesOf[it.key()]))
+        if (!findLeafCodes(db, it.key().second, it.key().first, it.value(), leavesOf[it.key()]))
             return false;
     }
+    const auto isLeaf = [&leavesOf](const QString& unit, int nTab, const QString& code) {
+        const auto leaves = leavesOf.constFind({unit, nTab});
+        return leaves != leavesOf.cend() && leaves->contains(code);
+    };
     QList<CCwBill> valid;
     QStringList accounts;
-    for (const CCwBill& row : std::as_const(batch)) {
-        bool leaf = leavesOf.value(tableKey(row.GetUnit(), book)).contains(row.GetStr(CCwBill::ColAccount));
+    for (qsizetype b = 0; b < batch.size(); ++b) {
+        const CCwBill& row = batch.at(b);
+        bool leaf = isLeaf(unitOf.at(b), book, row.GetStr(CCwBill::ColAccount));
         for (int i = 0; leaf && i < kQoAuxGroups; ++i) {
             const QString& aux = row.GetStr(CCwBill::ColAux0 + i);
-            leaf = aux.isEmpty() || leavesOf.value(tableKey(row.GetUnit(), QoAccountSubjects + i)).contains(aux);
+            leaf = aux.isEmpty() || isLeaf(unitOf.at(b), QoAccountSubjects + i, aux);
         }
         if (leaf) {
             valid << row;
@@ -537,7 +577,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     }
 
     // Each row's month is the first month the book holds for its account key: the rows of one
-    // unit five hundred a statement, their account keys looked up in lists.
+    // unit two thousand a statement, their account keys looked up in lists.
     QHash<QString, QList<int>> byUnit;
     QStringList units;
     for (int i = 0; i < valid.size(); ++i) {
@@ -571,7 +611,8 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             if (n < 0)
                 return false;
             QList<QString> first(part.size());
-            const KeysByCode byCode(codes);
+            // The keys are filed by their codes only for rows to give them.
+            const KeysByCode byCode(n > 0 ? codes : QList<AccountCodes>());
             for (int r = 0; r < n; ++r) {
                 const QString month = cols[0].at(r).trimmed();
                 if (month.isEmpty())
@@ -585,7 +626,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
                 valid[part.at(p)].GetStr(CCwBill::ColMonth) = first.at(p);
         }
     }
-    // The rows' old openings, the rows of one unit five hundred a statement, once every month is
+    // The rows' old openings, the rows of one unit two thousand a statement, once every month is
     // read.
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
@@ -662,10 +703,10 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
     for (QList<qsizetype>& lengths : firstLengths)
         std::sort(lengths.begin(), lengths.end());
     const int rows = int(cols[0].size());
-    QHash<CToZwKind::LinkSums*, QHash<QString, int>> placeOf;
+    QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates;
     for (int r = 0; r < rows; ++r) {
         const auto value = [&](int element) -> const QString& { return cols[size_t(elements.at(element))].at(r); };
-        QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates = everyRow;
+        candidates = everyRow;
         for (int e = 0; e < elementCount; ++e) {
             const QString& v = value(e);
             for (const qsizetype n : std::as_const(firstLengths[size_t(e)])) {
@@ -676,21 +717,24 @@ void takeCoveredRows(const std::vector<QStringList>& cols, QList<CToZwKind::Link
                     candidates << *found;
             }
         }
-        QSet<CToZwKind::LinkSums*> taken;
+        // A key takes the row once, however many of its links cover it: the candidates of one
+        // key side by side (in their order), each key's first covering link taking the row.
+        // Which key comes first does not matter, as each key sums its own rows.
+        if (candidates.size() > 1)
+            std::stable_sort(candidates.begin(), candidates.end(),
+                             [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+        const CToZwKind::LinkSums* taken = nullptr;
         for (const auto& [k, cover] : std::as_const(candidates)) {
-            if (taken.contains(k))
+            if (k == taken)
                 continue;
             bool covered = true;
             for (const auto& [element, code] : *cover)
                 covered = covered && value(element).startsWith(code);
             if (!covered)
                 continue;
-            taken.insert(k);
-            QStringList groupCodes;
+            taken = k;
             // The key's own groups: keys whose scan reads the same columns may group by fewer.
-            for (int g = 0; g < k->groups.size(); ++g)
-                groupCodes << cols[size_t(2 + g)].at(r);
-            addSum(*k, k->found, placeOf[k], cols[1].at(r), groupCodes, sumOf(cols[0].at(r)));
+            addSum(*k, k->found, k->foundPlaces, cols.data(), r, 1, [](int g) { return 2 + g; }, sumOf(cols[0].at(r)));
         }
     }
 }
@@ -927,11 +971,28 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     // A key's statements look only among the links of its unit and account key: the links split
     // once by the unit, the account and the auxiliary codes a key names (the codes it leaves
     // empty take any), rather than every key going through every link of the kind.
+    // The key's codes trimmed, written into one string.
     const auto sameKey = [](const CQords& l, int named) {
-        QString key = l.GetUnit().trimmed() + u'\n' + l.GetStr(CToZw::ColAccount).trimmed();
+        const QString linkUnit = l.GetUnit();
+        std::array<QStringView, 2 + kQoAuxGroups> parts{QStringView(linkUnit).trimmed(),
+                                                        QStringView(l.GetStr(CToZw::ColAccount)).trimmed()};
+        qsizetype length = parts[0].size() + 1 + parts[1].size();
         for (int i = 0; i < kQoAuxGroups; ++i) {
-            if (named & (1 << i))
-                key += u'\n' + l.GetStr(CToZw::ColAux0 + i).trimmed();
+            if (named & (1 << i)) {
+                parts[size_t(2 + i)] = QStringView(l.GetStr(CToZw::ColAux0 + i)).trimmed();
+                length += 1 + parts[size_t(2 + i)].size();
+            }
+        }
+        QString key;
+        key.reserve(length);
+        key += parts[0];
+        key += u'\n';
+        key += parts[1];
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            if (named & (1 << i)) {
+                key += u'\n';
+                key += parts[size_t(2 + i)];
+            }
         }
         return key;
     };
@@ -946,7 +1007,9 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         // Links of one unit and one account key sum the same rows: the first stands for all.
         const CToZw candidate(record);
         const CCwBill ledger = candidate.MakeLedgerRow();
-        const QString key = candidate.GetUnit() + u'\n' + ledger.AccountKey();
+        QString key = candidate.GetUnit();
+        key += u'\n';
+        key += ledger.AccountKey();
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -962,7 +1025,8 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         }
         const QList<CQords>& sameAccount = linksOf[named][sameKey(candidate, named)];
         work.link = candidate;
-        keys.append(LinkSums());
+        // Made with its ledger row, which it takes as its prototype, rather than a blank one.
+        keys.emplaceBack(ledger);
         if (!work.prepareLinkSums(db, startMonth, &sameAccount, ledger, shapes, keys.last()))
             return -1;
     }
