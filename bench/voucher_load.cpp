@@ -7,7 +7,8 @@
 // clients together, the 50th and 99th percentile of one save and the statements one save sends; after each round the data
 // file is checked: every number once per class and month and without gaps, the directory row
 // for row with the lines, every voucher and the book in balance, every voucher whole. A round
-// is bounded by its count and a deadline, after which its clients are stopped.
+// is bounded by its count and a deadline, after which its clients are stopped. For ten
+// clients the percentiles of each client's first saves are also given apart from the rest's.
 //
 // With --scale it measures instead, on ten unit-years in one database (2,000,000 lines):
 // 余额及发生额表 of one unit-year against its bare statement, and one client's saves.
@@ -41,6 +42,10 @@ constexpr int kYear = 2026;
 constexpr int kVouchersPerClient = 200;
 // A round that takes longer has failed: its clients are stopped.
 constexpr int kRoundSeconds = 300;
+// The first saves of a client are told apart from the rest: its connection readies the
+// statements it keeps on them, and the server plans a kept statement anew for each of its first
+// few runs, the save's under the numbering lock among them (two shapes of voucher here).
+constexpr int kFirstSaves = 12;
 const QString kMonth = QStringLiteral("202612");
 const QString kLetters = QStringLiteral("J");
 
@@ -186,6 +191,8 @@ struct Round {
     QStringList failures;
     QHash<QString, int> linesOf; // lines written, by voucher number
     QList<double> times;          // one save, in milliseconds
+    QList<double> firstTimes;     // the same of each client's first saves
+    QList<double> laterTimes;     // and of the saves after them
     double seconds = 0;
     qint64 statements = 0;        // sent by all the saves
 };
@@ -227,11 +234,13 @@ Round runRound(const ServerFacts& facts, int clients, int count)
             round.failures << QStringLiteral("client stopped at the deadline of %1 s").arg(kRoundSeconds);
         }
         const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
+        int savedHere = 0;
         for (const QByteArray& raw : lines) {
             const QStringList f = QString::fromUtf8(raw).split(u' ');
             if (f.first() == QLatin1String("save") && f.size() >= 4) {
                 ++round.saved;
                 round.times << f.at(1).toDouble();
+                (savedHere++ < kFirstSaves ? round.firstTimes : round.laterTimes) << f.at(1).toDouble();
                 if (round.linesOf.contains(f.at(2)))
                     round.failures << QStringLiteral("number %1 given twice").arg(f.at(2));
                 round.linesOf.insert(f.at(2), f.at(3).toInt());
@@ -374,6 +383,9 @@ int runRounds(CBenchProduct& product, const ServerFacts& server)
             printf("voucher_load on PostgreSQL: ten clients %.0f saves/s (goal at least 1000), p99 %.2f ms (goal below "
                    "25)%s\n",
                    rate, p99, rate >= 1000 && p99 < 25 ? "" : ", MISSED");
+            printf("voucher_load: ten clients, p50/p99 of each client's first %d saves %.2f/%.2f ms, of the rest %.2f/%.2f ms\n",
+                   kFirstSaves, percentile(round.firstTimes, 0.5), percentile(round.firstTimes, 0.99),
+                   percentile(round.laterTimes, 0.5), percentile(round.laterTimes, 0.99));
         }
         fflush(stdout);
         clean = clean && wrong.isEmpty();

@@ -467,10 +467,9 @@ private:
     int replaceOpeningRows(CQodbs* db, int book, const QString& unit, int directionFactor, const CQoBookFilter& filter);
     // The statement that writes the directory row and the rows of the groups of a new voucher
     // numbered after the highest, its values and the header as it leaves this one (the last
-    // row's fields). Made, and readied on the connection, before the numbering lock is
-    // taken; false when a row is refused or the statement cannot be readied. logged tells
-    // whether the voucher's log line is written with them. A number that the order of the
-    // dates or the sequences refuse fails the statement, nothing written.
+    // row's fields). Made before the numbering lock is taken; false when a row is refused.
+    // logged tells whether the voucher's log line is written with them. A number that the order
+    // of the dates or the sequences refuse fails the statement, nothing written.
     bool newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>>& rows, QString& sql,
                             QVariantList& values, CCwBill& written, bool& logged) const;
     // The key of the numbering lock (LockVoucherNumbering) of the class letters.

@@ -241,9 +241,10 @@ bool CCwBill::newVoucherTogether(CQodbs* db, int book, const QList<QList<CQords>
     // A number refused leaves K and so W0 empty, and the division by the count of W0 then fails
     // the statement: the commit sent after it does not run, and nothing of it stays.
     sql += QStringLiteral(" Select (Select CER From W0) As CER Where 1/(Select Count(*) From W0)=1");
-    // The server parses it now, and plans it once for good after a few saves of the same shape,
-    // rather than while the other savers wait for the lock.
-    return db->KeepCommand(sql, values);
+    // Not readied here: the run under the lock readies a statement its connection does not keep
+    // yet before it sends the lock, and a readying here would translate and number the long text
+    // once more for every save, a quarter of the program's own work on it.
+    return true;
 }
 
 int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth,
