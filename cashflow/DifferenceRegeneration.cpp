@@ -742,7 +742,6 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
     const CQoDbColArray columns = record.GetColumns();
     QStringList fields;
     QStringList values;
-    QVariantList blanks;
     for (int i = 0; i < columns.size(); ++i) {
         const CQoDbCol& column = columns.at(i);
         if (!column.IsStored())
@@ -764,7 +763,7 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
         } else if (column.IsText()) {
             // A missing text is read, and so written, as an empty one; a trailing blank is
             // dropped by the reading.
-            value = ReadTextOf(QStringLiteral("L.") + column.field, blanks);
+            value = ReadTextOf(QStringLiteral("L.") + column.field);
         } else {
             value = QStringLiteral("Coalesce(L.%1,0)").arg(column.field);
         }
@@ -790,7 +789,7 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
                  QString::fromLatin1(kShapeRecords), CCwBill::GetBookTableName(false, 1, 0),
                  oneUnit ? QStringLiteral(" And L.HDO=V.HDO") : QString(), QString::number(InDatabase),
                  BuildLedgerWhere(lines).Inline());
-    return db->RunCommandRows(sql, 1, [&](int, QVariantList& row) { row = blanks; }) == 1 ? 1 : 0;
+    return db->Execute(sql) ? 1 : 0;
 }
 
 // The difference records of the range replaced by new ones, inside the caller's transaction:

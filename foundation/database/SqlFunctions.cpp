@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -105,6 +106,88 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
             --b;
     }
     resultBytes(ctx, t.data + b, t.bytes - b);
+}
+
+// The blanks a record's reading drops from the end of a text: every blank of the basic plane,
+// those of one byte told by the byte, the others as their UTF-8 bytes.
+struct ReadBlanks {
+    bool ascii[128] = {};
+    QList<QByteArray> wide;
+};
+
+const ReadBlanks& readBlanks()
+{
+    static const ReadBlanks blanks = [] {
+        ReadBlanks set;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if ((c >= 0xD800 && c <= 0xDFFF) || !QChar(c).isSpace())
+                continue;
+            if (c < 0x80)
+                set.ascii[c] = true;
+            else
+                set.wide << QString(QChar(c)).toUtf8();
+        }
+        return set;
+    }();
+    return blanks;
+}
+
+// The number of bytes of the text without the read blanks at its end.
+int bytesBeforeReadBlanks(const unsigned char* data, int bytes)
+{
+    const ReadBlanks& blanks = readBlanks();
+    while (bytes > 0) {
+        const unsigned char last = data[bytes - 1];
+        if (last < 0x80) {
+            if (!blanks.ascii[last])
+                break;
+            --bytes;
+            continue;
+        }
+        const auto ending = std::find_if(blanks.wide.cbegin(), blanks.wide.cend(), [&](const QByteArray& blank) {
+            return blank.size() <= bytes && std::memcmp(data + bytes - blank.size(), blank.constData(), blank.size()) == 0;
+        });
+        if (ending == blanks.wide.cend())
+            break;
+        bytes -= int(ending->size());
+    }
+    return bytes;
+}
+
+// ReadText(x): the text as a record's reading gives it, a missing one empty and the read blanks
+// at its end dropped; any other value as it is. One call instead of a statement's test of the
+// last character and a trim by the whole set of blanks.
+void fnReadText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    if (type != SQLITE_TEXT)
+        return sqlite3_result_value(ctx, argv[0]);
+    TextArg t;
+    if (!textArg(argv[0], t))
+        return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    const int kept = bytesBeforeReadBlanks(t.data, t.bytes);
+    if (kept == t.bytes)
+        return sqlite3_result_value(ctx, argv[0]);
+    resultBytes(ctx, t.data, kept);
+}
+
+// PostgreSQL's ReadText: the same in its own terms, a function the planner writes into the
+// statement in place of its call.
+QString postgresReadText()
+{
+    QString set;
+    for (int c = 1; c < 0x80; ++c) {
+        if (readBlanks().ascii[c])
+            set += QLatin1Char(char(c));
+    }
+    for (const QByteArray& blank : readBlanks().wide)
+        set += QString::fromUtf8(blank);
+    return QStringLiteral("CREATE OR REPLACE FUNCTION readtext(text) RETURNS text AS "
+                          "$$select case when $1 is null then '' when $1 = '' or strpos('%1', right($1, 1)) = 0 "
+                          "then $1 else rtrim($1, '%1') end$$ LANGUAGE sql IMMUTABLE")
+        .arg(set);
 }
 
 void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -232,6 +315,7 @@ QList<QoSqlFunction> baseFunctions()
          QStringLiteral("CREATE OR REPLACE FUNCTION instr(integer, text, text) RETURNS integer AS "
                         "'select case when $1 < 1 or strpos(substr($2, $1), $3) = 0 then 0 "
                         "else strpos(substr($2, $1), $3) + $1 - 1 end'") + opts},
+        {QStringLiteral("ReadText"), 1, fnReadText, postgresReadText()},
         {QStringLiteral("Val"), 1, fnVal,
          QStringLiteral("CREATE OR REPLACE FUNCTION val(text) RETURNS double precision AS "
                         "$$select coalesce(substring(regexp_replace($1, '[ \\t\\r\\n]', '', 'g') "
