@@ -2,9 +2,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStringList>
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -109,10 +109,9 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // The blanks a record's reading drops from the end of a text: every blank of the basic plane,
-// those of one byte told by the byte, the others as their UTF-8 bytes.
+// by its code.
 struct ReadBlanks {
-    bool ascii[128] = {};
-    QList<QByteArray> wide;
+    std::bitset<0x10000> code;
 };
 
 const ReadBlanks& readBlanks()
@@ -120,36 +119,35 @@ const ReadBlanks& readBlanks()
     static const ReadBlanks blanks = [] {
         ReadBlanks set;
         for (char32_t c = 1; c < 0x10000; ++c) {
-            if ((c >= 0xD800 && c <= 0xDFFF) || !QChar(c).isSpace())
-                continue;
-            if (c < 0x80)
-                set.ascii[c] = true;
-            else
-                set.wide << QString(QChar(c)).toUtf8();
+            if ((c < 0xD800 || c > 0xDFFF) && QChar(c).isSpace())
+                set.code.set(c);
         }
         return set;
     }();
     return blanks;
 }
 
-// The number of bytes of the text without the read blanks at its end.
+// The number of bytes of the text without the read blanks at its end. A character is taken from
+// its first byte and the bytes that continue it; bytes that make none end the blanks.
 int bytesBeforeReadBlanks(const unsigned char* data, int bytes)
 {
     const ReadBlanks& blanks = readBlanks();
     while (bytes > 0) {
-        const unsigned char last = data[bytes - 1];
-        if (last < 0x80) {
-            if (!blanks.ascii[last])
-                break;
-            --bytes;
-            continue;
-        }
-        const auto ending = std::find_if(blanks.wide.cbegin(), blanks.wide.cend(), [&](const QByteArray& blank) {
-            return blank.size() <= bytes && std::memcmp(data + bytes - blank.size(), blank.constData(), blank.size()) == 0;
-        });
-        if (ending == blanks.wide.cend())
+        int start = bytes - 1;
+        while (start > 0 && bytes - start < 3 && (data[start] & 0xC0) == 0x80)
+            --start;
+        const unsigned char first = data[start];
+        const int length = bytes - start;
+        char32_t c = 0;
+        if (first < 0x80 && length == 1)
+            c = first;
+        else if ((first & 0xE0) == 0xC0 && length == 2)
+            c = char32_t(first & 0x1F) << 6 | (data[start + 1] & 0x3F);
+        else if ((first & 0xF0) == 0xE0 && length == 3)
+            c = char32_t(first & 0x0F) << 12 | char32_t(data[start + 1] & 0x3F) << 6 | (data[start + 2] & 0x3F);
+        if (c == 0 || !blanks.code.test(c))
             break;
-        bytes -= int(ending->size());
+        bytes = start;
     }
     return bytes;
 }
@@ -178,12 +176,10 @@ void fnReadText(sqlite3_context* ctx, int, sqlite3_value** argv)
 QString postgresReadText()
 {
     QString set;
-    for (int c = 1; c < 0x80; ++c) {
-        if (readBlanks().ascii[c])
-            set += QLatin1Char(char(c));
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (readBlanks().code.test(c))
+            set += QChar(c);
     }
-    for (const QByteArray& blank : readBlanks().wide)
-        set += QString::fromUtf8(blank);
     return QStringLiteral("CREATE OR REPLACE FUNCTION readtext(text) RETURNS text AS "
                           "$$select case when $1 is null then '' when $1 = '' or strpos('%1', right($1, 1)) = 0 "
                           "then $1 else rtrim($1, '%1') end$$ LANGUAGE sql IMMUTABLE")

@@ -170,7 +170,8 @@ TEST_P(TranslatedSqlRuns, MarkersAndRewritesGiveTheSameResults)
         {"Select Instr(4,'abcabc','c')", "6"},
         {"Select Instr('abc','x')", "0"},
         // A text as a record's reading gives it: the blanks at its end dropped, a missing one
-        // empty, a character whose last bytes are a blank's not taken for one.
+        // empty, a character of two, three or four bytes whose last bytes are a blank's not
+        // taken for one.
         {"Select ReadText('ab ')||'|'", "ab|"},
         {"Select ReadText('ab')||'|'", "ab|"},
         {"Select ReadText(' a b')||'|'", " a b|"},
@@ -181,6 +182,8 @@ TEST_P(TranslatedSqlRuns, MarkersAndRewritesGiveTheSameResults)
         {"Select ReadText('a\t \u00a0\u0085\u2028\u3000 ')||'|'", "a|"},
         {"Select ReadText('a\u3000b')||'|'", "a\u3000b|"},
         {"Select ReadText('\u5000')||'|'", "\u5000|"},
+        {"Select ReadText('caf\u00e9 \u00a0')||'|'", "caf\u00e9|"},
+        {"Select ReadText('a \U0001F600')||'|'", "a \U0001F600|"},
         {"Select ReadText(NA)||'|' From DT Where KNO='01'", "现金|"},
         {"Select Count(*) From DT Where ReadText(NA)<>NA", "0"},
         {"Select Val('12.5元')", "12.5"},
