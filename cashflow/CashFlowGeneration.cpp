@@ -306,12 +306,13 @@ int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range)
 
 QString EndsInReadBlank(const QString& column)
 {
-    return QStringLiteral("(ReadText(%1)<>%1)").arg(column);
+    return QStringLiteral("(EndsInReadBlank(%1)=1)").arg(column);
 }
 
 QString ReadTextOf(const QString& column)
 {
-    return QStringLiteral("ReadText(%1)").arg(column);
+    // Most texts end in no blank, and the test is cheaper than a trim that hands the text back.
+    return QStringLiteral("Case When EndsInReadBlank(%1)=1 Then ReadText(%1) Else Coalesce(%1,'') End").arg(column);
 }
 
 namespace {

@@ -171,19 +171,43 @@ void fnReadText(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultBytes(ctx, t.data, kept);
 }
 
-// PostgreSQL's ReadText: the same in its own terms, a function the planner writes into the
-// statement in place of its call.
-QString postgresReadText()
+// EndsInReadBlank(x): 1 when x is a text that ends in one of those blanks, else 0. A number
+// needs no copy of the text, so a statement tests every text by it and trims only those that
+// end in a blank; a text handed back costs a SQLite call several times the test.
+void fnEndsInReadBlank(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    TextArg t;
+    const bool ends = sqlite3_value_type(argv[0]) == SQLITE_TEXT && textArg(argv[0], t)
+        && bytesBeforeReadBlanks(t.data, t.bytes) < t.bytes;
+    sqlite3_result_int(ctx, ends ? 1 : 0);
+}
+
+// PostgreSQL's ReadText and EndsInReadBlank: the same in its own terms, functions the planner
+// writes into the statement in place of their calls.
+QString readBlanksText()
 {
     QString set;
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (readBlanks().code.test(c))
             set += QChar(c);
     }
+    return set;
+}
+
+QString postgresReadText()
+{
     return QStringLiteral("CREATE OR REPLACE FUNCTION readtext(text) RETURNS text AS "
                           "$$select case when $1 is null then '' when $1 = '' or strpos('%1', right($1, 1)) = 0 "
                           "then $1 else rtrim($1, '%1') end$$ LANGUAGE sql IMMUTABLE")
-        .arg(set);
+        .arg(readBlanksText());
+}
+
+QString postgresEndsInReadBlank()
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION endsinreadblank(text) RETURNS integer AS "
+                          "$$select case when $1 is null or $1 = '' or strpos('%1', right($1, 1)) = 0 then 0 else 1 end$$"
+                          " LANGUAGE sql IMMUTABLE")
+        .arg(readBlanksText());
 }
 
 void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -312,6 +336,7 @@ QList<QoSqlFunction> baseFunctions()
                         "'select case when $1 < 1 or strpos(substr($2, $1), $3) = 0 then 0 "
                         "else strpos(substr($2, $1), $3) + $1 - 1 end'") + opts},
         {QStringLiteral("ReadText"), 1, fnReadText, postgresReadText()},
+        {QStringLiteral("EndsInReadBlank"), 1, fnEndsInReadBlank, postgresEndsInReadBlank()},
         {QStringLiteral("Val"), 1, fnVal,
          QStringLiteral("CREATE OR REPLACE FUNCTION val(text) RETURNS double precision AS "
                         "$$select coalesce(substring(regexp_replace($1, '[ \\t\\r\\n]', '', 'g') "
