@@ -304,31 +304,15 @@ int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range)
     return CQordsSql::Delete(records, db, book, QStringLiteral("Where ") + inRange) < 0 ? -1 : 1;
 }
 
-const QString& ReadTrailingBlanks()
+QString EndsInReadBlank(const QString& column)
 {
-    static const QString blanks = [] {
-        QString set;
-        for (char32_t c = 1; c < 0x10000; ++c) {
-            if ((c < 0xD800 || c > 0xDFFF) && QChar(c).isSpace())
-                set += QChar(c);
-        }
-        return set;
-    }();
-    return blanks;
+    return QStringLiteral("(EndsInReadBlank(%1)=1)").arg(column);
 }
 
-QString EndsInReadBlank(const QString& column, QVariantList& binds)
+QString ReadTextOf(const QString& column)
 {
-    // Instr finds an empty text at once, so an empty one is told apart first.
-    binds << ReadTrailingBlanks();
-    return QStringLiteral("(%1<>'' And Instr(?,Right(%1,1))>0)").arg(column);
-}
-
-QString ReadTextOf(const QString& column, QVariantList& binds)
-{
-    binds << ReadTrailingBlanks() << ReadTrailingBlanks();
-    return QStringLiteral("Case When %1 Is Null Then '' When %1='' Or Instr(?,Right(%1,1))=0 Then %1 Else rtrim(%1,?) End")
-        .arg(column);
+    // Most texts end in no blank, and the test is cheaper than a trim that hands the text back.
+    return QStringLiteral("Case When EndsInReadBlank(%1)=1 Then ReadText(%1) Else Coalesce(%1,'') End").arg(column);
 }
 
 namespace {
@@ -575,10 +559,9 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     for (const char* column : {"CER", "HDO", "KNO", "RN", "MY", "NU", "WB"})
         oddLine << QStringLiteral("B.%1 Is Null").arg(QLatin1String(column));
     // Of a line's own texts the records copy only the summaries of the item lines.
-    QVariantList blanks;
     QStringList summaries;
     for (const char* column : {"MRY", "MRYCK"})
-        summaries << EndsInReadBlank(QStringLiteral("B.") + QLatin1String(column), blanks);
+        summaries << EndsInReadBlank(QStringLiteral("B.") + QLatin1String(column));
     oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
     const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
     QStringList oneByOne{count(oddLine.join(QStringLiteral(" Or "))) + QStringLiteral(">0"),
@@ -609,7 +592,7 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
             .arg(QString::fromLatin1(kLineKinds), kindJoin, rangeOfB, unitGroups ? QStringLiteral(",B.HDO") : QString());
     // The planner's statistics of both private tables: without them a server takes the few
     // kinds for many and the vouchers for few, and joins the lines to them the slow way.
-    if (db->RunCommandRows(ways, 1, [&](int, QVariantList& values) { values = blanks; }) != 1
+    if (!db->Execute(ways)
         || !db->Execute(QStringLiteral("Create Index %1_1 On %1 (TT,CER)").arg(table))
         || !db->Execute(QStringLiteral("Analyze ") + table)
         || !db->Execute(QStringLiteral("Analyze ") + QString::fromLatin1(kLineKinds)))
@@ -618,15 +601,16 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
     // no directory row by their keys as stored, or whose directory row has a text its reading
     // would change, takes the other way too.
     QStringList oddHeader{QStringLiteral("D.PN Is Null")};
-    QVariantList headerBlanks;
     for (const char* column : {"HDO", "T", "TT", "CER", "DH", "OPR0", "OPR1", "OPR2", "LY", "bz", "HB"})
-        oddHeader << EndsInReadBlank(QStringLiteral("D.") + QLatin1String(column), headerBlanks);
+        oddHeader << EndsInReadBlank(QStringLiteral("D.") + QLatin1String(column));
     // Where each voucher keeps its unit, the directory holds one row of a voucher's keys, and
     // a voucher takes the other way unless that row is found and fit: one look-up of the row
-    // instead of one for finding it and another for its texts.
+    // instead of one for finding it and another for its texts. Its fitness is a value compared,
+    // not a condition: a server would weigh the many conditions of a fit row as holding for
+    // almost none, and then test every voucher against every directory row.
     const QString headers = byUnit
         ? QStringLiteral("Update %1 Set WAY=%2 Where WAY=%3 And Not Exists(Select 1 From %4 D Where %5 And D.PN Is Not Null"
-                         " And (%6) Is Not True)")
+                         " And (Case When %6 Then 1 Else 0 End)=0)")
               .arg(table, QString::number(OneByOne), QString::number(LineRecords), CCwBill::GetBookTableName(true, 1, 0),
                    QStringLiteral("D.TT=%1.TT And D.CER=%1.CER And D.HDO=%1.HDO").arg(table),
                    oddHeader.mid(1).join(QStringLiteral(" Or ")))
@@ -646,8 +630,7 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
             .arg(table, QString::number(OneByOne), QString::number(LineRecords), book,
                  byUnit ? QStringLiteral(" And B.HDO=W.HDO") : QString(), QString::fromLatin1(kLineKinds), kindJoin,
                  rangeOfB, QString::number(ItemLine));
-    return db->RunCommandRows(headers, 1, [&](int, QVariantList& values) { values = headerBlanks; }) == 1
-            && db->Execute(twoOfOnePlace)
+    return db->Execute(headers) && db->Execute(twoOfOnePlace)
         ? 1
         : 0;
 }

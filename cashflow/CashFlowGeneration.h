@@ -74,15 +74,11 @@ int ReadDistinctLineColumns(CQodbs* db, const QString& rangeOfB, const QStringLi
 // QoLedgerDifference), inside the caller's transaction: 1, or -1 on a database failure.
 int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range);
 
-// The characters a record's reading drops from the end of a text (every blank of the basic
-// plane), for a statement's rtrim: a value that ends in one is read, and so written, without it.
-const QString& ReadTrailingBlanks();
-// A statement's condition that the text column ends in one of those blanks, and its value as
-// the reading gives it (a missing text empty, the blanks at its end dropped); each appends the
-// values it binds to binds. Only a text whose last character is one of them is trimmed: a trim
-// by the whole set costs a statement more than the rest of a record's copy.
-QString EndsInReadBlank(const QString& column, QVariantList& binds);
-QString ReadTextOf(const QString& column, QVariantList& binds);
+// A statement's condition that the text column ends in a blank a record's reading drops (every
+// blank of the basic plane), and its value as the reading gives it (a missing text empty, the
+// blanks at its end dropped): a value that ends in one is read, and so written, without it.
+QString EndsInReadBlank(const QString& column);
+QString ReadTextOf(const QString& column);
 
 // Rebuilds the records of every voucher of the range, in one transaction from the deletion of
 // the old records to the log line. The operator's consent is a question left in question: the

@@ -674,7 +674,9 @@ int writeDifferenceShapes(CQodbs* db, const DifferenceSetup& setup, const QList<
                               })
             != 1)
         return 0;
-    return 1;
+    // The planner's statistics of the few shapes: without them a server takes them for many
+    // and the vouchers that join them for almost none.
+    return db->Execute(QStringLiteral("Analyze ") + shapes) && db->Execute(QStringLiteral("Analyze ") + shapeRecords) ? 1 : 0;
 }
 
 // The private table of the vouchers (alias W) with its shape's records (alias S), when decided.
@@ -742,7 +744,6 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
     const CQoDbColArray columns = record.GetColumns();
     QStringList fields;
     QStringList values;
-    QVariantList blanks;
     for (int i = 0; i < columns.size(); ++i) {
         const CQoDbCol& column = columns.at(i);
         if (!column.IsStored())
@@ -764,7 +765,7 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
         } else if (column.IsText()) {
             // A missing text is read, and so written, as an empty one; a trailing blank is
             // dropped by the reading.
-            value = ReadTextOf(QStringLiteral("L.") + column.field, blanks);
+            value = ReadTextOf(QStringLiteral("L.") + column.field);
         } else {
             value = QStringLiteral("Coalesce(L.%1,0)").arg(column.field);
         }
@@ -779,10 +780,14 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
     const QString records = QStringLiteral("Case When W.WAY=%1 And S.RECS Is Not Null Then S.RECS Else Coalesce(A.RECS,0) End")
                                 .arg(QString::number(InDatabase));
     const QString numbered =
-        QStringLiteral("Select W.TT,W.CER,W.HDO,%1 As WAY,W.FD,W.FC,W.BD,W.BC,W.AMT,W.FIRSTRN,"
-                       "Sum(%2) Over (Order By W.HDO,W.TT,W.CER Rows Between Unbounded Preceding And Current Row)-%2 As START From %3 Left Join %4 A On A.TT=W.TT"
+        QStringLiteral("Select W.TT,W.CER,W.HDO,W.WAY,W.FD,W.FC,W.BD,W.BC,W.AMT,W.FIRSTRN,"
+                       "Sum(%1) Over (Order By W.HDO,W.TT,W.CER Rows Between Unbounded Preceding And Current Row)-%1 As START From %2 Left Join %3 A On A.TT=W.TT"
                        " And A.CER=W.CER And A.HDO=W.HDO")
-            .arg(wayOfVoucher(), records, waysWithShapes(), QString::fromLatin1(kAloneRecords));
+            .arg(records, waysWithShapes(), QString::fromLatin1(kAloneRecords));
+    // A voucher of the database's way has a decided shape, and only the decided shapes have
+    // records: the join to them keeps those vouchers, and the way is the private table's as
+    // stored, so that a server weighs the vouchers kept by its statistics rather than take a
+    // computed way for one that holds for almost none (and look each voucher's line up alone).
     const QString sql =
         QStringLiteral("Insert Into %1(%2) Select %3 From (%4) V Join %5 R On R.FD=V.FD And R.FC=V.FC And R.BD=V.BD"
                        " And R.BC=V.BC Join %6 L On L.TT=V.TT And L.CER=V.CER And L.RN=V.FIRSTRN%7 Where V.WAY=%8 And %9")
@@ -790,7 +795,7 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
                  QString::fromLatin1(kShapeRecords), CCwBill::GetBookTableName(false, 1, 0),
                  oneUnit ? QStringLiteral(" And L.HDO=V.HDO") : QString(), QString::number(InDatabase),
                  BuildLedgerWhere(lines).Inline());
-    return db->RunCommandRows(sql, 1, [&](int, QVariantList& row) { row = blanks; }) == 1 ? 1 : 0;
+    return db->Execute(sql) ? 1 : 0;
 }
 
 // The difference records of the range replaced by new ones, inside the caller's transaction:

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,108 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
             --b;
     }
     resultBytes(ctx, t.data + b, t.bytes - b);
+}
+
+// The blanks a record's reading drops from the end of a text: every blank of the basic plane,
+// by its code.
+struct ReadBlanks {
+    std::bitset<0x10000> code;
+};
+
+const ReadBlanks& readBlanks()
+{
+    static const ReadBlanks blanks = [] {
+        ReadBlanks set;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if ((c < 0xD800 || c > 0xDFFF) && QChar(c).isSpace())
+                set.code.set(c);
+        }
+        return set;
+    }();
+    return blanks;
+}
+
+// The number of bytes of the text without the read blanks at its end. A character is taken from
+// its first byte and the bytes that continue it; bytes that make none end the blanks.
+int bytesBeforeReadBlanks(const unsigned char* data, int bytes)
+{
+    const ReadBlanks& blanks = readBlanks();
+    while (bytes > 0) {
+        int start = bytes - 1;
+        while (start > 0 && bytes - start < 3 && (data[start] & 0xC0) == 0x80)
+            --start;
+        const unsigned char first = data[start];
+        const int length = bytes - start;
+        char32_t c = 0;
+        if (first < 0x80 && length == 1)
+            c = first;
+        else if ((first & 0xE0) == 0xC0 && length == 2)
+            c = char32_t(first & 0x1F) << 6 | (data[start + 1] & 0x3F);
+        else if ((first & 0xF0) == 0xE0 && length == 3)
+            c = char32_t(first & 0x0F) << 12 | char32_t(data[start + 1] & 0x3F) << 6 | (data[start + 2] & 0x3F);
+        if (c == 0 || !blanks.code.test(c))
+            break;
+        bytes = start;
+    }
+    return bytes;
+}
+
+// ReadText(x): the text as a record's reading gives it, a missing one empty and the read blanks
+// at its end dropped; any other value as it is. One call instead of a statement's test of the
+// last character and a trim by the whole set of blanks.
+void fnReadText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    if (type != SQLITE_TEXT)
+        return sqlite3_result_value(ctx, argv[0]);
+    TextArg t;
+    if (!textArg(argv[0], t))
+        return sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    const int kept = bytesBeforeReadBlanks(t.data, t.bytes);
+    if (kept == t.bytes)
+        return sqlite3_result_value(ctx, argv[0]);
+    resultBytes(ctx, t.data, kept);
+}
+
+// EndsInReadBlank(x): 1 when x is a text that ends in one of those blanks, else 0. A number
+// needs no copy of the text, so a statement tests every text by it and trims only those that
+// end in a blank; a text handed back costs a SQLite call several times the test.
+void fnEndsInReadBlank(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    TextArg t;
+    const bool ends = sqlite3_value_type(argv[0]) == SQLITE_TEXT && textArg(argv[0], t)
+        && bytesBeforeReadBlanks(t.data, t.bytes) < t.bytes;
+    sqlite3_result_int(ctx, ends ? 1 : 0);
+}
+
+// PostgreSQL's ReadText and EndsInReadBlank: the same in its own terms, functions the planner
+// writes into the statement in place of their calls.
+QString readBlanksText()
+{
+    QString set;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (readBlanks().code.test(c))
+            set += QChar(c);
+    }
+    return set;
+}
+
+QString postgresReadText()
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION readtext(text) RETURNS text AS "
+                          "$$select case when $1 is null then '' when $1 = '' or strpos('%1', right($1, 1)) = 0 "
+                          "then $1 else rtrim($1, '%1') end$$ LANGUAGE sql IMMUTABLE")
+        .arg(readBlanksText());
+}
+
+QString postgresEndsInReadBlank()
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION endsinreadblank(text) RETURNS integer AS "
+                          "$$select case when $1 is null or $1 = '' or strpos('%1', right($1, 1)) = 0 then 0 else 1 end$$"
+                          " LANGUAGE sql IMMUTABLE")
+        .arg(readBlanksText());
 }
 
 void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -232,6 +335,8 @@ QList<QoSqlFunction> baseFunctions()
          QStringLiteral("CREATE OR REPLACE FUNCTION instr(integer, text, text) RETURNS integer AS "
                         "'select case when $1 < 1 or strpos(substr($2, $1), $3) = 0 then 0 "
                         "else strpos(substr($2, $1), $3) + $1 - 1 end'") + opts},
+        {QStringLiteral("ReadText"), 1, fnReadText, postgresReadText()},
+        {QStringLiteral("EndsInReadBlank"), 1, fnEndsInReadBlank, postgresEndsInReadBlank()},
         {QStringLiteral("Val"), 1, fnVal,
          QStringLiteral("CREATE OR REPLACE FUNCTION val(text) RETURNS double precision AS "
                         "$$select coalesce(substring(regexp_replace($1, '[ \\t\\r\\n]', '', 'g') "
