@@ -465,11 +465,15 @@ int CCkCaculate::DeepestRowKey() const
 std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const QString& formula)
 {
     static const QString kTurned = QStringLiteral("kmfx()*");
+    static const QString kAbsolute = QStringLiteral("abs(");
     DirectFormula out;
     QStringView text(formula);
     if (text.startsWith(kTurned)) {
         out.turned = true;
         text = text.mid(kTurned.size());
+    } else if (text.startsWith(kAbsolute) && text.endsWith(QLatin1String("())"))) {
+        out.absolute = true;
+        text = text.mid(kAbsolute.size()).chopped(1);
     }
     if (!text.endsWith(QLatin1String("()")))
         return std::nullopt;
@@ -491,6 +495,17 @@ std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const 
     return out;
 }
 
+namespace {
+
+// The text abs() gives of a call's sum text: as the calculator's mathematical functions write
+// their numbers, at six decimals.
+QString absoluteText(const QString& sum)
+{
+    return QString::number(std::fabs(StrToDouble(sum)), 'f', 6);
+}
+
+} // namespace
+
 bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, int& type)
 {
     value.clear();
@@ -500,7 +515,20 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     Kept& k = kept();
     if (!k.noArgsRead)
         k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
-    if (!*k.noArgsRead || !SumLedgerCall(formula.function, k.noArgs, value, type))
+    if (!*k.noArgsRead)
+        return false;
+    if (formula.absolute) {
+        const int own = decimals;
+        decimals = kDefaultDecimals;
+        const bool summed = SumLedgerCall(formula.function, k.noArgs, value, type);
+        decimals = own;
+        if (!summed)
+            return false;
+        value = absoluteText(value);
+        type = QoFormulaNumber;
+        return true;
+    }
+    if (!SumLedgerCall(formula.function, k.noArgs, value, type))
         return false;
     if (!formula.turned)
         return true;
@@ -521,6 +549,9 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
     const int deepest = *k.noArgsRead && SyncRow() ? DeepestRowKey() : -1;
     const size_t n = std::min(columns.size(), values.size());
     const qsizetype count = qsizetype(n);
+    const auto decimalsOf = [columns](size_t c) {
+        return columns[c].formula.absolute ? kDefaultDecimals : columns[c].decimals;
+    };
     QVarLengthArray<SumTerms, 16> terms(count);
     QVarLengthArray<double, 16> sums(count, 0.0);
     // 0 still to add, 1 added, -1 failing (its value stays empty).
@@ -551,7 +582,7 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
                     continue;
                 for (const size_t d : group) {
                     if (terms[d].takes(a, j))
-                        sums[d] = RoundDecimal(columns[d].decimals,
+                        sums[d] = RoundDecimal(decimalsOf(d),
                                                sums[d] + rowAmount(columns[d].formula.function, terms[d].scope, a, j));
                 }
             }
@@ -561,9 +592,11 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
         if (state[c] < 0)
             continue;
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
-        values[c] = SumText(columns[c].decimals, sum);
+        values[c] = SumText(decimalsOf(c), sum);
         if (columns[c].formula.turned)
             values[c] = TurnedAmountText(rowKeys[17], values[c]);
+        else if (columns[c].formula.absolute)
+            values[c] = absoluteText(values[c]);
     }
 }
 

@@ -122,18 +122,19 @@ public:
     // at the default in every argument calculator.
     bool ReusesArgumentCalculator() const override { return true; }
 
-    // A column formula that is one ledger function call without arguments, alone or after
-    // "kmfx()*", as the balance tables write their columns.
+    // A column formula that is one ledger function call without arguments, alone, after
+    // "kmfx()*" or inside "abs()", as the balance tables and the walks write their columns.
     struct DirectFormula {
         CCkLedgerFunction function;
-        bool turned = false; // after "kmfx()*"
+        bool turned = false;   // after "kmfx()*"
+        bool absolute = false; // inside "abs()": the call rounds as an argument's does
     };
     // The formula as such a call; none for any other formula (those go through Evaluate).
     static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
-    // Such a formula with the decimals of its column.
+    // Such a formula with the decimals of its column (which an "abs()" call does not read).
     struct DirectColumn {
         DirectFormula formula;
         int decimals = 2;
@@ -158,7 +159,9 @@ public:
     const CQoPeriodAmounts* amounts = nullptr; // not owned
     std::array<QString, kCkHiddenCells> rowKeys;
     const CCkReportContext* report = nullptr;   // not owned
-    int decimals = 2;
+    // The decimals of the sums; an argument's calculator keeps the default.
+    static constexpr int kDefaultDecimals = 2;
+    int decimals = kDefaultDecimals;
     bool collect = false;
     QStringList* collected = nullptr;           // not owned
     int* collectedMeasures = nullptr;           // not owned; the QoMeasure bits of the calls

@@ -342,12 +342,14 @@ TEST_F(CkCaculateTest, CollectionRecordsTheQueries)
 
 TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 {
-    // The plain calls the balance tables write, alone and after "kmfx()*", on rows of either
-    // direction, with sums that are zero, whole, fractional and of several rows.
+    // The plain calls the balance tables write, alone, after "kmfx()*" and inside "abs()" (whose
+    // call rounds at the default decimals whatever the column's), on rows of either direction,
+    // with sums that are zero, whole, fractional and of several rows.
     const char* formulas[] = {"y()",    "yc()",        "yd()",        "f()",         "fd()",
                               "n()",    "sly()",       "slfd()",      "wby()",       "xmy()",
                               "y1()",   "kmfx()*y()",  "kmfx()*yc()", "kmfx()*fd()", "kmfx()*wby()",
-                              "kmfx()*sly()"};
+                              "kmfx()*sly()", "abs(y())", "abs(yc())", "abs(fd())", "abs(sly())",
+                              "abs(wby())"};
     const char* accounts[] = {"1001", "2001", "1", "3002", "300201", "4001", ""};
     for (const char* formula : formulas) {
         const auto direct = CCkCaculate::ParseDirectFormula(QString::fromLatin1(formula));
@@ -403,8 +405,9 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 
     // Everything else stays with the calculator: arguments, other shapes, the calculator's own
     // functions and the row functions, names it would not take as they are written.
-    for (const char* other : {"y(,1)", "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(y())",
-                              "kmfx()", "kmfxna()", "cwrptdays()", "abs()", "int()", "num()", "len()", "day()",
+    for (const char* other : {"y(,1)", "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(kmfx()*y())",
+                              "abs(y(1))", "abs( y())", "abs(y())+abs(y())", "abs(kmfx())", "abs(abs())", "abs(())",
+                              "abs(y()", "kmfx()", "kmfxna()", "cwrptdays()", "abs()", "int()", "num()", "len()", "day()",
                               "date()", "sign()", "ln()", "nosuch()", "xjy()", "kmfx()*", "()", "", "y()+0"})
         EXPECT_FALSE(CCkCaculate::ParseDirectFormula(QString::fromLatin1(other)).has_value()) << other;
 }
