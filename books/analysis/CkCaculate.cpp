@@ -225,6 +225,36 @@ QString TurnedAmountText(const QString& direction, const QString& value)
     return DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
 }
 
+QString AbsoluteAmountText(const QString& value)
+{
+    // A plain number of fewer than ten integer digits and at most six decimals comes out of
+    // reading and writing at six decimals as its own digits without the sign, the decimals
+    // filled up with zeros: it is worked out without either. Empty is zero.
+    const qsizetype start = value.startsWith(u'-') ? 1 : 0;
+    const qsizetype point = value.indexOf(u'.');
+    const qsizetype end = point < 0 ? value.size() : point;
+    const qsizetype decimals = point < 0 ? 0 : value.size() - point - 1;
+    const auto digitsIn = [&value](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            if (value.at(i) < u'0' || value.at(i) > u'9')
+                return false;
+        return true;
+    };
+    if (value.isEmpty())
+        return QStringLiteral("0.000000");
+    const bool plain = end > start && end - start <= 9 && (end - start == 1 || value.at(start) != u'0')
+        && digitsIn(start, end) && (point < 0 || (decimals >= 1 && decimals <= 6 && digitsIn(point + 1, value.size())));
+    if (!plain)
+        return QString::number(std::fabs(StrToDouble(value)), 'f', 6);
+    QString text;
+    text.reserve(end - start + 7);
+    text.append(QStringView(value).sliced(start));
+    if (point < 0)
+        text.append(u'.');
+    text.append(QString(6 - decimals, u'0'));
+    return text;
+}
+
 QChar AccountClassLetter(const QString& code)
 {
     return QChar(u'A' + (IsBudgetAccountCode(code) ? 1 : 0));
@@ -495,17 +525,6 @@ std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const 
     return out;
 }
 
-namespace {
-
-// The text abs() gives of a call's sum text: as the calculator's mathematical functions write
-// their numbers, at six decimals.
-QString absoluteText(const QString& sum)
-{
-    return QString::number(std::fabs(StrToDouble(sum)), 'f', 6);
-}
-
-} // namespace
-
 bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, int& type)
 {
     value.clear();
@@ -524,7 +543,7 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
         decimals = own;
         if (!summed)
             return false;
-        value = absoluteText(value);
+        value = AbsoluteAmountText(value);
         type = QoFormulaNumber;
         return true;
     }
@@ -596,7 +615,7 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
         if (columns[c].formula.turned)
             values[c] = TurnedAmountText(rowKeys[17], values[c]);
         else if (columns[c].formula.absolute)
-            values[c] = absoluteText(values[c]);
+            values[c] = AbsoluteAmountText(values[c]);
     }
 }
 

@@ -47,6 +47,9 @@ QChar AccountClassLetter(const QString& code);
 // shows it.
 QString TurnedAmountText(const QString& direction, const QString& value);
 
+// The text abs() gives of the text of a ledger sum, as a column "abs(…)" shows it: six decimals.
+QString AbsoluteAmountText(const QString& value);
+
 // The amount rows of a report ordered by their code at one key column, so that the rows of a
 // report row, whose code there must begin with the row's, are found without reading the rest.
 class CCkAmountIndex {

@@ -415,6 +415,29 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 // A "kmfx()*" column turns the sum's text by the row's direction without reading it as a
 // number where that gives the same text: for every direction and sum text, of small and huge
 // sums at every number of decimals, the text is the one the product of the numbers gives.
+// An "abs(…)" column writes its sum's text without reading it as a number where that gives
+// the same text: for sum texts of small and huge sums at every number of decimals, and for
+// texts no sum has, the text is the one abs() of the number gives.
+TEST(CkCaculate, AbsoluteAmountTextsAreTheTextsOfTheMagnitudes)
+{
+    QStringList values{QString(), QStringLiteral("0.01"), QStringLiteral("-0.01"), QStringLiteral("0"),
+                       QStringLiteral("-0"), QStringLiteral(".5"), QStringLiteral("5."), QStringLiteral("007"),
+                       QStringLiteral("1e5"), QStringLiteral("inf"), QStringLiteral("-"), QStringLiteral("1.2.3"),
+                       QStringLiteral("12a"), QStringLiteral("0.1234567")};
+    for (const double magnitude : {1e-3, 0.5, 7.0, 1234.5, 1e6, 99999999.99, 999999999.99, 1e9, 4.5e9, 1e10, 1e12,
+                                   4.5e13, 1e15}) {
+        for (const double mantissa : {1.0, 1.123456789, 3.14159265358979, 9.87654321987, 7.777777777777})
+            for (int decimals = 0; decimals <= 8; ++decimals)
+                for (const double sign : {1.0, -1.0}) {
+                    values << FormatNumberPrefixed(0, 0, decimals, false, QString(), sign * magnitude * mantissa)
+                                  .remove(u',');
+                    values << SumText(decimals, sign * magnitude * mantissa);
+                }
+    }
+    for (const QString& value : std::as_const(values))
+        EXPECT_EQ(AbsoluteAmountText(value), QString::number(std::fabs(StrToDouble(value)), 'f', 6)) << value.toStdString();
+}
+
 TEST(CkCaculate, TurnedAmountTextsAreTheTextsOfTheProducts)
 {
     const char* directions[] = {"1", "-1", "", "2", "0", "-0.5"};
