@@ -504,6 +504,32 @@ std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const 
     } else if (text.startsWith(kAbsolute) && text.endsWith(QLatin1String("())"))) {
         out.absolute = true;
         text = text.mid(kAbsolute.size()).chopped(1);
+    } else if (text.startsWith(QLatin1String("iif(")) && text.endsWith(QLatin1String(",))"))) {
+        // iif(c()>0,A,iif(c()<0,B,)): the call, A, then the call again and B.
+        const QStringView body = text.mid(4).chopped(3);
+        const qsizetype above = body.indexOf(QLatin1String(">0,"));
+        const qsizetype inner = body.indexOf(QLatin1String(",iif("));
+        if (above <= 0 || inner <= above)
+            return std::nullopt;
+        const QStringView call = body.first(above);
+        const QStringView words[2] = {body.sliced(above + 3, inner - above - 3), body.sliced(inner + 5)};
+        if (!words[1].startsWith(call) || !words[1].sliced(call.size()).startsWith(QLatin1String("<0,")))
+            return std::nullopt;
+        const QStringView below = words[1].sliced(call.size() + 3);
+        // Each word is one token the calculator reads as its text, the same on every row.
+        for (int i = 0; i < 2; ++i) {
+            const QStringView word = i == 0 ? words[0] : below;
+            if (word.isEmpty())
+                return std::nullopt;
+            for (const QChar c : word)
+                if (c.unicode() < 0x80 || !c.isLetter())
+                    return std::nullopt;
+            CCaculate reader;
+            if (!reader.Evaluate(out.sideWords[i], out.sideTypes[i], word.toString()))
+                return std::nullopt;
+        }
+        out.side = true;
+        text = call;
     }
     if (!text.endsWith(QLatin1String("()")))
         return std::nullopt;
@@ -536,24 +562,35 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
         k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
     if (!*k.noArgsRead)
         return false;
-    if (formula.absolute) {
-        const int own = decimals;
+    const int own = decimals;
+    if (formula.InArgument())
         decimals = kDefaultDecimals;
-        const bool summed = SumLedgerCall(formula.function, k.noArgs, value, type);
-        decimals = own;
-        if (!summed)
-            return false;
-        value = AbsoluteAmountText(value);
-        type = QoFormulaNumber;
-        return true;
-    }
-    if (!SumLedgerCall(formula.function, k.noArgs, value, type))
-        return false;
-    if (!formula.turned)
-        return true;
-    // As the calculator multiplies: both sides as numbers, the product as its number text.
-    value = TurnedAmountText(rowKeys[17], value);
+    const bool summed = SumLedgerCall(formula.function, k.noArgs, value, type);
+    decimals = own;
+    return summed && FinishDirect(formula, value, type);
+}
+
+bool CCkCaculate::FinishDirect(const DirectFormula& formula, QString& value, int& type) const
+{
     type = QoFormulaNumber;
+    if (formula.turned) {
+        // As the calculator multiplies: both sides as numbers, the product as its number text.
+        value = TurnedAmountText(rowKeys[17], value);
+    } else if (formula.absolute) {
+        value = AbsoluteAmountText(value);
+    } else if (formula.side) {
+        // A sum of whole cents is zero or a cent away from it, so the calculator's comparisons
+        // with zero, which allow for far less, tell the same; at zero the inner iif() has no
+        // branch to take and fails.
+        const double sum = StrToDouble(value);
+        if (sum == 0) {
+            value.clear();
+            return false;
+        }
+        const int i = sum > 0 ? 0 : 1;
+        value = formula.sideWords[i];
+        type = formula.sideTypes[i];
+    }
     return true;
 }
 
@@ -569,7 +606,7 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
     const size_t n = std::min(columns.size(), values.size());
     const qsizetype count = qsizetype(n);
     const auto decimalsOf = [columns](size_t c) {
-        return columns[c].formula.absolute ? kDefaultDecimals : columns[c].decimals;
+        return columns[c].formula.InArgument() ? kDefaultDecimals : columns[c].decimals;
     };
     QVarLengthArray<SumTerms, 16> terms(count);
     QVarLengthArray<double, 16> sums(count, 0.0);
@@ -612,10 +649,8 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
             continue;
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
         values[c] = SumText(decimalsOf(c), sum);
-        if (columns[c].formula.turned)
-            values[c] = TurnedAmountText(rowKeys[17], values[c]);
-        else if (columns[c].formula.absolute)
-            values[c] = AbsoluteAmountText(values[c]);
+        int type = QoFormulaNumber;
+        FinishDirect(columns[c].formula, values[c], type);
     }
 }
 

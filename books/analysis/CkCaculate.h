@@ -126,17 +126,26 @@ public:
     bool ReusesArgumentCalculator() const override { return true; }
 
     // A column formula that is one ledger function call without arguments, alone, after
-    // "kmfx()*" or inside "abs()", as the balance tables and the walks write their columns.
+    // "kmfx()*", inside "abs()" or as the side of its sum "iif(c()>0,借,iif(c()<0,贷,))" (two
+    // words of letters beyond ASCII), as the balance tables and the walks write their columns.
     struct DirectFormula {
         CCkLedgerFunction function;
         bool turned = false;   // after "kmfx()*"
         bool absolute = false; // inside "abs()": the call rounds as an argument's does
+        bool side = false;     // the side's word, as an argument's call rounds; none at zero
+        QString sideWords[2];  // above zero, below zero: the values of the words
+        int sideTypes[2] = {0, 0};
+        // Whether the call is inside another function's argument, which rounds at the default decimals.
+        bool InArgument() const { return absolute || side; }
     };
     // The formula as such a call; none for any other formula (those go through Evaluate).
     static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
+    // The value of such a formula from its call's sum text (at the call's decimals), in place;
+    // false (the value empty) where the formula fails on it.
+    bool FinishDirect(const DirectFormula& formula, QString& value, int& type) const;
     // Such a formula with the decimals of its column (which an "abs()" call does not read).
     struct DirectColumn {
         DirectFormula formula;
