@@ -54,9 +54,13 @@ struct CQoDaySum {
 struct CQoWalkDays {
     bool opening = false;
     QString date;
+    // What the walk reads of the sign classes: the ageing weighs a class's size, the turnover
+    // shows only the combinations with an amount above 0.001. The interest reads neither: a
+    // combination whose amounts are all within 0.001 of zero has no products to show.
+    enum Signs { NoSigns, Moved, Classes } signs = Classes;
 };
 
-CQoWalkDays interestDays(const QString& start)
+CQoWalkDays interestDays(const QString& start, CQoWalkDays::Signs signs)
 {
     // The rows brought forward to the start: the openings, and the rows dated before it.
     LedgerSelection openings;
@@ -71,7 +75,7 @@ CQoWalkDays interestDays(const QString& start)
     }
     // Written in rather than bound: the term is grouped by as well, and a server matches the
     // select's term to the Group By's only when both hold the same text.
-    return {false, BuildLedgerCase(forward, {QStringLiteral("''"), {}}, QStringLiteral("T")).Inline()};
+    return {false, BuildLedgerCase(forward, {QStringLiteral("''"), {}}, QStringLiteral("T")).Inline(), signs};
 }
 
 CQoWalkDays ageingDays()
@@ -155,7 +159,18 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     const int togetherColumn = keyColumns > 0 && source.contains(-1) ? keyColumns - 1 : -1;
     if (days.opening)
         groups << openingColumn();
-    groups << days.date << QStringLiteral("F") << kSignColumn;
+    groups << days.date << QStringLiteral("F");
+    // A server's amounts are exact to the cent, so a walk that reads no sign classes leaves
+    // them out of the grouping, which costs about a tenth of the statement: a combination it
+    // then visits without an amount above 0.001 has only zero sums. One that reads only which
+    // combinations moved groups by whether an amount is other than zero, which costs half the
+    // classes. The rows an engine here hands over keep their class, which tells the amounts
+    // between zero and 0.001 apart.
+    const CQoWalkDays::Signs signs = grouped ? days.signs : CQoWalkDays::Classes;
+    if (signs == CQoWalkDays::Moved)
+        groups << QStringLiteral("MY<>0");
+    else if (signs == CQoWalkDays::Classes)
+        groups << kSignColumn;
     // The server sums the amounts as doubles, as the reader adds up an engine's rows: a sum of
     // exact numbers keeps a state that the parallel plan writes out and reads back for each
     // partial group, about a fifth of the statement's time, while sums of cents as doubles
@@ -200,6 +215,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     QList<CQoDaySum> sums;
     std::unordered_map<SumKey, qsizetype, SumKeyHash> sumOf;
     const int dateColumn = keyColumns + (days.opening ? 1 : 0);
+    const int amountColumn = dateColumn + (signs == CQoWalkDays::NoSigns ? 2 : 3);
     // A row's key texts are joined in one buffer, grown rarely.
     std::string slot(256, '\0');
     size_t length = 0;
@@ -265,17 +281,21 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
             lastDay = day;
         }
         const qint32 f = qint32(row.Number(dateColumn + 1));
-        const int sign = int(row.Number(dateColumn + 2));
+        int sign = 1;
+        if (signs == CQoWalkDays::Classes)
+            sign = int(row.Number(dateColumn + 2));
+        else if (signs == CQoWalkDays::Moved && row.Number(dateColumn + 2) != 0)
+            sign = 2;
         const SumKey key{owner, day, f, (opening ? 8 : 0) + 3 + sign};
         auto at = sumOf.find(key);
         if (at == sumOf.end()) {
             Combination& combination = combinations[size_t(owner)];
             combination.sums << sums.size();
-            combination.moved = combination.moved || sign == 2 || sign == -2;
+            combination.moved = combination.moved || signs == CQoWalkDays::NoSigns || sign == 2 || sign == -2;
             at = sumOf.emplace(key, sums.size()).first;
             sums.append({dayTexts[size_t(day)], opening, f, sign, 0});
         }
-        sums[at->second].amount += row.Number(dateColumn + 3);
+        sums[at->second].amount += row.Number(amountColumn);
     });
     if (read < 0)
         return false;
@@ -506,7 +526,7 @@ void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start
     result = CQoInterestAmounts();
     CQoDayDifferences differences(basis360);
     forEachBalanceKey(db, GetBookTableName(false, book, 0), balanceKeyCondition(*this, book, end, includeUnreviewed),
-                      false, interestDays(start), {}, [&](const QStringList&, const QList<CQoDaySum>& rows) {
+                      false, interestDays(start, CQoWalkDays::NoSigns), {}, [&](const QStringList&, const QList<CQoDaySum>& rows) {
         walkInterest(rows, start, end, differences, debitRate, creditRate, result);
     });
 }
@@ -519,7 +539,7 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
     CQoDayDifferences differences(basis360);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
-                                        interestDays(start), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
+                                        interestDays(start, CQoWalkDays::NoSigns), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
         walkInterest(rows, start, end, differences, debitRate, creditRate, a);
         if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)
@@ -540,7 +560,7 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
     CQoDayDifferences differences(false);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
-                                        interestDays(start), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
+                                        interestDays(start, CQoWalkDays::Moved), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoInterestAmounts a;
         walkInterest(rows, start, end, differences, 1.0, 1.0, a);
         const double net = a.product[0] - a.product[1];

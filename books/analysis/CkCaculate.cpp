@@ -225,6 +225,36 @@ QString TurnedAmountText(const QString& direction, const QString& value)
     return DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
 }
 
+QString AbsoluteAmountText(const QString& value)
+{
+    // A plain number of fewer than ten integer digits and at most six decimals comes out of
+    // reading and writing at six decimals as its own digits without the sign, the decimals
+    // filled up with zeros: it is worked out without either. Empty is zero.
+    const qsizetype start = value.startsWith(u'-') ? 1 : 0;
+    const qsizetype point = value.indexOf(u'.');
+    const qsizetype end = point < 0 ? value.size() : point;
+    const qsizetype decimals = point < 0 ? 0 : value.size() - point - 1;
+    const auto digitsIn = [&value](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            if (value.at(i) < u'0' || value.at(i) > u'9')
+                return false;
+        return true;
+    };
+    if (value.isEmpty())
+        return QStringLiteral("0.000000");
+    const bool plain = end > start && end - start <= 9 && (end - start == 1 || value.at(start) != u'0')
+        && digitsIn(start, end) && (point < 0 || (decimals >= 1 && decimals <= 6 && digitsIn(point + 1, value.size())));
+    if (!plain)
+        return QString::number(std::fabs(StrToDouble(value)), 'f', 6);
+    QString text;
+    text.reserve(end - start + 7);
+    text.append(QStringView(value).sliced(start));
+    if (point < 0)
+        text.append(u'.');
+    text.append(QString(6 - decimals, u'0'));
+    return text;
+}
+
 QChar AccountClassLetter(const QString& code)
 {
     return QChar(u'A' + (IsBudgetAccountCode(code) ? 1 : 0));
@@ -465,11 +495,41 @@ int CCkCaculate::DeepestRowKey() const
 std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const QString& formula)
 {
     static const QString kTurned = QStringLiteral("kmfx()*");
+    static const QString kAbsolute = QStringLiteral("abs(");
     DirectFormula out;
     QStringView text(formula);
     if (text.startsWith(kTurned)) {
         out.turned = true;
         text = text.mid(kTurned.size());
+    } else if (text.startsWith(kAbsolute) && text.endsWith(QLatin1String("())"))) {
+        out.absolute = true;
+        text = text.mid(kAbsolute.size()).chopped(1);
+    } else if (text.startsWith(QLatin1String("iif(")) && text.endsWith(QLatin1String(",))"))) {
+        // iif(c()>0,A,iif(c()<0,B,)): the call, A, then the call again and B.
+        const QStringView body = text.mid(4).chopped(3);
+        const qsizetype above = body.indexOf(QLatin1String(">0,"));
+        const qsizetype inner = body.indexOf(QLatin1String(",iif("));
+        if (above <= 0 || inner <= above)
+            return std::nullopt;
+        const QStringView call = body.first(above);
+        const QStringView words[2] = {body.sliced(above + 3, inner - above - 3), body.sliced(inner + 5)};
+        if (!words[1].startsWith(call) || !words[1].sliced(call.size()).startsWith(QLatin1String("<0,")))
+            return std::nullopt;
+        const QStringView below = words[1].sliced(call.size() + 3);
+        // Each word is one token the calculator reads as its text, the same on every row.
+        for (int i = 0; i < 2; ++i) {
+            const QStringView word = i == 0 ? words[0] : below;
+            if (word.isEmpty())
+                return std::nullopt;
+            for (const QChar c : word)
+                if (c.unicode() < 0x80 || !c.isLetter())
+                    return std::nullopt;
+            CCaculate reader;
+            if (!reader.Evaluate(out.sideWords[i], out.sideTypes[i], word.toString()))
+                return std::nullopt;
+        }
+        out.side = true;
+        text = call;
     }
     if (!text.endsWith(QLatin1String("()")))
         return std::nullopt;
@@ -500,13 +560,37 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     Kept& k = kept();
     if (!k.noArgsRead)
         k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
-    if (!*k.noArgsRead || !SumLedgerCall(formula.function, k.noArgs, value, type))
+    if (!*k.noArgsRead)
         return false;
-    if (!formula.turned)
-        return true;
-    // As the calculator multiplies: both sides as numbers, the product as its number text.
-    value = TurnedAmountText(rowKeys[17], value);
+    const int own = decimals;
+    if (formula.InArgument())
+        decimals = kDefaultDecimals;
+    const bool summed = SumLedgerCall(formula.function, k.noArgs, value, type);
+    decimals = own;
+    return summed && FinishDirect(formula, value, type);
+}
+
+bool CCkCaculate::FinishDirect(const DirectFormula& formula, QString& value, int& type) const
+{
     type = QoFormulaNumber;
+    if (formula.turned) {
+        // As the calculator multiplies: both sides as numbers, the product as its number text.
+        value = TurnedAmountText(rowKeys[17], value);
+    } else if (formula.absolute) {
+        value = AbsoluteAmountText(value);
+    } else if (formula.side) {
+        // A sum of whole cents is zero or a cent away from it, so the calculator's comparisons
+        // with zero, which allow for far less, tell the same; at zero the inner iif() has no
+        // branch to take and fails.
+        const double sum = StrToDouble(value);
+        if (sum == 0) {
+            value.clear();
+            return false;
+        }
+        const int i = sum > 0 ? 0 : 1;
+        value = formula.sideWords[i];
+        type = formula.sideTypes[i];
+    }
     return true;
 }
 
@@ -521,6 +605,9 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
     const int deepest = *k.noArgsRead && SyncRow() ? DeepestRowKey() : -1;
     const size_t n = std::min(columns.size(), values.size());
     const qsizetype count = qsizetype(n);
+    const auto decimalsOf = [columns](size_t c) {
+        return columns[c].formula.InArgument() ? kDefaultDecimals : columns[c].decimals;
+    };
     QVarLengthArray<SumTerms, 16> terms(count);
     QVarLengthArray<double, 16> sums(count, 0.0);
     // 0 still to add, 1 added, -1 failing (its value stays empty).
@@ -551,7 +638,7 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
                     continue;
                 for (const size_t d : group) {
                     if (terms[d].takes(a, j))
-                        sums[d] = RoundDecimal(columns[d].decimals,
+                        sums[d] = RoundDecimal(decimalsOf(d),
                                                sums[d] + rowAmount(columns[d].formula.function, terms[d].scope, a, j));
                 }
             }
@@ -561,9 +648,9 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
         if (state[c] < 0)
             continue;
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
-        values[c] = SumText(columns[c].decimals, sum);
-        if (columns[c].formula.turned)
-            values[c] = TurnedAmountText(rowKeys[17], values[c]);
+        values[c] = SumText(decimalsOf(c), sum);
+        int type = QoFormulaNumber;
+        FinishDirect(columns[c].formula, values[c], type);
     }
 }
 

@@ -47,6 +47,9 @@ QChar AccountClassLetter(const QString& code);
 // shows it.
 QString TurnedAmountText(const QString& direction, const QString& value);
 
+// The text abs() gives of the text of a ledger sum, as a column "abs(…)" shows it: six decimals.
+QString AbsoluteAmountText(const QString& value);
+
 // The amount rows of a report ordered by their code at one key column, so that the rows of a
 // report row, whose code there must begin with the row's, are found without reading the rest.
 class CCkAmountIndex {
@@ -122,18 +125,28 @@ public:
     // at the default in every argument calculator.
     bool ReusesArgumentCalculator() const override { return true; }
 
-    // A column formula that is one ledger function call without arguments, alone or after
-    // "kmfx()*", as the balance tables write their columns.
+    // A column formula that is one ledger function call without arguments, alone, after
+    // "kmfx()*", inside "abs()" or as the side of its sum "iif(c()>0,借,iif(c()<0,贷,))" (two
+    // words of letters beyond ASCII), as the balance tables and the walks write their columns.
     struct DirectFormula {
         CCkLedgerFunction function;
-        bool turned = false; // after "kmfx()*"
+        bool turned = false;   // after "kmfx()*"
+        bool absolute = false; // inside "abs()": the call rounds as an argument's does
+        bool side = false;     // the side's word, as an argument's call rounds; none at zero
+        QString sideWords[2];  // above zero, below zero: the values of the words
+        int sideTypes[2] = {0, 0};
+        // Whether the call is inside another function's argument, which rounds at the default decimals.
+        bool InArgument() const { return absolute || side; }
     };
     // The formula as such a call; none for any other formula (those go through Evaluate).
     static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
-    // Such a formula with the decimals of its column.
+    // The value of such a formula from its call's sum text (at the call's decimals), in place;
+    // false (the value empty) where the formula fails on it.
+    bool FinishDirect(const DirectFormula& formula, QString& value, int& type) const;
+    // Such a formula with the decimals of its column (which an "abs()" call does not read).
     struct DirectColumn {
         DirectFormula formula;
         int decimals = 2;
@@ -158,7 +171,9 @@ public:
     const CQoPeriodAmounts* amounts = nullptr; // not owned
     std::array<QString, kCkHiddenCells> rowKeys;
     const CCkReportContext* report = nullptr;   // not owned
-    int decimals = 2;
+    // The decimals of the sums; an argument's calculator keeps the default.
+    static constexpr int kDefaultDecimals = 2;
+    int decimals = kDefaultDecimals;
     bool collect = false;
     QStringList* collected = nullptr;           // not owned
     int* collectedMeasures = nullptr;           // not owned; the QoMeasure bits of the calls

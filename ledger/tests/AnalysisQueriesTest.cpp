@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 class AnalysisQueriesTest : public VoucherCoreTest {
 protected:
@@ -126,6 +127,44 @@ TEST_P(AnalysisQueriesTest, TurnoverAverageAndBounds)
     CCwBill().ComputeTurnoverRows(&db, 1, QString(), QStringLiteral("1001"), QString(), QStringLiteral("20230409"),
                                   QStringLiteral("20230409"), true, QString(), QString(), set);
     EXPECT_EQ(rows(set), "1001/0/0: 0.00 0.00 0.00 0.00 0.00 0.00 0.00");
+}
+
+// A combination is shown by the turnover and the ageing when one of its lines moves an amount,
+// even where the movements cancel on one day, and by none of the walks when its lines are all
+// zero; the interest shows only the combinations that earn products.
+TEST_P(AnalysisQueriesTest, WalksShowTheCombinationsThatMoved)
+{
+    row(QStringLiteral("20230301"), QStringLiteral("1001"), 1, 0);
+    row(QStringLiteral("20230312"), QStringLiteral("1001"), -1, 0);
+    // A line reversed in red on its own day.
+    row(QStringLiteral("20230315"), QStringLiteral("1002"), 1, 500);
+    row(QStringLiteral("20230315"), QStringLiteral("1002"), 1, -500);
+    row(QStringLiteral("20230301"), QStringLiteral("1003"), 1, 1000);
+    const QString start = QStringLiteral("20230310");
+    const QString end = QStringLiteral("20230409");
+    struct Case {
+        const char* walk;
+        std::function<void(CQoPeriodAmounts&)> run;
+        const char* expected;
+    };
+    CCwBill work;
+    const QList<Case> cases{
+        {"interest", [&](CQoPeriodAmounts& set) {
+             work.ComputeInterestRows(&db, 1, QString(), QString(), QString(), start, end, false, true, false, 0.5, 0.2, set);
+         }, "1003/0/0: 15.00 15.00 0.00 0.00 0.00 0.00 0.00"},
+        {"turnover", [&](CQoPeriodAmounts& set) {
+             work.ComputeTurnoverRows(&db, 1, QString(), QString(), QString(), start, end, true, QString(), QString(), set);
+         }, "1002/0/0: 0.00 0.00 0.00 0.00 0.00 0.00 0.00; 1003/0/0: 1000.00 0.00 0.00 0.00 0.00 0.00 0.00"},
+        {"ageing", [&](CQoPeriodAmounts& set) {
+             work.ComputeAgeingRows(&db, 1, QString(), QString(), QString(), end, true, QString(), QString(), set);
+         }, "1002/1/0: 0.00 0.00 0.00 0.00 0.00 0.00 0.00; 1002/0/0: 0.00 0.00 0.00 0.00 0.00 0.00 0.00; "
+            "1003/1/0: 0.00 1000.00 0.00 0.00 0.00 0.00 0.00; 1003/0/0: 1000.00 39000.00 0.00 0.00 0.00 0.00 0.00"},
+    };
+    for (const Case& c : cases) {
+        CQoPeriodAmounts set;
+        c.run(set);
+        EXPECT_EQ(rows(set), c.expected) << c.walk;
+    }
 }
 
 TEST_P(AnalysisQueriesTest, AgeingWalksBackFromTheNewestRow)

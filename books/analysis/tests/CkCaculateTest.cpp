@@ -342,26 +342,37 @@ TEST_F(CkCaculateTest, CollectionRecordsTheQueries)
 
 TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 {
-    // The plain calls the balance tables write, alone and after "kmfx()*", on rows of either
-    // direction, with sums that are zero, whole, fractional and of several rows.
+    // The plain calls the balance tables write, alone, after "kmfx()*" and inside "abs()" (whose
+    // call rounds at the default decimals whatever the column's), on rows of either direction,
+    // with sums that are zero, whole, fractional and of several rows.
     const char* formulas[] = {"y()",    "yc()",        "yd()",        "f()",         "fd()",
                               "n()",    "sly()",       "slfd()",      "wby()",       "xmy()",
                               "y1()",   "kmfx()*y()",  "kmfx()*yc()", "kmfx()*fd()", "kmfx()*wby()",
-                              "kmfx()*sly()"};
+                              "kmfx()*sly()", "abs(y())", "abs(yc())", "abs(fd())", "abs(sly())",
+                              "abs(wby())", "iif(y()>0,借,iif(y()<0,贷,))", "iif(sly()>0,借,iif(sly()<0,贷,))",
+                              "iif(fd()>0,甲方,iif(fd()<0,乙,))"};
     const char* accounts[] = {"1001", "2001", "1", "3002", "300201", "4001", ""};
     for (const char* formula : formulas) {
-        const auto direct = CCkCaculate::ParseDirectFormula(QString::fromLatin1(formula));
+        const auto direct = CCkCaculate::ParseDirectFormula(QString::fromUtf8(formula));
         ASSERT_TRUE(direct.has_value()) << formula;
         for (const char* account : accounts) {
             for (int direction : {1, -1}) {
                 for (int decimals : {2, 0}) {
                     calc.decimals = decimals;
                     const QString expected = eval(account, formula, direction);
+                    QString expectedValue;
+                    int expectedType = -1;
+                    const bool expectedOk = calc.Evaluate(expectedValue, expectedType, QString::fromUtf8(formula));
                     QString value;
                     int type = -1;
-                    ASSERT_TRUE(calc.EvaluateDirect(*direct, value, type)) << formula;
-                    EXPECT_EQ(value, expected) << formula << " " << account << " " << direction << " " << decimals;
-                    EXPECT_EQ(type, QoFormulaNumber);
+                    // A side's formula fails at zero, as the calculator's does.
+                    const bool ok = calc.EvaluateDirect(*direct, value, type);
+                    EXPECT_EQ(ok, expectedOk) << formula << " " << account;
+                    EXPECT_EQ(ok ? value : QStringLiteral("<fail>"), expected)
+                        << formula << " " << account << " " << direction << " " << decimals;
+                    if (ok) {
+                        EXPECT_EQ(type, expectedType) << formula;
+                    }
                 }
             }
         }
@@ -369,7 +380,7 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
     // All of them at once, each with decimals of its own, give on every row what each gives.
     QList<CCkCaculate::DirectColumn> columns;
     for (const char* formula : formulas)
-        columns.append({*CCkCaculate::ParseDirectFormula(QString::fromLatin1(formula)), int(columns.size() % 3)});
+        columns.append({*CCkCaculate::ParseDirectFormula(QString::fromUtf8(formula)), int(columns.size() % 3)});
     for (const char* account : accounts) {
         for (const char* direction : {"1", "-1", "", "2"}) {
             QStringList expected;
@@ -379,8 +390,9 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
                 calc.rowKeys[17] = QString::fromLatin1(direction);
                 QString value;
                 int type = 0;
-                ASSERT_TRUE(calc.Evaluate(value, type, QString::fromLatin1(formulas[expected.size() - 1])));
-                expected.last() = value;
+                // A column that fails is empty.
+                const bool ok = calc.Evaluate(value, type, QString::fromUtf8(formulas[expected.size() - 1]));
+                expected.last() = ok ? value : QString();
             }
             QList<QString> values(columns.size());
             calc.EvaluateDirectColumns(columns, values);
@@ -403,15 +415,43 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 
     // Everything else stays with the calculator: arguments, other shapes, the calculator's own
     // functions and the row functions, names it would not take as they are written.
-    for (const char* other : {"y(,1)", "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(y())",
+    for (const char* other : {"y(,1)", "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(kmfx()*y())",
+                              "abs(y(1))", "abs( y())", "abs(y())+abs(y())", "abs(kmfx())", "abs(abs())", "abs(())",
+                              "abs(y()", "iif(y()>0,借,iif(sly()<0,贷,))", "iif(y()>0,a,iif(y()<0,b,))",
+                              "iif(y()>0,借,iif(y()<0,贷,0))", "iif(y()>=0,借,iif(y()<0,贷,))", "iif(y()>0,借 ,iif(y()<0,贷,))",
+                              "iif(y()>0,,iif(y()<0,贷,))", "iif(kmfx()>0,借,iif(kmfx()<0,贷,))", "iif(y()>0,借,iif(y()<0,贷,))+1",
+                              "iif(y(1)>0,借,iif(y(1)<0,贷,))", "iif(y()>0,借1,iif(y()<0,贷,))", "kmfx()*iif(y()>0,借,iif(y()<0,贷,))",
                               "kmfx()", "kmfxna()", "cwrptdays()", "abs()", "int()", "num()", "len()", "day()",
                               "date()", "sign()", "ln()", "nosuch()", "xjy()", "kmfx()*", "()", "", "y()+0"})
-        EXPECT_FALSE(CCkCaculate::ParseDirectFormula(QString::fromLatin1(other)).has_value()) << other;
+        EXPECT_FALSE(CCkCaculate::ParseDirectFormula(QString::fromUtf8(other)).has_value()) << other;
 }
 
 // A "kmfx()*" column turns the sum's text by the row's direction without reading it as a
 // number where that gives the same text: for every direction and sum text, of small and huge
 // sums at every number of decimals, the text is the one the product of the numbers gives.
+// An "abs(…)" column writes its sum's text without reading it as a number where that gives
+// the same text: for sum texts of small and huge sums at every number of decimals, and for
+// texts no sum has, the text is the one abs() of the number gives.
+TEST(CkCaculate, AbsoluteAmountTextsAreTheTextsOfTheMagnitudes)
+{
+    QStringList values{QString(), QStringLiteral("0.01"), QStringLiteral("-0.01"), QStringLiteral("0"),
+                       QStringLiteral("-0"), QStringLiteral(".5"), QStringLiteral("5."), QStringLiteral("007"),
+                       QStringLiteral("1e5"), QStringLiteral("inf"), QStringLiteral("-"), QStringLiteral("1.2.3"),
+                       QStringLiteral("12a"), QStringLiteral("0.1234567")};
+    for (const double magnitude : {1e-3, 0.5, 7.0, 1234.5, 1e6, 99999999.99, 999999999.99, 1e9, 4.5e9, 1e10, 1e12,
+                                   4.5e13, 1e15}) {
+        for (const double mantissa : {1.0, 1.123456789, 3.14159265358979, 9.87654321987, 7.777777777777})
+            for (int decimals = 0; decimals <= 8; ++decimals)
+                for (const double sign : {1.0, -1.0}) {
+                    values << FormatNumberPrefixed(0, 0, decimals, false, QString(), sign * magnitude * mantissa)
+                                  .remove(u',');
+                    values << SumText(decimals, sign * magnitude * mantissa);
+                }
+    }
+    for (const QString& value : std::as_const(values))
+        EXPECT_EQ(AbsoluteAmountText(value), QString::number(std::fabs(StrToDouble(value)), 'f', 6)) << value.toStdString();
+}
+
 TEST(CkCaculate, TurnedAmountTextsAreTheTextsOfTheProducts)
 {
     const char* directions[] = {"1", "-1", "", "2", "0", "-0.5"};
