@@ -297,12 +297,14 @@ QString groupKey(const CQords& row)
     qsizetype size = 16;
     for (const QStringView part : parts)
         size += part.size();
-    QString key;
-    key.reserve(size);
+    // Copied straight into place: appending the parts one by one checked the room each time.
+    QString key(size, Qt::Uninitialized);
+    QChar* out = key.data();
     for (int i = 0; i < 17; ++i) {
         if (i > 0)
-            key += QChar(0x1f);
-        key += parts[i];
+            *out++ = QChar(0x1f);
+        std::copy(parts[i].begin(), parts[i].end(), out);
+        out += parts[i].size();
     }
     return key;
 }
@@ -792,7 +794,10 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
                 if (isZeroAmount(item))
                     continue;
                 item.GetLong(C::ColLine) = j + 1;
-                item.GetStr(C::ColBalance) = QString::number(item.GetStr(C::ColBalance).trimmed().toInt());
+                // An opening or a movement, the two kinds nearly every row is of, takes a text
+                // that is not made for each item.
+                const int kind = item.GetStr(C::ColBalance).trimmed().toInt();
+                item.GetStr(C::ColBalance) = kind == 0 ? QStringLiteral("0") : kind == 1 ? QStringLiteral("1") : QString::number(kind);
                 item.GetStr(C::ColInternal) = QStringLiteral("0");
                 inserts << std::move(item);
             }
