@@ -89,6 +89,19 @@ QString rightTrimmed(QString text)
     return text;
 }
 
+// A unit's account, the key its groups and rows are sorted out by. A row's codes without
+// trailing blanks are shared with the row, not copied.
+struct AccountOfUnit {
+    QString unit;
+    QString account;
+    bool operator==(const AccountOfUnit&) const = default;
+};
+
+size_t qHash(const AccountOfUnit& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.unit, key.account);
+}
+
 // The chart's row of each account (unit and code of its first group) as the look-up by unit
 // and code finds it: of the unit or, where the chart's units are not strict, of no unit, the
 // first in the chart's order. False with the error set when one is missing or the read fails.
@@ -284,12 +297,14 @@ QString groupKey(const CQords& row)
     qsizetype size = 16;
     for (const QStringView part : parts)
         size += part.size();
-    QString key;
-    key.reserve(size);
+    // Copied straight into place: appending the parts one by one checked the room each time.
+    QString key(size, Qt::Uninitialized);
+    QChar* out = key.data();
     for (int i = 0; i < 17; ++i) {
         if (i > 0)
-            key += QChar(0x1f);
-        key += parts[i];
+            *out++ = QChar(0x1f);
+        std::copy(parts[i].begin(), parts[i].end(), out);
+        out += parts[i].size();
     }
     return key;
 }
@@ -315,33 +330,89 @@ int compareStored(const QString& a, const QString& b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// A row's columns that order the rows of a group as they are dealt out, found once: the sort
+// compared each of them many times, and asking the row checked its position and kind on
+// every comparison. The texts stay the row's own.
+struct RowOrder {
+    const QString* unit;
+    const QString* account;
+    const QString* balance;
+    const QString* date;
+    const QString* number;
+    const QString* month;
+    const QString* related;
+    qint32 line;
+    qint32 direction;
+    double amount;
+    double quantity;
+    double foreign;
+    qsizetype at; // the row's place in the rows sorted
+
+    RowOrder(const CQords& row, qsizetype place)
+    {
+        using C = CCwBill;
+        unit = &row.GetStr(C::ColUnit);
+        account = &row.GetStr(C::ColAccount);
+        balance = &row.GetStr(C::ColBalance);
+        date = &row.GetStr(C::ColDate);
+        number = &row.GetStr(C::ColNumber);
+        month = &row.GetStr(C::ColMonth);
+        related = &row.GetStr(C::ColRelatedUnit);
+        line = row.GetLong(C::ColLine);
+        direction = row.GetLong(C::ColDirection);
+        amount = row.GetDouble(C::ColAmount);
+        quantity = row.GetDouble(C::ColQuantity);
+        foreign = row.GetDouble(C::ColForeign);
+        at = place;
+    }
+};
+
 // Whether row a comes before row b in the order the rows of a group are dealt out in: by unit,
 // account, opening before movement, date, voucher (in the ledger book) and line. Rows alike in
 // all of these follow the order of the book's account index (month, related unit, side and
 // amounts), so that the order an engine reads them in does not decide which one is cut.
-bool rowBefore(const CQords& a, const CQords& b, int book)
+bool rowBefore(const RowOrder& a, const RowOrder& b, int book)
 {
-    using C = CCwBill;
-    for (int c : {C::ColUnit, C::ColAccount, C::ColBalance, C::ColDate, C::ColNumber}) {
-        if (c == C::ColNumber && book != 1)
+    for (const QString* RowOrder::*c : {&RowOrder::unit, &RowOrder::account, &RowOrder::balance, &RowOrder::date,
+                                        &RowOrder::number}) {
+        if (c == &RowOrder::number && book != 1)
             continue;
-        const int order = compareStored(a.GetStr(c), b.GetStr(c));
+        const int order = compareStored(*(a.*c), *(b.*c));
         if (order != 0)
             return order < 0;
     }
-    if (a.GetLong(C::ColLine) != b.GetLong(C::ColLine))
-        return a.GetLong(C::ColLine) < b.GetLong(C::ColLine);
-    for (int c : {C::ColMonth, C::ColRelatedUnit}) {
-        const int order = compareStored(a.GetStr(c), b.GetStr(c));
+    if (a.line != b.line)
+        return a.line < b.line;
+    for (const QString* RowOrder::*c : {&RowOrder::month, &RowOrder::related}) {
+        const int order = compareStored(*(a.*c), *(b.*c));
         if (order != 0)
             return order < 0;
     }
-    if (a.GetLong(C::ColDirection) != b.GetLong(C::ColDirection))
-        return a.GetLong(C::ColDirection) < b.GetLong(C::ColDirection);
-    for (int c : {C::ColAmount, C::ColQuantity, C::ColForeign})
-        if (a.GetDouble(c) != b.GetDouble(c))
-            return a.GetDouble(c) < b.GetDouble(c);
+    if (a.direction != b.direction)
+        return a.direction < b.direction;
+    for (double RowOrder::*c : {&RowOrder::amount, &RowOrder::quantity, &RowOrder::foreign})
+        if (a.*c != b.*c)
+            return a.*c < b.*c;
     return false;
+}
+
+// The rows put in the order they are dealt out in; rows alike in every column of it keep
+// their order.
+void putInOrder(QList<CQords>& rows, int book)
+{
+    if (rows.size() < 2)
+        return;
+    std::vector<RowOrder> order;
+    order.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order.emplace_back(std::as_const(rows).at(i), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [book](const RowOrder& a, const RowOrder& b) { return rowBefore(a, b, book); });
+    QList<CQords> sorted;
+    sorted.reserve(rows.size());
+    for (const RowOrder& row : order)
+        sorted << std::move(rows[row.at]);
+    rows = std::move(sorted);
 }
 
 // Whether a row read from the old data file is one the carry forward would have deleted
@@ -380,6 +451,21 @@ bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
         if (!db->CreateIndex(table, index))
             return false;
     return true;
+}
+
+// The columns of a row that the related units' filter reads, the key of its answer for the
+// rows alike in them. The texts are shared with the row, not copied.
+struct FilterAsk {
+    QString related;
+    QString balance;
+    QString internal;
+    qint32 direction = 0;
+    bool operator==(const FilterAsk&) const = default;
+};
+
+size_t qHash(const FilterAsk& ask, size_t seed = 0)
+{
+    return qHashMulti(seed, ask.related, ask.balance, ask.internal, ask.direction);
 }
 
 // The order of two balance groups as the engine sorts them: by unit, account and the
@@ -429,12 +515,12 @@ bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, c
     counted.related = filter;
     // The filter reads the related unit, the kind of row, the side and the class alone: it is
     // asked once for each of the few combinations of them, on a row that holds just those.
-    QHash<QString, bool> answers;
+    QHash<FilterAsk, bool> answers;
     CCwBill probe;
     for (qsizetype r = 0; r < ordinary.size(); ++r) {
         const CQords& row = ordinary.at(r);
-        const QString asked = row.GetStr(C::ColRelatedUnit) + QChar(0x1f) + row.GetStr(C::ColBalance) + QChar(0x1f)
-            + QString::number(row.GetLong(C::ColDirection)) + QChar(0x1f) + row.GetStr(C::ColInternal);
+        const FilterAsk asked{row.GetStr(C::ColRelatedUnit), row.GetStr(C::ColBalance), row.GetStr(C::ColInternal),
+                              row.GetLong(C::ColDirection)};
         auto answer = answers.constFind(asked);
         if (answer == answers.cend()) {
             for (int c : {C::ColRelatedUnit, C::ColBalance, C::ColInternal})
@@ -573,9 +659,9 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // chart and of the book's rows: the accounts are read together, their rows with one
     // statement, and the clearing is said by units and groups in a few statements.
     QList<QList<qsizetype>> accounts;
-    QHash<QString, qsizetype> accountAt;
+    QHash<AccountOfUnit, qsizetype> accountAt;
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QString name = groups.at(g).GetStr(C::ColUnit) + QChar(0x1f) + groups.at(g).GetStr(C::ColAccount);
+        const AccountOfUnit name{groups.at(g).GetStr(C::ColUnit), groups.at(g).GetStr(C::ColAccount)};
         const auto at = accountAt.constFind(name);
         if (at == accountAt.cend()) {
             accountAt.insert(name, accounts.size());
@@ -593,15 +679,20 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     QList<QList<qsizetype>> rowsOfAccount(accounts.size());
     for (qsizetype r = 0; r < read.size(); ++r) {
         const CQords& row = read.at(r);
-        const auto at = accountAt.constFind(rightTrimmed(row.GetStr(C::ColUnit)) + QChar(0x1f)
-                                            + rightTrimmed(row.GetStr(C::ColAccount)));
+        const auto at = accountAt.constFind(
+            AccountOfUnit{rightTrimmed(row.GetStr(C::ColUnit)), rightTrimmed(row.GetStr(C::ColAccount))});
         if (at != accountAt.cend() && (intoNewFile || chart.at(*at).GetAttribute(3) == 0))
             rowsOfAccount[*at] << r;
     }
-    const auto inOrder = [book](QList<CQords>& rows) {
-        std::stable_sort(rows.begin(), rows.end(), [book](const CQords& a, const CQords& b) { return rowBefore(a, b, book); });
-    };
     QList<CQords> inserts;
+    // Whether a row's amounts are zero, as a ledger row judges its own; the rows dealt out are
+    // not made ledger rows for it, which would shape each with every default first.
+    CCwBill amounts;
+    const auto isZeroAmount = [&amounts](const CQords& row) {
+        for (int c : {C::ColAmount, C::ColQuantity, C::ColForeign})
+            amounts.GetDouble(c) = row.GetDouble(c);
+        return amounts.IsZeroAmount() != 0;
+    };
     // The clearing: the accounts that go as a whole by their unit, the groups of the others
     // one by one.
     QMap<QString, QStringList> wholeByUnit;
@@ -648,7 +739,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
                     inserts << row;
         };
         if (keptAccount) {
-            inOrder(rows);
+            putInOrder(rows, book);
             keepRows(rows);
             continue;
         }
@@ -659,7 +750,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             rowsOfGroup[rowKeys.at(i)] << std::move(rows[i]);
         rows.clear();
         for (QList<CQords>& ofGroup : rowsOfGroup)
-            inOrder(ofGroup);
+            putInOrder(ofGroup, book);
         // A group's rows go as a whole, rows of a code that makes no group of its own stay:
         // the account is cleared at once unless it has such rows. The groups' keys count how
         // many groups take the rows of each (more than one only where codes differ by blanks).
@@ -680,11 +771,11 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         const bool quantities = account.GetAttribute(6) != 0;
         const bool foreign = account.GetAttribute(7) != 0;
         for (qsizetype g : ofAccount) {
-            const CCwBill group(groups.at(g));
+            const CQords& group = groups.at(g);
             if (!whole)
                 groupTerms.push_back(groupRows(group, book));
             // A zero balance leaves no items.
-            if (group.IsZeroAmount())
+            if (isZeroAmount(group))
                 continue;
             // The last group of a key takes its rows, the others a copy.
             const QString key = groupKey(group);
@@ -692,8 +783,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
             reduceToOpenItems(items);
             for (int j = 0; j < items.size(); ++j) {
                 // The item holds the row alone, so that its changes copy none of its values.
-                CCwBill item(items.at(j));
-                items[j] = CQords();
+                CQords item = std::move(items[j]);
                 if (!quantities)
                     item.GetDouble(C::ColQuantity) = 0;
                 if (!foreign)
@@ -701,12 +791,15 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
                 SetRecordOperators(kAdministrator, item);
                 item.GetStr(C::ColFlag) = QStringLiteral("0");
                 item.GetStr(C::ColReconcile) = QStringLiteral("3");
-                if (item.IsZeroAmount())
+                if (isZeroAmount(item))
                     continue;
                 item.GetLong(C::ColLine) = j + 1;
-                item.GetStr(C::ColBalance) = QString::number(item.GetStr(C::ColBalance).trimmed().toInt());
+                // An opening or a movement, the two kinds nearly every row is of, takes a text
+                // that is not made for each item.
+                const int kind = item.GetStr(C::ColBalance).trimmed().toInt();
+                item.GetStr(C::ColBalance) = kind == 0 ? QStringLiteral("0") : kind == 1 ? QStringLiteral("1") : QString::number(kind);
                 item.GetStr(C::ColInternal) = QStringLiteral("0");
-                inserts << item;
+                inserts << std::move(item);
             }
         }
     }

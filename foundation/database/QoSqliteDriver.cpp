@@ -21,8 +21,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,10 +60,20 @@ QVariant sqliteValue(sqlite3_stmt* st, int i)
     }
 }
 
+// A column's text of the row read before, as the file gave it and as it was read. A text that
+// repeats the one above it (a voucher's date, month, number and operators on each of its
+// lines) is shared with it rather than decoded and stored again: a large read held each
+// copy apart, and walking the rows later met them all.
+struct LastText {
+    std::string bytes;
+    QString text;
+    bool held = false;
+};
+
 // Reads one column into a value by the value's declared class. Texts and numbers of the
 // matching class are taken over directly, as CQov::FromSqlValue takes them; everything else
-// goes through it.
-void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType)
+// goes through it. With last, a text equal to the column's text of the row before is shared.
+void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType, LastText* last = nullptr)
 {
     const int stored = sqlite3_column_type(st, i);
     switch (value.GetClass()) {
@@ -70,7 +83,19 @@ void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType)
             // Read as the file keeps it (UTF-8): asking for UTF-16 made the engine convert
             // every text into a buffer of its own first, a quarter of the time a large read took.
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            value.TextRef() = RecordTextFromUtf8(text, sqlite3_column_bytes(st, i));
+            const int bytes = sqlite3_column_bytes(st, i);
+            if (last && bytes > 0 && text) {
+                if (last->held && size_t(bytes) == last->bytes.size() && std::memcmp(text, last->bytes.data(), size_t(bytes)) == 0) {
+                    value.TextRef() = last->text;
+                    return;
+                }
+                value.TextRef() = RecordTextFromUtf8(text, bytes);
+                last->bytes.assign(text, size_t(bytes));
+                last->text = value.TextRef();
+                last->held = true;
+                return;
+            }
+            value.TextRef() = RecordTextFromUtf8(text, bytes);
             return;
         }
         break;
@@ -636,6 +661,7 @@ std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, 
     CQords first;
     int rows = 0;
     int rc = SQLITE_DONE;
+    std::vector<LastText> lastTexts(size_t(positions.size()));
     CQodbs::CountStatement();
     while ((single == nullptr || rows < 2) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         CQords* row = &prototype;
@@ -645,7 +671,7 @@ std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, 
         }
         for (int n = 0; n < positions.size(); ++n) {
             const int position = positions.at(n);
-            readSqliteValue(st, n, row->GetValue(position), columns.at(position).type);
+            readSqliteValue(st, n, row->GetValue(position), columns.at(position).type, array ? &lastTexts[size_t(n)] : nullptr);
         }
         if (single && single != &prototype)
             single->Copy(prototype);

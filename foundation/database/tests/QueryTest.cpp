@@ -273,6 +273,11 @@ TEST_P(Queries, RecordsReadMatchTheCommonReader)
     ASSERT_TRUE(db.Execute("Insert Into VtRow (KNO,NA,MY,N) Values ('',Null,Null,Null)"));
     ASSERT_TRUE(db.Execute("Insert Into VtRow (KNO,NA,MY,N) Values ('2201 ','应付  ',0.1,-7)"));
     ASSERT_TRUE(db.Execute("Insert Into VtRow (KNO,NA,MY,N) Values ('3001','12.75',-1234567.89,46340)"));
+    // Texts that repeat the row's before, with a blank at the end, longer by a letter or
+    // empty between two equal ones.
+    for (const char* values : {"'4001','现金',1,1", "'4002','现金',1,1", "'4003','现金 ',1,1", "'4004','现金a',1,1",
+                               "'4005','现金',1,1", "'4006','',1,1", "'4007','现金',1,1"})
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into VtRow (KNO,NA,MY,N) Values (%1)").arg(QString::fromUtf8(values))));
     // Every value of every row with its type.
     const auto read = [this](const char* sql, bool common, bool single, int* rows) {
         const CQodbs::StatementFault kept =
