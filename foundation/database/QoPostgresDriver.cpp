@@ -23,6 +23,7 @@
 
 #include <any>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -856,6 +857,16 @@ bool readableKinds(const PGresult* result, std::vector<PgValueKind>& kinds)
     return true;
 }
 
+// Whether the field holds the same bytes as the field above it, neither of them missing.
+bool sameTextAsAbove(const PGresult* result, int row, int column)
+{
+    if (row < 1 || PQgetisnull(result, row, column) || PQgetisnull(result, row - 1, column))
+        return false;
+    const int length = PQgetlength(result, row, column);
+    return length > 0 && length == PQgetlength(result, row - 1, column)
+        && std::memcmp(PQgetvalue(result, row, column), PQgetvalue(result, row - 1, column), size_t(length)) == 0;
+}
+
 // The value the Qt driver makes of a field of the server's type, converted to the field's
 // declared type as the common reader converts it; texts into a text go straight, trimmed at
 // the end as that conversion trims them.
@@ -1046,9 +1057,19 @@ std::optional<int> CQoPostgresDriver::ReadRecords(CQodbs& db, const QString& sql
             array->append(blank);
             row = &array->last();
         }
+        // A text that repeats the same column's text in the row before (a voucher's date,
+        // month, number and operators on each of its lines) is shared with it rather than
+        // decoded and stored again.
+        const CQords* above = array && i > 0 ? &array->at(array->size() - 2) : nullptr;
         for (int n = 0; n < positions.size(); ++n) {
             const int position = positions.at(n);
-            readPgValue(r, i, n, kinds[size_t(n)], row->GetValue(position), columns.at(position).type);
+            CQov& value = row->GetValue(position);
+            if (above && kinds[size_t(n)] == PgValueKind::Text && sameTextAsAbove(r, i, n)
+                && (value.GetClass() == QoTypeWChar || value.GetClass() == QoTypeLongVarWChar)) {
+                value.TextRef() = above->GetValue(position).TextRef();
+                continue;
+            }
+            readPgValue(r, i, n, kinds[size_t(n)], value, columns.at(position).type);
         }
         if (single && single != &prototype)
             single->Copy(prototype);
