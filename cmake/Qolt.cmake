@@ -1,6 +1,8 @@
 # Shared build rules: one static library per source folder, one test program per library.
 
-set(QOLT_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+# Designated initialisers leave out the members whose defaults they keep; GCC 12 warns of
+# every member left out of one as if it were forgotten.
+set(QOLT_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter -Wno-missing-field-initializers)
 
 # Link with mold where it is installed: linking the test programs is most of an incremental build.
 find_program(QOLT_MOLD mold)

@@ -240,7 +240,7 @@ TEST_P(CardSettingsTest, AFailedSaveKeepsTheStoredSettingsAndAResetOnlyItsPrinte
     card.titleColour = 255;
     CVrlCell title;
     title.SetAsTitle(30, QStringLiteral("拨款单"));
-    for (const QString printer : {QStringLiteral("打印机A"), QStringLiteral("打印机B")})
+    for (const QString& printer : {QStringLiteral("打印机A"), QStringLiteral("打印机B")})
         ASSERT_TRUE(card.SavePrintSettings(&db, printer, title)) << db.GetLastError().toStdString();
     const int stored = count(QStringLiteral("SysPrtCs"), QStringLiteral("Where Cs=9003"));
 
