@@ -540,16 +540,9 @@ TEST_P(VoucherRoadTest, HeaderNumbersTakeDigitsOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field + std::string(" ") + c.typed);
-        const QString field = QString::fromUtf8(c.field);
-        ASSERT_TRUE(doc->FindHeadFootField(field, side, row, position));
-        const QString area = side ? QStringLiteral("FOOT") : QStringLiteral("HEAD");
-        const int shown = int(view->GetCellText(row, position, area).size());
-        view->SetCurrentCell(row, position, shown, area);
-        view->setFocus();
-        for (int i = 0; i < shown; ++i)
-            QTest::keyClick(view, Qt::Key_Backspace);
-        view->TypeText(QString::fromUtf8(c.typed));
-        EXPECT_EQ(view->GetCellText(row, position, area), QString::fromUtf8(c.kept));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoVoucherHeader(view, QString::fromUtf8(c.field), QString::fromUtf8(c.typed)));
+        EXPECT_EQ(view->GetCellText(view->CursorRow(), view->CursorColumn(), view->CursorArea()),
+                  QString::fromUtf8(c.kept));
     }
     const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
     type(view, 0, summary, QStringLiteral("收到拨款"));

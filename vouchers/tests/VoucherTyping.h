@@ -17,13 +17,12 @@ inline void TypeVoucherCell(CCwpzView* view, int row, int column, const QString&
     view->TypeText(text);
 }
 
-// A header field ("制证月", "制证日" ...) cleared with Backspace, typed, and left for the
-// first summary cell, which commits it.
-inline void TypeVoucherHeader(CCwpzView* view, const QString& field, const QString& text)
+// A header or footer field ("制证月", "出纳员" ...) cleared with Backspace and typed into; the
+// cursor stays in it.
+inline void TypeIntoVoucherHeader(CCwpzView* view, const QString& field, const QString& text)
 {
-    CCwpzDoc* doc = view->VoucherDoc();
     int side = 0, row = 0, position = 0;
-    ASSERT_TRUE(doc->FindHeadFootField(field, side, row, position)) << field.toStdString();
+    ASSERT_TRUE(view->VoucherDoc()->FindHeadFootField(field, side, row, position)) << field.toStdString();
     const QString area = side ? QStringLiteral("FOOT") : QStringLiteral("HEAD");
     const int shown = int(view->GetCellText(row, position, area).size());
     view->SetCurrentCell(row, position, shown, area);
@@ -31,7 +30,13 @@ inline void TypeVoucherHeader(CCwpzView* view, const QString& field, const QStri
     for (int i = 0; i < shown; ++i)
         QTest::keyClick(view, Qt::Key_Backspace);
     view->TypeText(text);
-    view->SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindSummary, 0), 0, QStringLiteral("TEXT"));
+}
+
+// Such a field typed and left for the first summary cell, which commits it.
+inline void TypeVoucherHeader(CCwpzView* view, const QString& field, const QString& text)
+{
+    ASSERT_NO_FATAL_FAILURE(TypeIntoVoucherHeader(view, field, text));
+    view->SetCurrentCell(0, view->VoucherDoc()->ColumnOf(CCwDoc::KindSummary, 0), 0, QStringLiteral("TEXT"));
 }
 
 // Lines "account debit credit" ("-" for none) typed one under the other with the summary.
