@@ -1037,15 +1037,23 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     return int(rows.size());
 }
 
+namespace {
+
+// The rows as the book's opening balances on the debit side, in the caller's transaction.
+bool saveDebitOpenings(CQodbs* db, QList<CCwBill>& rows)
+{
+    for (CCwBill& row : rows)
+        row.GetLong(CCwBill::ColDirection) = 1;
+    return saveOpeningRowsTogether(db, rows);
+}
+
+} // namespace
+
 int CToZwKind::writeOpeningRows(CQodbs* db, QList<CCwBill>& rows) const
 {
     // All the rows or none, also for a caller without a transaction of its own.
     CQoTransaction trans(db);
-    if (!trans)
-        return 0;
-    for (CCwBill& row : rows)
-        row.GetLong(CCwBill::ColDirection) = 1;
-    if (!saveOpeningRowsTogether(db, rows))
+    if (!trans || !saveDebitOpenings(db, rows))
         return 0;
     return trans.Commit() ? 1 : 0;
 }
@@ -1064,12 +1072,13 @@ int CToZwKind::GenerateOpeningBalances(CQodbs* db, const QString& unit) const
 {
     if (!GeneratesOpenings())
         return 1;
-    // The sums are read in the transaction that writes the rows they make.
+    // The sums are read in the transaction that writes the rows they make: all the rows or
+    // none without a level of their own.
     CQoTransaction trans(db);
     if (!trans)
         return 0;
     QList<CCwBill> rows;
-    if (SumKindAmounts(db, startMonthText(), unit, rows) < 0 || !writeOpeningRows(db, rows))
+    if (SumKindAmounts(db, startMonthText(), unit, rows) < 0 || !saveDebitOpenings(db, rows))
         return 0;
     return trans.Commit() ? 1 : 0;
 }

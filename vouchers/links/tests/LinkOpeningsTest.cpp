@@ -280,6 +280,64 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
     EXPECT_NE(now, old);
 }
 
+// A write of the generation that fails inside the caller's transaction undoes every write the
+// generation made before it (the old openings deleted, the new ones inserted), whichever write
+// fails, and the caller's transaction commits without them.
+TEST_P(LinkOpeningsTest, AFailedWriteUndoesTheWholeGenerationInTheCallersTransaction)
+{
+    storeLink(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"));
+    storeLink(QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("A"), QStringLiteral("1221"));
+    biz(1, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202212"), 100);
+    biz(2, QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("A"), QStringLiteral("202211"), 50);
+    const auto state = [this] {
+        QStringList logs;
+        db.QueryColumns(QStringLiteral("Select sNote From QoLog Where sNote Like '保存年初余额%' Order By sNote"), &logs, 1);
+        return openings() + logs;
+    };
+    {
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+        ASSERT_TRUE(trans.Commit());
+    }
+    // The openings a new generation would replace.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update LinkBiz Set MY=MY*2")));
+    const QStringList before = state();
+    ASSERT_EQ(before.size(), 2 + 2);
+    // Each engine writes the book and the log by one of each pair.
+    int failedWrites = 0;
+    for (const char* start : {"Delete From CwBook1", "Insert Into CwBook1", "Copy CwBook1", "Insert Into QoLog",
+                              "Copy QoLog"}) {
+        bool failed = false;
+        CQodbs::SetStatementFault([&](const QString& sql) {
+            const bool hit = sql.trimmed().startsWith(QLatin1String(start), Qt::CaseInsensitive);
+            failed = failed || hit;
+            return hit;
+        });
+        int done = -1;
+        {
+            CQoShowErrors quiet(&db, false);
+            CQoTransaction trans(&db);
+            done = testKind().GenerateOpeningBalances(&db, QString());
+            CQodbs::SetStatementFault(nullptr);
+            // A statement this engine does not write with: the generation is rolled back.
+            if (failed) {
+                ASSERT_TRUE(trans.Commit()) << start << ' ' << error().toStdString();
+            }
+        }
+        if (!failed)
+            continue;
+        ++failedWrites;
+        EXPECT_EQ(done, 0) << start;
+        EXPECT_EQ(state(), before) << start;
+    }
+    EXPECT_EQ(failedWrites, 3);
+    // Without a failure the same generation doubles the openings.
+    CQoShowErrors quiet(&db, false);
+    ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+    EXPECT_EQ(openings(), (QStringList{QStringLiteral("01 1001  300"), QStringLiteral("01 1221 0101 100")}));
+}
+
 // The kind's openings written together leave the book and the log as saving each row alone
 // does: a parent or unknown department passes without a row, an opening without business rows
 // goes, a row takes the first month its account key has in the book, movements too, a stale opening of a
