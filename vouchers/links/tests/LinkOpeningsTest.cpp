@@ -304,7 +304,8 @@ TEST_P(LinkOpeningsTest, AFailedWriteUndoesTheWholeGenerationInTheCallersTransac
     ASSERT_TRUE(db.Execute(QStringLiteral("Update LinkBiz Set MY=MY*2")));
     const QStringList before = state();
     ASSERT_EQ(before.size(), 2 + 2);
-    // Each engine writes the book and the log by one of each pair.
+    // The old openings' delete, then the book's and the log's inserts, which each engine writes
+    // by one statement of each pair.
     int failedWrites = 0;
     for (const char* start : {"Delete From CwBook1", "Insert Into CwBook1", "Copy CwBook1", "Insert Into QoLog",
                               "Copy QoLog"}) {
