@@ -204,6 +204,12 @@ int CCwPzList::IsCmdAllowed(int commandId)
     switch (commandId) {
     case CmdNew:
         return noNew ? 0 : 1;
+    case CmdCashFlow:
+        // Without the cash-flow module there is nothing to show; with it the vouchers chosen are
+        // what it opens on, and the grey button says so as the list's other commands do.
+        if (!cashFlowViewer())
+            return 0;
+        [[fallthrough]];
     case CmdReview:
     case CmdUnreview:
     case CmdDelete:
@@ -211,8 +217,6 @@ int CCwPzList::IsCmdAllowed(int commandId)
         return QoAllowedOrNoted(!selectedItems().isEmpty(), QStringLiteral("请先在列表中选择凭证")) ? 1 : 0;
     case CmdMoveNumbers:
         return selectedItems().size() == 1 ? 1 : 0;
-    case CmdCashFlow:
-        return cashFlowViewer() && !selectedItems().isEmpty() ? 1 : 0;
     case QoCmd::Copy:
     case QoCmd::Cut:
         return CopyUnitRuleHolds() ? 1 : 0;

@@ -3,6 +3,7 @@
 #include "accounts/AccountingHooks.h"
 #include "controls/app/CommandIds.h"
 #include "foundation/database/QoTransaction.h"
+#include "foundation/util/CommandRefusal.h"
 
 #include "foundation/util/MessageSink.h"
 #include "vouchers/CwPzDlg.h"
@@ -91,6 +92,31 @@ TEST_P(VoucherListTest, TheListShowsEachVoucherOnce)
     EXPECT_EQ(l->topLevelItem(0)->text(3), "001");
     l->topLevelItem(1)->setSelected(true);
     EXPECT_EQ(l->CollectSelectedVouchers(), QStringList{"202304_J0002"});
+}
+
+// The commands on the chosen vouchers, the cash-flow button among them, stay grey until a
+// voucher is chosen and say so; without the cash-flow module its button has nothing to open.
+TEST_P(VoucherListTest, CommandsOnTheChosenVouchersSayWhyTheyAreGrey)
+{
+    voucher(QStringLiteral("J0001"));
+    const QoVoucherCashFlowViewer before = SetVoucherCashFlowViewer([](CQodbs*, const QList<CQords>&) {});
+    auto l = list();
+    const int commands[] = {CCwPzList::CmdOpen, CCwPzList::CmdDelete, CCwPzList::CmdReview, CCwPzList::CmdUnreview,
+                            CCwPzList::CmdCashFlow};
+    for (const int command : commands) {
+        QoCommandCheck check;
+        EXPECT_EQ(l->IsCmdAllowed(command), 0) << command;
+        EXPECT_EQ(check.Reason(), QStringLiteral("请先在列表中选择凭证")) << command;
+    }
+    selectAll(*l);
+    for (const int command : commands) {
+        QoCommandCheck check;
+        EXPECT_EQ(l->IsCmdAllowed(command), 1) << command;
+        EXPECT_EQ(check.Reason(), QString()) << command;
+    }
+    SetVoucherCashFlowViewer(nullptr);
+    EXPECT_EQ(l->IsCmdAllowed(CCwPzList::CmdCashFlow), 0);
+    SetVoucherCashFlowViewer(before);
 }
 
 TEST_P(VoucherListTest, DeletingVouchersOfTwoMakersDeletesNothing)
