@@ -480,8 +480,6 @@ QSqlError serverError(PGconn* conn, const PGresult* result)
 
 } // namespace
 
-namespace {
-
 // The values as the server takes them beside a statement, their texts one after another in one
 // buffer.
 struct PgValues {
@@ -516,7 +514,11 @@ struct PgValues {
         for (size_t i = 0; i < count; ++i)
             data[i] = starts[i] < 0 ? nullptr : texts.constData() + starts[i];
     }
+
+    int Count() const { return int(lengths.size()); }
 };
+
+namespace {
 
 // The server's result of a statement that ran, or null with the error.
 PGresult* checkedResult(PGconn* conn, PGresult* result, QSqlError* error)
@@ -531,15 +533,14 @@ PGresult* checkedResult(PGconn* conn, PGresult* result, QSqlError* error)
 }
 
 // Sends the statement once with the values beside it, or runs the kept statement of that name
-// with them: the server's result, or null with the error.
-PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, const QVariantList& values,
-                         QSqlError* error, const QByteArray& kept = QByteArray())
+// with them (its text is not needed then): the server's result, or null with the error.
+PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, const PgValues& p, QSqlError* error,
+                         const QByteArray& kept = QByteArray())
 {
-    if (values.size() != placeholders) {
+    if (p.Count() != placeholders) {
         *error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
         return nullptr;
     }
-    PgValues p(values);
     CQodbs::CountStatement();
     PGresult* result = kept.isEmpty()
         ? PQexecParams(conn, sql.constData(), placeholders, p.types.data(), p.data.data(), p.lengths.data(),
@@ -548,16 +549,41 @@ PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, 
     return checkedResult(conn, result, error);
 }
 
-// The statements a connection keeps readied: by their text and the types of their values.
-// The server forgets them with the connection, so a new connection (another backend) starts
-// afresh.
+// One statement a connection keeps readied: the types of the values it was readied for, its
+// name on the server and the count of its placeholders.
+struct PgKeptStatement {
+    std::vector<Oid> types;
+    QByteArray name;
+    int placeholders = 0;
+};
+
+// The mode of the plans of the kept statements run under a lock, for the rest of the transaction.
+const char* const kGenericPlans = "SET LOCAL plan_cache_mode = force_generic_plan";
+
+// The statements a connection keeps readied: by their translated text, each with the types of
+// their values. A statement found here is run by its name, its text neither numbered nor sent
+// again. The server forgets them with the connection, so a new connection (another backend)
+// starts afresh.
 struct PgKeptStatements {
     const PGconn* conn = nullptr;
     int backend = 0;
-    QHash<QByteArray, QByteArray> names;
+    QHash<QString, QList<PgKeptStatement>> byText;
+    qsizetype size = 0;
     // The names given so far: a forgotten statement's name is never given again, since the
     // session may still hold it.
     int made = 0;
+
+    const PgKeptStatement* Find(const QString& translated, const std::vector<Oid>& types) const
+    {
+        const auto found = byText.constFind(translated);
+        if (found == byText.cend())
+            return nullptr;
+        for (const PgKeptStatement& statement : *found) {
+            if (statement.types == types)
+                return &statement;
+        }
+        return nullptr;
+    }
 };
 // The shapes of the statements run under a lock and of the small reads run over and over (a
 // save's lookups), not every text.
@@ -622,7 +648,7 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
         values.clear();
         fill(row, values);
         QSqlError error;
-        PGresult* result = execWithValues(conn, sql, placeholders, values, &error);
+        PGresult* result = execWithValues(conn, sql, placeholders, PgValues(values), &error);
         if (result == nullptr) {
             ReportCommandError(db, error, translated);
             return 0;
@@ -695,30 +721,152 @@ PGresult* prepareAndRun(PGconn* conn, const QByteArray& name, const QByteArray& 
 
 } // namespace
 
-bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
-                                      QByteArray& name, QSqlError& error, PGresult** firstRun) const
+namespace {
+
+// What the server answered to one statement sent in a pipeline: its status, the first row of
+// its result, and the error of a statement that failed.
+struct PgPipelined {
+    ExecStatusType status = PGRES_PIPELINE_ABORTED;
+    QStringList row;
+    int rows = 0;
+    QSqlError error;
+};
+
+bool pipelinedOk(const PgPipelined& answer)
 {
-    name.clear();
-    PgKeptStatements& kept = keptOf(DriverState(db), conn);
-    int placeholders = 0;
-    const QByteArray sql = numberedPlaceholders(translated, placeholders);
-    const PgValues p(values);
-    QByteArray key = sql;
-    for (const Oid type : p.types)
-        key += ',' + QByteArray::number(type);
-    if (const auto found = kept.names.constFind(key); found != kept.names.cend()) {
-        name = *found;
+    return answer.status == PGRES_COMMAND_OK || answer.status == PGRES_TUPLES_OK;
+}
+
+// Reads the answers of the statements sent in pipeline mode, up to the synchronisation point:
+// false when the connection was lost on the way. A statement's rows may come one result each
+// (the connection's single-row mode): the first row is kept, and an error after it wins.
+bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
+{
+    size_t at = 0;
+    bool first = true;
+    while (true) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            // The end of one statement's results; the next statement's follow.
+            if (PQstatus(conn) == CONNECTION_BAD)
+                return false;
+            ++at;
+            first = true;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            return true;
+        }
+        if (at < answers.size()) {
+            PgPipelined& answer = answers[at];
+            const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+            if (first || (pipelinedOk(answer) && !rows)) {
+                answer.status = rows ? PGRES_TUPLES_OK : status;
+                if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
+                    answer.error = serverError(conn, result);
+            }
+            if (rows && answer.row.isEmpty() && PQntuples(result) > 0) {
+                for (int c = 0; c < PQnfields(result); ++c)
+                    answer.row << QString::fromUtf8(PQgetvalue(result, 0, c));
+            }
+            if (rows)
+                answer.rows += PQntuples(result);
+        }
+        first = false;
+        PQclear(result);
+        if (PQstatus(conn) == CONNECTION_BAD)
+            return false;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Readies the statement under the name and has the server make its generic plan there and then,
+// before the statement first runs: a statement run under a lock is planned outside it. The
+// transaction runs its kept statements by their generic plan from here on (the session's own
+// mode comes back with its end), so their first runs are not planned anew one by one either.
+// The plan does not depend on the values, so the plan's request gives none (nulls), and nothing
+// is run. One round trip to the server; false, with the error, when a step failed.
+bool prepareGeneric(PGconn* conn, const QByteArray& name, const QByteArray& sql, int placeholders,
+                    const std::vector<Oid>& types, QSqlError* error)
+{
+    QByteArray explain = "EXPLAIN EXECUTE " + name;
+    for (int i = 0; i < placeholders; ++i)
+        explain += i == 0 ? "(NULL" : ",NULL";
+    if (placeholders > 0)
+        explain += ')';
+    const char* const steps[] = {kGenericPlans, explain.constData()};
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1) {
+        PGresult* prepared = checkedResult(conn, PQprepare(conn, name.constData(), sql.constData(), placeholders,
+                                                           types.data()),
+                                           error);
+        if (prepared == nullptr)
+            return false;
+        PQclear(prepared);
+        for (const char* step : steps) {
+            PGresult* done = checkedResult(conn, PQexec(conn, step), error);
+            if (done == nullptr)
+                return false;
+            PQclear(done);
+        }
         return true;
     }
-    if (kept.names.size() >= kMostKeptStatements || values.size() != placeholders)
+    bool sent = PQsendPrepare(conn, name.constData(), sql.constData(), placeholders, types.data()) == 1;
+    for (const char* step : steps)
+        sent = sent && PQsendQueryParams(conn, step, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQpipelineSync(conn) == 1;
+    std::vector<PgPipelined> answers(3);
+    const bool read = sent && readPipelined(conn, answers);
+    const bool left = PQexitPipelineMode(conn) == 1;
+    if (!sent || !read || !left) {
+        *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(PQerrorMessage(conn)),
+                           QSqlError::ConnectionError);
+        return false;
+    }
+    for (const PgPipelined& answer : answers) {
+        if (!pipelinedOk(answer)) {
+            *error = answer.error;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const PgValues& p,
+                                      QByteArray& name, int& placeholders, QByteArray& sql, QSqlError& error,
+                                      PGresult** firstRun, bool planFirst) const
+{
+    name.clear();
+    sql.clear();
+    PgKeptStatements& kept = keptOf(DriverState(db), conn);
+    if (const PgKeptStatement* found = kept.Find(translated, p.types)) {
+        name = found->name;
+        placeholders = found->placeholders;
+        return true;
+    }
+    sql = numberedPlaceholders(translated, placeholders);
+    if (kept.size >= kMostKeptStatements || p.Count() != placeholders)
         return true;
     const QByteArray fresh = "qo_kept_" + QByteArray::number(++kept.made);
-    CQodbs::CountStatement();
     if (firstRun) {
+        CQodbs::CountStatement();
         *firstRun = prepareAndRun(conn, fresh, sql, placeholders, p, &error);
         if (*firstRun == nullptr)
             return false;
+    } else if (planFirst && PQtransactionStatus(conn) == PQTRANS_INTRANS) {
+        // The mode the plan is made in lasts only to the transaction's end.
+        for (int i = 0; i < 3; ++i)
+            CQodbs::CountStatement();
+        if (!prepareGeneric(conn, fresh, sql, placeholders, p.types, &error))
+            return false;
     } else {
+        CQodbs::CountStatement();
         PGresult* result = checkedResult(conn, PQprepare(conn, fresh.constData(), sql.constData(), placeholders,
                                                          p.types.data()),
                                          &error);
@@ -726,7 +874,8 @@ bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& t
             return false;
         PQclear(result);
     }
-    kept.names.insert(key, fresh);
+    kept.byText[translated].append(PgKeptStatement{p.types, fresh, placeholders});
+    ++kept.size;
     name = fresh;
     return true;
 }
@@ -741,8 +890,10 @@ std::optional<bool> CQoPostgresDriver::KeepStatement(CQodbs& db, const QString& 
     if (refused)
         return false;
     QByteArray name;
+    int placeholders = 0;
+    QByteArray sql;
     QSqlError error;
-    if (keptStatement(db, conn, translated, values, name, error))
+    if (keptStatement(db, conn, translated, PgValues(values), name, placeholders, sql, error))
         return true;
     ReportCommandError(db, error, translated);
     return false;
@@ -755,9 +906,15 @@ bool CQoPostgresDriver::forgetStaleStatement(CQodbs& db, const QByteArray& name,
     auto* kept = std::any_cast<PgKeptStatements>(&DriverState(db));
     if (name.isEmpty() || kept == nullptr || (state != QLatin1String("0A000") && state != QLatin1String("26000")))
         return false;
-    for (auto it = kept->names.begin(); it != kept->names.end(); ++it) {
-        if (it.value() == name) {
-            kept->names.erase(it);
+    for (auto it = kept->byText.begin(); it != kept->byText.end(); ++it) {
+        QList<PgKeptStatement>& shapes = it.value();
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            if (shapes.at(i).name != name)
+                continue;
+            shapes.removeAt(i);
+            if (shapes.isEmpty())
+                kept->byText.erase(it);
+            --kept->size;
             return true;
         }
     }
@@ -960,19 +1117,22 @@ std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& trans
         result.reset(PQexec(conn, translated.toUtf8().constData()));
     } else {
         QByteArray name;
+        int placeholders = 0;
+        QByteArray sql;
         QSqlError error;
+        const PgValues p(values);
         // A statement readied now runs with it, in the same round trip.
         PGresult* ran = nullptr;
-        if (kept && !keptStatement(db, conn, translated, values, name, error, &ran))
+        if (kept && !keptStatement(db, conn, translated, p, name, placeholders, sql, error, &ran))
             return failed(error);
-        int placeholders = 0;
-        const QByteArray sql = numberedPlaceholders(translated, placeholders);
+        if (!kept)
+            sql = numberedPlaceholders(translated, placeholders);
         if (ran == nullptr)
-            ran = execWithValues(conn, sql, placeholders, values, &error, name);
+            ran = execWithValues(conn, sql, placeholders, p, &error, name);
         // Outside a transaction a statement the server no longer keeps is sent once more by
         // its text, and readied again the next time.
         if (ran == nullptr && forgetStaleStatement(db, name, error) && !db.IsInTransaction())
-            ran = execWithValues(conn, sql, placeholders, values, &error);
+            ran = execWithValues(conn, numberedPlaceholders(translated, placeholders), placeholders, p, &error);
         if (ran == nullptr)
             return failed(error);
         result.reset(ran);
@@ -1152,15 +1312,18 @@ std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& tr
     if (refused)
         return -1;
     QByteArray name;
+    int placeholders = 0;
+    QByteArray sql;
     QSqlError prepareError;
-    if (kept && !keptStatement(db, conn, translated, values, name, prepareError)) {
+    const PgValues p(values);
+    if (kept && !keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError)) {
         ReportCommandError(db, prepareError, translated);
         return -1;
     }
-    int placeholders = 0;
-    const QByteArray sql = numberedPlaceholders(translated, placeholders);
+    if (!kept)
+        sql = numberedPlaceholders(translated, placeholders);
     QSqlError error;
-    PGresult* result = execWithValues(conn, sql, placeholders, values, &error, name);
+    PGresult* result = execWithValues(conn, sql, placeholders, p, &error, name);
     if (result == nullptr) {
         forgetStaleStatement(db, name, error);
         ReportCommandError(db, error, translated);
@@ -1174,68 +1337,6 @@ std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& tr
     return rows;
 }
 
-namespace {
-
-// What the server answered to one statement sent in a pipeline: its status, the first row of
-// its result, and the error of a statement that failed.
-struct PgPipelined {
-    ExecStatusType status = PGRES_PIPELINE_ABORTED;
-    QStringList row;
-    int rows = 0;
-    QSqlError error;
-};
-
-bool pipelinedOk(const PgPipelined& answer)
-{
-    return answer.status == PGRES_COMMAND_OK || answer.status == PGRES_TUPLES_OK;
-}
-
-// Reads the answers of the statements sent in pipeline mode, up to the synchronisation point:
-// false when the connection was lost on the way. A statement's rows may come one result each
-// (the connection's single-row mode): the first row is kept, and an error after it wins.
-bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
-{
-    size_t at = 0;
-    bool first = true;
-    while (true) {
-        PGresult* result = PQgetResult(conn);
-        if (result == nullptr) {
-            // The end of one statement's results; the next statement's follow.
-            if (PQstatus(conn) == CONNECTION_BAD)
-                return false;
-            ++at;
-            first = true;
-            continue;
-        }
-        const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(result);
-            return true;
-        }
-        if (at < answers.size()) {
-            PgPipelined& answer = answers[at];
-            const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
-            if (first || (pipelinedOk(answer) && !rows)) {
-                answer.status = rows ? PGRES_TUPLES_OK : status;
-                if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
-                    answer.error = serverError(conn, result);
-            }
-            if (rows && answer.row.isEmpty() && PQntuples(result) > 0) {
-                for (int c = 0; c < PQnfields(result); ++c)
-                    answer.row << QString::fromUtf8(PQgetvalue(result, 0, c));
-            }
-            if (rows)
-                answer.rows += PQntuples(result);
-        }
-        first = false;
-        PQclear(result);
-        if (PQstatus(conn) == CONNECTION_BAD)
-            return false;
-    }
-}
-
-} // namespace
-
 std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lockTranslated, const QString& key,
                                                    const QString& translated, const QVariantList& values,
                                                    const QString& level, bool commit, QStringList& row) const
@@ -1248,16 +1349,18 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     if (refused)
         return -1;
     QByteArray name;
+    int placeholders = 0;
+    QByteArray sql;
     QSqlError prepareError;
-    if (!keptStatement(db, conn, translated, values, name, prepareError)) {
+    const PgValues p(values);
+    // Readied, and planned, before the lock: under it the server only runs the statement.
+    if (!keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError, nullptr, true)) {
         ReportCommandError(db, prepareError, translated);
         return -1;
     }
     int lockPlaceholders = 0;
     const QByteArray lockSql = numberedPlaceholders(lockTranslated, lockPlaceholders);
-    int placeholders = 0;
-    const QByteArray sql = numberedPlaceholders(translated, placeholders);
-    if (lockPlaceholders != 1 || values.size() != placeholders) {
+    if (lockPlaceholders != 1 || p.Count() != placeholders) {
         ReportCommandError(db, QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
                            translated);
         return -1;
@@ -1265,13 +1368,17 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1)
         return std::nullopt;
     // The server runs each statement as it arrives: the lock is granted, and the savepoint,
-    // the statement and the end follow without waiting for this program.
+    // the statement and the end follow without waiting for this program. A kept statement runs
+    // by the generic plan it was readied with, asked for before the lock: under the lock it is
+    // not planned again, where the server would plan each of its first few runs with their
+    // values.
     const QByteArray keyText = key.toUtf8();
     const char* keyValue[] = {keyText.constData()};
     const QByteArray savepoint = "SAVEPOINT " + level.toUtf8();
     const QByteArray end = commit ? QByteArray("COMMIT") : "RELEASE SAVEPOINT " + level.toUtf8();
-    const PgValues p(values);
-    bool sent = PQsendQueryParams(conn, lockSql.constData(), 1, nullptr, keyValue, nullptr, nullptr, 0) == 1
+    const bool generic = !name.isEmpty();
+    bool sent = !generic || PQsendQueryParams(conn, kGenericPlans, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryParams(conn, lockSql.constData(), 1, nullptr, keyValue, nullptr, nullptr, 0) == 1
         && PQsendQueryParams(conn, savepoint.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     if (sent) {
         sent = name.isEmpty()
@@ -1282,9 +1389,10 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     }
     sent = sent && PQsendQueryParams(conn, end.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
         && PQpipelineSync(conn) == 1;
-    for (int i = 0; i < 4; ++i)
+    const size_t first = generic ? 1 : 0;
+    for (size_t i = 0; i < first + 4; ++i)
         CQodbs::CountStatement();
-    std::vector<PgPipelined> answers(4);
+    std::vector<PgPipelined> answers(first + 4);
     const bool read = sent && readPipelined(conn, answers);
     const bool left = PQexitPipelineMode(conn) == 1;
     if (!sent || !read || !left) {
@@ -1293,10 +1401,14 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
         ReportCommandError(db, lost, translated);
         return -1;
     }
-    const PgPipelined& lock = answers[0];
-    const PgPipelined& level0 = answers[1];
-    const PgPipelined& statement = answers[2];
-    const PgPipelined& ended = answers[3];
+    if (generic && !pipelinedOk(answers[0])) {
+        ReportCommandError(db, answers[0].error, QString::fromLatin1(kGenericPlans));
+        return -1;
+    }
+    const PgPipelined& lock = answers[first];
+    const PgPipelined& level0 = answers[first + 1];
+    const PgPipelined& statement = answers[first + 2];
+    const PgPipelined& ended = answers[first + 3];
     if (!pipelinedOk(lock) || !pipelinedOk(level0)) {
         ReportCommandError(db, pipelinedOk(lock) ? level0.error : lock.error,
                            pipelinedOk(lock) ? QString::fromUtf8(savepoint) : lockTranslated);
