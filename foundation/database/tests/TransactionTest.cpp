@@ -262,6 +262,78 @@ TEST_P(Transactions, ANestedLevelRunsTheStatementUnderALockAndStaysOpen)
     EXPECT_EQ(count("T"), 0);
 }
 
+// A statement run under the lock save after save runs by the one plan the server made for it
+// when the connection readied it, before the lock: none of its runs is planned under the lock,
+// and every transaction ends with the session's own plan mode. Past the statements a
+// connection keeps, a statement under the lock is sent with its values as it is.
+TEST_P(Transactions, AStatementUnderALockRunsByThePlanMadeWhenItWasReadied)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    const QString insert = QStringLiteral("Insert Into T(A) Select ? Where ? > 0 Returning A");
+    for (int a = 1; a <= 8; ++a) {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(trans);
+        QStringList row;
+        ASSERT_EQ(trans.RunUnderLock(QStringLiteral("numbering"), insert, {a, a}, row), 1)
+            << a << db.GetLastError().toStdString();
+        EXPECT_EQ(row, QStringList{QString::number(a)});
+    }
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "36");
+    if (isPg()) {
+        // The plan's request and the eight runs, every one by the generic plan.
+        EXPECT_EQ(scalar("Select custom_plans || '/' || generic_plans From pg_prepared_statements "
+                         "Where statement Like 'Insert Into T(A) Select $1%'"),
+                  "0/9");
+        EXPECT_EQ(scalar("Select current_setting('plan_cache_mode')"), "auto");
+    }
+    // Inside a caller's transaction the mode ends with it too.
+    {
+        CQoTransaction outer(&db);
+        ASSERT_TRUE(outer);
+        CQoTransaction inner(&db);
+        ASSERT_TRUE(inner);
+        QStringList row;
+        ASSERT_EQ(inner.RunUnderLock(QStringLiteral("numbering"), insert, {9, 9}, row), 1)
+            << db.GetLastError().toStdString();
+        EXPECT_EQ(row, QStringList{"9"});
+        EXPECT_TRUE(inner.Commit());
+        EXPECT_TRUE(outer.Commit());
+    }
+    if (isPg()) {
+        EXPECT_EQ(scalar("Select current_setting('plan_cache_mode')"), "auto");
+    }
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(db.KeepCommand(QStringLiteral("Select %1 + ?").arg(i), {1})) << i << db.GetLastError().toStdString();
+    CQoTransaction trans(&db);
+    ASSERT_TRUE(trans);
+    QStringList row;
+    ASSERT_EQ(trans.RunUnderLock(QStringLiteral("numbering"), QStringLiteral("Insert Into T(A) Values(? * 10) Returning A"),
+                                 {5}, row),
+              1)
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(row, QStringList{"50"});
+    EXPECT_FALSE(trans.IsOpen());
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "95");
+}
+
+// The same text run kept with values of another kind is readied for them: bytes and a text
+// that reads as bytes are each taken as what they are.
+TEST_P(Transactions, AKeptTextWithValuesOfAnotherKindIsReadiedForThem)
+{
+    const QString sql = QStringLiteral("Select Length(?) As N");
+    const struct {
+        QVariant value;
+        QString length;
+    } cases[] = {{QByteArray("\0ab", 3), "3"}, {QStringLiteral("\\x41"), "4"}, {QByteArray("\\x41"), "4"}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            QStringList row;
+            ASSERT_EQ(db.RunCommandReturning(sql, {c.value}, row, true), 1) << db.GetLastError().toStdString();
+            EXPECT_EQ(row, QStringList{c.length}) << c.value.toString().toStdString() << " round " << round;
+        }
+    }
+}
+
 QOLT_ENGINE_SUITE(Transactions);
 
 // The copy of a data file is made through the engine while the file is held exclusively.
