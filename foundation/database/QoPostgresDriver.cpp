@@ -557,7 +557,9 @@ struct PgKeptStatement {
     int placeholders = 0;
 };
 
-// The mode of the plans of the kept statements run under a lock, for the rest of the transaction.
+// Kept statements run by their generic plan for the rest of the transaction. The server would
+// otherwise plan each of a statement's first five runs with its values and make the generic
+// plan at the sixth, each time under the lock the statement runs in.
 const char* const kGenericPlans = "SET LOCAL plan_cache_mode = force_generic_plan";
 
 // The statements a connection keeps readied: by their translated text, each with the types of
@@ -781,16 +783,12 @@ bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Readies the statement under the name and has the server make its generic plan there and then,
-// before the statement first runs: a statement run under a lock is planned outside it. The
-// transaction runs its kept statements by their generic plan from here on (the session's own
-// mode comes back with its end), so their first runs are not planned anew one by one either.
-// The plan does not depend on the values, so the plan's request gives none (nulls), and nothing
-// is run. One round trip to the server; false, with the error, when a step failed.
+// so that a statement run under a lock is planned before the lock rather than at its first run
+// under it. The plan is asked for by explaining the statement in the mode of generic plans, set
+// for the transaction (the session's own mode comes back with its end): nothing is run, and
+// since a generic plan does not depend on the values, the request gives none (nulls). One round
+// trip to the server; false, with the error, when a step failed.
 bool prepareGeneric(PGconn* conn, const QByteArray& name, const QByteArray& sql, int placeholders,
                     const std::vector<Oid>& types, QSqlError* error)
 {
@@ -1369,9 +1367,8 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
         return std::nullopt;
     // The server runs each statement as it arrives: the lock is granted, and the savepoint,
     // the statement and the end follow without waiting for this program. A kept statement runs
-    // by the generic plan it was readied with, asked for before the lock: under the lock it is
-    // not planned again, where the server would plan each of its first few runs with their
-    // values.
+    // by the generic plan made when it was readied, before the lock: under the lock it is not
+    // planned again.
     const QByteArray keyText = key.toUtf8();
     const char* keyValue[] = {keyText.constData()};
     const QByteArray savepoint = "SAVEPOINT " + level.toUtf8();
