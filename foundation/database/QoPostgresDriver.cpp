@@ -557,11 +557,6 @@ struct PgKeptStatement {
     int placeholders = 0;
 };
 
-// Kept statements run by their generic plan for the rest of the transaction. The server would
-// otherwise plan each of a statement's first five runs with its values and make the generic
-// plan at the sixth, each time under the lock the statement runs in.
-const char* const kGenericPlans = "SET LOCAL plan_cache_mode = force_generic_plan";
-
 // The statements a connection keeps readied: by their translated text, each with the types of
 // their values. A statement found here is run by its name, its text neither numbered nor sent
 // again. The server forgets them with the connection, so a new connection (another backend)
@@ -723,122 +718,9 @@ PGresult* prepareAndRun(PGconn* conn, const QByteArray& name, const QByteArray& 
 
 } // namespace
 
-namespace {
-
-// What the server answered to one statement sent in a pipeline: its status, the first row of
-// its result, and the error of a statement that failed.
-struct PgPipelined {
-    ExecStatusType status = PGRES_PIPELINE_ABORTED;
-    QStringList row;
-    int rows = 0;
-    QSqlError error;
-};
-
-bool pipelinedOk(const PgPipelined& answer)
-{
-    return answer.status == PGRES_COMMAND_OK || answer.status == PGRES_TUPLES_OK;
-}
-
-// Reads the answers of the statements sent in pipeline mode, up to the synchronisation point:
-// false when the connection was lost on the way. A statement's rows may come one result each
-// (the connection's single-row mode): the first row is kept, and an error after it wins.
-bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
-{
-    size_t at = 0;
-    bool first = true;
-    while (true) {
-        PGresult* result = PQgetResult(conn);
-        if (result == nullptr) {
-            // The end of one statement's results; the next statement's follow.
-            if (PQstatus(conn) == CONNECTION_BAD)
-                return false;
-            ++at;
-            first = true;
-            continue;
-        }
-        const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(result);
-            return true;
-        }
-        if (at < answers.size()) {
-            PgPipelined& answer = answers[at];
-            const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
-            if (first || (pipelinedOk(answer) && !rows)) {
-                answer.status = rows ? PGRES_TUPLES_OK : status;
-                if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
-                    answer.error = serverError(conn, result);
-            }
-            if (rows && answer.row.isEmpty() && PQntuples(result) > 0) {
-                for (int c = 0; c < PQnfields(result); ++c)
-                    answer.row << QString::fromUtf8(PQgetvalue(result, 0, c));
-            }
-            if (rows)
-                answer.rows += PQntuples(result);
-        }
-        first = false;
-        PQclear(result);
-        if (PQstatus(conn) == CONNECTION_BAD)
-            return false;
-    }
-}
-
-// Readies the statement under the name and has the server make its generic plan there and then,
-// so that a statement run under a lock is planned before the lock rather than at its first run
-// under it. The plan is asked for by explaining the statement in the mode of generic plans, set
-// for the transaction (the session's own mode comes back with its end): nothing is run, and
-// since a generic plan does not depend on the values, the request gives none (nulls). One round
-// trip to the server; false, with the error, when a step failed.
-bool prepareGeneric(PGconn* conn, const QByteArray& name, const QByteArray& sql, int placeholders,
-                    const std::vector<Oid>& types, QSqlError* error)
-{
-    QByteArray explain = "EXPLAIN EXECUTE " + name;
-    for (int i = 0; i < placeholders; ++i)
-        explain += i == 0 ? "(NULL" : ",NULL";
-    if (placeholders > 0)
-        explain += ')';
-    const char* const steps[] = {kGenericPlans, explain.constData()};
-    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1) {
-        PGresult* prepared = checkedResult(conn, PQprepare(conn, name.constData(), sql.constData(), placeholders,
-                                                           types.data()),
-                                           error);
-        if (prepared == nullptr)
-            return false;
-        PQclear(prepared);
-        for (const char* step : steps) {
-            PGresult* done = checkedResult(conn, PQexec(conn, step), error);
-            if (done == nullptr)
-                return false;
-            PQclear(done);
-        }
-        return true;
-    }
-    bool sent = PQsendPrepare(conn, name.constData(), sql.constData(), placeholders, types.data()) == 1;
-    for (const char* step : steps)
-        sent = sent && PQsendQueryParams(conn, step, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    sent = sent && PQpipelineSync(conn) == 1;
-    std::vector<PgPipelined> answers(3);
-    const bool read = sent && readPipelined(conn, answers);
-    const bool left = PQexitPipelineMode(conn) == 1;
-    if (!sent || !read || !left) {
-        *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(PQerrorMessage(conn)),
-                           QSqlError::ConnectionError);
-        return false;
-    }
-    for (const PgPipelined& answer : answers) {
-        if (!pipelinedOk(answer)) {
-            *error = answer.error;
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const PgValues& p,
                                       QByteArray& name, int& placeholders, QByteArray& sql, QSqlError& error,
-                                      PGresult** firstRun, bool planFirst) const
+                                      PGresult** firstRun) const
 {
     name.clear();
     sql.clear();
@@ -852,19 +734,12 @@ bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& t
     if (kept.size >= kMostKeptStatements || p.Count() != placeholders)
         return true;
     const QByteArray fresh = "qo_kept_" + QByteArray::number(++kept.made);
+    CQodbs::CountStatement();
     if (firstRun) {
-        CQodbs::CountStatement();
         *firstRun = prepareAndRun(conn, fresh, sql, placeholders, p, &error);
         if (*firstRun == nullptr)
             return false;
-    } else if (planFirst && PQtransactionStatus(conn) == PQTRANS_INTRANS) {
-        // The mode the plan is made in lasts only to the transaction's end.
-        for (int i = 0; i < 3; ++i)
-            CQodbs::CountStatement();
-        if (!prepareGeneric(conn, fresh, sql, placeholders, p.types, &error))
-            return false;
     } else {
-        CQodbs::CountStatement();
         PGresult* result = checkedResult(conn, PQprepare(conn, fresh.constData(), sql.constData(), placeholders,
                                                          p.types.data()),
                                          &error);
@@ -1335,6 +1210,68 @@ std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& tr
     return rows;
 }
 
+namespace {
+
+// What the server answered to one statement sent in a pipeline: its status, the first row of
+// its result, and the error of a statement that failed.
+struct PgPipelined {
+    ExecStatusType status = PGRES_PIPELINE_ABORTED;
+    QStringList row;
+    int rows = 0;
+    QSqlError error;
+};
+
+bool pipelinedOk(const PgPipelined& answer)
+{
+    return answer.status == PGRES_COMMAND_OK || answer.status == PGRES_TUPLES_OK;
+}
+
+// Reads the answers of the statements sent in pipeline mode, up to the synchronisation point:
+// false when the connection was lost on the way. A statement's rows may come one result each
+// (the connection's single-row mode): the first row is kept, and an error after it wins.
+bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
+{
+    size_t at = 0;
+    bool first = true;
+    while (true) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            // The end of one statement's results; the next statement's follow.
+            if (PQstatus(conn) == CONNECTION_BAD)
+                return false;
+            ++at;
+            first = true;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            return true;
+        }
+        if (at < answers.size()) {
+            PgPipelined& answer = answers[at];
+            const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+            if (first || (pipelinedOk(answer) && !rows)) {
+                answer.status = rows ? PGRES_TUPLES_OK : status;
+                if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
+                    answer.error = serverError(conn, result);
+            }
+            if (rows && answer.row.isEmpty() && PQntuples(result) > 0) {
+                for (int c = 0; c < PQnfields(result); ++c)
+                    answer.row << QString::fromUtf8(PQgetvalue(result, 0, c));
+            }
+            if (rows)
+                answer.rows += PQntuples(result);
+        }
+        first = false;
+        PQclear(result);
+        if (PQstatus(conn) == CONNECTION_BAD)
+            return false;
+    }
+}
+
+} // namespace
+
 std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lockTranslated, const QString& key,
                                                    const QString& translated, const QVariantList& values,
                                                    const QString& level, bool commit, QStringList& row) const
@@ -1351,8 +1288,7 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     QByteArray sql;
     QSqlError prepareError;
     const PgValues p(values);
-    // Readied, and planned, before the lock: under it the server only runs the statement.
-    if (!keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError, nullptr, true)) {
+    if (!keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError)) {
         ReportCommandError(db, prepareError, translated);
         return -1;
     }
@@ -1366,16 +1302,12 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1)
         return std::nullopt;
     // The server runs each statement as it arrives: the lock is granted, and the savepoint,
-    // the statement and the end follow without waiting for this program. A kept statement runs
-    // by the generic plan made when it was readied, before the lock: under the lock it is not
-    // planned again.
+    // the statement and the end follow without waiting for this program.
     const QByteArray keyText = key.toUtf8();
     const char* keyValue[] = {keyText.constData()};
     const QByteArray savepoint = "SAVEPOINT " + level.toUtf8();
     const QByteArray end = commit ? QByteArray("COMMIT") : "RELEASE SAVEPOINT " + level.toUtf8();
-    const bool generic = !name.isEmpty();
-    bool sent = !generic || PQsendQueryParams(conn, kGenericPlans, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    sent = sent && PQsendQueryParams(conn, lockSql.constData(), 1, nullptr, keyValue, nullptr, nullptr, 0) == 1
+    bool sent = PQsendQueryParams(conn, lockSql.constData(), 1, nullptr, keyValue, nullptr, nullptr, 0) == 1
         && PQsendQueryParams(conn, savepoint.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     if (sent) {
         sent = name.isEmpty()
@@ -1386,10 +1318,9 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     }
     sent = sent && PQsendQueryParams(conn, end.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
         && PQpipelineSync(conn) == 1;
-    const size_t first = generic ? 1 : 0;
-    for (size_t i = 0; i < first + 4; ++i)
+    for (int i = 0; i < 4; ++i)
         CQodbs::CountStatement();
-    std::vector<PgPipelined> answers(first + 4);
+    std::vector<PgPipelined> answers(4);
     const bool read = sent && readPipelined(conn, answers);
     const bool left = PQexitPipelineMode(conn) == 1;
     if (!sent || !read || !left) {
@@ -1398,14 +1329,10 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
         ReportCommandError(db, lost, translated);
         return -1;
     }
-    if (generic && !pipelinedOk(answers[0])) {
-        ReportCommandError(db, answers[0].error, QString::fromLatin1(kGenericPlans));
-        return -1;
-    }
-    const PgPipelined& lock = answers[first];
-    const PgPipelined& level0 = answers[first + 1];
-    const PgPipelined& statement = answers[first + 2];
-    const PgPipelined& ended = answers[first + 3];
+    const PgPipelined& lock = answers[0];
+    const PgPipelined& level0 = answers[1];
+    const PgPipelined& statement = answers[2];
+    const PgPipelined& ended = answers[3];
     if (!pipelinedOk(lock) || !pipelinedOk(level0)) {
         ReportCommandError(db, pipelinedOk(lock) ? level0.error : lock.error,
                            pipelinedOk(lock) ? QString::fromUtf8(savepoint) : lockTranslated);

@@ -109,11 +109,9 @@ private:
     // (empty when it was found: it runs by its name). false, with error, when the prepare
     // fails. Given firstRun, a statement prepared now is also run with the values in the same
     // round trip, firstRun receiving the run's result (null when it was found kept or there is
-    // no room). Given planFirst, a statement prepared now in a transaction gets its generic plan
-    // there and then, which the transaction's runs of its kept statements then take.
+    // no room).
     bool keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const PgValues& values, QByteArray& name,
-                       int& placeholders, QByteArray& sql, QSqlError& error, pg_result** firstRun = nullptr,
-                       bool planFirst = false) const;
+                       int& placeholders, QByteArray& sql, QSqlError& error, pg_result** firstRun = nullptr) const;
     // Forgets the kept statement of that name when the error says the server no longer runs it
     // as kept (its plan would change the result's columns after a table changed, or the
     // session dropped it): the next run prepares it afresh. True when it was forgotten.

@@ -262,11 +262,10 @@ TEST_P(Transactions, ANestedLevelRunsTheStatementUnderALockAndStaysOpen)
     EXPECT_EQ(count("T"), 0);
 }
 
-// A statement run under the lock save after save runs by the one plan the server made for it
-// when the connection readied it, before the lock: none of its runs is planned under the lock,
-// and every transaction ends with the session's own plan mode. Past the statements a
-// connection keeps, a statement under the lock is sent with its values as it is.
-TEST_P(Transactions, AStatementUnderALockRunsByThePlanMadeWhenItWasReadied)
+// A statement run under the lock save after save, by the statement its connection keeps for
+// it, writes and returns each run's own values, also inside a caller's transaction; past the
+// statements a connection keeps, a statement under the lock is sent with its values as it is.
+TEST_P(Transactions, AStatementUnderALockRunsAgainAndAgainWithItsOwnValues)
 {
     ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
     const QString insert = QStringLiteral("Insert Into T(A) Select ? Where ? > 0 Returning A");
@@ -277,16 +276,9 @@ TEST_P(Transactions, AStatementUnderALockRunsByThePlanMadeWhenItWasReadied)
         ASSERT_EQ(trans.RunUnderLock(QStringLiteral("numbering"), insert, {a, a}, row), 1)
             << a << db.GetLastError().toStdString();
         EXPECT_EQ(row, QStringList{QString::number(a)});
+        EXPECT_FALSE(trans.IsOpen());
     }
     EXPECT_EQ(scalar("Select Sum(A) From T"), "36");
-    if (isPg()) {
-        // The plan's request and the eight runs, every one by the generic plan.
-        EXPECT_EQ(scalar("Select custom_plans || '/' || generic_plans From pg_prepared_statements "
-                         "Where statement Like 'Insert Into T(A) Select $1%'"),
-                  "0/9");
-        EXPECT_EQ(scalar("Select current_setting('plan_cache_mode')"), "auto");
-    }
-    // Inside a caller's transaction the mode ends with it too.
     {
         CQoTransaction outer(&db);
         ASSERT_TRUE(outer);
@@ -298,9 +290,6 @@ TEST_P(Transactions, AStatementUnderALockRunsByThePlanMadeWhenItWasReadied)
         EXPECT_EQ(row, QStringList{"9"});
         EXPECT_TRUE(inner.Commit());
         EXPECT_TRUE(outer.Commit());
-    }
-    if (isPg()) {
-        EXPECT_EQ(scalar("Select current_setting('plan_cache_mode')"), "auto");
     }
     for (int i = 0; i < 70; ++i)
         ASSERT_TRUE(db.KeepCommand(QStringLiteral("Select %1 + ?").arg(i), {1})) << i << db.GetLastError().toStdString();
