@@ -21,6 +21,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <any>
 #include <charconv>
 #include <cstring>
@@ -720,10 +721,12 @@ PGresult* prepareAndRun(PGconn* conn, const QByteArray& name, const QByteArray& 
 
 bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const PgValues& p,
                                       QByteArray& name, int& placeholders, QByteArray& sql, QSqlError& error,
-                                      PGresult** firstRun) const
+                                      PGresult** firstRun, bool* readied) const
 {
     name.clear();
     sql.clear();
+    if (readied)
+        *readied = false;
     PgKeptStatements& kept = keptOf(DriverState(db), conn);
     if (const PgKeptStatement* found = kept.Find(translated, p.types)) {
         name = found->name;
@@ -750,6 +753,8 @@ bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& t
     kept.byText[translated].append(PgKeptStatement{p.types, fresh, placeholders});
     ++kept.size;
     name = fresh;
+    if (readied)
+        *readied = true;
     return true;
 }
 
@@ -1270,6 +1275,106 @@ bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
     }
 }
 
+// The server's name of a parameter type, for the types it gives this program's values; null
+// for any other.
+const char* castTypeName(Oid type)
+{
+    switch (type) {
+    case 16: return "bool";
+    case 20: return "int8";
+    case 21: return "int2";
+    case 23: return "int4";
+    case 25: return "text";
+    case 700: return "float4";
+    case 701: return "float8";
+    case 1042: return "bpchar";
+    case 1043: return "varchar";
+    case 1082: return "date";
+    case 1114: return "timestamp";
+    case 1184: return "timestamptz";
+    case 1700: return "numeric";
+    default: return nullptr;
+    }
+}
+
+// The server plans each of a kept statement's first five runs with their values and at the
+// sixth weighs its generic plan against them; a run it then gives the generic plan is not
+// planned again.
+constexpr int kPlannedRuns = 6;
+
+// Has the server plan the kept statement of that name with the values as many times as it plans
+// its first runs, without running it: each plan is asked for by explaining the statement, the
+// values handed over in one setting of the transaction (bound, as the statement's own, one
+// after another between separators), so that the server's choice between a plan per run and
+// its generic plan is made here, as it would be over the first runs, rather than by planning
+// them under the lock they run in. What the server does not plan so (values of a type the
+// setting does not carry, bytes, a text with the separator) is left to its runs. False only
+// when the transaction could not be brought back after a step failed, with the error.
+bool planBeforeRuns(PGconn* conn, const QByteArray& name, const PgValues& p, QSqlError* error)
+{
+    constexpr char kSeparator = '\x1f';
+    if (p.Count() == 0 || std::any_of(p.formats.begin(), p.formats.end(), [](int format) { return format != 0; }))
+        return true;
+    CQodbs::CountStatement();
+    PGresult* described = PQdescribePrepared(conn, name.constData());
+    const bool known = PQresultStatus(described) == PGRES_COMMAND_OK && PQnparams(described) == p.Count();
+    QByteArray joined;
+    QByteArray explain = "EXPLAIN EXECUTE " + name + '(';
+    int carried = 0;
+    bool plannable = known;
+    for (int i = 0; plannable && i < p.Count(); ++i) {
+        if (i > 0)
+            explain += ',';
+        const char* value = p.data[size_t(i)];
+        if (value == nullptr) {
+            explain += "NULL";
+            continue;
+        }
+        const char* type = castTypeName(PQparamtype(described, i));
+        plannable = type != nullptr && std::strchr(value, kSeparator) == nullptr;
+        if (carried++ > 0)
+            joined += kSeparator;
+        joined += value;
+        explain += "CAST(split_part(current_setting('qo_plan.values'),chr(31)," + QByteArray::number(carried) + ") AS "
+            + (type ? type : "") + ')';
+    }
+    explain += ')';
+    PQclear(described);
+    if (!plannable || carried == 0)
+        return true;
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1)
+        return true;
+    const char* const setting[] = {joined.constData()};
+    bool sent = PQsendQueryParams(conn, "SAVEPOINT qo_plan", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQsendQueryParams(conn, "SELECT set_config('qo_plan.values',$1,true)", 1, nullptr, setting, nullptr, nullptr,
+                             0) == 1;
+    for (int run = 0; sent && run < kPlannedRuns; ++run)
+        sent = PQsendQueryParams(conn, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryParams(conn, "RELEASE SAVEPOINT qo_plan", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQpipelineSync(conn) == 1;
+    for (int i = 0; i < kPlannedRuns + 3; ++i)
+        CQodbs::CountStatement();
+    std::vector<PgPipelined> answers(size_t(kPlannedRuns + 3));
+    const bool read = sent && readPipelined(conn, answers);
+    const bool left = PQexitPipelineMode(conn) == 1;
+    if (!sent || !read || !left) {
+        *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(PQerrorMessage(conn)),
+                           QSqlError::ConnectionError);
+        return false;
+    }
+    if (std::all_of(answers.begin(), answers.end(), pipelinedOk))
+        return true;
+    // The plans are this program's business alone: a step that failed leaves the transaction as
+    // it was, and the runs are planned as they come.
+    CQodbs::CountStatement();
+    PGresult* undone = checkedResult(conn, PQexec(conn, "ROLLBACK TO SAVEPOINT qo_plan; RELEASE SAVEPOINT qo_plan"),
+                                     error);
+    if (undone == nullptr)
+        return false;
+    PQclear(undone);
+    return true;
+}
+
 } // namespace
 
 std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lockTranslated, const QString& key,
@@ -1288,7 +1393,14 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     QByteArray sql;
     QSqlError prepareError;
     const PgValues p(values);
-    if (!keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError)) {
+    bool readied = false;
+    if (!keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError, nullptr, &readied)) {
+        ReportCommandError(db, prepareError, translated);
+        return -1;
+    }
+    // A statement readied now is planned before the lock for the runs that follow, which the
+    // server would plan under it one by one.
+    if (readied && PQtransactionStatus(conn) == PQTRANS_INTRANS && !planBeforeRuns(conn, name, p, &prepareError)) {
         ReportCommandError(db, prepareError, translated);
         return -1;
     }

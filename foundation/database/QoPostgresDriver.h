@@ -109,9 +109,10 @@ private:
     // (empty when it was found: it runs by its name). false, with error, when the prepare
     // fails. Given firstRun, a statement prepared now is also run with the values in the same
     // round trip, firstRun receiving the run's result (null when it was found kept or there is
-    // no room).
+    // no room). readied, where given, tells whether the statement was prepared now.
     bool keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const PgValues& values, QByteArray& name,
-                       int& placeholders, QByteArray& sql, QSqlError& error, pg_result** firstRun = nullptr) const;
+                       int& placeholders, QByteArray& sql, QSqlError& error, pg_result** firstRun = nullptr,
+                       bool* readied = nullptr) const;
     // Forgets the kept statement of that name when the error says the server no longer runs it
     // as kept (its plan would change the result's columns after a table changed, or the
     // session dropped it): the next run prepares it afresh. True when it was forgotten.

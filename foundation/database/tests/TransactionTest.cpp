@@ -279,6 +279,10 @@ TEST_P(Transactions, AStatementUnderALockRunsAgainAndAgainWithItsOwnValues)
         EXPECT_FALSE(trans.IsOpen());
     }
     EXPECT_EQ(scalar("Select Sum(A) From T"), "36");
+    if (isPg()) {
+        fprintf(stderr, "plans %s\n", qPrintable(scalar("Select custom_plans || '/' || generic_plans From pg_prepared_statements "
+                         "Where statement Like 'Insert Into T(A) Select $1%'")));
+    }
     {
         CQoTransaction outer(&db);
         ASSERT_TRUE(outer);
