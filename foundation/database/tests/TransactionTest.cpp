@@ -265,10 +265,14 @@ TEST_P(Transactions, ANestedLevelRunsTheStatementUnderALockAndStaysOpen)
 // A statement run under the lock save after save, by the statement its connection keeps for
 // it, writes and returns each run's own values, also inside a caller's transaction; past the
 // statements a connection keeps, a statement under the lock is sent with its values as it is.
+// On a server the plans the server makes of a statement's first runs are made when the
+// connection readies it, before the lock: the runs under the lock take the plan chosen then.
 TEST_P(Transactions, AStatementUnderALockRunsAgainAndAgainWithItsOwnValues)
 {
     ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
     const QString insert = QStringLiteral("Insert Into T(A) Select ? Where ? > 0 Returning A");
+    const QString plans = QStringLiteral("Select custom_plans || '/' || generic_plans From pg_prepared_statements "
+                                         "Where statement Like 'Insert Into T(A) Select $1%'");
     for (int a = 1; a <= 8; ++a) {
         CQoTransaction trans(&db);
         ASSERT_TRUE(trans);
@@ -277,11 +281,15 @@ TEST_P(Transactions, AStatementUnderALockRunsAgainAndAgainWithItsOwnValues)
             << a << db.GetLastError().toStdString();
         EXPECT_EQ(row, QStringList{QString::number(a)});
         EXPECT_FALSE(trans.IsOpen());
+        // Five plans with the values and the generic one, all before the first run, which
+        // takes the generic plan as the later runs do.
+        if (isPg() && a == 1) {
+            EXPECT_EQ(scalar(plans), "5/2");
+        }
     }
     EXPECT_EQ(scalar("Select Sum(A) From T"), "36");
     if (isPg()) {
-        fprintf(stderr, "plans %s\n", qPrintable(scalar("Select custom_plans || '/' || generic_plans From pg_prepared_statements "
-                         "Where statement Like 'Insert Into T(A) Select $1%'")));
+        EXPECT_EQ(scalar(plans), "5/9");
     }
     {
         CQoTransaction outer(&db);
@@ -307,6 +315,44 @@ TEST_P(Transactions, AStatementUnderALockRunsAgainAndAgainWithItsOwnValues)
     EXPECT_EQ(row, QStringList{"50"});
     EXPECT_FALSE(trans.IsOpen());
     EXPECT_EQ(scalar("Select Sum(A) From T"), "95");
+}
+
+// What the plans made before the lock cannot take changes nothing of the runs: a value its type
+// refuses (on a server) fails the run alone, the transaction going on with the lock; a text
+// holding any character, also a separator or a quote, is written as it is.
+TEST_P(Transactions, ValuesThePlansBeforeTheLockCannotTakeRunAsAnyOther)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b, B Varchar(20))"));
+    CQoShowErrors quiet(&db, false);
+    const QString texts[] = {QStringLiteral("a\x1f" "b"), QStringLiteral("it's \x1f"), QString()};
+    const QString insert = QStringLiteral("Insert Into T(A,B) Values(?,?) Returning B");
+    {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(trans);
+        CQoTransaction inner(&db);
+        ASSERT_TRUE(inner);
+        QStringList row;
+        if (isPg()) {
+            EXPECT_EQ(inner.RunUnderLock(QStringLiteral("numbering"),
+                                         QStringLiteral("Insert Into T(A,B) Values(Cast(? As Integer),'x') Returning A"),
+                                         {QStringLiteral("not a number")}, row),
+                      0);
+            EXPECT_TRUE(row.isEmpty());
+            EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("not a number"))) << db.GetLastError().toStdString();
+            EXPECT_TRUE(inner.IsOpen());
+        }
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(inner.RunUnderLock(QStringLiteral("numbering"), insert, {i + 1, texts[i]}, row), 1)
+                << i << db.GetLastError().toStdString();
+            EXPECT_EQ(row.value(0), texts[i]) << i;
+        }
+        EXPECT_TRUE(inner.Commit());
+        ASSERT_TRUE(trans.Commit()) << db.GetLastError().toStdString();
+    }
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "6");
+    QStringList written;
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select B From T Order By A"), &written, 1), 3);
+    EXPECT_EQ(written, QStringList(std::begin(texts), std::end(texts)));
 }
 
 // The same text run kept with values of another kind is readied for them: bytes and a text
