@@ -1312,6 +1312,7 @@ constexpr int kPlannedRuns = 6;
 // when the transaction could not be brought back after a step failed, with the error.
 bool planBeforeRuns(PGconn* conn, const QByteArray& name, const PgValues& p, QSqlError* error)
 {
+    // The unit separator, chr(31) in the explained statement's arguments.
     constexpr char kSeparator = '\x1f';
     if (p.Count() == 0 || std::any_of(p.formats.begin(), p.formats.end(), [](int format) { return format != 0; }))
         return true;
