@@ -44,7 +44,8 @@ constexpr int kVouchersPerClient = 200;
 constexpr int kRoundSeconds = 300;
 // The first saves of a client are told apart from the rest: its connection readies the
 // statements it keeps on them, and the server plans a kept statement anew for each of its first
-// few runs, the save's under the numbering lock among them (two shapes of voucher here).
+// few runs (the save's statement, two shapes of voucher here, on the first save of its shape,
+// before the numbering lock).
 constexpr int kFirstSaves = 12;
 const QString kMonth = QStringLiteral("202612");
 const QString kLetters = QStringLiteral("J");

@@ -21,6 +21,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <any>
 #include <charconv>
 #include <cstring>
@@ -480,8 +481,6 @@ QSqlError serverError(PGconn* conn, const PGresult* result)
 
 } // namespace
 
-namespace {
-
 // The values as the server takes them beside a statement, their texts one after another in one
 // buffer.
 struct PgValues {
@@ -516,7 +515,11 @@ struct PgValues {
         for (size_t i = 0; i < count; ++i)
             data[i] = starts[i] < 0 ? nullptr : texts.constData() + starts[i];
     }
+
+    int Count() const { return int(lengths.size()); }
 };
+
+namespace {
 
 // The server's result of a statement that ran, or null with the error.
 PGresult* checkedResult(PGconn* conn, PGresult* result, QSqlError* error)
@@ -531,15 +534,14 @@ PGresult* checkedResult(PGconn* conn, PGresult* result, QSqlError* error)
 }
 
 // Sends the statement once with the values beside it, or runs the kept statement of that name
-// with them: the server's result, or null with the error.
-PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, const QVariantList& values,
-                         QSqlError* error, const QByteArray& kept = QByteArray())
+// with them (its text is not needed then): the server's result, or null with the error.
+PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, const PgValues& p, QSqlError* error,
+                         const QByteArray& kept = QByteArray())
 {
-    if (values.size() != placeholders) {
+    if (p.Count() != placeholders) {
         *error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
         return nullptr;
     }
-    PgValues p(values);
     CQodbs::CountStatement();
     PGresult* result = kept.isEmpty()
         ? PQexecParams(conn, sql.constData(), placeholders, p.types.data(), p.data.data(), p.lengths.data(),
@@ -548,16 +550,38 @@ PGresult* execWithValues(PGconn* conn, const QByteArray& sql, int placeholders, 
     return checkedResult(conn, result, error);
 }
 
-// The statements a connection keeps readied: by their text and the types of their values.
-// The server forgets them with the connection, so a new connection (another backend) starts
-// afresh.
+// One statement a connection keeps readied: the types of the values it was readied for, its
+// name on the server and the count of its placeholders.
+struct PgKeptStatement {
+    std::vector<Oid> types;
+    QByteArray name;
+    int placeholders = 0;
+};
+
+// The statements a connection keeps readied: by their translated text, each with the types of
+// their values. A statement found here is run by its name, its text neither numbered nor sent
+// again. The server forgets them with the connection, so a new connection (another backend)
+// starts afresh.
 struct PgKeptStatements {
     const PGconn* conn = nullptr;
     int backend = 0;
-    QHash<QByteArray, QByteArray> names;
+    QHash<QString, QList<PgKeptStatement>> byText;
+    qsizetype size = 0;
     // The names given so far: a forgotten statement's name is never given again, since the
     // session may still hold it.
     int made = 0;
+
+    const PgKeptStatement* Find(const QString& translated, const std::vector<Oid>& types) const
+    {
+        const auto found = byText.constFind(translated);
+        if (found == byText.cend())
+            return nullptr;
+        for (const PgKeptStatement& statement : *found) {
+            if (statement.types == types)
+                return &statement;
+        }
+        return nullptr;
+    }
 };
 // The shapes of the statements run under a lock and of the small reads run over and over (a
 // save's lookups), not every text.
@@ -622,7 +646,7 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
         values.clear();
         fill(row, values);
         QSqlError error;
-        PGresult* result = execWithValues(conn, sql, placeholders, values, &error);
+        PGresult* result = execWithValues(conn, sql, placeholders, PgValues(values), &error);
         if (result == nullptr) {
             ReportCommandError(db, error, translated);
             return 0;
@@ -695,22 +719,22 @@ PGresult* prepareAndRun(PGconn* conn, const QByteArray& name, const QByteArray& 
 
 } // namespace
 
-bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
-                                      QByteArray& name, QSqlError& error, PGresult** firstRun) const
+bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const PgValues& p,
+                                      QByteArray& name, int& placeholders, QByteArray& sql, QSqlError& error,
+                                      PGresult** firstRun, bool* readied) const
 {
     name.clear();
+    sql.clear();
+    if (readied)
+        *readied = false;
     PgKeptStatements& kept = keptOf(DriverState(db), conn);
-    int placeholders = 0;
-    const QByteArray sql = numberedPlaceholders(translated, placeholders);
-    const PgValues p(values);
-    QByteArray key = sql;
-    for (const Oid type : p.types)
-        key += ',' + QByteArray::number(type);
-    if (const auto found = kept.names.constFind(key); found != kept.names.cend()) {
-        name = *found;
+    if (const PgKeptStatement* found = kept.Find(translated, p.types)) {
+        name = found->name;
+        placeholders = found->placeholders;
         return true;
     }
-    if (kept.names.size() >= kMostKeptStatements || values.size() != placeholders)
+    sql = numberedPlaceholders(translated, placeholders);
+    if (kept.size >= kMostKeptStatements || p.Count() != placeholders)
         return true;
     const QByteArray fresh = "qo_kept_" + QByteArray::number(++kept.made);
     CQodbs::CountStatement();
@@ -726,8 +750,11 @@ bool CQoPostgresDriver::keptStatement(CQodbs& db, PGconn* conn, const QString& t
             return false;
         PQclear(result);
     }
-    kept.names.insert(key, fresh);
+    kept.byText[translated].append(PgKeptStatement{p.types, fresh, placeholders});
+    ++kept.size;
     name = fresh;
+    if (readied)
+        *readied = true;
     return true;
 }
 
@@ -741,8 +768,10 @@ std::optional<bool> CQoPostgresDriver::KeepStatement(CQodbs& db, const QString& 
     if (refused)
         return false;
     QByteArray name;
+    int placeholders = 0;
+    QByteArray sql;
     QSqlError error;
-    if (keptStatement(db, conn, translated, values, name, error))
+    if (keptStatement(db, conn, translated, PgValues(values), name, placeholders, sql, error))
         return true;
     ReportCommandError(db, error, translated);
     return false;
@@ -755,9 +784,15 @@ bool CQoPostgresDriver::forgetStaleStatement(CQodbs& db, const QByteArray& name,
     auto* kept = std::any_cast<PgKeptStatements>(&DriverState(db));
     if (name.isEmpty() || kept == nullptr || (state != QLatin1String("0A000") && state != QLatin1String("26000")))
         return false;
-    for (auto it = kept->names.begin(); it != kept->names.end(); ++it) {
-        if (it.value() == name) {
-            kept->names.erase(it);
+    for (auto it = kept->byText.begin(); it != kept->byText.end(); ++it) {
+        QList<PgKeptStatement>& shapes = it.value();
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            if (shapes.at(i).name != name)
+                continue;
+            shapes.removeAt(i);
+            if (shapes.isEmpty())
+                kept->byText.erase(it);
+            --kept->size;
             return true;
         }
     }
@@ -960,19 +995,22 @@ std::optional<int> CQoPostgresDriver::runSelect(CQodbs& db, const QString& trans
         result.reset(PQexec(conn, translated.toUtf8().constData()));
     } else {
         QByteArray name;
+        int placeholders = 0;
+        QByteArray sql;
         QSqlError error;
+        const PgValues p(values);
         // A statement readied now runs with it, in the same round trip.
         PGresult* ran = nullptr;
-        if (kept && !keptStatement(db, conn, translated, values, name, error, &ran))
+        if (kept && !keptStatement(db, conn, translated, p, name, placeholders, sql, error, &ran))
             return failed(error);
-        int placeholders = 0;
-        const QByteArray sql = numberedPlaceholders(translated, placeholders);
+        if (!kept)
+            sql = numberedPlaceholders(translated, placeholders);
         if (ran == nullptr)
-            ran = execWithValues(conn, sql, placeholders, values, &error, name);
+            ran = execWithValues(conn, sql, placeholders, p, &error, name);
         // Outside a transaction a statement the server no longer keeps is sent once more by
         // its text, and readied again the next time.
         if (ran == nullptr && forgetStaleStatement(db, name, error) && !db.IsInTransaction())
-            ran = execWithValues(conn, sql, placeholders, values, &error);
+            ran = execWithValues(conn, numberedPlaceholders(translated, placeholders), placeholders, p, &error);
         if (ran == nullptr)
             return failed(error);
         result.reset(ran);
@@ -1152,15 +1190,18 @@ std::optional<int> CQoPostgresDriver::RunReturning(CQodbs& db, const QString& tr
     if (refused)
         return -1;
     QByteArray name;
+    int placeholders = 0;
+    QByteArray sql;
     QSqlError prepareError;
-    if (kept && !keptStatement(db, conn, translated, values, name, prepareError)) {
+    const PgValues p(values);
+    if (kept && !keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError)) {
         ReportCommandError(db, prepareError, translated);
         return -1;
     }
-    int placeholders = 0;
-    const QByteArray sql = numberedPlaceholders(translated, placeholders);
+    if (!kept)
+        sql = numberedPlaceholders(translated, placeholders);
     QSqlError error;
-    PGresult* result = execWithValues(conn, sql, placeholders, values, &error, name);
+    PGresult* result = execWithValues(conn, sql, placeholders, p, &error, name);
     if (result == nullptr) {
         forgetStaleStatement(db, name, error);
         ReportCommandError(db, error, translated);
@@ -1234,6 +1275,107 @@ bool readPipelined(PGconn* conn, std::vector<PgPipelined>& answers)
     }
 }
 
+// The server's name of a parameter type, for the types it gives this program's values; null
+// for any other.
+const char* castTypeName(Oid type)
+{
+    switch (type) {
+    case 16: return "bool";
+    case 20: return "int8";
+    case 21: return "int2";
+    case 23: return "int4";
+    case 25: return "text";
+    case 700: return "float4";
+    case 701: return "float8";
+    case 1042: return "bpchar";
+    case 1043: return "varchar";
+    case 1082: return "date";
+    case 1114: return "timestamp";
+    case 1184: return "timestamptz";
+    case 1700: return "numeric";
+    default: return nullptr;
+    }
+}
+
+// The server plans each of a kept statement's first five runs with their values and at the
+// sixth weighs its generic plan against them; a run it then gives the generic plan is not
+// planned again.
+constexpr int kPlannedRuns = 6;
+
+// Has the server plan the kept statement of that name with the values as many times as it plans
+// its first runs, without running it: each plan is asked for by explaining the statement, the
+// values handed over in one setting of the transaction (bound, as the statement's own, one
+// after another between separators), so that the server's choice between a plan per run and
+// its generic plan is made here, as it would be over the first runs, rather than by planning
+// them under the lock they run in. What the server does not plan so (values of a type the
+// setting does not carry, bytes, a text with the separator) is left to its runs. False only
+// when the transaction could not be brought back after a step failed, with the error.
+bool planBeforeRuns(PGconn* conn, const QByteArray& name, const PgValues& p, QSqlError* error)
+{
+    // The unit separator, chr(31) in the explained statement's arguments.
+    constexpr char kSeparator = '\x1f';
+    if (p.Count() == 0 || std::any_of(p.formats.begin(), p.formats.end(), [](int format) { return format != 0; }))
+        return true;
+    CQodbs::CountStatement();
+    PGresult* described = PQdescribePrepared(conn, name.constData());
+    const bool known = PQresultStatus(described) == PGRES_COMMAND_OK && PQnparams(described) == p.Count();
+    QByteArray joined;
+    QByteArray explain = "EXPLAIN EXECUTE " + name + '(';
+    int carried = 0;
+    bool plannable = known;
+    for (int i = 0; plannable && i < p.Count(); ++i) {
+        if (i > 0)
+            explain += ',';
+        const char* value = p.data[size_t(i)];
+        if (value == nullptr) {
+            explain += "NULL";
+            continue;
+        }
+        const char* type = castTypeName(PQparamtype(described, i));
+        plannable = type != nullptr && std::strchr(value, kSeparator) == nullptr;
+        if (carried++ > 0)
+            joined += kSeparator;
+        joined += value;
+        explain += "CAST(split_part(current_setting('qo_plan.values'),chr(31)," + QByteArray::number(carried) + ") AS "
+            + (type ? type : "") + ')';
+    }
+    explain += ')';
+    PQclear(described);
+    if (!plannable || carried == 0)
+        return true;
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn) || PQenterPipelineMode(conn) != 1)
+        return true;
+    const char* const setting[] = {joined.constData()};
+    bool sent = PQsendQueryParams(conn, "SAVEPOINT qo_plan", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQsendQueryParams(conn, "SELECT set_config('qo_plan.values',$1,true)", 1, nullptr, setting, nullptr, nullptr,
+                             0) == 1;
+    for (int run = 0; sent && run < kPlannedRuns; ++run)
+        sent = PQsendQueryParams(conn, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryParams(conn, "RELEASE SAVEPOINT qo_plan", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQpipelineSync(conn) == 1;
+    for (int i = 0; i < kPlannedRuns + 3; ++i)
+        CQodbs::CountStatement();
+    std::vector<PgPipelined> answers(size_t(kPlannedRuns + 3));
+    const bool read = sent && readPipelined(conn, answers);
+    const bool left = PQexitPipelineMode(conn) == 1;
+    if (!sent || !read || !left) {
+        *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(PQerrorMessage(conn)),
+                           QSqlError::ConnectionError);
+        return false;
+    }
+    if (std::all_of(answers.begin(), answers.end(), pipelinedOk))
+        return true;
+    // The plans are this program's business alone: a step that failed leaves the transaction as
+    // it was, and the runs are planned as they come.
+    CQodbs::CountStatement();
+    PGresult* undone = checkedResult(conn, PQexec(conn, "ROLLBACK TO SAVEPOINT qo_plan; RELEASE SAVEPOINT qo_plan"),
+                                     error);
+    if (undone == nullptr)
+        return false;
+    PQclear(undone);
+    return true;
+}
+
 } // namespace
 
 std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lockTranslated, const QString& key,
@@ -1248,16 +1390,24 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     if (refused)
         return -1;
     QByteArray name;
+    int placeholders = 0;
+    QByteArray sql;
     QSqlError prepareError;
-    if (!keptStatement(db, conn, translated, values, name, prepareError)) {
+    const PgValues p(values);
+    bool readied = false;
+    if (!keptStatement(db, conn, translated, p, name, placeholders, sql, prepareError, nullptr, &readied)) {
+        ReportCommandError(db, prepareError, translated);
+        return -1;
+    }
+    // A statement readied now is planned before the lock for the runs that follow, which the
+    // server would plan under it one by one.
+    if (readied && PQtransactionStatus(conn) == PQTRANS_INTRANS && !planBeforeRuns(conn, name, p, &prepareError)) {
         ReportCommandError(db, prepareError, translated);
         return -1;
     }
     int lockPlaceholders = 0;
     const QByteArray lockSql = numberedPlaceholders(lockTranslated, lockPlaceholders);
-    int placeholders = 0;
-    const QByteArray sql = numberedPlaceholders(translated, placeholders);
-    if (lockPlaceholders != 1 || values.size() != placeholders) {
+    if (lockPlaceholders != 1 || p.Count() != placeholders) {
         ReportCommandError(db, QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
                            translated);
         return -1;
@@ -1270,7 +1420,6 @@ std::optional<int> CQoPostgresDriver::RunUnderLock(CQodbs& db, const QString& lo
     const char* keyValue[] = {keyText.constData()};
     const QByteArray savepoint = "SAVEPOINT " + level.toUtf8();
     const QByteArray end = commit ? QByteArray("COMMIT") : "RELEASE SAVEPOINT " + level.toUtf8();
-    const PgValues p(values);
     bool sent = PQsendQueryParams(conn, lockSql.constData(), 1, nullptr, keyValue, nullptr, nullptr, 0) == 1
         && PQsendQueryParams(conn, savepoint.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     if (sent) {

@@ -9,6 +9,7 @@ struct pg_conn;
 typedef struct pg_conn PGconn;
 struct pg_result;
 enum class PgValueKind;
+struct PgValues;
 
 // The server data file (kind 1): a database of a PostgreSQL server. Databases are created,
 // copied, renamed and dropped from the server's maintenance database; a data file is held
@@ -102,13 +103,16 @@ private:
                                  PgResultPointer& result, std::vector<PgValueKind>& kinds) const;
     PGconn* valuesConnection(CQodbs& db, const QString& translated, std::optional<int>& refused) const;
     // The name of the statement the connection keeps readied for the text and the values'
-    // types: found, or prepared now where there is room (empty when there is none, the
-    // statement then sent with its values as any other). false, with error, when the prepare
+    // types, and the count of its placeholders: found, or prepared now where there is room
+    // (name empty when there is none, the statement then sent with its values as any other).
+    // A statement not found is numbered here, sql receiving its text as the server takes it
+    // (empty when it was found: it runs by its name). false, with error, when the prepare
     // fails. Given firstRun, a statement prepared now is also run with the values in the same
     // round trip, firstRun receiving the run's result (null when it was found kept or there is
-    // no room).
-    bool keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const QVariantList& values,
-                       QByteArray& name, QSqlError& error, pg_result** firstRun = nullptr) const;
+    // no room). readied, where given, tells whether the statement was prepared now.
+    bool keptStatement(CQodbs& db, PGconn* conn, const QString& translated, const PgValues& values, QByteArray& name,
+                       int& placeholders, QByteArray& sql, QSqlError& error, pg_result** firstRun = nullptr,
+                       bool* readied = nullptr) const;
     // Forgets the kept statement of that name when the error says the server no longer runs it
     // as kept (its plan would change the result's columns after a table changed, or the
     // session dropped it): the next run prepares it afresh. True when it was forgotten.

@@ -2,8 +2,10 @@
 
 #include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
+#include "foundation/database/SqlDialect.h"
 #include "foundation/util/FileHelpers.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <atomic>
@@ -18,6 +20,24 @@ QString savepointName(int level)
 QString rollCopyOf(const QString& path)
 {
     return path + QStringLiteral("qoroll");
+}
+
+// The statement run under a lock in the engine's dialect. A save sends the same long text save
+// after save, its values beside it, so the translation (which depends on nothing but the text
+// and the engine) is kept for the next one; the few shapes a program saves in fit many times
+// over, and a full store starts again.
+QString translatedUnderLock(const QString& sql, QoSqlEngine engine)
+{
+    constexpr qsizetype kMostKept = 32;
+    thread_local QHash<std::pair<int, QString>, QString> kept;
+    const std::pair<int, QString> key{int(engine), sql};
+    if (const auto found = kept.constFind(key); found != kept.cend())
+        return *found;
+    if (kept.size() >= kMostKept)
+        kept.clear();
+    const QString translated = TranslateSqlDialect(sql, engine);
+    kept.insert(key, translated);
+    return translated;
 }
 
 } // namespace
@@ -95,7 +115,7 @@ int CQodbs::RunUnderLock(const QString& key, const QString& sql, const QVariantL
     row.clear();
     if (!CheckThread() || m_transDepth == 0 || (commit && m_transDepth != 1))
         return -1;
-    const QString translated = TranslateSqlDialect(sql, m_engine);
+    const QString translated = translatedUnderLock(sql, m_engine);
     const QString lockSql = m_driver ? m_driver->TransactionLockSql() : QString();
     QSqlError fault;
     if (!lockSql.isEmpty() && injectedFault(lockSql, &fault)) {

@@ -262,6 +262,117 @@ TEST_P(Transactions, ANestedLevelRunsTheStatementUnderALockAndStaysOpen)
     EXPECT_EQ(count("T"), 0);
 }
 
+// A statement run under the lock save after save, by the statement its connection keeps for
+// it, writes and returns each run's own values, also inside a caller's transaction; past the
+// statements a connection keeps, a statement under the lock is sent with its values as it is.
+// On a server the plans the server makes of a statement's first runs are made when the
+// connection readies it, before the lock: the runs under the lock take the plan chosen then.
+TEST_P(Transactions, AStatementUnderALockRunsAgainAndAgainWithItsOwnValues)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    const QString insert = QStringLiteral("Insert Into T(A) Select ? Where ? > 0 Returning A");
+    const QString plans = QStringLiteral("Select custom_plans || '/' || generic_plans From pg_prepared_statements "
+                                         "Where statement Like 'Insert Into T(A) Select $1%'");
+    for (int a = 1; a <= 8; ++a) {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(trans);
+        QStringList row;
+        ASSERT_EQ(trans.RunUnderLock(QStringLiteral("numbering"), insert, {a, a}, row), 1)
+            << a << db.GetLastError().toStdString();
+        EXPECT_EQ(row, QStringList{QString::number(a)});
+        EXPECT_FALSE(trans.IsOpen());
+        // Five plans with the values and the generic one, all before the first run, which
+        // takes the generic plan as the later runs do.
+        if (isPg() && a == 1) {
+            EXPECT_EQ(scalar(plans), "5/2");
+        }
+    }
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "36");
+    if (isPg()) {
+        EXPECT_EQ(scalar(plans), "5/9");
+    }
+    {
+        CQoTransaction outer(&db);
+        ASSERT_TRUE(outer);
+        CQoTransaction inner(&db);
+        ASSERT_TRUE(inner);
+        QStringList row;
+        ASSERT_EQ(inner.RunUnderLock(QStringLiteral("numbering"), insert, {9, 9}, row), 1)
+            << db.GetLastError().toStdString();
+        EXPECT_EQ(row, QStringList{"9"});
+        EXPECT_TRUE(inner.Commit());
+        EXPECT_TRUE(outer.Commit());
+    }
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(db.KeepCommand(QStringLiteral("Select %1 + ?").arg(i), {1})) << i << db.GetLastError().toStdString();
+    CQoTransaction trans(&db);
+    ASSERT_TRUE(trans);
+    QStringList row;
+    ASSERT_EQ(trans.RunUnderLock(QStringLiteral("numbering"), QStringLiteral("Insert Into T(A) Values(? * 10) Returning A"),
+                                 {5}, row),
+              1)
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(row, QStringList{"50"});
+    EXPECT_FALSE(trans.IsOpen());
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "95");
+}
+
+// What the plans made before the lock cannot take changes nothing of the runs: a value its type
+// refuses (on a server) fails the run alone, the transaction going on with the lock; a text
+// holding any character, also a separator or a quote, is written as it is.
+TEST_P(Transactions, ValuesThePlansBeforeTheLockCannotTakeRunAsAnyOther)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b, B Varchar(20))"));
+    CQoShowErrors quiet(&db, false);
+    const QString texts[] = {QStringLiteral("a\x1f" "b"), QStringLiteral("it's \x1f"), QString()};
+    const QString insert = QStringLiteral("Insert Into T(A,B) Values(?,?) Returning B");
+    {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(trans);
+        CQoTransaction inner(&db);
+        ASSERT_TRUE(inner);
+        QStringList row;
+        if (isPg()) {
+            EXPECT_EQ(inner.RunUnderLock(QStringLiteral("numbering"),
+                                         QStringLiteral("Insert Into T(A,B) Values(Cast(? As Integer),'x') Returning A"),
+                                         {QStringLiteral("not a number")}, row),
+                      0);
+            EXPECT_TRUE(row.isEmpty());
+            EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("not a number"))) << db.GetLastError().toStdString();
+            EXPECT_TRUE(inner.IsOpen());
+        }
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(inner.RunUnderLock(QStringLiteral("numbering"), insert, {i + 1, texts[i]}, row), 1)
+                << i << db.GetLastError().toStdString();
+            EXPECT_EQ(row.value(0), texts[i]) << i;
+        }
+        EXPECT_TRUE(inner.Commit());
+        ASSERT_TRUE(trans.Commit()) << db.GetLastError().toStdString();
+    }
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "6");
+    QStringList written;
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select B From T Order By A"), &written, 1), 3);
+    EXPECT_EQ(written, QStringList(std::begin(texts), std::end(texts)));
+}
+
+// The same text run kept with values of another kind is readied for them: bytes and a text
+// that reads as bytes are each taken as what they are.
+TEST_P(Transactions, AKeptTextWithValuesOfAnotherKindIsReadiedForThem)
+{
+    const QString sql = QStringLiteral("Select Length(?) As N");
+    const struct {
+        QVariant value;
+        QString length;
+    } cases[] = {{QByteArray("\0ab", 3), "3"}, {QStringLiteral("\\x41"), "4"}, {QByteArray("\\x41"), "4"}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            QStringList row;
+            ASSERT_EQ(db.RunCommandReturning(sql, {c.value}, row, true), 1) << db.GetLastError().toStdString();
+            EXPECT_EQ(row, QStringList{c.length}) << c.value.toString().toStdString() << " round " << round;
+        }
+    }
+}
+
 QOLT_ENGINE_SUITE(Transactions);
 
 // The copy of a data file is made through the engine while the file is held exclusively.
