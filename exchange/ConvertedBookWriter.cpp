@@ -46,6 +46,7 @@ public:
     explicit VoucherLineWriter(CQodbs* db)
         : m_db(db)
         , m_rows(db)
+        , m_fit(CCwBill())
     {
     }
 
@@ -77,7 +78,7 @@ public:
         row.GetLong(CCwBill::ColLine) = line;
         row.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
         row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-        FitToColumns(row);
+        m_fit.Fit(row);
         // The vouchers the directory holds already, and whether each voucher keeps one unit,
         // read once: the whole book is written in one transaction.
         if (!m_vouchersRead) {
@@ -115,6 +116,7 @@ public:
 private:
     CQodbs* m_db;
     CQoRowBatches m_rows;
+    const CQoColumnFit m_fit; // of the lines, all of the ledger's record class
     QSet<QString> m_classes;
     QSet<QString> m_vouchers;
     bool m_vouchersRead = false;

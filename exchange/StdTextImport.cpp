@@ -362,6 +362,12 @@ bool ImportStdVouchers(const CQoImportSource& source)
     ItemTables items(source.db);
     QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
     CQoDaylessLines dayless(book);
+    // The voucher of the line before, by the month, class and number fields that found it: a
+    // voucher's lines mostly follow one another, and its next line needs no key made.
+    qsizetype lastPlace = -1;
+    int lastPeriod = 0;
+    QString lastLetters;
+    QString lastNumber;
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
@@ -381,10 +387,17 @@ bool ImportStdVouchers(const CQoImportSource& source)
             continue;
         }
         const auto voucherOfLine = [&]() -> CQoBookVoucher& {
-            const qsizetype place = TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6),
-                                                      table.Field(Number), table.Number(Posted) != 0);
-            dayless.Placed(place);
-            return book.vouchers[place];
+            const int period = day.mid(4, 2).toInt();
+            QString letters = table.Field(Letters).left(6);
+            QString number = table.Field(Number);
+            if (lastPlace < 0 || period != lastPeriod || letters != lastLetters || number != lastNumber) {
+                lastPlace = TextImportVoucher(book, vouchers, day, period, letters, number, table.Number(Posted) != 0);
+                lastPeriod = period;
+                lastLetters = std::move(letters);
+                lastNumber = std::move(number);
+            }
+            dayless.Placed(lastPlace);
+            return book.vouchers[lastPlace];
         };
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
         double debit = 0;
