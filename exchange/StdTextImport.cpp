@@ -368,6 +368,11 @@ bool ImportStdVouchers(const CQoImportSource& source)
     int lastPeriod = 0;
     QString lastLetters;
     QString lastNumber;
+    // The date field of the line before, what it was found to be, and its day.
+    bool dateRead = false;
+    QString lastDateField;
+    QString lastWrongDay;
+    QString lastDay;
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
@@ -375,8 +380,17 @@ bool ImportStdVouchers(const CQoImportSource& source)
         // A line on an account the chart lacks, or on none, stays in its voucher: the check then
         // refuses the voucher whole rather than the rest of it being written as if whole.
         const QString code = table.Field(Code).left(30);
-        QString day;
-        const QString wrongDay = CheckImportDate(table.Field(Date), source.year, &day);
+        // The lines of a voucher mostly carry one day: a date field as the line before's is
+        // not read again.
+        QString dateField = table.Field(Date);
+        if (!dateRead || dateField != lastDateField) {
+            lastDay.clear();
+            lastWrongDay = CheckImportDate(dateField, source.year, &lastDay);
+            lastDateField = std::move(dateField);
+            dateRead = true;
+        }
+        const QString day = lastDay;
+        const QString wrongDay = lastWrongDay;
         if (!wrongDay.isEmpty()) {
             table.Refuse(wrongDay);
             // A day that cannot be read gives no month: the line goes with its neighbours of its
