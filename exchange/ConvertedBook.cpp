@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <cmath>
@@ -334,8 +335,11 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         refused.parts << voucherName(voucher, book.year) + QStringLiteral("：") + why;
         refused.vouchers << CQoRefusedVoucher {voucher.book, voucher.period, voucher.letters, voucher.number, why};
     };
-    const auto classKey = [](const CQoBookVoucher& voucher) {
-        return QStringLiteral("%1\t%2\t%3").arg(voucher.book).arg(voucher.period).arg(voucher.letters.trimmed().toUpper());
+    // Built in one piece: three arguments put in a format string cost more, for every voucher,
+    // than the look-ups the key serves.
+    const auto classKey = [](const CQoBookVoucher& voucher) -> QString {
+        return QString::number(voucher.book) % u'\t' % QString::number(voucher.period) % u'\t'
+               % voucher.letters.trimmed().toUpper();
     };
     for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
         const bool journal = voucher.book == 2 && book.cashierJournal;

@@ -5,6 +5,7 @@
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 
+#include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -45,6 +46,7 @@ public:
     explicit VoucherLineWriter(CQodbs* db)
         : m_db(db)
         , m_rows(db)
+        , m_fit(CCwBill())
     {
     }
 
@@ -76,14 +78,16 @@ public:
         row.GetLong(CCwBill::ColLine) = line;
         row.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
         row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-        FitToColumns(row);
-        // The vouchers the directory holds already, read once.
+        m_fit.Fit(row);
+        // The vouchers the directory holds already, and whether each voucher keeps one unit,
+        // read once: the whole book is written in one transaction.
         if (!m_vouchersRead) {
             QStringList keys[2];
             if (m_db->QueryColumns(QStringLiteral("Select TT,CER From ") + CCwBill().GetTableName(11), keys, 2) < 0)
                 return false;
             for (int i = 0; i < keys[0].size(); ++i)
                 m_vouchers.insert(keys[0].at(i).trimmed() + u'\t' + keys[1].at(i).trimmed());
+            m_unitPerVoucher = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, m_db) != 0;
             m_vouchersRead = true;
         }
         if (!m_rows.Add(1, row))
@@ -102,7 +106,7 @@ public:
         if (m_vouchers.contains(key))
             return true;
         CCwBill header(row);
-        header.MakeDirectoryRecord(m_db);
+        header.MakeDirectoryRecord(m_unitPerVoucher);
         m_vouchers.insert(key);
         return m_rows.Add(11, header);
     }
@@ -112,9 +116,11 @@ public:
 private:
     CQodbs* m_db;
     CQoRowBatches m_rows;
+    const CQoColumnFit m_fit; // of the lines, all of the ledger's record class
     QSet<QString> m_classes;
     QSet<QString> m_vouchers;
     bool m_vouchersRead = false;
+    bool m_unitPerVoucher = false;
     // The voucher of the line written last, which the directory has.
     bool m_lastKnown = false;
     QString m_lastMonth;

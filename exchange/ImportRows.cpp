@@ -70,14 +70,33 @@ bool CQoRowBatches::Flush()
 
 void FitToColumns(CQords& row)
 {
+    CQoColumnFit(row).Fit(row);
+}
+
+CQoColumnFit::CQoColumnFit(const CQords& prototype)
+{
     CQoDbColArray columns;
-    const int n = std::min(row.GetColumns(columns), row.GetValueCount());
+    prototype.GetColumns(columns);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).width > 0)
+            m_widths.append({i, columns.at(i).width});
+    }
+}
+
+void CQoColumnFit::Fit(CQords& row) const
+{
+    const int n = row.GetValueCount();
     const CQords& read = row;
-    for (int i = 0; i < n; ++i) {
+    for (const auto& [position, width] : m_widths) {
+        if (position >= n)
+            break;
         // Read through the record's constant side: a row that fits, as most do, is not touched.
-        const CQov& value = read.GetValue(i);
-        if (columns.at(i).width > 0 && value.IsTextClass() && value.TextRef().size() > columns.at(i).width)
-            row.GetValue(i).TextRef().truncate(columns.at(i).width);
+        // The two text types are told without the look-up of the class.
+        const CQov& value = read.GetValue(position);
+        const int type = value.GetType();
+        const bool text = type == QoTypeWChar || type == QoTypeLongVarWChar || value.IsTextClass();
+        if (text && value.TextRef().size() > width)
+            row.GetValue(position).TextRef().truncate(width);
     }
 }
 

@@ -61,6 +61,17 @@ bool IsEmptyAmount(double amount, double quantity, double foreign);
 // that cannot be written.
 void FitToColumns(CQords& row);
 
+// The columns of a record class that have a width, found once: FitToColumns for many rows of
+// the class of the row it was made from.
+class CQoColumnFit {
+public:
+    explicit CQoColumnFit(const CQords& prototype);
+    void Fit(CQords& row) const;
+
+private:
+    QList<std::pair<int, int>> m_widths; // position and width
+};
+
 // The row fitted to its columns and inserted into the table; false when it was not written.
 bool InsertFitted(CQords& row, CQodbs* db, int nTab);
 

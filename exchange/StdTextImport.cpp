@@ -362,6 +362,17 @@ bool ImportStdVouchers(const CQoImportSource& source)
     ItemTables items(source.db);
     QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
     CQoDaylessLines dayless(book);
+    // The voucher of the line before, by the month, class and number fields that found it: a
+    // voucher's lines mostly follow one another, and its next line needs no key made.
+    qsizetype lastPlace = -1;
+    int lastPeriod = 0;
+    QString lastLetters;
+    QString lastNumber;
+    // The date field of the line before, what it was found to be, and its day.
+    bool dateRead = false;
+    QString lastDateField;
+    QString lastWrongDay;
+    QString lastDay;
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
@@ -369,8 +380,17 @@ bool ImportStdVouchers(const CQoImportSource& source)
         // A line on an account the chart lacks, or on none, stays in its voucher: the check then
         // refuses the voucher whole rather than the rest of it being written as if whole.
         const QString code = table.Field(Code).left(30);
-        QString day;
-        const QString wrongDay = CheckImportDate(table.Field(Date), source.year, &day);
+        // The lines of a voucher mostly carry one day: a date field as the line before's is
+        // not read again.
+        QString dateField = table.Field(Date);
+        if (!dateRead || dateField != lastDateField) {
+            lastDay.clear();
+            lastWrongDay = CheckImportDate(dateField, source.year, &lastDay);
+            lastDateField = std::move(dateField);
+            dateRead = true;
+        }
+        const QString day = lastDay;
+        const QString wrongDay = lastWrongDay;
         if (!wrongDay.isEmpty()) {
             table.Refuse(wrongDay);
             // A day that cannot be read gives no month: the line goes with its neighbours of its
@@ -381,10 +401,17 @@ bool ImportStdVouchers(const CQoImportSource& source)
             continue;
         }
         const auto voucherOfLine = [&]() -> CQoBookVoucher& {
-            const qsizetype place = TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6),
-                                                      table.Field(Number), table.Number(Posted) != 0);
-            dayless.Placed(place);
-            return book.vouchers[place];
+            const int period = day.mid(4, 2).toInt();
+            QString letters = table.Field(Letters).left(6);
+            QString number = table.Field(Number);
+            if (lastPlace < 0 || period != lastPeriod || letters != lastLetters || number != lastNumber) {
+                lastPlace = TextImportVoucher(book, vouchers, day, period, letters, number, table.Number(Posted) != 0);
+                lastPeriod = period;
+                lastLetters = std::move(letters);
+                lastNumber = std::move(number);
+            }
+            dayless.Placed(lastPlace);
+            return book.vouchers[lastPlace];
         };
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
         double debit = 0;

@@ -598,7 +598,12 @@ int CCwBill::InsertDirectoryRecord(CQodbs* db, int book)
 void CCwBill::MakeDirectoryRecord(CQodbs* db)
 {
     // Read through the connection: another operator may have changed the parameter since.
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0)
+    MakeDirectoryRecord(GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0);
+}
+
+void CCwBill::MakeDirectoryRecord(bool unitPerVoucher)
+{
+    if (!unitPerVoucher)
         GetStr(ColUnit).clear();
     for (int c = ColAccount; c < ColAux0 + 15; ++c)
         GetStr(c).clear();

@@ -196,6 +196,8 @@ public:
     int InsertDirectoryRecord(CQodbs* db, int book);
     // The row made that header row, for a caller that writes many together.
     void MakeDirectoryRecord(CQodbs* db);
+    // The same with parameter 24 read by the caller: whether each voucher keeps one unit.
+    void MakeDirectoryRecord(bool unitPerVoucher);
 
     // The account condition of the row's KNO (";"-separated codes) and K0 to K14, with the
     // unit; lead 1 " Where ", other nonzero " And ". asRanges writes the prefixes (the unit's

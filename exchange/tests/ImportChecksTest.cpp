@@ -1,5 +1,7 @@
 #include "exchange/ImportChecks.h"
+#include "exchange/ImportRows.h"
 #include "foundation/util/tests/PrintQString.h"
+#include "ledger/CCwBill.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,4 +161,39 @@ TEST(ImportChecks, TheTallyTellsLinesAndVouchersLeftOut)
     EXPECT_EQ(tally.SkippedLines(), 3);
     EXPECT_EQ(tally.Report(), QStringLiteral("有3行数据不能使用，未导入：\n记账凭证：无法读取1行，金额不是有效数字或超出范围2行\n"
                                              "下列1张凭证未导入：\n2023年01月 记0001（借贷不平衡）"));
+}
+
+// A text longer than its column is cut to the column's width, whether the row is fitted alone or
+// through a fit made once for its record class; a text that fits and the other values stay.
+TEST(ImportChecks, ARowIsCutToItsColumnsWidths)
+{
+    CQoDbColArray columns;
+    CCwBill().GetColumns(columns);
+    const int summaryWidth = columns.at(CCwBill::ColSummary).width;
+    const int accountWidth = columns.at(CCwBill::ColAccount).width;
+    ASSERT_GT(summaryWidth, 0);
+    ASSERT_GT(accountWidth, 0);
+
+    CCwBill row;
+    row.GetStr(CCwBill::ColSummary) = QString(summaryWidth + 3, u'摘');
+    row.GetStr(CCwBill::ColAccount) = QString(accountWidth, u'1');
+    row.GetStr(CCwBill::ColMaker) = QStringLiteral("102");
+    row.GetDouble(CCwBill::ColAmount) = 12.5;
+    row.GetLong(CCwBill::ColDirection) = -1;
+
+    CCwBill alone(row);
+    FitToColumns(alone);
+    const CQoColumnFit fit{CCwBill()};
+    CCwBill batched(row);
+    fit.Fit(batched);
+    for (const CCwBill* fitted : {&alone, &batched}) {
+        EXPECT_EQ(fitted->GetStr(CCwBill::ColSummary), QString(summaryWidth, u'摘'));
+        EXPECT_EQ(fitted->GetStr(CCwBill::ColAccount), QString(accountWidth, u'1'));
+        EXPECT_EQ(fitted->GetStr(CCwBill::ColMaker), QStringLiteral("102"));
+        EXPECT_EQ(fitted->GetDouble(CCwBill::ColAmount), 12.5);
+        EXPECT_EQ(fitted->GetLong(CCwBill::ColDirection), -1);
+    }
+    ASSERT_EQ(alone.GetValueCount(), batched.GetValueCount());
+    for (int i = 0; i < alone.GetValueCount(); ++i)
+        EXPECT_EQ(alone.GetValue(i).ToText(), batched.GetValue(i).ToText()) << "column " << i;
 }
