@@ -594,10 +594,88 @@ bool CCkCaculate::FinishDirect(const DirectFormula& formula, QString& value, int
     return true;
 }
 
-void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values)
+std::optional<CCkCaculate::DirectChain> CCkCaculate::ParseDirectChain(const QString& formula)
+{
+    static const QString kPeriodDays = QStringLiteral("cwrptdays()");
+    DirectChain out;
+    QStringView rest(formula);
+    // The operands split at the operators outside parentheses; anything that is not such an
+    // operand (a sign, a number, another operator) leaves the formula to the calculator.
+    for (;;) {
+        qsizetype depth = 0;
+        qsizetype end = 0;
+        for (; end < rest.size(); ++end) {
+            const QChar c = rest.at(end);
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            else if (depth == 0 && (c == u'*' || c == u'/'))
+                break;
+        }
+        const QStringView operand = rest.first(end);
+        if (operand == kPeriodDays) {
+            out.operands.append(std::nullopt);
+        } else {
+            std::optional<DirectFormula> call = ParseDirectFormula(operand.toString());
+            if (!call || call->turned || call->side)
+                return std::nullopt;
+            out.operands.append(std::move(call));
+        }
+        if (end == rest.size())
+            break;
+        out.operators.append(rest.at(end));
+        rest = rest.sliced(end + 1);
+    }
+    if (out.operands.size() < 2)
+        return std::nullopt;
+    return out;
+}
+
+bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const QString> callValues,
+                              std::span<const bool> callsOk, QString& value, int& type)
+{
+    value.clear();
+    type = QoFormulaNumber;
+    size_t call = 0;
+    // The operand's text as the calculator reads it: a call's value, or the period's days.
+    const auto operand = [&](qsizetype i, QString& text) {
+        if (!chain.operands.at(i)) {
+            text = report ? PeriodDays() : QStringLiteral("0");
+            return true;
+        }
+        if (call >= callValues.size() || call >= callsOk.size() || !callsOk[call])
+            return false;
+        text = callValues[call++];
+        return true;
+    };
+    QString left;
+    if (!operand(0, left))
+        return false;
+    for (qsizetype i = 1; i < chain.operands.size(); ++i) {
+        QString right;
+        if (!operand(i, right))
+            return false;
+        // As the calculator combines two numbers: a divisor within 1e-7 of zero fails, the
+        // result is the number text of the double.
+        const double x = StrToDouble(left);
+        const double y = StrToDouble(right);
+        const bool divide = chain.operators.at(i - 1) == u'/';
+        if (divide && std::fabs(y) < 1e-7)
+            return false;
+        left = DoubleToText(divide ? x / y : x * y);
+    }
+    value = left;
+    return true;
+}
+
+void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
+                                        std::span<bool> ok)
 {
     for (QString& value : values)
         value.clear();
+    for (bool& succeeded : ok)
+        succeeded = false;
     Kept& k = kept();
     if (!k.noArgsRead)
         k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
@@ -650,7 +728,9 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
         values[c] = SumText(decimalsOf(c), sum);
         int type = QoFormulaNumber;
-        FinishDirect(columns[c].formula, values[c], type);
+        const bool finished = FinishDirect(columns[c].formula, values[c], type);
+        if (c < ok.size())
+            ok[c] = finished;
     }
 }
 

@@ -140,6 +140,22 @@ public:
     };
     // The formula as such a call; none for any other formula (those go through Evaluate).
     static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
+    // A column formula that multiplies and divides such calls (alone or inside "abs()") and
+    // cwrptdays(), left to right, as the ageing and turnover tables write their day counts and
+    // turnovers: "f()/abs(y())", "cwrptdays()*abs(y())/fd()".
+    struct DirectChain {
+        // The operands in order: a call, or none for cwrptdays().
+        QList<std::optional<DirectFormula>> operands;
+        QString operators; // '*' or '/' before each operand after the first
+    };
+    // The formula as such a chain of at least two operands; none for any other formula.
+    static std::optional<DirectChain> ParseDirectChain(const QString& formula);
+    // The value of such a chain on the current row from the values of its calls, in order
+    // (each the text EvaluateDirect gives for it with the column's decimals, and whether that
+    // succeeded): the text and type Evaluate gives for the formula, or false (the value empty)
+    // where it fails, as at a division by zero.
+    bool FinishChain(const DirectChain& chain, std::span<const QString> callValues, std::span<const bool> callsOk,
+                     QString& value, int& type);
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
@@ -153,9 +169,10 @@ public:
     };
     // The values of the columns on the current row into values (one for each, in order): each
     // the text EvaluateDirect gives for it with its decimals, or an empty text where that
-    // fails. The row's amount rows are found once for the columns of one measure and ledger,
-    // and their sums added in one pass over them.
-    void EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values);
+    // fails; ok, when given, tells which succeeded. The row's amount rows are found once for
+    // the columns of one measure and ledger, and their sums added in one pass over them.
+    void EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
+                               std::span<bool> ok = {});
 
     // The index of the amounts by row key 0 made already (by the rows' builder), for the calls
     // to read instead of making their own; one made for other amounts or another key is not

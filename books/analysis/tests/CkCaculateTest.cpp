@@ -401,6 +401,61 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
         }
     }
 
+    // Products and quotients of the calls and cwrptdays(), as the ageing and turnover tables
+    // write them: each call summed at the column's decimals (an "abs()" call at the default),
+    // combined left to right, a division by a zero sum failing; on rows whose sums are zero,
+    // whole and fractional, without a code, for both directions and two decimals.
+    const char* chains[] = {"f()/abs(y())",     "fd()/abs(y())",  "cwrptdays()*abs(y())/fd()", "y()*f()",
+                            "abs(fd())/cwrptdays()", "cwrptdays()*y()", "f()/fd()/abs(yc())",  "sly()/wby()",
+                            "y()/n()",          "abs(sly())*y1()", "yc()/cwrptdays()*fd()"};
+    for (const char* formula : chains) {
+        const auto chain = CCkCaculate::ParseDirectChain(QString::fromUtf8(formula));
+        ASSERT_TRUE(chain.has_value()) << formula;
+        for (const char* account : accounts) {
+            for (int direction : {1, -1}) {
+                for (int decimals : {2, 0}) {
+                    calc.decimals = decimals;
+                    const QString expected = eval(account, formula, direction);
+                    QString expectedValue;
+                    int expectedType = -1;
+                    const bool expectedOk = calc.Evaluate(expectedValue, expectedType, QString::fromUtf8(formula));
+                    QList<CCkCaculate::DirectColumn> calls;
+                    for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(chain->operands))
+                        if (operand)
+                            calls.append({*operand, decimals});
+                    QList<QString> callValues(calls.size());
+                    QList<bool> callsOk(calls.size());
+                    calc.EvaluateDirectColumns(calls, callValues, callsOk);
+                    QString value;
+                    int type = -1;
+                    const bool ok = calc.FinishChain(*chain, callValues, callsOk, value, type);
+                    EXPECT_EQ(ok, expectedOk) << formula << " " << account;
+                    EXPECT_EQ(ok ? value : QStringLiteral("<fail>"), expected)
+                        << formula << " " << account << " " << direction << " " << decimals;
+                    if (ok) {
+                        EXPECT_EQ(type, expectedType) << formula;
+                    }
+                }
+            }
+        }
+    }
+    // A call that fails fails the chain.
+    {
+        const auto chain = CCkCaculate::ParseDirectChain(QStringLiteral("f()/abs(y())"));
+        ASSERT_TRUE(chain.has_value());
+        const QString values[] = {QStringLiteral("300"), QStringLiteral("1000.000000")};
+        const bool oks[] = {true, false};
+        QString value;
+        int type = 0;
+        EXPECT_FALSE(calc.FinishChain(*chain, values, oks, value, type));
+        EXPECT_TRUE(value.isEmpty());
+    }
+    for (const char* other : {"f()", "cwrptdays()", "abs(y())", "f()+abs(y())", "kmfx()*y()/f()", "f()/kmfx()", "f()/2",
+                              "-f()/y()", "f()//y()", "f()/", "/f()", "(f())/y()", "f()/(y())", "f()/abs(kmfx())",
+                              "iif(y()>0,借,iif(y()<0,贷,))/f()", "f()%y()", "f()^y()", "f() /y()", "f()*kmfx()*y()",
+                              "f()/y(,1)", "cwrptdays()*cwrptdays(1)", "F()/y()", ""})
+        EXPECT_FALSE(CCkCaculate::ParseDirectChain(QString::fromUtf8(other)).has_value()) << other;
+
     // An empty direction multiplies by 1, as kmfx() gives it.
     const auto turned = CCkCaculate::ParseDirectFormula(QStringLiteral("kmfx()*y()"));
     ASSERT_TRUE(turned.has_value());
