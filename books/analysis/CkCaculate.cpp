@@ -246,12 +246,16 @@ QString AbsoluteAmountText(const QString& value)
         && digitsIn(start, end) && (point < 0 || (decimals >= 1 && decimals <= 6 && digitsIn(point + 1, value.size())));
     if (!plain)
         return QString::number(std::fabs(StrToDouble(value)), 'f', 6);
-    QString text;
-    text.reserve(end - start + 7);
-    text.append(QStringView(value).sliced(start));
-    if (point < 0)
-        text.append(u'.');
-    text.append(QString(6 - decimals, u'0'));
+    // The digits, the point and six decimals, written into a text of that size at once.
+    QString text(end - start + 7, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = start; i < end; ++i)
+        *out++ = value.at(i);
+    *out++ = u'.';
+    for (qsizetype i = 0; i < decimals; ++i)
+        *out++ = value.at(point + 1 + i);
+    for (qsizetype i = decimals; i < 6; ++i)
+        *out++ = u'0';
     return text;
 }
 
