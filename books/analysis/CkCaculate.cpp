@@ -108,6 +108,20 @@ bool readSumTerms(const CCkLedgerFunction& function, const Args& args, SumTerms&
     return out.scope >= 0;
 }
 
+// The terms of a direct formula's call: those of a call without arguments, in the period of
+// its scope digit when it names one.
+template <typename Formula, typename Args>
+bool readColumnTerms(const Formula& formula, const Args& noArgs, SumTerms& out)
+{
+    if (formula.period.isEmpty())
+        return readSumTerms(formula.function, noArgs, out);
+    struct {
+        const QString& moreFlags;
+        const QString& period;
+    } args{noArgs.moreFlags, formula.period};
+    return readSumTerms(formula.function, args, out);
+}
+
 // Whether the amount row's codes match the call's pattern lists (each list that is not empty).
 bool matchesPatterns(const QStringList (&patterns)[kQoKeyColumns], const CQoPeriodAmounts& a, int j)
 {
@@ -535,9 +549,18 @@ std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const 
         out.side = true;
         text = call;
     }
-    if (!text.endsWith(QLatin1String("()")))
-        return std::nullopt;
-    const QString name = text.chopped(2).toString();
+    // The call's parentheses: empty, or a scope digit alone as the period argument, which the
+    // calculator reads as the period of that digit in the year of the report.
+    qsizetype argsLength = 2;
+    if (!text.endsWith(QLatin1String("()"))) {
+        const qsizetype n = text.size();
+        if (out.absolute || n < 5 || !text.endsWith(u')') || text.at(n - 2) < u'0' || text.at(n - 2) > u'9'
+            || text.at(n - 3) != u',' || text.at(n - 4) != u'(')
+            return std::nullopt;
+        out.period = QStringLiteral("A") + text.at(n - 2);
+        argsLength = 4;
+    }
+    const QString name = text.chopped(argsLength).toString();
     if (name.isEmpty())
         return std::nullopt;
     for (const QChar c : name)
@@ -569,7 +592,14 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     const int own = decimals;
     if (formula.InArgument())
         decimals = kDefaultDecimals;
-    const bool summed = SumLedgerCall(formula.function, k.noArgs, value, type);
+    bool summed = false;
+    if (formula.period.isEmpty()) {
+        summed = SumLedgerCall(formula.function, k.noArgs, value, type);
+    } else {
+        LedgerArgs args = k.noArgs;
+        args.period = formula.period;
+        summed = SumLedgerCall(formula.function, args, value, type);
+    }
     decimals = own;
     return summed && FinishDirect(formula, value, type);
 }
@@ -695,7 +725,7 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
     // 0 still to add, 1 added, -1 failing (its value stays empty).
     QVarLengthArray<int, 16> state(count, 0);
     for (size_t c = 0; c < n; ++c)
-        if (!*k.noArgsRead || !readSumTerms(columns[c].formula.function, k.noArgs, terms[c]))
+        if (!*k.noArgsRead || !readColumnTerms(columns[c].formula, k.noArgs, terms[c]))
             state[c] = -1;
     if (deepest >= 0) {
         const CQoPeriodAmounts& a = *amounts;

@@ -125,14 +125,16 @@ public:
     // at the default in every argument calculator.
     bool ReusesArgumentCalculator() const override { return true; }
 
-    // A column formula that is one ledger function call without arguments, alone, after
-    // "kmfx()*", inside "abs()" or as the side of its sum "iif(c()>0,借,iif(c()<0,贷,))" (two
-    // words of letters beyond ASCII), as the balance tables and the walks write their columns.
+    // A column formula that is one ledger function call without arguments (or with only the
+    // scope digit of its period, "(,1)"), alone, after "kmfx()*", inside "abs()" (without
+    // arguments) or as the side of its sum "iif(c()>0,借,iif(c()<0,贷,))" (two words of letters
+    // beyond ASCII), as the balance tables and the walks write their columns.
     struct DirectFormula {
         CCkLedgerFunction function;
         bool turned = false;   // after "kmfx()*"
         bool absolute = false; // inside "abs()": the call rounds as an argument's does
         bool side = false;     // the side's word, as an argument's call rounds; none at zero
+        QString period;        // the period code of a scope digit ("A1"); empty without one
         QString sideWords[2];  // above zero, below zero: the values of the words
         int sideTypes[2] = {0, 0};
         // Whether the call is inside another function's argument, which rounds at the default decimals.
