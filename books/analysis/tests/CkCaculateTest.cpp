@@ -473,7 +473,8 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 
     // Everything else stays with the calculator: arguments, other shapes, the calculator's own
     // functions and the row functions, names it would not take as they are written.
-    for (const char* other : {"y(,1 )", "y(, 1)", "y(,12)", "y(,a)", "y(1,)", "y(,1,)", "abs(y(,1))", "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(kmfx()*y())",
+    for (const char* other : {"y(,1 )", "y(, 1)", "y(,12)", "y(,a)", "y(1,)", "y(,1,)", "abs(y(,1))",
+                              "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(kmfx()*y())",
                               "abs(y(1))", "abs( y())", "abs(y())+abs(y())", "abs(kmfx())", "abs(abs())", "abs(())",
                               "abs(y()", "iif(y()>0,借,iif(sly()<0,贷,))", "iif(y()>0,a,iif(y()<0,b,))",
                               "iif(y()>0,借,iif(y()<0,贷,0))", "iif(y()>=0,借,iif(y()<0,贷,))", "iif(y()>0,借 ,iif(y()<0,贷,))",
