@@ -16,6 +16,7 @@
 #include <functional>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -213,6 +214,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     std::vector<QString> dayTexts;
     std::unordered_map<std::string_view, int> dayOf;
     QList<CQoDaySum> sums;
+    std::vector<int> sumDays; // the day of each sum, by its place among the days read
     std::unordered_map<SumKey, qsizetype, SumKeyHash> sumOf;
     const int dateColumn = keyColumns + (days.opening ? 1 : 0);
     const int amountColumn = dateColumn + (signs == CQoWalkDays::NoSigns ? 2 : 3);
@@ -294,6 +296,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
             combination.moved = combination.moved || signs == CQoWalkDays::NoSigns || sign == 2 || sign == -2;
             at = sumOf.emplace(key, sums.size()).first;
             sums.append({dayTexts[size_t(day)], opening, f, sign, 0});
+            sumDays.push_back(day);
         }
         sums[at->second].amount += row.Number(amountColumn);
     });
@@ -339,19 +342,50 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     });
     if (visiting)
         visiting(order.size());
+    // The days read ranked by their texts, equal texts alike, so that a combination's sums are
+    // ordered by numbers rather than by their texts.
+    std::vector<int> dayRank(dayTexts.size());
+    {
+        std::vector<int> byText(dayTexts.size());
+        std::iota(byText.begin(), byText.end(), 0);
+        std::sort(byText.begin(), byText.end(), [&dayTexts](int a, int b) { return dayTexts[size_t(a)] < dayTexts[size_t(b)]; });
+        int rank = 0;
+        for (size_t k = 0; k < byText.size(); ++k) {
+            if (k > 0 && dayTexts[size_t(byText[k - 1])] != dayTexts[size_t(byText[k])])
+                ++rank;
+            dayRank[size_t(byText[k])] = rank;
+        }
+    }
+    // A sum's place in the walk: the openings first, then by day; equal places keep the order
+    // the sums were read in.
+    const auto before = [&sums, &sumDays, &dayRank](qsizetype a, qsizetype b) {
+        if (sums.at(a).opening != sums.at(b).opening)
+            return sums.at(a).opening;
+        return dayRank[size_t(sumDays[size_t(a)])] < dayRank[size_t(sumDays[size_t(b)])];
+    };
     QList<CQoDaySum> rows;
+    std::vector<qsizetype> walk;
     for (qsizetype i : std::as_const(order)) {
         const Combination& combination = combinations[size_t(i)];
         if (bytesSort)
             keys[i] = textsOf(combination.key);
+        walk.assign(combination.sums.cbegin(), combination.sums.cend());
+        // A combination holds a few sums as a rule: those are put in place one by one, which
+        // asks for no buffer as the stable sort does.
+        if (walk.size() <= 32) {
+            for (size_t k = 1; k < walk.size(); ++k) {
+                const qsizetype moved = walk[k];
+                size_t to = k;
+                for (; to > 0 && before(moved, walk[to - 1]); --to)
+                    walk[to] = walk[to - 1];
+                walk[to] = moved;
+            }
+        } else {
+            std::stable_sort(walk.begin(), walk.end(), before);
+        }
         rows.clear();
-        for (qsizetype j : combination.sums)
+        for (const qsizetype j : walk)
             rows << sums.at(j);
-        std::stable_sort(rows.begin(), rows.end(), [](const CQoDaySum& a, const CQoDaySum& b) {
-            if (a.opening != b.opening)
-                return a.opening;
-            return a.date < b.date;
-        });
         visit(keys.at(i), rows);
     }
     return true;
@@ -505,7 +539,7 @@ void reserveAnalysisRows(CQoPeriodAmounts& set, qsizetype count)
 
 // One output row: the key's seventeen texts, the four marks and the seven amounts.
 void appendAnalysisRow(CQoPeriodAmounts& set, const QStringList& key, int book, const QString& kind,
-                       const QList<double>& amounts)
+                       std::span<const double> amounts)
 {
     for (int c = 0; c < 17; ++c)
         set.texts[c] << key.at(c);
@@ -514,7 +548,7 @@ void appendAnalysisRow(CQoPeriodAmounts& set, const QStringList& key, int book, 
     set.texts[19] << (book == 1 ? QStringLiteral("0") : QStringLiteral("1"));
     set.texts[20] << QStringLiteral("A");
     for (int c = 0; c < 7; ++c)
-        set.numbers[c] << (c < amounts.size() ? amounts.at(c) : 0.0);
+        set.numbers[c] << (size_t(c) < amounts.size() ? amounts[size_t(c)] : 0.0);
 }
 
 } // namespace
@@ -544,9 +578,12 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
         walkInterest(rows, start, end, differences, debitRate, creditRate, a);
         if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)
             return;
-        appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.interest[0] - a.interest[1], a.interest[0], a.interest[1]});
-        if (withProducts)
-            appendAnalysisRow(set, key, book, QStringLiteral("1"), {a.product[0] - a.product[1], a.product[0], a.product[1]});
+        const double interest[] = {a.interest[0] - a.interest[1], a.interest[0], a.interest[1]};
+        appendAnalysisRow(set, key, book, QStringLiteral("0"), interest);
+        if (withProducts) {
+            const double products[] = {a.product[0] - a.product[1], a.product[0], a.product[1]};
+            appendAnalysisRow(set, key, book, QStringLiteral("1"), products);
+        }
     }, [&set, withProducts](qsizetype visited) { reserveAnalysisRows(set, withProducts ? 2 * visited : visited); });
     return read ? set.Count() : -1;
 }
@@ -576,7 +613,8 @@ int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, cons
             if (!highest.isEmpty() && turnoverDays > highest.toDouble() + kAnalysisTiny)
                 return;
         }
-        appendAnalysisRow(set, key, book, QStringLiteral("0"), {average, 0, turnover});
+        const double amounts[] = {average, 0, turnover};
+        appendAnalysisRow(set, key, book, QStringLiteral("0"), amounts);
     }, [&set](qsizetype visited) { reserveAnalysisRows(set, visited); });
     return read ? set.Count() : -1;
 }
@@ -602,8 +640,9 @@ int CCwBill::ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const 
                                         ageingDays(), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
         CQoAgeingAmounts a;
         walkAgeing(rows, asOf, lowest, highest, differences, a);
-        appendAnalysisRow(set, key, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));
-        appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.aged, a.amountDays});
+        appendAnalysisRow(set, key, book, QStringLiteral("1"), std::span<const double>(a.buckets, 7));
+        const double aged[] = {a.aged, a.amountDays};
+        appendAnalysisRow(set, key, book, QStringLiteral("0"), aged);
     }, [&set](qsizetype visited) { reserveAnalysisRows(set, 2 * visited); });
     return read ? set.Count() : -1;
 }

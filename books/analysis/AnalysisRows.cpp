@@ -119,10 +119,8 @@ void CCkRowBuilder::BuildRows(int level, CCkKeyCodes& codes, std::array<int, kCk
         if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts, m_index.get()))
             continue;
 
-        QStringList row;
-        row.reserve(m_layout.shownCount + kCkHiddenCells);
-        for (int c = 0; c < m_layout.shownCount + kCkHiddenCells; ++c)
-            row << QString();
+        // Every cell empty at first, made at once.
+        QStringList row(m_layout.shownCount + kCkHiddenCells);
         for (int i = 0; i <= level; ++i)
             row[m_layout.shownCount + i] = codes[i];
         row[m_layout.shownCount + 17] = codes[17];

@@ -108,6 +108,20 @@ bool readSumTerms(const CCkLedgerFunction& function, const Args& args, SumTerms&
     return out.scope >= 0;
 }
 
+// The terms of a direct formula's call: those of a call without arguments, in the period of
+// its scope digit when it names one.
+template <typename Formula, typename Args>
+bool readColumnTerms(const Formula& formula, const Args& noArgs, SumTerms& out)
+{
+    if (formula.period.isEmpty())
+        return readSumTerms(formula.function, noArgs, out);
+    struct {
+        const QString& moreFlags;
+        const QString& period;
+    } args{noArgs.moreFlags, formula.period};
+    return readSumTerms(formula.function, args, out);
+}
+
 // Whether the amount row's codes match the call's pattern lists (each list that is not empty).
 bool matchesPatterns(const QStringList (&patterns)[kQoKeyColumns], const CQoPeriodAmounts& a, int j)
 {
@@ -246,12 +260,16 @@ QString AbsoluteAmountText(const QString& value)
         && digitsIn(start, end) && (point < 0 || (decimals >= 1 && decimals <= 6 && digitsIn(point + 1, value.size())));
     if (!plain)
         return QString::number(std::fabs(StrToDouble(value)), 'f', 6);
-    QString text;
-    text.reserve(end - start + 7);
-    text.append(QStringView(value).sliced(start));
-    if (point < 0)
-        text.append(u'.');
-    text.append(QString(6 - decimals, u'0'));
+    // The digits, the point and six decimals, written into a text of that size at once.
+    QString text(end - start + 7, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = start; i < end; ++i)
+        *out++ = value.at(i);
+    *out++ = u'.';
+    for (qsizetype i = 0; i < decimals; ++i)
+        *out++ = value.at(point + 1 + i);
+    for (qsizetype i = decimals; i < 6; ++i)
+        *out++ = u'0';
     return text;
 }
 
@@ -531,9 +549,18 @@ std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const 
         out.side = true;
         text = call;
     }
-    if (!text.endsWith(QLatin1String("()")))
-        return std::nullopt;
-    const QString name = text.chopped(2).toString();
+    // The call's parentheses: empty, or a scope digit alone as the period argument, which the
+    // calculator reads as the period of that digit in the year of the report.
+    qsizetype argsLength = 2;
+    if (!text.endsWith(QLatin1String("()"))) {
+        const qsizetype n = text.size();
+        if (out.absolute || n < 5 || !text.endsWith(u')') || text.at(n - 2) < u'0' || text.at(n - 2) > u'9'
+            || text.at(n - 3) != u',' || text.at(n - 4) != u'(')
+            return std::nullopt;
+        out.period = QStringLiteral("A") + text.at(n - 2);
+        argsLength = 4;
+    }
+    const QString name = text.chopped(argsLength).toString();
     if (name.isEmpty())
         return std::nullopt;
     for (const QChar c : name)
@@ -565,7 +592,14 @@ bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, i
     const int own = decimals;
     if (formula.InArgument())
         decimals = kDefaultDecimals;
-    const bool summed = SumLedgerCall(formula.function, k.noArgs, value, type);
+    bool summed = false;
+    if (formula.period.isEmpty()) {
+        summed = SumLedgerCall(formula.function, k.noArgs, value, type);
+    } else {
+        LedgerArgs args = k.noArgs;
+        args.period = formula.period;
+        summed = SumLedgerCall(formula.function, args, value, type);
+    }
     decimals = own;
     return summed && FinishDirect(formula, value, type);
 }
@@ -594,10 +628,88 @@ bool CCkCaculate::FinishDirect(const DirectFormula& formula, QString& value, int
     return true;
 }
 
-void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values)
+std::optional<CCkCaculate::DirectChain> CCkCaculate::ParseDirectChain(const QString& formula)
+{
+    static const QString kPeriodDays = QStringLiteral("cwrptdays()");
+    DirectChain out;
+    QStringView rest(formula);
+    // The operands split at the operators outside parentheses; anything that is not such an
+    // operand (a sign, a number, another operator) leaves the formula to the calculator.
+    for (;;) {
+        qsizetype depth = 0;
+        qsizetype end = 0;
+        for (; end < rest.size(); ++end) {
+            const QChar c = rest.at(end);
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            else if (depth == 0 && (c == u'*' || c == u'/'))
+                break;
+        }
+        const QStringView operand = rest.first(end);
+        if (operand == kPeriodDays) {
+            out.operands.append(std::nullopt);
+        } else {
+            std::optional<DirectFormula> call = ParseDirectFormula(operand.toString());
+            if (!call || call->turned || call->side)
+                return std::nullopt;
+            out.operands.append(std::move(call));
+        }
+        if (end == rest.size())
+            break;
+        out.operators.append(rest.at(end));
+        rest = rest.sliced(end + 1);
+    }
+    if (out.operands.size() < 2)
+        return std::nullopt;
+    return out;
+}
+
+bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const QString> callValues,
+                              std::span<const bool> callsOk, QString& value, int& type)
+{
+    value.clear();
+    type = QoFormulaNumber;
+    size_t call = 0;
+    // The operand's text as the calculator reads it: a call's value, or the period's days.
+    const auto operand = [&](qsizetype i, QString& text) {
+        if (!chain.operands.at(i)) {
+            text = report ? PeriodDays() : QStringLiteral("0");
+            return true;
+        }
+        if (call >= callValues.size() || call >= callsOk.size() || !callsOk[call])
+            return false;
+        text = callValues[call++];
+        return true;
+    };
+    QString left;
+    if (!operand(0, left))
+        return false;
+    for (qsizetype i = 1; i < chain.operands.size(); ++i) {
+        QString right;
+        if (!operand(i, right))
+            return false;
+        // As the calculator combines two numbers: a divisor within 1e-7 of zero fails, the
+        // result is the number text of the double.
+        const double x = StrToDouble(left);
+        const double y = StrToDouble(right);
+        const bool divide = chain.operators.at(i - 1) == u'/';
+        if (divide && std::fabs(y) < 1e-7)
+            return false;
+        left = DoubleToText(divide ? x / y : x * y);
+    }
+    value = left;
+    return true;
+}
+
+void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
+                                        std::span<bool> ok)
 {
     for (QString& value : values)
         value.clear();
+    for (bool& succeeded : ok)
+        succeeded = false;
     Kept& k = kept();
     if (!k.noArgsRead)
         k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
@@ -613,7 +725,7 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
     // 0 still to add, 1 added, -1 failing (its value stays empty).
     QVarLengthArray<int, 16> state(count, 0);
     for (size_t c = 0; c < n; ++c)
-        if (!*k.noArgsRead || !readSumTerms(columns[c].formula.function, k.noArgs, terms[c]))
+        if (!*k.noArgsRead || !readColumnTerms(columns[c].formula, k.noArgs, terms[c]))
             state[c] = -1;
     if (deepest >= 0) {
         const CQoPeriodAmounts& a = *amounts;
@@ -650,7 +762,9 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
         values[c] = SumText(decimalsOf(c), sum);
         int type = QoFormulaNumber;
-        FinishDirect(columns[c].formula, values[c], type);
+        const bool finished = FinishDirect(columns[c].formula, values[c], type);
+        if (c < ok.size())
+            ok[c] = finished;
     }
 }
 

@@ -125,14 +125,16 @@ public:
     // at the default in every argument calculator.
     bool ReusesArgumentCalculator() const override { return true; }
 
-    // A column formula that is one ledger function call without arguments, alone, after
-    // "kmfx()*", inside "abs()" or as the side of its sum "iif(c()>0,借,iif(c()<0,贷,))" (two
-    // words of letters beyond ASCII), as the balance tables and the walks write their columns.
+    // A column formula that is one ledger function call without arguments (or with only the
+    // scope digit of its period, "(,1)"), alone, after "kmfx()*", inside "abs()" (without
+    // arguments) or as the side of its sum "iif(c()>0,借,iif(c()<0,贷,))" (two words of letters
+    // beyond ASCII), as the balance tables and the walks write their columns.
     struct DirectFormula {
         CCkLedgerFunction function;
         bool turned = false;   // after "kmfx()*"
         bool absolute = false; // inside "abs()": the call rounds as an argument's does
         bool side = false;     // the side's word, as an argument's call rounds; none at zero
+        QString period;        // the period code of a scope digit ("A1"); empty without one
         QString sideWords[2];  // above zero, below zero: the values of the words
         int sideTypes[2] = {0, 0};
         // Whether the call is inside another function's argument, which rounds at the default decimals.
@@ -140,6 +142,22 @@ public:
     };
     // The formula as such a call; none for any other formula (those go through Evaluate).
     static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
+    // A column formula that multiplies and divides such calls (alone or inside "abs()") and
+    // cwrptdays(), left to right, as the ageing and turnover tables write their day counts and
+    // turnovers: "f()/abs(y())", "cwrptdays()*abs(y())/fd()".
+    struct DirectChain {
+        // The operands in order: a call, or none for cwrptdays().
+        QList<std::optional<DirectFormula>> operands;
+        QString operators; // '*' or '/' before each operand after the first
+    };
+    // The formula as such a chain of at least two operands; none for any other formula.
+    static std::optional<DirectChain> ParseDirectChain(const QString& formula);
+    // The value of such a chain on the current row from the values of its calls, in order
+    // (each the text EvaluateDirect gives for it with the column's decimals, and whether that
+    // succeeded): the text and type Evaluate gives for the formula, or false (the value empty)
+    // where it fails, as at a division by zero.
+    bool FinishChain(const DirectChain& chain, std::span<const QString> callValues, std::span<const bool> callsOk,
+                     QString& value, int& type);
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
@@ -153,9 +171,10 @@ public:
     };
     // The values of the columns on the current row into values (one for each, in order): each
     // the text EvaluateDirect gives for it with its decimals, or an empty text where that
-    // fails. The row's amount rows are found once for the columns of one measure and ledger,
-    // and their sums added in one pass over them.
-    void EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values);
+    // fails; ok, when given, tells which succeeded. The row's amount rows are found once for
+    // the columns of one measure and ledger, and their sums added in one pass over them.
+    void EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
+                               std::span<bool> ok = {});
 
     // The index of the amounts by row key 0 made already (by the rows' builder), for the calls
     // to read instead of making their own; one made for other amounts or another key is not

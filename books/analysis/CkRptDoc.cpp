@@ -11,6 +11,8 @@
 #include "shell/AdminUnitBooks.h"
 #include "shell/ModuleIds.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 
 namespace {
@@ -339,7 +341,15 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
     // every row, together, any other formula through the calculator from its steps read
     // beforehand.
     QList<CCkCaculate::DirectColumn> direct;
-    QList<int> directPositions;
+    QList<int> directPositions; // -1 for the calls of a chain
+    // A product or quotient of plain calls: its calls are computed with the direct columns,
+    // each with the column's decimals, and combined as the calculator combines them.
+    struct Chain {
+        int position;
+        CCkCaculate::DirectChain chain;
+        QList<qsizetype> calls; // the places of its calls among the direct columns
+    };
+    QList<Chain> chains;
     struct Column {
         int position;
         int decimals;
@@ -353,18 +363,44 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
         if (const std::optional<CCkCaculate::DirectFormula> call = CCkCaculate::ParseDirectFormula(Formula(m))) {
             direct.append({*call, MostDecimals(m)});
             directPositions.append(p);
+        } else if (std::optional<CCkCaculate::DirectChain> chain = CCkCaculate::ParseDirectChain(Formula(m))) {
+            Chain c{p, std::move(*chain), {}};
+            for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(c.chain.operands)) {
+                if (!operand)
+                    continue;
+                c.calls.append(direct.size());
+                direct.append({*operand, MostDecimals(m)});
+                directPositions.append(-1);
+            }
+            chains.append(std::move(c));
         } else {
             columns.append({p, MostDecimals(m), CCompiledFormula(Formula(m))});
         }
     }
     QList<QString> directValues(direct.size());
+    QList<bool> directOk(direct.size());
+    QVarLengthArray<QString, 4> callValues;
+    QVarLengthArray<bool, 4> callsOk;
     for (QStringList& row : m_rows) {
         for (int i = 0; i < kCkHiddenCells; ++i)
             calc.rowKeys[i] = row.value(m_shownCount + i);
         if (!direct.isEmpty()) {
-            calc.EvaluateDirectColumns(direct, directValues);
+            calc.EvaluateDirectColumns(direct, directValues, directOk);
+            for (const Chain& chain : std::as_const(chains)) {
+                callValues.clear();
+                callsOk.clear();
+                for (const qsizetype c : chain.calls) {
+                    callValues.append(directValues.at(c));
+                    callsOk.append(directOk.at(c));
+                }
+                QString value;
+                int type = 0;
+                const bool ok = calc.FinishChain(chain.chain, callValues, callsOk, value, type);
+                row[chain.position] = ok ? value : QString();
+            }
             for (qsizetype c = 0; c < direct.size(); ++c)
-                row[directPositions.at(c)] = std::move(directValues[c]);
+                if (directPositions.at(c) >= 0)
+                    row[directPositions.at(c)] = std::move(directValues[c]);
         }
         for (const Column& column : std::as_const(columns)) {
             calc.decimals = column.decimals;

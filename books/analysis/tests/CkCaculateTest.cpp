@@ -343,14 +343,16 @@ TEST_F(CkCaculateTest, CollectionRecordsTheQueries)
 TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 {
     // The plain calls the balance tables write, alone, after "kmfx()*" and inside "abs()" (whose
-    // call rounds at the default decimals whatever the column's), on rows of either direction,
-    // with sums that are zero, whole, fractional and of several rows.
+    // call rounds at the default decimals whatever the column's), and those with a scope digit
+    // alone as their period, as the ageing table writes its older buckets, on rows of either
+    // direction, with sums that are zero, whole, fractional and of several rows.
     const char* formulas[] = {"y()",    "yc()",        "yd()",        "f()",         "fd()",
                               "n()",    "sly()",       "slfd()",      "wby()",       "xmy()",
                               "y1()",   "kmfx()*y()",  "kmfx()*yc()", "kmfx()*fd()", "kmfx()*wby()",
                               "kmfx()*sly()", "abs(y())", "abs(yc())", "abs(fd())", "abs(sly())",
                               "abs(wby())", "iif(y()>0,借,iif(y()<0,贷,))", "iif(sly()>0,借,iif(sly()<0,贷,))",
-                              "iif(fd()>0,甲方,iif(fd()<0,乙,))"};
+                              "iif(fd()>0,甲方,iif(fd()<0,乙,))", "y(,1)", "f(,1)", "fd(,2)", "yc(,1)", "sly(,1)",
+                              "slfd(,2)", "n(,1)", "f(,0)", "f(,7)", "kmfx()*fd(,1)", "iif(y(,2)>0,借,iif(y(,2)<0,贷,))"};
     const char* accounts[] = {"1001", "2001", "1", "3002", "300201", "4001", ""};
     for (const char* formula : formulas) {
         const auto direct = CCkCaculate::ParseDirectFormula(QString::fromUtf8(formula));
@@ -401,6 +403,62 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
         }
     }
 
+    // Products and quotients of the calls and cwrptdays(), as the ageing and turnover tables
+    // write them: each call summed at the column's decimals (an "abs()" call at the default),
+    // combined left to right, a division by a zero sum failing; on rows whose sums are zero,
+    // whole and fractional, without a code, for both directions and two decimals.
+    const char* chains[] = {"f()/abs(y())",     "fd()/abs(y())",  "cwrptdays()*abs(y())/fd()", "y()*f()",
+                            "abs(fd())/cwrptdays()", "cwrptdays()*y()", "f()/fd()/abs(yc())",  "sly()/wby()",
+                            "y()/n()",          "abs(sly())*y1()", "yc()/cwrptdays()*fd()", "f(,1)/abs(y())",
+                            "f()/y(,1)"};
+    for (const char* formula : chains) {
+        const auto chain = CCkCaculate::ParseDirectChain(QString::fromUtf8(formula));
+        ASSERT_TRUE(chain.has_value()) << formula;
+        for (const char* account : accounts) {
+            for (int direction : {1, -1}) {
+                for (int decimals : {2, 0}) {
+                    calc.decimals = decimals;
+                    const QString expected = eval(account, formula, direction);
+                    QString expectedValue;
+                    int expectedType = -1;
+                    const bool expectedOk = calc.Evaluate(expectedValue, expectedType, QString::fromUtf8(formula));
+                    QList<CCkCaculate::DirectColumn> calls;
+                    for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(chain->operands))
+                        if (operand)
+                            calls.append({*operand, decimals});
+                    QList<QString> callValues(calls.size());
+                    QList<bool> callsOk(calls.size());
+                    calc.EvaluateDirectColumns(calls, callValues, callsOk);
+                    QString value;
+                    int type = -1;
+                    const bool ok = calc.FinishChain(*chain, callValues, callsOk, value, type);
+                    EXPECT_EQ(ok, expectedOk) << formula << " " << account;
+                    EXPECT_EQ(ok ? value : QStringLiteral("<fail>"), expected)
+                        << formula << " " << account << " " << direction << " " << decimals;
+                    if (ok) {
+                        EXPECT_EQ(type, expectedType) << formula;
+                    }
+                }
+            }
+        }
+    }
+    // A call that fails fails the chain.
+    {
+        const auto chain = CCkCaculate::ParseDirectChain(QStringLiteral("f()/abs(y())"));
+        ASSERT_TRUE(chain.has_value());
+        const QString values[] = {QStringLiteral("300"), QStringLiteral("1000.000000")};
+        const bool oks[] = {true, false};
+        QString value;
+        int type = 0;
+        EXPECT_FALSE(calc.FinishChain(*chain, values, oks, value, type));
+        EXPECT_TRUE(value.isEmpty());
+    }
+    for (const char* other : {"f()", "cwrptdays()", "abs(y())", "f()+abs(y())", "kmfx()*y()/f()", "f()/kmfx()", "f()/2",
+                              "-f()/y()", "f()//y()", "f()/", "/f()", "(f())/y()", "f()/(y())", "f()/abs(kmfx())",
+                              "iif(y()>0,借,iif(y()<0,贷,))/f()", "f()%y()", "f()^y()", "f() /y()", "f()*kmfx()*y()",
+                              "f()/y(,1 )", "cwrptdays()*cwrptdays(1)", "F()/y()", ""})
+        EXPECT_FALSE(CCkCaculate::ParseDirectChain(QString::fromUtf8(other)).has_value()) << other;
+
     // An empty direction multiplies by 1, as kmfx() gives it.
     const auto turned = CCkCaculate::ParseDirectFormula(QStringLiteral("kmfx()*y()"));
     ASSERT_TRUE(turned.has_value());
@@ -415,7 +473,8 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
 
     // Everything else stays with the calculator: arguments, other shapes, the calculator's own
     // functions and the row functions, names it would not take as they are written.
-    for (const char* other : {"y(,1)", "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(kmfx()*y())",
+    for (const char* other : {"y(,1 )", "y(, 1)", "y(,12)", "y(,a)", "y(1,)", "y(,1,)", "abs(y(,1))",
+                              "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(kmfx()*y())",
                               "abs(y(1))", "abs( y())", "abs(y())+abs(y())", "abs(kmfx())", "abs(abs())", "abs(())",
                               "abs(y()", "iif(y()>0,借,iif(sly()<0,贷,))", "iif(y()>0,a,iif(y()<0,b,))",
                               "iif(y()>0,借,iif(y()<0,贷,0))", "iif(y()>=0,借,iif(y()<0,贷,))", "iif(y()>0,借 ,iif(y()<0,贷,))",
