@@ -444,13 +444,22 @@ bool dropBookIndexes(CQodbs* db, int book, QList<CQoDbIndex>& dropped)
     return true;
 }
 
+// A server sorts the rows of each index within the memory its maintenance may take (64 MB unless
+// set otherwise): within the carry's transaction the sorts are given more (a 200,000-line
+// book's four indexes: about 1.9 s down to 1.5 s), the server's own setting back once they
+// are built.
 bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
 {
+    if (dropped.isEmpty())
+        return true;
     const QString table = CCwBill::GetBookTableName(false, book, 0);
+    const bool server = db->GetEngine() == QoSqlEngine::Postgres;
+    if (server && !db->Execute(QStringLiteral("Set Local maintenance_work_mem='256MB'")))
+        return false;
     for (const CQoDbIndex& index : dropped)
         if (!db->CreateIndex(table, index))
             return false;
-    return true;
+    return !server || db->Execute(QStringLiteral("Set Local maintenance_work_mem To Default"));
 }
 
 // The columns of a row that the related units' filter reads, the key of its answer for the
@@ -822,7 +831,9 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // The items (and in a new file the rows that stay) go in together once every group is
     // cleared: they keep their old months and would otherwise fall under the clearing of
     // their account.
-    if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
+    // Each row is freed as it is written: the list freed whole afterwards took about a third of
+    // the time of its writing, its rows long out of the cache by then.
+    if (!inserts.isEmpty() && CQordsSql::MoveRecordsIn(CQords(inserts.first()), db, book, std::move(inserts)) != 1)
         return false;
     if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
