@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -831,10 +832,15 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // The items (and in a new file the rows that stay) go in together once every group is
     // cleared: they keep their old months and would otherwise fall under the clearing of
     // their account.
-    // Each row is freed as it is written: the list freed whole afterwards took about a third of
-    // the time of its writing, its rows long out of the cache by then.
-    if (!inserts.isEmpty() && CQordsSql::MoveRecordsIn(CQords(inserts.first()), db, book, std::move(inserts)) != 1)
+    if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
         return false;
+    // The rows written are freed on a thread of their own while the indexes are built and the
+    // balance checked (joined before the carry returns): freeing some 200,000 rows took 0.4 s to
+    // 0.5 s, which nothing after it needs to wait for. Their texts are shared with rows still in
+    // use here only through Qt's counted sharing, safe across threads.
+    std::jthread freeing;
+    if (!inserts.isEmpty())
+        freeing = std::jthread([written = std::move(inserts)]() mutable { written = QList<CQords>(); });
     if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
     if (book == 2)

@@ -206,10 +206,7 @@ namespace {
 
 // The records as rows of inserts: one command run once per row, or, together, statements of as
 // many rows as the engine binds values for.
-// With release, the bulk path lets go of each record once its values are bound (the other paths
-// keep them all).
-int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records, bool together, bool bulk = false,
-               bool release = false)
+int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records, bool together, bool bulk = false)
 {
     if (records.isEmpty())
         return 1;
@@ -227,16 +224,8 @@ int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
             values << writer.Bind(n, record);
     };
     if (bulk) {
-        // A driver without a bulk path says so before it asks for any row: the records are all
-        // there for the statements below.
-        const std::optional<int> copied =
-            db->CopyRowsIn(self.GetTableName(nTab), fields, int(records.size()), [&](int r, QVariantList& values) {
-                bind(records[r], values);
-                if (release) {
-                    // Freed while its memory is at hand; the bound values keep their own texts.
-                    const CQords gone = std::move(records[r]);
-                }
-            });
+        const std::optional<int> copied = db->CopyRowsIn(self.GetTableName(nTab), fields, int(records.size()),
+                                                         [&](int r, QVariantList& values) { bind(records[r], values); });
         if (copied)
             return *copied;
     }
@@ -282,12 +271,6 @@ int CQordsSql::InsertRecordsTogether(const CQords& self, CQodbs* db, int nTab, Q
 int CQordsSql::CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records)
 {
     return insertRows(self, db, nTab, records, true, true);
-}
-
-int CQordsSql::MoveRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>&& records)
-{
-    QList<CQords> written = std::move(records);
-    return insertRows(self, db, nTab, written, true, true, true);
 }
 
 namespace {

@@ -31,10 +31,6 @@ public:
     // prepared once and run for each row on SQLite): for many rows at once, the whole list
     // written or none of it.
     static int CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
-    // As CopyRecordsIn for a list the caller is done with: each record is freed as soon as it
-    // is written instead of the whole list afterwards, when a large one has left the cache
-    // (200,000 ledger rows took about half a second to free after their writing).
-    static int MoveRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>&& records);
     // The inserts of the records as parts of a larger statement: per record "Insert Into
     // <table>(<columns>) Select <values> <from>", where the columns given in expressions (by
     // position) take that text and every other value is a "?" whose value is appended to values.

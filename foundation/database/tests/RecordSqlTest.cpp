@@ -734,60 +734,6 @@ TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
     EXPECT_EQ(count(table), 10);
 }
 
-// A list handed over to the bulk path whole, whose records are let go as they are written, is
-// written as the list copied in: value for value, though its records are copies of one another
-// and of the prototype, which keeps its own values. The list is gone afterwards, and a list with
-// a refused row writes none of it.
-TEST_P(RecordSql, RecordsMovedInAreTheCopiedOnes)
-{
-    CQords row(QoTableClassOf<CTestAllTypesDbTable>());
-    const QString table = kindsTable(row);
-    ASSERT_FALSE(table.isEmpty()) << db.GetLastError().toStdString();
-    row.GetStr(5) = QStringLiteral("共享");
-    row.GetStr(6) = QStringLiteral("长文本").repeated(50);
-    row.GetBinary(7).SetBytes(QByteArray("\0\t\xff", 3));
-    row.GetDouble(2) = -12345.675;
-    QList<CQords> copied, moved;
-    for (int i = 0; i < 300; ++i) {
-        row.GetLong(0) = i + 1;
-        if (i % 3 == 0)
-            row.GetStr(5) = QStringLiteral("共享%1").arg(i);
-        copied << row;
-        row.GetLong(0) = i + 1001;
-        // Every other record is a copy of the one before it, its texts shared with that one.
-        moved << (i % 2 == 1 ? CQords(moved.last()) : row);
-        if (i % 2 == 1)
-            moved.last().GetLong(0) = i + 1001;
-    }
-    const CQords prototype = moved.first();
-    ASSERT_EQ(CQordsSql::CopyRecordsIn(row, &db, 0, copied), 1) << db.GetLastError().toStdString();
-    ASSERT_EQ(CQordsSql::MoveRecordsIn(prototype, &db, 0, std::move(moved)), 1) << db.GetLastError().toStdString();
-    EXPECT_TRUE(moved.isEmpty());
-    EXPECT_EQ(db.GetRowsAffected(), 300);
-    EXPECT_EQ(prototype.GetLong(0), 1001);
-    EXPECT_EQ(prototype.GetStr(5), QStringLiteral("共享0"));
-
-    CQords proto(QoTableClassOf<CTestAllTypesDbTable>());
-    QList<CQords> back;
-    ASSERT_EQ(CQordsSql::Select(proto, &db, 0, QStringLiteral("Order By K"), &back), 600);
-    for (int r = 0; r < 300; ++r) {
-        // The records that shared their values with the one before are written with those.
-        const int like = r % 2 == 1 ? r - 1 : r;
-        EXPECT_EQ(back.at(r + 300).GetLong(0), r + 1001);
-        for (int i = 1; i < proto.GetValueCount(); ++i)
-            EXPECT_TRUE(back.at(r + 300).IsValueEqual(back.at(like), i)) << r << "/" << i;
-    }
-
-    // The last row's key is taken: none of the rows is written.
-    QList<CQords> refused{copied.at(0), copied.at(1), copied.at(2)};
-    for (int i = 0; i < 3; ++i)
-        refused[i].GetLong(0) = 2001 + i;
-    refused[2].GetLong(0) = 1;
-    CQoShowErrors quiet(&db, false);
-    EXPECT_EQ(CQordsSql::MoveRecordsIn(prototype, &db, 0, std::move(refused)), 0);
-    EXPECT_EQ(count(table), 600);
-}
-
 // Amounts reach the engine as the numbers they are through the bulk path as through the
 // inserts, the large and the small ones a short text writes with an exponent among them: each
 // reads back as the value rounded to its column's decimals.
