@@ -834,12 +834,14 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // their account.
     if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
         return false;
-    // The rows written are freed on a thread of their own while the indexes are built and the
-    // balance checked (joined before the carry returns): freeing some 200,000 rows took 0.4 s to
-    // 0.5 s, which nothing after it needs to wait for. Their texts are shared with rows still in
-    // use here only through Qt's counted sharing, safe across threads.
+    // On a server the rows written are freed on a thread of their own while the server builds
+    // the indexes and the balance is checked (joined before the carry returns): freeing some
+    // 200,000 rows took 0.3 s to 0.4 s of the carry, the program otherwise idle meanwhile. Their
+    // texts are shared with rows still in use here only through Qt's counted sharing, safe
+    // across threads. SQLite builds the indexes in this program, and a freeing beside it
+    // lengthened the building by as much as it saved.
     std::jthread freeing;
-    if (!inserts.isEmpty())
+    if (!inserts.isEmpty() && db->GetEngine() == QoSqlEngine::Postgres)
         freeing = std::jthread([written = std::move(inserts)]() mutable { written = QList<CQords>(); });
     if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
