@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -444,13 +445,22 @@ bool dropBookIndexes(CQodbs* db, int book, QList<CQoDbIndex>& dropped)
     return true;
 }
 
+// A server sorts the rows of each index within the memory its maintenance may take (64 MB unless
+// set otherwise): within the carry's transaction the sorts are given more (a 200,000-line
+// book's four indexes: about 1.9 s down to 1.5 s), the server's own setting back once they
+// are built.
 bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
 {
+    if (dropped.isEmpty())
+        return true;
     const QString table = CCwBill::GetBookTableName(false, book, 0);
+    const bool server = db->GetEngine() == QoSqlEngine::Postgres;
+    if (server && !db->Execute(QStringLiteral("Set Local maintenance_work_mem='256MB'")))
+        return false;
     for (const CQoDbIndex& index : dropped)
         if (!db->CreateIndex(table, index))
             return false;
-    return true;
+    return !server || db->Execute(QStringLiteral("Set Local maintenance_work_mem To Default"));
 }
 
 // The columns of a row that the related units' filter reads, the key of its answer for the
@@ -824,6 +834,15 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // their account.
     if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
         return false;
+    // On a server the rows written are freed on a thread of their own while the server builds
+    // the indexes and the balance is checked (joined before the carry returns): freeing some
+    // 200,000 rows took 0.3 s to 0.4 s of the carry, the program otherwise idle meanwhile. Their
+    // texts are shared with rows still in use here only through Qt's counted sharing, safe
+    // across threads. SQLite builds the indexes in this program, and a freeing beside it
+    // lengthened the building by as much as it saved.
+    std::jthread freeing;
+    if (!inserts.isEmpty() && db->GetEngine() == QoSqlEngine::Postgres)
+        freeing = std::jthread([written = std::move(inserts)]() mutable { written = QList<CQords>(); });
     if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
     if (book == 2)
