@@ -354,9 +354,9 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
                               "iif(fd()>0,甲方,iif(fd()<0,乙,))", "y(,1)", "f(,1)", "fd(,2)", "yc(,1)", "sly(,1)",
                               "slfd(,2)", "n(,1)", "f(,0)", "f(,7)", "kmfx()*fd(,1)", "iif(y(,2)>0,借,iif(y(,2)<0,贷,))"};
     const char* accounts[] = {"1001", "2001", "1", "3002", "300201", "4001", ""};
-    for (const char* formula : formulas) {
-        const auto direct = CCkCaculate::ParseDirectFormula(QString::fromUtf8(formula));
-        ASSERT_TRUE(direct.has_value()) << formula;
+    // The formula evaluated directly (at the decimals given) gives on every account, for both
+    // directions and two decimals, the success, value and type the calculator gives.
+    const auto expectAsCalculator = [&](const char* formula, const auto& direct) {
         for (const char* account : accounts) {
             for (int direction : {1, -1}) {
                 for (int decimals : {2, 0}) {
@@ -367,8 +367,7 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
                     const bool expectedOk = calc.Evaluate(expectedValue, expectedType, QString::fromUtf8(formula));
                     QString value;
                     int type = -1;
-                    // A side's formula fails at zero, as the calculator's does.
-                    const bool ok = calc.EvaluateDirect(*direct, value, type);
+                    const bool ok = direct(decimals, value, type);
                     EXPECT_EQ(ok, expectedOk) << formula << " " << account;
                     EXPECT_EQ(ok ? value : QStringLiteral("<fail>"), expected)
                         << formula << " " << account << " " << direction << " " << decimals;
@@ -378,6 +377,12 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
                 }
             }
         }
+    };
+    for (const char* formula : formulas) {
+        const auto direct = CCkCaculate::ParseDirectFormula(QString::fromUtf8(formula));
+        ASSERT_TRUE(direct.has_value()) << formula;
+        // A side's formula fails at zero, as the calculator's does.
+        expectAsCalculator(formula, [&](int, QString& value, int& type) { return calc.EvaluateDirect(*direct, value, type); });
     }
     // All of them at once, each with decimals of its own, give on every row what each gives.
     QList<CCkCaculate::DirectColumn> columns;
@@ -414,33 +419,16 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
     for (const char* formula : chains) {
         const auto chain = CCkCaculate::ParseDirectChain(QString::fromUtf8(formula));
         ASSERT_TRUE(chain.has_value()) << formula;
-        for (const char* account : accounts) {
-            for (int direction : {1, -1}) {
-                for (int decimals : {2, 0}) {
-                    calc.decimals = decimals;
-                    const QString expected = eval(account, formula, direction);
-                    QString expectedValue;
-                    int expectedType = -1;
-                    const bool expectedOk = calc.Evaluate(expectedValue, expectedType, QString::fromUtf8(formula));
-                    QList<CCkCaculate::DirectColumn> calls;
-                    for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(chain->operands))
-                        if (operand)
-                            calls.append({*operand, decimals});
-                    QList<QString> callValues(calls.size());
-                    QList<bool> callsOk(calls.size());
-                    calc.EvaluateDirectColumns(calls, callValues, callsOk);
-                    QString value;
-                    int type = -1;
-                    const bool ok = calc.FinishChain(*chain, callValues, callsOk, value, type);
-                    EXPECT_EQ(ok, expectedOk) << formula << " " << account;
-                    EXPECT_EQ(ok ? value : QStringLiteral("<fail>"), expected)
-                        << formula << " " << account << " " << direction << " " << decimals;
-                    if (ok) {
-                        EXPECT_EQ(type, expectedType) << formula;
-                    }
-                }
-            }
-        }
+        expectAsCalculator(formula, [&](int decimals, QString& value, int& type) {
+            QList<CCkCaculate::DirectColumn> calls;
+            for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(chain->operands))
+                if (operand)
+                    calls.append({*operand, decimals});
+            QList<QString> callValues(calls.size());
+            QList<bool> callsOk(calls.size());
+            calc.EvaluateDirectColumns(calls, callValues, callsOk);
+            return calc.FinishChain(*chain, callValues, callsOk, value, type);
+        });
     }
     // A call that fails fails the chain.
     {
