@@ -1,10 +1,15 @@
 // Regenerating the cash-flow records and the budget-surplus difference records of a unit-year
 // of 20,000 parallel vouchers (a fixed asset bought in cash: four lines each), against the bare
-// read the work cannot do without: one ordered select of the same lines. The regenerations run
-// as the command runs them, the operator's answer given, each in its own transaction; they
-// replace the records with the same ones, so every iteration starts alike. The benchmark
-// reports both times, their ratio and the statements sent, and checks once that every voucher
-// got its records.
+// work the regeneration cannot do without: the ordered select of the same lines, and, in one
+// transaction, the deletion of the unit-year's cash-flow and difference records (by the same
+// condition the regeneration deletes them by) and the writing of the same records again
+// through the engine's bulk path (COPY on a server, one insert prepared once on SQLite), as
+// the other write benchmarks measure the writing of what the work leaves. The records the bare
+// writes are read before its clock starts. The regenerations run as the command runs them, the
+// operator's answer given, each in its own transaction; they, and the bare after them, replace
+// the records with the same ones, so every iteration starts alike. The benchmark reports both
+// times, their ratio and the statements sent, the regeneration against the ordered select
+// alone as information, and checks once that every voucher got its records.
 #include "bench/BenchProduct.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
@@ -17,6 +22,8 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
+
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -113,7 +120,7 @@ void RegenerateUnitYear(benchmark::State& state)
                 told = text;
         });
     const QString where = QStringLiteral("Where ") + BuildVoucherRangeCondition(wholeYear());
-    double workTime = 0, bareTime = 0;
+    double workTime = 0, bareTime = 0, selectTime = 0;
     qint64 statements = 0;
     bool checked = false;
     for (auto _ : state) {
@@ -126,16 +133,38 @@ void RegenerateUnitYear(benchmark::State& state)
             state.SkipWithError(qPrintable(told.isEmpty() ? db->GetLastError() : told));
             break;
         }
+        // The records the regenerations wrote, read before the bare's clock starts.
+        QList<CQords> cashRecords;
+        QList<CQords> differenceRecords;
+        if (CCwBill().SelectBookRecords(db, 1, 1, QString(), QString(), cashRecords) < 0
+            || CCwBill().SelectBookRecords(db, 1, 2, QString(), QString(), differenceRecords) < 0) {
+            state.SkipWithError("the regenerated records could not be read");
+            break;
+        }
         QList<CQords> lines;
         const auto t2 = BenchClock::now();
         const int n = CCwBill().SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), lines);
         const auto t3 = BenchClock::now();
+        bool written = false;
+        {
+            CQoTransaction trans(db);
+            written = trans && DeleteRangeRecords(db, QoLedgerCashFlow, wholeYear()) == 1
+                && DeleteRangeRecords(db, QoLedgerDifference, wholeYear()) == 1
+                && CQordsSql::CopyRecordsIn(CCwBill(), db, QoLedgerCashFlow, cashRecords) == 1
+                && CQordsSql::CopyRecordsIn(CCwBill(), db, QoLedgerDifference, differenceRecords) == 1 && trans.Commit();
+        }
+        const auto t4 = BenchClock::now();
         if (n != 4 * kVouchers) {
             state.SkipWithError("the select did not read every line");
             break;
         }
+        if (!written) {
+            state.SkipWithError(qPrintable(QStringLiteral("the bare writing of the records failed: ") + db->GetLastError()));
+            break;
+        }
         workTime += BenchSeconds(t0, t1);
-        bareTime += BenchSeconds(t2, t3);
+        bareTime += BenchSeconds(t2, t4);
+        selectTime += BenchSeconds(t2, t3);
         if (!checked) {
             const int cash = db->CountRecords(QStringLiteral("CWBOOKC"), QString(), QString());
             const int differences = db->CountRecords(QStringLiteral("CWBOOKD"), QString(), QString());
@@ -152,7 +181,13 @@ void RegenerateUnitYear(benchmark::State& state)
     SetQoQuestionHandler(previousQuestion);
     SetQoMessageHandler(previousMessage);
     state.counters["vouchers"] = kVouchers;
+    state.counters["select_ms"] = selectTime * 1e3 / std::max<double>(1, double(state.iterations()));
     ReportBenchRatio(state, "regenerate", workTime, bareTime, 1.5, statements);
+    // The figure against the ordered select alone, as it was measured before the bare wrote the
+    // records too: information only, no goal.
+    std::printf("regenerate on %s: regenerate / ordered select %.2f (information, no goal)\n",
+                BenchEngineName(state.range(0) == QoDbServer), selectTime > 0 ? workTime / selectTime : 0.0);
+    std::fflush(stdout);
 }
 
 BENCHMARK(RegenerateUnitYear)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(2);
