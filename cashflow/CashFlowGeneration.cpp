@@ -304,6 +304,20 @@ int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range)
     return CQordsSql::Delete(records, db, book, QStringLiteral("Where ") + inRange) < 0 ? -1 : 1;
 }
 
+bool ExecuteRangeInsert(CQodbs* db, const QString& sql)
+{
+    if (db->GetKind() != QoDbServer)
+        return db->Execute(sql);
+    // Inside the caller's transaction, and back to what it was for the statements after it.
+    QStringList previous;
+    if (db->QueryColumns(QStringLiteral("Show enable_nestloop"), &previous, 1) != 1)
+        return false;
+    return db->Execute(QStringLiteral("Set Local enable_nestloop=off")) && db->Execute(sql)
+        && db->Execute(QStringLiteral("Set Local enable_nestloop=%1").arg(previous.first() == QLatin1String("off")
+                                                                              ? QStringLiteral("off")
+                                                                              : QStringLiteral("on")));
+}
+
 QString EndsInReadBlank(const QString& column)
 {
     return QStringLiteral("(EndsInReadBlank(%1)=1)").arg(column);
@@ -564,8 +578,11 @@ int writeVoucherWays(CQodbs* db, const QString& rangeOfB, const QString& kindJoi
         summaries << EndsInReadBlank(QStringLiteral("B.") + QLatin1String(column));
     oddLine << QStringLiteral("(K.KIND=%1 And (%2))").arg(QString::number(ItemLine), summaries.join(QStringLiteral(" Or ")));
     const QString items = count(QStringLiteral("K.KIND=%1").arg(ItemLine));
+    // The voucher's balance Σ F × MY, the amount taken as it is or turned for the directions a
+    // line has: a server multiplies its exact decimals slowly, and 80,000 lines took some 15 ms
+    // longer that way. Any other direction is multiplied as before.
     QStringList oneByOne{count(oddLine.join(QStringLiteral(" Or "))) + QStringLiteral(">0"),
-                         QStringLiteral("Abs(Sum(B.F*B.MY))>0.001"),
+                         QStringLiteral("Abs(Sum(Case When B.F=1 Then B.MY When B.F=-1 Then -B.MY Else B.F*B.MY End))>0.001"),
                          QStringLiteral("(%1>0 And %2>0)").arg(cash, count(QStringLiteral("K.KIND=%1").arg(UnmappedLine)))};
     if (administrative)
         oneByOne << QStringLiteral("(%1=0 And %2>0)").arg(cash, count(QStringLiteral("K.KIND=%1 And K.HIDE=1").arg(ItemLine)));
@@ -704,7 +721,7 @@ int insertLineRecords(CQodbs* db, const QStringList& keyColumns, bool byUnit, co
                  QString::number(ItemLine), lineJoin)
             .arg(rangeOfL, byUnit ? QStringLiteral(" And V.HDO=L.HDO") : QString(), QString::number(LineRecords),
                  byUnit ? QStringLiteral(" And D.HDO=L.HDO") : QString());
-    return db->Execute(sql) ? 1 : 0;
+    return ExecuteRangeInsert(db, sql) ? 1 : 0;
 }
 
 // The vouchers of the range built one by one (those whose keys are in only, every voucher

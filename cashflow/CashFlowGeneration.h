@@ -80,6 +80,13 @@ int DeleteRangeRecords(CQodbs* db, int book, const CQoVoucherRange& range);
 QString EndsInReadBlank(const QString& column);
 QString ReadTextOf(const QString& column);
 
+// Runs an Insert ... Select that writes the records of a whole range (true when it ran). On a
+// server, its joins are hash joins for that statement: the planner otherwise looks each of the
+// range's lines or vouchers up by index, one after another, which measured about half again as
+// long as hashing both sides once (20,000 vouchers: 135 against 100 ms for the cash-flow
+// records, 130 against 80 for the first lines of the difference records).
+bool ExecuteRangeInsert(CQodbs* db, const QString& sql);
+
 // Rebuilds the records of every voucher of the range, in one transaction from the deletion of
 // the old records to the log line. The operator's consent is a question left in question: the
 // first run raises it and returns 0, a run with it granted does the work. Vouchers that cannot

@@ -795,7 +795,7 @@ int insertShapeRecords(CQodbs* db, const CQoVoucherRange& range, bool oneUnit)
                  QString::fromLatin1(kShapeRecords), CCwBill::GetBookTableName(false, 1, 0),
                  oneUnit ? QStringLiteral(" And L.HDO=V.HDO") : QString(), QString::number(InDatabase),
                  BuildLedgerWhere(lines).Inline());
-    return db->Execute(sql) ? 1 : 0;
+    return ExecuteRangeInsert(db, sql) ? 1 : 0;
 }
 
 // The difference records of the range replaced by new ones, inside the caller's transaction:

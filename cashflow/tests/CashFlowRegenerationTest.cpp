@@ -370,3 +370,59 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
         }
     }
 }
+
+// Whether a voucher balances is decided by its lines' signed amounts, F × MY, as the voucher
+// alone decides it: the regeneration keeps the records of the vouchers that balance, also by a
+// direction other than debit or credit, and lists those that do not, as building each voucher
+// alone does.
+TEST_P(CashFlowTest, ARegeneratedVoucherBalancesByItsSignedAmounts)
+{
+    storeStandardLinks();
+    const struct {
+        const char* number;
+        const char* account;
+        int f;
+        double amount;
+    } book[] = {
+        {"J0001", "1001", 1, 50},    {"J0001", "4001", -1, 50},                              // receipt
+        {"J0002", "1001", 1, 50},    {"J0002", "4001", -1, 49},                              // short by 1
+        {"J0003", "1001", 2, 25},    {"J0003", "4001", -1, 50},                              // 2 × 25
+        {"J0004", "5001", 1, 30},    {"J0004", "1001", -1, 30},                              // payment
+        {"J0005", "1001", 1, 30},    {"J0005", "4001", -1, 20},   {"J0005", "4001", -1, 9.5}, // short by 0.5
+        {"J0006", "5001", 1, 20.25}, {"J0006", "5001", 1, 0.75},  {"J0006", "1001", -1, 21},  // two items
+        {"J0007", "1001", 2, 25},    {"J0007", "4001", -1, 25},                              // 2 × 25 against 25
+    };
+    QString previous;
+    int rn = 0;
+    for (const auto& l : book) {
+        rn = QLatin1String(l.number) == previous ? rn + 1 : 0;
+        previous = QLatin1String(l.number);
+        CCwBill row = line(QString(), "202304", QString::fromLatin1(l.number), QString::fromLatin1(l.account), l.f, l.amount);
+        row.GetStr(CCwBill::ColMaker) = QStringLiteral("001");
+        row.GetLong(CCwBill::ColLine) = rn;
+        insert(row);
+    }
+    ASSERT_TRUE(RebuildVoucherDirectory(&db, 1)) << error().toStdString();
+    const CQoVoucherRange range = aprilRange();
+    QList<CQords> built;
+    QString failed;
+    ASSERT_EQ(BuildRangeCashFlowRecords(&db, range, built, failed), 1) << error().toStdString();
+    EXPECT_EQ(failed.toStdString(), "\n202304_J0002\t202304_J0005\t202304_J0007");
+    QStringList expected;
+    for (const CQords& record : std::as_const(built))
+        expected << StoredColumnsText(record);
+    expected.sort();
+    EXPECT_EQ(expected.size(), 5) << expected.join(u'\n').toStdString();
+
+    told.clear();
+    EXPECT_EQ(RunCashFlowRegeneration(&db, range), 0);
+    EXPECT_EQ(told.value(0).toStdString(), (QStringLiteral("下列凭证无法生成现金流量表：") + failed).toStdString());
+    QList<CQords> stored;
+    CCwBill reader;
+    ASSERT_GE(CQordsSql::Select(reader, &db, QoLedgerCashFlow, QString(), &stored), 0) << error().toStdString();
+    QStringList written;
+    for (const CQords& record : std::as_const(stored))
+        written << StoredColumnsText(record);
+    written.sort();
+    EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
