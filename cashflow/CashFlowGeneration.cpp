@@ -721,7 +721,12 @@ int insertLineRecords(CQodbs* db, const QStringList& keyColumns, bool byUnit, co
                  QString::number(ItemLine), lineJoin)
             .arg(rangeOfL, byUnit ? QStringLiteral(" And V.HDO=L.HDO") : QString(), QString::number(LineRecords),
                  byUnit ? QStringLiteral(" And D.HDO=L.HDO") : QString());
-    return ExecuteRangeInsert(db, sql) ? 1 : 0;
+    // A hash join reads the whole directory: the range's own vouchers only when it is the
+    // whole year of every unit. For a month of 20,000 vouchers a year, the look-ups by index
+    // took 10 ms and the hash joins 15.
+    const bool wholeYear = range.unit.isEmpty() && range.months[0] == QLatin1String("01")
+        && range.months[1] == QLatin1String("12") && range.days[0].isEmpty() && range.days[1].isEmpty();
+    return (wholeYear ? ExecuteRangeInsert(db, sql) : db->Execute(sql)) ? 1 : 0;
 }
 
 // The vouchers of the range built one by one (those whose keys are in only, every voucher

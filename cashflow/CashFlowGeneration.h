@@ -83,8 +83,9 @@ QString ReadTextOf(const QString& column);
 // Runs an Insert ... Select that writes the records of a whole range (true when it ran). On a
 // server, its joins are hash joins for that statement: the planner otherwise looks each of the
 // range's lines or vouchers up by index, one after another, which measured about half again as
-// long as hashing both sides once (20,000 vouchers: 135 against 100 ms for the cash-flow
-// records, 130 against 80 for the first lines of the difference records).
+// long as hashing both sides once (a year of 20,000 vouchers: 120 against 90 ms for the
+// cash-flow records, 190 against 140 for the difference records). The caller hands it only
+// statements whose joined tables are the range's own rows, or hardly more.
 bool ExecuteRangeInsert(CQodbs* db, const QString& sql);
 
 // Rebuilds the records of every voucher of the range, in one transaction from the deletion of
