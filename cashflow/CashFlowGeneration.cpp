@@ -308,7 +308,8 @@ bool ExecuteRangeInsert(CQodbs* db, const QString& sql)
 {
     if (db->GetKind() != QoDbServer)
         return db->Execute(sql);
-    // Inside the caller's transaction, and back to what it was for the statements after it.
+    // Inside the caller's transaction, and back to what it was for the statements after it (a
+    // failure takes it back with the transaction).
     QStringList previous;
     if (db->QueryColumns(QStringLiteral("Show enable_nestloop"), &previous, 1) != 1)
         return false;

@@ -374,7 +374,8 @@ TEST_P(CashFlowTest, ARegeneratedRangeHoldsTheRecordsEachVoucherGivesAlone)
 // Whether a voucher balances is decided by its lines' signed amounts, F × MY, as the voucher
 // alone decides it: the regeneration keeps the records of the vouchers that balance, also by a
 // direction other than debit or credit, and lists those that do not, as building each voucher
-// alone does.
+// alone does. The range is the whole year, whose records a server joins otherwise than a
+// month's.
 TEST_P(CashFlowTest, ARegeneratedVoucherBalancesByItsSignedAmounts)
 {
     storeStandardLinks();
@@ -403,7 +404,9 @@ TEST_P(CashFlowTest, ARegeneratedVoucherBalancesByItsSignedAmounts)
         insert(row);
     }
     ASSERT_TRUE(RebuildVoucherDirectory(&db, 1)) << error().toStdString();
-    const CQoVoucherRange range = aprilRange();
+    CQoVoucherRange range = aprilRange();
+    range.months[0] = QStringLiteral("01");
+    range.months[1] = QStringLiteral("12");
     QList<CQords> built;
     QString failed;
     ASSERT_EQ(BuildRangeCashFlowRecords(&db, range, built, failed), 1) << error().toStdString();
