@@ -10,6 +10,7 @@
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "accounts/CQoPrj.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
@@ -172,7 +173,9 @@ bool readOpenings(CQodbs* db, QList<CQords>& rows, QString& where)
         key[LedgerSelection::KeyAccount] = row.GetStr(CCwBill::ColAccount);
         key[0] = row.GetStr(CCwBill::ColAux0);
     }
-    where = BuildLedgerWhere(openings).Inline();
+    // The operation writes a list of many codes for the server's engine as one array.
+    const CQoDbDriver* driver = db->GetDriver();
+    where = BuildLedgerWhere(openings, driver && driver->Engine() == QoSqlEngine::Postgres ? driver : nullptr).Inline();
     return true;
 }
 

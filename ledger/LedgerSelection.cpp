@@ -39,6 +39,10 @@ QStringList codesOf(const QString& list)
 class ConditionWriter {
 public:
     QStringList values;
+    // The engine takes a list of codes as one array value (PostgreSQL): "column = Any(?)" with
+    // the codes as the array's text, one value the server reads at once, where a list of values
+    // is a constant of its own for each code to parse, coerce and plan.
+    bool arrays = false;
 
     QString bind(const QString& value)
     {
@@ -46,6 +50,27 @@ public:
         return QStringLiteral("?");
     }
     QString equals(const QString& column, const QString& value) { return column + u'=' + bind(value); }
+    // The rows whose column equals one of the codes: an "In" list of them, or one array.
+    QString oneOf(const QString& column, const QList<const QString*>& codes)
+    {
+        if (arrays && codes.size() > 1) {
+            QStringList items;
+            items.reserve(codes.size());
+            for (const QString* code : codes)
+                items << *code;
+            const QString array = TextArrayValue(items);
+            if (!array.isEmpty())
+                return column + QStringLiteral(" = Any(") + bind(array) + u')';
+        }
+        QString markers;
+        markers.reserve(codes.size() * 2);
+        for (const QString* code : codes) {
+            if (!markers.isEmpty())
+                markers += u',';
+            markers += bind(*code);
+        }
+        return column + QStringLiteral(" In (") + markers + u')';
+    }
     // Exactly the value; an empty value reads a NULL as empty too.
     QString exactly(const QString& column, const QString& value)
     {
@@ -376,9 +401,11 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
             return rows;
         };
         if (columns.size() == 1) {
+            QList<const QString*> codes;
+            codes.reserve(group.rows.size());
             for (const auto* row : group.rows)
-                w.bind((*row)[size_t(group.named.first())]);
-            terms << columns.first() + QStringLiteral(" In (") + listOfRows(QStringLiteral("?")) + u')';
+                codes << &(*row)[size_t(group.named.first())];
+            terms << w.oneOf(columns.first(), codes);
             continue;
         }
         // Rows that share the codes of all their columns but the last, as a few accounts of
@@ -411,19 +438,16 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
                          .arg(columns.join(u','), listOfRows(u'(' + markers.join(u',') + u')'));
             continue;
         }
-        QList<QStringList> lasts(beginnings.size());
+        QList<QList<const QString*>> lasts(beginnings.size());
         for (qsizetype r = 0; r < group.rows.size(); ++r)
-            lasts[beginningOfRow.at(r)] << (*group.rows.at(r))[size_t(group.named.last())];
+            lasts[beginningOfRow.at(r)] << &(*group.rows.at(r))[size_t(group.named.last())];
         for (qsizetype b = 0; b < beginnings.size(); ++b) {
             QStringList parts;
             for (qsizetype c = 0; c < beginnings.at(b).size(); ++c) {
                 w.bind(beginnings.at(b).at(c));
                 parts << columns.at(c) + QStringLiteral("=?");
             }
-            for (const QString& code : std::as_const(lasts.at(b)))
-                w.bind(code);
-            parts << columns.last() + QStringLiteral(" In (") + QStringList(lasts.at(b).size(), QStringLiteral("?")).join(u',')
-                    + u')';
+            parts << w.oneOf(columns.last(), lasts.at(b));
             terms << u'(' + parts.join(QStringLiteral(" And ")) + u')';
         }
     }
@@ -808,6 +832,7 @@ QString LedgerWhere::Inline() const
 LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver)
 {
     ConditionWriter w;
+    w.arrays = driver && driver->Engine() == QoSqlEngine::Postgres;
     QStringList parts;
     indicatorAndDayParts(w, s, parts);
     if (s.book == QoLedgerBook1) {
