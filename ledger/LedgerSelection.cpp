@@ -815,17 +815,26 @@ void LedgerSelection::IncludeExactly(int key, const QString& code)
 
 QString LedgerWhere::Inline() const
 {
+    qsizetype length = sql.size();
+    for (const QString& value : values)
+        length += value.size() + 2;
     QString out;
+    out.reserve(length);
     int next = 0;
     bool inLiteral = false;
-    for (const QChar c : sql) {
+    // The text between the markers is copied a run at a time.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
         if (c == u'\'')
             inLiteral = !inLiteral;
-        if (c == u'?' && !inLiteral && next < values.size())
+        if (c == u'?' && !inLiteral && next < values.size()) {
+            out += QStringView(sql).sliced(run, i - run);
             out += QuoteText(values.at(next++));
-        else
-            out += c;
+            run = i + 1;
+        }
     }
+    out += QStringView(sql).sliced(run);
     return out;
 }
 
