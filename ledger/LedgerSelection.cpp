@@ -379,9 +379,11 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
             seen += key[size_t(k)];
             seen += QChar(0);
         }
-        if (group.seen.contains(seen))
-            continue;
+        // Inserted once: a set already there leaves the size as it was.
+        const qsizetype before = group.seen.size();
         group.seen.insert(seen);
+        if (group.seen.size() == before)
+            continue;
         group.rows << &key;
     }
     QStringList terms;
@@ -414,16 +416,26 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
         // engine compiles each row of it). Many such beginnings keep the list of rows, which
         // needs no chain of conditions.
         QList<QStringList> beginnings;
-        QHash<QStringList, qsizetype> beginningOf;
+        // A beginning's codes as one text, each closed by a NUL, as the sets are told apart.
+        QHash<QString, qsizetype> beginningOf;
         QList<qsizetype> beginningOfRow;
+        beginningOfRow.reserve(group.rows.size());
         for (const auto* row : group.rows) {
-            QStringList beginning;
+            qsizetype length = 0;
             for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
-                beginning << (*row)[size_t(group.named.at(c))];
-            auto known = beginningOf.constFind(beginning);
+                length += (*row)[size_t(group.named.at(c))].size() + 1;
+            QString text;
+            text.reserve(length);
+            for (qsizetype c = 0; c + 1 < group.named.size(); ++c) {
+                text += (*row)[size_t(group.named.at(c))];
+                text += QChar(0);
+            }
+            auto known = beginningOf.constFind(text);
             if (known == beginningOf.cend()) {
-                known = beginningOf.insert(beginning, beginnings.size());
-                beginnings << beginning;
+                known = beginningOf.insert(text, beginnings.size());
+                QStringList& beginning = beginnings.emplace_back();
+                for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
+                    beginning << (*row)[size_t(group.named.at(c))];
             }
             beginningOfRow << *known;
         }
