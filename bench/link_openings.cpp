@@ -1,13 +1,20 @@
 // The opening balances a link kind generates from a module's business rows: 1,000 links, each
 // tying one department to its own account key, over 100,000 business rows of which three in
-// four lie before the start year. Measured against the one grouped sum of the same rows by
-// department run directly on the engine. The benchmark reports both times and their ratio and
-// checks once that the openings written are the statement's sums.
+// four lie before the start year. Measured against the bare statements of what the work reads
+// and leaves: the one grouped sum of the same rows by department run directly on the engine,
+// then, in one transaction, the delete of the openings the work wrote (the condition its own
+// delete uses) and the same rows written again through the engine's bulk path (COPY on a
+// server, one insert prepared once for every row on SQLite), read as records beforehand,
+// outside the time. The benchmark reports both times and their ratio, the ratio to the grouped
+// sum alone as information, and checks once that the openings written are the statement's sums.
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "accounts/CQoPrj.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
+#include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "shell/QoDataType.h"
 #include "vouchers/links/ToZw.h"
 
@@ -16,6 +23,7 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -143,6 +151,43 @@ QString compare(CQodbs* db, const QStringList& sums)
         .arg(bare, 0, 'f', 2);
 }
 
+// The openings of the account the work wrote, as records, and the condition the work's own
+// delete of them uses: the book's openings of their account keys, of any unit.
+bool readOpenings(CQodbs* db, QList<CQords>& rows, QString& where)
+{
+    LedgerSelection openings;
+    openings.rows = LedgerSelection::Openings;
+    openings.related = CQoBookFilter();
+    openings.include[LedgerSelection::KeyAccount] = kAccount;
+    openings.accountExact = true;
+    rows.clear();
+    if (CCwBill().SelectBookRecords(db, QoLedgerBook1, 0, QStringLiteral("Where ") + BuildLedgerWhere(openings).Inline(),
+                                    QString(), rows)
+        <= 0)
+        return false;
+    openings.include[LedgerSelection::KeyAccount].clear();
+    openings.accountExact = false;
+    openings.rowsWithoutUnit = !CCwBill().IsUnitStrict(0);
+    for (const CQords& row : std::as_const(rows)) {
+        auto& key = openings.oneOfKeys.emplace_back();
+        key[LedgerSelection::KeyAccount] = row.GetStr(CCwBill::ColAccount);
+        key[0] = row.GetStr(CCwBill::ColAux0);
+    }
+    // The operation writes a list of many codes for the server's engine as one array.
+    const CQoDbDriver* driver = db->GetDriver();
+    where = BuildLedgerWhere(openings, driver && driver->Engine() == QoSqlEngine::Postgres ? driver : nullptr).Inline();
+    return true;
+}
+
+// The bare writing of the openings: the rows deleted and written again in one transaction.
+bool rewriteOpenings(CQodbs* db, QList<CQords>& rows, const QString& where)
+{
+    CQoTransaction trans(db);
+    return trans
+        && db->Execute(QStringLiteral("Delete From %1 Where %2").arg(CCwBill::GetBookTableName(false, QoLedgerBook1, 0), where))
+        && CQordsSql::CopyRecordsIn(rows.first(), db, QoLedgerBook1, rows) == 1 && trans.Commit();
+}
+
 void LinkOpenings(benchmark::State& state)
 {
     CQodbs* db = OpenBenchDataFile(state, QStringLiteral("links.vqd"), fill);
@@ -151,7 +196,7 @@ void LinkOpenings(benchmark::State& state)
     CQoShowErrors quiet(db, false);
     CToZwKind kind;
     BenchLinkModule().GetLinkKind(1, kind);
-    double linkTime = 0, bareTime = 0;
+    double linkTime = 0, bareTime = 0, selectTime = 0;
     qint64 statements = 0;
     bool checked = false;
     for (auto _ : state) {
@@ -166,15 +211,20 @@ void LinkOpenings(benchmark::State& state)
             statements += sent.Count();
         }
         const auto t1 = BenchClock::now();
+        QList<CQords> written;
+        QString where;
+        if (!readOpenings(db, written, where)) {
+            state.SkipWithError(qPrintable(QStringLiteral("the openings written could not be read: ") + db->GetLastError()));
+            break;
+        }
+        const auto t2 = BenchClock::now();
         QStringList cols[3];
         const int n = db->QueryColumns(kBareSql, cols, 3);
-        const auto t2 = BenchClock::now();
+        const auto t3 = BenchClock::now();
         if (n <= 0) {
             state.SkipWithError(qPrintable(db->GetLastError()));
             break;
         }
-        linkTime += BenchSeconds(t0, t1);
-        bareTime += BenchSeconds(t1, t2);
         if (!checked) {
             const QString mismatch = compare(db, cols[0]);
             if (!mismatch.isEmpty()) {
@@ -183,8 +233,21 @@ void LinkOpenings(benchmark::State& state)
             }
             checked = true;
         }
+        const auto t4 = BenchClock::now();
+        if (!rewriteOpenings(db, written, where)) {
+            state.SkipWithError(qPrintable(QStringLiteral("the bare writing of the openings failed: ") + db->GetLastError()));
+            break;
+        }
+        const auto t5 = BenchClock::now();
+        linkTime += BenchSeconds(t0, t1);
+        selectTime += BenchSeconds(t2, t3);
+        bareTime += BenchSeconds(t2, t3) + BenchSeconds(t4, t5);
     }
     ReportBenchRatio(state, "links", linkTime, bareTime, 1.5, statements);
+    // The ratio to the grouped sum alone, as the benchmark measured it before the writing counted.
+    std::printf("links on %s: links / grouped select %.2f (information, no goal)\n", BenchEngineName(state.range(0) == QoDbServer),
+                selectTime > 0 ? linkTime / selectTime : 0.0);
+    std::fflush(stdout);
 }
 
 BENCHMARK(LinkOpenings)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -427,11 +427,27 @@ QString CCwBill::ParseDocumentNumberText()
 
 QString CCwBill::AccountKey() const
 {
-    QString key = GetStr(ColAccount);
+    const QString& account = GetStr(ColAccount);
+    qsizetype length = account.size();
+    for (int i = 0; i < 15; ++i) {
+        const qsizetype size = GetStr(ColAux0 + i).size();
+        if (size > 0)
+            length += 2 + size;
+    }
+    // The usual key, an account alone, is the account's own text; the others are written
+    // into one string.
+    if (length == account.size())
+        return account;
+    QString key;
+    key.reserve(length);
+    key += account;
     for (int i = 0; i < 15; ++i) {
         const QString& code = GetStr(ColAux0 + i);
-        if (!code.isEmpty())
-            key += u'\\' + QChar(u'A' + i) + code;
+        if (!code.isEmpty()) {
+            key += u'\\';
+            key += QChar(u'A' + i);
+            key += code;
+        }
     }
     return key;
 }

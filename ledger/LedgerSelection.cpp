@@ -39,6 +39,10 @@ QStringList codesOf(const QString& list)
 class ConditionWriter {
 public:
     QStringList values;
+    // The engine takes a list of codes as one array value (PostgreSQL): "column = Any(?)" with
+    // the codes as the array's text, one value the server reads at once, where a list of values
+    // is a constant of its own for each code to parse, coerce and plan.
+    bool arrays = false;
 
     QString bind(const QString& value)
     {
@@ -46,6 +50,27 @@ public:
         return QStringLiteral("?");
     }
     QString equals(const QString& column, const QString& value) { return column + u'=' + bind(value); }
+    // The rows whose column equals one of the codes: an "In" list of them, or one array.
+    QString oneOf(const QString& column, const QList<const QString*>& codes)
+    {
+        if (arrays && codes.size() > 1) {
+            QStringList items;
+            items.reserve(codes.size());
+            for (const QString* code : codes)
+                items << *code;
+            const QString array = TextArrayValue(items);
+            if (!array.isEmpty())
+                return column + QStringLiteral(" = Any(") + bind(array) + u')';
+        }
+        QString markers;
+        markers.reserve(codes.size() * 2);
+        for (const QString* code : codes) {
+            if (!markers.isEmpty())
+                markers += u',';
+            markers += bind(*code);
+        }
+        return column + QStringLiteral(" In (") + markers + u')';
+    }
     // Exactly the value; an empty value reads a NULL as empty too.
     QString exactly(const QString& column, const QString& value)
     {
@@ -354,9 +379,11 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
             seen += key[size_t(k)];
             seen += QChar(0);
         }
-        if (group.seen.contains(seen))
-            continue;
+        // Inserted once: a set already there leaves the size as it was.
+        const qsizetype before = group.seen.size();
         group.seen.insert(seen);
+        if (group.seen.size() == before)
+            continue;
         group.rows << &key;
     }
     QStringList terms;
@@ -376,9 +403,11 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
             return rows;
         };
         if (columns.size() == 1) {
+            QList<const QString*> codes;
+            codes.reserve(group.rows.size());
             for (const auto* row : group.rows)
-                w.bind((*row)[size_t(group.named.first())]);
-            terms << columns.first() + QStringLiteral(" In (") + listOfRows(QStringLiteral("?")) + u')';
+                codes << &(*row)[size_t(group.named.first())];
+            terms << w.oneOf(columns.first(), codes);
             continue;
         }
         // Rows that share the codes of all their columns but the last, as a few accounts of
@@ -387,16 +416,26 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
         // engine compiles each row of it). Many such beginnings keep the list of rows, which
         // needs no chain of conditions.
         QList<QStringList> beginnings;
-        QHash<QStringList, qsizetype> beginningOf;
+        // A beginning's codes as one text, each closed by a NUL, as the sets are told apart.
+        QHash<QString, qsizetype> beginningOf;
         QList<qsizetype> beginningOfRow;
+        beginningOfRow.reserve(group.rows.size());
         for (const auto* row : group.rows) {
-            QStringList beginning;
+            qsizetype length = 0;
             for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
-                beginning << (*row)[size_t(group.named.at(c))];
-            auto known = beginningOf.constFind(beginning);
+                length += (*row)[size_t(group.named.at(c))].size() + 1;
+            QString text;
+            text.reserve(length);
+            for (qsizetype c = 0; c + 1 < group.named.size(); ++c) {
+                text += (*row)[size_t(group.named.at(c))];
+                text += QChar(0);
+            }
+            auto known = beginningOf.constFind(text);
             if (known == beginningOf.cend()) {
-                known = beginningOf.insert(beginning, beginnings.size());
-                beginnings << beginning;
+                known = beginningOf.insert(text, beginnings.size());
+                QStringList& beginning = beginnings.emplace_back();
+                for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
+                    beginning << (*row)[size_t(group.named.at(c))];
             }
             beginningOfRow << *known;
         }
@@ -411,19 +450,16 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
                          .arg(columns.join(u','), listOfRows(u'(' + markers.join(u',') + u')'));
             continue;
         }
-        QList<QStringList> lasts(beginnings.size());
+        QList<QList<const QString*>> lasts(beginnings.size());
         for (qsizetype r = 0; r < group.rows.size(); ++r)
-            lasts[beginningOfRow.at(r)] << (*group.rows.at(r))[size_t(group.named.last())];
+            lasts[beginningOfRow.at(r)] << &(*group.rows.at(r))[size_t(group.named.last())];
         for (qsizetype b = 0; b < beginnings.size(); ++b) {
             QStringList parts;
             for (qsizetype c = 0; c < beginnings.at(b).size(); ++c) {
                 w.bind(beginnings.at(b).at(c));
                 parts << columns.at(c) + QStringLiteral("=?");
             }
-            for (const QString& code : std::as_const(lasts.at(b)))
-                w.bind(code);
-            parts << columns.last() + QStringLiteral(" In (") + QStringList(lasts.at(b).size(), QStringLiteral("?")).join(u',')
-                    + u')';
+            parts << w.oneOf(columns.last(), lasts.at(b));
             terms << u'(' + parts.join(QStringLiteral(" And ")) + u')';
         }
     }
@@ -791,23 +827,33 @@ void LedgerSelection::IncludeExactly(int key, const QString& code)
 
 QString LedgerWhere::Inline() const
 {
+    qsizetype length = sql.size();
+    for (const QString& value : values)
+        length += value.size() + 2;
     QString out;
+    out.reserve(length);
     int next = 0;
     bool inLiteral = false;
-    for (const QChar c : sql) {
+    // The text between the markers is copied a run at a time.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
         if (c == u'\'')
             inLiteral = !inLiteral;
-        if (c == u'?' && !inLiteral && next < values.size())
+        if (c == u'?' && !inLiteral && next < values.size()) {
+            out += QStringView(sql).sliced(run, i - run);
             out += QuoteText(values.at(next++));
-        else
-            out += c;
+            run = i + 1;
+        }
     }
+    out += QStringView(sql).sliced(run);
     return out;
 }
 
 LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver)
 {
     ConditionWriter w;
+    w.arrays = driver && driver->Engine() == QoSqlEngine::Postgres;
     QStringList parts;
     indicatorAndDayParts(w, s, parts);
     if (s.book == QoLedgerBook1) {

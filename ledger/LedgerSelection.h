@@ -359,8 +359,9 @@ struct LedgerGroupSelection {
 };
 
 // The condition of the selection; empty when it selects every row. With a driver the text is
-// in that engine's SQL, ready to prepare; without one it keeps the neutral markers the
-// connection translates.
+// in that engine's SQL, ready to prepare, and for the server a list of several codes of one key
+// column is one array value ("K0 = Any(?)"); without one it keeps the neutral markers the
+// connection translates and writes each code of a list as a value of its own.
 LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver* driver = nullptr);
 
 // Whether the ledger row is one the selection selects. The parts compared with another table's

@@ -96,6 +96,31 @@ QString QuoteText(const QString& text)
     return quoted;
 }
 
+QString TextArrayValue(const QStringList& items)
+{
+    qsizetype length = 2;
+    for (const QString& item : items)
+        length += item.size() + 3;
+    QString array;
+    array.reserve(length);
+    array += u'{';
+    for (const QString& item : items) {
+        if (array.size() > 1)
+            array += u',';
+        array += u'"';
+        for (const QChar c : item) {
+            if (c == u'\a' || c == u'\b')
+                return QString();
+            if (c == u'"' || c == u'\\')
+                array += u'\\';
+            array += c;
+        }
+        array += u'"';
+    }
+    array += u'}';
+    return array;
+}
+
 QString JoinQuoted(const QStringList& items)
 {
     QStringList quoted;

@@ -26,6 +26,14 @@ QString QuoteText(const QString& text);
 // The items each quoted and escaped, joined by "," without spaces; "" for no items.
 QString JoinQuoted(const QStringList& items);
 
+// The items as the text of one array value of PostgreSQL ({"a","b"}), for "column = Any(...)"
+// in place of a list of many values, which the server parses and plans value by value: each
+// item in double quotes, its double quotes and backslashes escaped, so that none is read as a
+// NULL, split at a comma or stripped of its blanks. The text is a value to bind or to quote
+// (QuoteText) like any other. Empty (no array) when an item holds a dialect marker character
+// ("\a", "\b"), which a quoted literal cannot keep in one piece: the caller writes its list.
+QString TextArrayValue(const QStringList& items);
+
 // The name trimmed and put in brackets unless it already begins with "[" (the form of the
 // other vendors' servers; our own engines never quote names).
 QString BracketName(const QString& name);

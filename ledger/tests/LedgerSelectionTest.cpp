@@ -587,6 +587,62 @@ TEST_P(LedgerSelectionTest, DatePatternsAndExactCodeListsFindTheSameRows)
     }
 }
 
+// A list of many codes of one key column, which the server takes as one array: the condition
+// written for the engine, with its values bound or written in, finds the rows the plain list
+// finds, whatever characters the codes hold (those an array's text gives a meaning of its own
+// too); a code with a dialect marker character keeps the list.
+TEST_P(LedgerSelectionTest, ManyCodesOfAColumnFindTheRowsOfTheirList)
+{
+    using S = LedgerSelection;
+    const QString odd[] = {QStringLiteral("D'1"), QStringLiteral("D\\2"), QStringLiteral("D\"3"), QStringLiteral("D,4"),
+                           QStringLiteral("{D5}"), QStringLiteral("D 6"), QStringLiteral("NULL"), QStringLiteral("D8")};
+    for (int i = 0; i < int(std::size(odd)); ++i)
+        add(QoLedgerBook1, row("01", "20250315", QStringLiteral("L%1").arg(i), "3101", 1, 1, {.k0 = odd[i]}));
+    add(QoLedgerBook1, row("01", "20250315", "L8", "3101", 1, 1, {.k0 = QStringLiteral("D\a9")}));
+    // Another account with one of the codes, which the keys of 3101 leave out.
+    add(QoLedgerBook1, row("01", "20250315", "L9", "3102", 1, 1, {.k0 = QStringLiteral("D'1")}));
+    const auto keysOf = [](const QStringList& codes, bool withAccount) {
+        QList<std::array<QString, S::KeyColumns>> keys;
+        for (const QString& code : codes) {
+            auto& key = keys.emplace_back();
+            if (withAccount)
+                key[S::KeyAccount] = QStringLiteral("3101");
+            key[0] = code;
+        }
+        return keys;
+    };
+    const bool server = GetParam() == QoDbServer;
+    const struct {
+        const char* name;
+        QStringList codes;
+        bool withAccount;
+        QStringList expected;
+        bool array; // the server's condition is one array
+    } cases[] = {
+        {"codes of one account with quotes, a backslash, a comma, braces, a blank and NULL",
+         {"D'1", "D\\2", "D\"3", "D,4", "{D5}", "D 6", "NULL", "D7"}, true, {"0", "1", "2", "3", "4", "5", "6"}, true},
+        {"the codes alone, of any account", {"D'1", "D8", "D 6"}, false, {"0", "5", "7", "9"}, true},
+        {"a blank is no other code", {"D6", "D  6"}, true, {}, true},
+        {"a code with a marker character keeps the list", {"D\a9", "D8"}, true, {"7", "8"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        s.oneOfKeys = keysOf(c.codes, c.withAccount);
+        const LedgerWhere forEngine = BuildLedgerWhere(s, db.GetDriver());
+        EXPECT_EQ(forEngine.sql.contains(QLatin1String("Any(")), server && c.array) << forEngine.sql.toStdString();
+        const QStringList writtenIn =
+            column(QStringLiteral("Select CER From ") + table(QoLedgerBook1) + where(forEngine.Inline()) + QStringLiteral(" Order By CER"));
+        QStringList numbered;
+        for (const QString& n : c.expected)
+            numbered << QStringLiteral("L") + n;
+        EXPECT_EQ(writtenIn.join(u' ').toStdString(), numbered.join(u' ').toStdString()) << "written in for the engine";
+        // The condition for the engine with its values bound, the plain list written in, and
+        // the rows in memory.
+        expectRows({bound(s), inlined(s), inMemory(s)}, QStringLiteral("L"), c.expected);
+    }
+}
+
 // The indicator book: the ledger's columns and its own (word, number, title, source document
 // and source codes), made here as the indicator record declares them.
 class LedgerSelectionIndicatorTest : public LedgerSelectionTest {

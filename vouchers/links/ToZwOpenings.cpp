@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -65,6 +66,15 @@ constexpr int kKeysPerStatement = 100;
 constexpr int kKeysPerList = 2000;
 // Amounts below it are none: the opening row is only removed.
 constexpr double kNoAmount = 1e-7;
+
+// The driver a condition of many account keys is written for where the engine takes a list of
+// codes as one array (the server), which it reads at once rather than as a constant to parse
+// and plan for each code; none elsewhere, where the condition keeps the connection's markers.
+const CQoDbDriver* keyListDriver(const CQodbs* db)
+{
+    const CQoDbDriver* driver = db->GetDriver();
+    return driver && driver->Engine() == QoSqlEngine::Postgres ? driver : nullptr;
+}
 
 QString startMonthText()
 {
@@ -374,7 +384,7 @@ bool readHeldSums(CQodbs* db, const QString& startMonth, QList<CToZwKind::LinkSu
             std::vector<QStringList> cols(size_t(3 + kQoAuxGroups));
             const int n = db->QueryColumns(QStringLiteral("Select sum(MY),rtrim(HDO),%1 From %2 Where %3 Group By %4")
                                                .arg(columns, CCwBill::GetBookTableName(false, 1, 0),
-                                                    BuildLedgerWhere(held).Inline(), grouped.join(u',')),
+                                                    BuildLedgerWhere(held, keyListDriver(db)).Inline(), grouped.join(u',')),
                                            cols.data(), int(cols.size()));
             if (n <= 0) {
                 if (n < 0)
@@ -412,6 +422,8 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
     const QString unitCondition = CQordsSql::GetUnitWhereLike(table, nTab, 0, &unit).trimmed();
     const bool hierarchical = table.IsHierarchical();
     const qsizetype perStatement = hierarchical ? kKeysPerList : kKeysPerStatement;
+    // Many codes of one length as one array where the engine takes one (see keyListDriver).
+    const bool arrays = keyListDriver(db) != nullptr;
     for (qsizetype from = 0; from < codes.size(); from += perStatement) {
         const QStringList part = codes.mid(from, perStatement);
         QHash<QString, int> placeOf;
@@ -439,8 +451,12 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
         }
         // The engine's own substring, which it runs on every row far faster than the function
         // of that name the data file declares.
-        for (auto it = byLength.cbegin(); it != byLength.cend(); ++it)
-            branches << QStringLiteral("\aMid\b(%1,1,%2) In (%3)").arg(codeColumn).arg(it.key()).arg(JoinQuoted(it.value()));
+        for (auto it = byLength.cbegin(); it != byLength.cend(); ++it) {
+            const QString beginning = QStringLiteral("\aMid\b(%1,1,%2)").arg(codeColumn).arg(it.key());
+            const QString array = arrays && it.value().size() > 1 ? TextArrayValue(it.value()) : QString();
+            branches << (array.isEmpty() ? QStringLiteral("%1 In (%2)").arg(beginning, JoinQuoted(it.value()))
+                                         : QStringLiteral("%1 = Any(%2)").arg(beginning, QuoteText(array)));
+        }
         const QString any = everyRow >= 0 ? QString() : u'(' + branches.join(QStringLiteral(" Or ")) + u')';
         QStringList found[2];
         if (db->QueryColumns(QStringLiteral("Select %1,%2 From %3 %4")
@@ -606,7 +622,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             const QString groupBy = grouped.isEmpty() ? QString() : QStringLiteral(" Group By ") + grouped.join(u',');
             std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
             const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where %3%4")
-                                               .arg(columns, table, BuildLedgerWhere(keyRows).Inline(), groupBy),
+                                               .arg(columns, table, BuildLedgerWhere(keyRows, keyListDriver(db)).Inline(), groupBy),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
@@ -638,7 +654,7 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
             openings.related = filter;
             for (int place : places.mid(from, kKeysPerList))
                 addAccountKeys(openings, validCodes.at(place));
-            if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, BuildLedgerWhere(openings).Inline())))
+            if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, BuildLedgerWhere(openings, keyListDriver(db)).Inline())))
                 return false;
         }
     }

@@ -384,7 +384,9 @@ TEST_P(LinkOpeningsTest, OpeningsWrittenTogetherMatchSavingEachRow)
 
 // The departments the openings written together take as leaves are those each row's own check
 // takes, for codes that begin others ("D1" of "D10"), a "_" that is no wildcard, a code of the
-// unit, of another unit, stored with a trailing blank, and one the table lacks.
+// unit, of another unit, stored with a trailing blank, one the table lacks, and codes with a
+// quote, a backslash, a double quote or a comma (which the server's lists of codes, one array
+// each, quote within the array).
 TEST_P(LinkOpeningsTest, TheLeavesTakenTogetherAreEachRowsOwn)
 {
     const struct {
@@ -394,6 +396,7 @@ TEST_P(LinkOpeningsTest, TheLeavesTakenTogetherAreEachRowsOwn)
     } cases[] = {
         {"D1", "", false}, {"D10", "", false}, {"D2", "01", false}, {"D3", "02", false}, {"D4", "", true},
         {"D_", "", false}, {"D_5", "", false}, {"DX5", "", false},  {"D9", nullptr, false},
+        {"D'6", "", false}, {"D\\7", "", false}, {"D\"8", "", false}, {"D,9", "", false},
     };
     int rn = 100;
     for (const auto& c : cases) {
@@ -413,14 +416,16 @@ TEST_P(LinkOpeningsTest, TheLeavesTakenTogetherAreEachRowsOwn)
     QStringList together, alone;
     ASSERT_NO_FATAL_FAILURE(writeTogetherAndAlone(together, alone));
     EXPECT_EQ(together, alone);
-    // D10, D2, D_5 and DX5 are leaves of unit 01; D1 and D_ have sub-codes, D3 is another
-    // unit's, D4 is stored as another code and D9 is none.
+    // D10, D2, D_5, DX5 and the codes with a quote, a backslash, a double quote or a comma are
+    // leaves of unit 01; D1 and D_ have sub-codes, D3 is another unit's, D4 is stored as
+    // another code and D9 is none.
     QStringList departments;
     for (const QString& row : std::as_const(together))
         if (row.startsWith(QLatin1String("01 1221 D")))
             departments << row.section(u' ', 2, 2);
-    EXPECT_EQ(departments, (QStringList{QStringLiteral("D10"), QStringLiteral("D2"), QStringLiteral("DX5"),
-                                        QStringLiteral("D_5")}))
+    EXPECT_EQ(departments, (QStringList{QStringLiteral("D\"8"), QStringLiteral("D'6"), QStringLiteral("D,9"),
+                                        QStringLiteral("D10"), QStringLiteral("D2"), QStringLiteral("DX5"),
+                                        QStringLiteral("D\\7"), QStringLiteral("D_5")}))
         << together.join(u'\n').toStdString();
 }
 
