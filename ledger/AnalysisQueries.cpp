@@ -59,14 +59,16 @@ struct CQoWalkDays {
     // shows only the combinations with an amount above 0.001. The interest reads neither: a
     // combination whose amounts are all within 0.001 of zero has no products to show.
     enum Signs { NoSigns, Moved, Classes } signs = Classes;
-    // Whether the sums come by direction (F). A walk that reads only the balance of each day,
-    // as the interest's products do, takes a server's rows by day alone, the amounts turned by
-    // their direction: one group where a day holds rows of both directions, and a column fewer
-    // to group by (about a twentieth of the server's work). The day's change differs from the
-    // sum of its directions' sums only far below the cent, and the products are rounded to
-    // cents at each step. Its sums then stand as debit rows (F 1), so the movements it adds
-    // up by side are no figures of the rows. An engine here hands its rows over with their
-    // direction.
+    // Whether the sums come by direction (F). A walk that reads only what each row adds to the
+    // balance takes a server's rows without their direction, the amounts turned by it (F*MY),
+    // and the sign classes, where it reads them, those of the turned amounts: a column fewer
+    // to group by, and one group where a day holds rows of both directions that move the
+    // balance alike (about a twentieth of the server's work). The interest's products read
+    // each day's change alone; the ageing reads the rows on the balance's side by day, and
+    // those of one day, class and side add up to what it takes from them one by one. The
+    // sums differ from the old ones only far below the cent. They then stand as debit rows
+    // (F 1), so movements added up by side are no figures of the rows. An engine here hands
+    // its rows over with their direction.
     bool byDirection = true;
 };
 
@@ -90,7 +92,7 @@ CQoWalkDays interestDays(const QString& start, CQoWalkDays::Signs signs, bool by
 
 CQoWalkDays ageingDays()
 {
-    return {true, QStringLiteral("T")};
+    return {true, QStringLiteral("T"), CQoWalkDays::Classes, false};
 }
 
 // The separator of the key texts: below every character a code holds, so that the joined
@@ -108,6 +110,10 @@ QString openingColumn()
 
 const QString kSignColumn =
     QStringLiteral("Case When MY<-0.001 Then -2 When MY<0 Then -1 When MY>0.001 Then 2 Else 1 End");
+// The sign class of a server's amount turned by its direction: its amounts are whole cents,
+// so only zero lies within 0.001 of zero. A row without a direction adds nothing either way.
+const QString kTurnedSignColumn =
+    QStringLiteral("Case When MY=0 Then 1 When (F>0 And MY>0) Or (F<=0 And MY<0) Then 2 Else -2 End");
 
 // The auxiliary groups a book's rows are grouped by one by one on a server: those its chart's
 // accounts carry. The others are grouped together by one expression that costs little while
@@ -183,7 +189,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     if (signs == CQoWalkDays::Moved)
         groups << QStringLiteral("MY<>0");
     else if (signs == CQoWalkDays::Classes)
-        groups << kSignColumn;
+        groups << (byDirection ? kSignColumn : kTurnedSignColumn);
     // The server sums the amounts as doubles, as the reader adds up an engine's rows: a sum of
     // exact numbers keeps a state that the parallel plan writes out and reads back for each
     // partial group, about a fifth of the statement's time, while sums of cents as doubles
