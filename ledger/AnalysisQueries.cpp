@@ -182,12 +182,14 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     // A server's amounts are exact to the cent, so a walk that reads no sign classes leaves
     // them out of the grouping, which costs about a tenth of the statement: a combination it
     // then visits without an amount above 0.001 has only zero sums. One that reads only which
-    // combinations moved groups by whether an amount is other than zero, which costs half the
-    // classes. The rows an engine here hands over keep their class, which tells the amounts
-    // between zero and 0.001 apart.
+    // combinations moved asks each group whether one of its amounts is other than zero, rather
+    // than grouping by it: a day's zero rows then add nothing to its group instead of making
+    // one of their own. The rows an engine here hands over keep their class, which tells the
+    // amounts between zero and 0.001 apart.
     const CQoWalkDays::Signs signs = grouped ? days.signs : CQoWalkDays::Classes;
+    QString movedColumn;
     if (signs == CQoWalkDays::Moved)
-        groups << QStringLiteral("MY<>0");
+        movedColumn = QStringLiteral("bool_or(MY<>0)");
     else if (signs == CQoWalkDays::Classes)
         groups << (byDirection ? kSignColumn : kTurnedSignColumn);
     // The server sums the amounts as doubles, as the reader adds up an engine's rows: a sum of
@@ -195,6 +197,8 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     // partial group, about a fifth of the statement's time, while sums of cents as doubles
     // differ from the exact ones only far below the cent.
     select << groups;
+    if (!movedColumn.isEmpty())
+        select << movedColumn;
     if (!grouped)
         select << QStringLiteral("MY");
     else if (byDirection)
