@@ -59,9 +59,20 @@ struct CQoWalkDays {
     // shows only the combinations with an amount above 0.001. The interest reads neither: a
     // combination whose amounts are all within 0.001 of zero has no products to show.
     enum Signs { NoSigns, Moved, Classes } signs = Classes;
+    // Whether the sums come by direction (F). A walk that reads only what each row adds to the
+    // balance takes a server's rows without their direction, the amounts turned by it (F*MY),
+    // and the sign classes, where it reads them, those of the turned amounts: a column fewer
+    // to group by, and one group where a day holds rows of both directions that move the
+    // balance alike (about a twentieth of the server's work). The interest's products read
+    // each day's change alone; the ageing reads the rows on the balance's side by day, and
+    // those of one day, class and side add up to what it takes from them one by one. The
+    // sums differ from the old ones only far below the cent. They then stand as debit rows
+    // (F 1), so movements added up by side are no figures of the rows. An engine here hands
+    // its rows over with their direction.
+    bool byDirection = true;
 };
 
-CQoWalkDays interestDays(const QString& start, CQoWalkDays::Signs signs)
+CQoWalkDays interestDays(const QString& start, CQoWalkDays::Signs signs, bool byDirection = true)
 {
     // The rows brought forward to the start: the openings, and the rows dated before it.
     LedgerSelection openings;
@@ -76,12 +87,12 @@ CQoWalkDays interestDays(const QString& start, CQoWalkDays::Signs signs)
     }
     // Written in rather than bound: the term is grouped by as well, and a server matches the
     // select's term to the Group By's only when both hold the same text.
-    return {false, BuildLedgerCase(forward, {QStringLiteral("''"), {}}, QStringLiteral("T")).Inline(), signs};
+    return {false, BuildLedgerCase(forward, {QStringLiteral("''"), {}}, QStringLiteral("T")).Inline(), signs, byDirection};
 }
 
 CQoWalkDays ageingDays()
 {
-    return {true, QStringLiteral("T")};
+    return {true, QStringLiteral("T"), CQoWalkDays::Classes, false};
 }
 
 // The separator of the key texts: below every character a code holds, so that the joined
@@ -99,6 +110,10 @@ QString openingColumn()
 
 const QString kSignColumn =
     QStringLiteral("Case When MY<-0.001 Then -2 When MY<0 Then -1 When MY>0.001 Then 2 Else 1 End");
+// The sign class of a server's amount turned by its direction: its amounts are whole cents,
+// so only zero lies within 0.001 of zero. A row without a direction adds nothing either way.
+const QString kTurnedSignColumn =
+    QStringLiteral("Case When MY=0 Then 1 When (F>0 And MY>0) Or (F<=0 And MY<0) Then 2 Else -2 End");
 
 // The auxiliary groups a book's rows are grouped by one by one on a server: those its chart's
 // accounts carry. The others are grouped together by one expression that costs little while
@@ -160,23 +175,36 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     const int togetherColumn = keyColumns > 0 && source.contains(-1) ? keyColumns - 1 : -1;
     if (days.opening)
         groups << openingColumn();
-    groups << days.date << QStringLiteral("F");
+    groups << days.date;
+    const bool byDirection = !grouped || days.byDirection;
+    if (byDirection)
+        groups << QStringLiteral("F");
     // A server's amounts are exact to the cent, so a walk that reads no sign classes leaves
     // them out of the grouping, which costs about a tenth of the statement: a combination it
     // then visits without an amount above 0.001 has only zero sums. One that reads only which
-    // combinations moved groups by whether an amount is other than zero, which costs half the
-    // classes. The rows an engine here hands over keep their class, which tells the amounts
-    // between zero and 0.001 apart.
+    // combinations moved asks each group whether one of its amounts is other than zero, rather
+    // than grouping by it: a day's zero rows then add nothing to its group instead of making
+    // one of their own. The rows an engine here hands over keep their class, which tells the
+    // amounts between zero and 0.001 apart.
     const CQoWalkDays::Signs signs = grouped ? days.signs : CQoWalkDays::Classes;
+    QString movedColumn;
     if (signs == CQoWalkDays::Moved)
-        groups << QStringLiteral("MY<>0");
+        movedColumn = QStringLiteral("bool_or(MY<>0)");
     else if (signs == CQoWalkDays::Classes)
-        groups << kSignColumn;
+        groups << (byDirection ? kSignColumn : kTurnedSignColumn);
     // The server sums the amounts as doubles, as the reader adds up an engine's rows: a sum of
     // exact numbers keeps a state that the parallel plan writes out and reads back for each
     // partial group, about a fifth of the statement's time, while sums of cents as doubles
     // differ from the exact ones only far below the cent.
-    select << groups << (grouped ? QStringLiteral("Sum(Cast(MY As Double Precision))") : QStringLiteral("MY"));
+    select << groups;
+    if (!movedColumn.isEmpty())
+        select << movedColumn;
+    if (!grouped)
+        select << QStringLiteral("MY");
+    else if (byDirection)
+        select << QStringLiteral("Sum(Cast(MY As Double Precision))");
+    else
+        select << QStringLiteral("Sum(F*Cast(MY As Double Precision))");
     QString sql = QStringLiteral("Select %1 From %2").arg(select.join(u','), table);
     if (!condition.isEmpty())
         sql += QStringLiteral(" Where ") + condition;
@@ -217,7 +245,8 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     std::vector<int> sumDays; // the day of each sum, by its place among the days read
     std::unordered_map<SumKey, qsizetype, SumKeyHash> sumOf;
     const int dateColumn = keyColumns + (days.opening ? 1 : 0);
-    const int amountColumn = dateColumn + (signs == CQoWalkDays::NoSigns ? 2 : 3);
+    const int signColumn = dateColumn + (byDirection ? 2 : 1);
+    const int amountColumn = signColumn + (signs == CQoWalkDays::NoSigns ? 0 : 1);
     // A row's key texts are joined in one buffer, grown rarely.
     std::string slot(256, '\0');
     size_t length = 0;
@@ -282,11 +311,11 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
             day = at->second;
             lastDay = day;
         }
-        const qint32 f = qint32(row.Number(dateColumn + 1));
+        const qint32 f = byDirection ? qint32(row.Number(dateColumn + 1)) : 1;
         int sign = 1;
         if (signs == CQoWalkDays::Classes)
-            sign = int(row.Number(dateColumn + 2));
-        else if (signs == CQoWalkDays::Moved && row.Number(dateColumn + 2) != 0)
+            sign = int(row.Number(signColumn));
+        else if (signs == CQoWalkDays::Moved && row.Number(signColumn) != 0)
             sign = 2;
         const SumKey key{owner, day, f, (opening ? 8 : 0) + 3 + sign};
         auto at = sumOf.find(key);
@@ -573,7 +602,8 @@ int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, cons
     CQoDayDifferences differences(basis360);
     const bool read = forEachBalanceKey(db, GetBookTableName(false, book, 0),
                                         balanceRowsCondition(book, unit, include, exclude, end, includeUnreviewed), true,
-                                        interestDays(start, CQoWalkDays::NoSigns), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
+                                        interestDays(start, CQoWalkDays::NoSigns, false), groupsOfChart(db, book), [&](const QStringList& key, const QList<CQoDaySum>& rows) {
+        // The products alone are shown: the movements of walkInterest are not read.
         CQoInterestAmounts a;
         walkInterest(rows, start, end, differences, debitRate, creditRate, a);
         if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)

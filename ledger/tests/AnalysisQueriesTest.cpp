@@ -353,13 +353,16 @@ TEST_P(AnalysisQueriesTest, WalksAgreeWithADayByDayReckoning)
     // period with an opening dated inside it; a balance that falls to nothing on a day with
     // rows of both directions and a red-ink credit row; an item of the same account; a
     // receivable aged against rows of one day and an opening; a combination of one row too
-    // small to count; unreviewed rows.
+    // small to count; unreviewed rows; a balance that turns back to the debit side on a day
+    // with rows of both directions; a combination of an opening alone; a receivable whose
+    // balance runs out inside a day of a debit row and a red-ink credit row.
     const QList<WalkFixtureRow> fixture{
         {"20230101", "1001", "01", 1, 10000, true, true},
         {"20230305", "1001", "01", 1, 500, false, true},
         {"20230310", "1001", "01", -1, 12000, false, true},
         {"20230320", "1001", "01", 1, 3000, false, true},
         {"20230320", "1001", "01", 1, 250, false, false},
+        {"20230320", "1001", "01", -1, 1000, false, true},
         {"20230408", "1001", "01", 1, 700, false, true},
         {"20230409", "1001", "01", 1, 999, false, true},
         {"20230301", "1001", "02", 1, 800, false, true},
@@ -375,6 +378,11 @@ TEST_P(AnalysisQueriesTest, WalksAgreeWithADayByDayReckoning)
         {"20230312", "1122", "01", 1, 60, false, true},
         {"20230312", "1122", "01", 1, 40, false, true},
         {"20230312", "1122", "03", 1, 0.0001, false, true},
+        {"20230101", "1002", "01", -1, 300, true, true},
+        {"20230305", "1122", "02", 1, 100, false, true},
+        {"20230320", "1122", "02", 1, 30, false, true},
+        {"20230320", "1122", "02", -1, -20, false, true},
+        {"20230325", "1122", "02", -1, 110, false, true},
     };
     for (const WalkFixtureRow& r : fixture) {
         CCwBill row = line(QString(), QString::fromLatin1(r.date).left(6), QStringLiteral("J0001"),
