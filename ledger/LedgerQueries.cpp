@@ -79,6 +79,40 @@ LedgerSelection periodRows(const QString& from, const QString& to)
     return s;
 }
 
+// The text a period's last month or year is compared below (TT<next), as the condition writes
+// it; empty where it compares otherwise (a date, or a code that is not a number of its size).
+QString nextPeriod(const QString& period)
+{
+    if (period.size() != 4 && period.size() != 6)
+        return QString();
+    for (const QChar c : period)
+        if (c < u'0' || c > u'9')
+            return QString();
+    const QString next = QString::number(period.toLongLong() + 1).rightJustified(period.size(), u'0');
+    return next.size() == period.size() ? next : QString();
+}
+
+// The period selection (of from/to bounds, with those of its allOf) without the bounds that the
+// statement's own bounds, lowest (from on) and highest (up to), already hold on every row it
+// reads; a case then tests only what tells its rows apart. A bound is held when it is the same
+// one, or when both are years or months that compare TT as numbers of digits do and the
+// statement's is the narrower.
+LedgerSelection withoutHeldBounds(LedgerSelection s, const QString& lowest, const QString& highest)
+{
+    if (!s.byDates) {
+        if (!s.from.isEmpty() && !lowest.isEmpty()
+            && (s.from == lowest || (!nextPeriod(s.from).isEmpty() && !nextPeriod(lowest).isEmpty() && s.from <= lowest)))
+            s.from.clear();
+        if (!s.to.isEmpty() && !highest.isEmpty()
+            && (s.to == highest
+                || (!nextPeriod(s.to).isEmpty() && !nextPeriod(highest).isEmpty() && nextPeriod(highest) <= nextPeriod(s.to))))
+            s.to.clear();
+    }
+    for (LedgerSelection& one : s.allOf)
+        one = withoutHeldBounds(one, lowest, highest);
+    return s;
+}
+
 int firstKey(const QList<int>& order)
 {
     for (int k : order)
@@ -156,12 +190,22 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     }
     LedgerSelection yearToEnd = periodRows(yearText, yearText);
     yearToEnd.allOf.push_back(periodRows(QString(), to));
-    const LedgerSelection periods[3] = {period, yearToEnd, periodRows(yearText, yearText)};
-    // The movements on one side, the rows a period's sums of that side count.
+    // The statement reads the rows up to the end of the period (of the year, by the range), from
+    // its start or the year's unless the balance is asked: the periods' cases leave those bounds
+    // out.
+    const QString readTo = amounts.rangeMode == 2 ? yearText : to;
+    const QString readFrom = amounts.balanceFlag == 0 ? (amounts.rangeMode == 0 ? from : yearText) : QString();
+    const LedgerSelection periods[3] = {withoutHeldBounds(period, readFrom, readTo),
+                                        withoutHeldBounds(yearToEnd, readFrom, readTo),
+                                        withoutHeldBounds(periodRows(yearText, yearText), readFrom, readTo)};
+    // The movements on one side, the rows a period's sums of that side count: the side (a
+    // number) is tested first, so that a line of the other side costs no text comparison.
     const auto turnover = [](int side) {
         LedgerSelection s;
         s.side = side;
-        s.rows = LedgerSelection::Movements;
+        LedgerSelection movements;
+        movements.rows = LedgerSelection::Movements;
+        s.allOf.push_back(movements);
         return s;
     };
     // The lines whose amount column is not zero.
@@ -179,7 +223,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const auto sumsOf = [&](const QString& column, bool skipZeros) {
         LedgerWhere amount{column, {}};
         if (amounts.rangeMode == 2)
-            amount = BuildLedgerCase(periodRows(QString(), to), amount, QStringLiteral("0"));
+            amount = BuildLedgerCase(withoutHeldBounds(periodRows(QString(), to), readFrom, readTo), amount, QStringLiteral("0"));
         // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
         LedgerWhere balance{amounts.rangeMode == 2
                                 ? QStringLiteral("f*") + amount.sql
@@ -211,7 +255,12 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         // The scopes not read cost no sums, only a mark of whether the group has a turnover in them.
         if (!left.anyOf.empty()) {
             LedgerSelection anyTurnover;
-            anyTurnover.anyOf = {turnover(1), turnover(-1)};
+            anyTurnover.rows = LedgerSelection::Movements;
+            LedgerSelection debit;
+            debit.side = 1;
+            LedgerSelection credit;
+            credit.side = -1;
+            anyTurnover.anyOf = {debit, credit};
             LedgerSelection marked;
             marked.allOf = {anyTurnover, notZero(column), left};
             text += BuildLedgerSum(marked, {QStringLiteral("1"), {}}, QString(), QStringLiteral("Max")).Inline() + u',';
@@ -247,9 +296,9 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     // The rows up to the end of the period (of the year, by the range), from its start or the
     // year's unless the balance is asked, of the summary's selection; the end tested first, as
     // the statement has always tested it.
-    LedgerSelection rows = periodRows(QString(), amounts.rangeMode == 2 ? yearText : to);
-    if (amounts.balanceFlag == 0)
-        rows.allOf.push_back(periodRows(amounts.rangeMode == 0 ? from : yearText, QString()));
+    LedgerSelection rows = periodRows(QString(), readTo);
+    if (!readFrom.isEmpty())
+        rows.allOf.push_back(periodRows(readFrom, QString()));
     rows.allOf.push_back(SummarySelection(filter));
     const QString where = QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
 
