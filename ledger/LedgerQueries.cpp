@@ -16,6 +16,11 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 QString GetKeyColumnName(int index)
 {
@@ -327,6 +332,29 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const QString bookDigit = QString::number(MapAccountTypeToIndex(book));
     const QString yearLetter = QString(QChar(yearCode));
     QStringList keyTexts(columnCount - sumCount);
+    // The groups' key texts repeat (the accounts of the items, the items of the accounts, the
+    // flag): each column's text is made once and shared by the entries that hold it, trimmed as
+    // the entries keep it (the flag as it is).
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::vector<std::unordered_map<std::string, QString, TextHash, std::equal_to<>>> knownTexts(size_t(keyTexts.size()));
+    const auto keyText = [&](const CQoRowView& rs, int g) {
+        const QByteArrayView bytes = rs.Text(sumCount + g);
+        auto& known = knownTexts[size_t(g)];
+        const std::string_view view(bytes.data(), size_t(bytes.size()));
+        auto at = known.find(view);
+        if (at == known.end()) {
+            const QString text = QString::fromUtf8(bytes);
+            at = known.emplace(std::string(view), g + 1 < keyTexts.size() ? text.trimmed() : text).first;
+        }
+        return at->second;
+    };
+    // The entries are gathered first and written to the lists at once, each list grown once.
+    std::vector<std::array<double, 7>> entryNumbers;
+    std::vector<int> entryKinds;
+    std::vector<QString> entryKeys; // keyTexts.size() per entry
     db->ForEachRow(sql, [&](const CQoRowView& rs) {
         bool keysRead = false;
         for (int at = 0; at < kinds.size(); ++at) {
@@ -334,7 +362,11 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
             double v[7];
             bool any = false;
             for (int j = 0; j < 7; ++j) {
-                v[j] = place[j] < 0 ? 0 : rs.Number(perKind * at + place[j]);
+                if (place[j] < 0) {
+                    v[j] = 0;
+                    continue;
+                }
+                v[j] = rs.Number(perKind * at + place[j]);
                 if (k == 0)
                     v[j] = ScaleAmount(v[j], moneyType);
                 any = any || std::fabs(v[j]) > 0.000001;
@@ -344,21 +376,34 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
                 continue;
             if (!keysRead) {
                 for (int g = 0; g < keyTexts.size(); ++g)
-                    keyTexts[g] = QString::fromUtf8(rs.Text(sumCount + g));
+                    keyTexts[g] = keyText(rs, g);
                 keysRead = true;
             }
-            for (int j = 0; j < 7; ++j)
-                out.numbers[j] << v[j];
-            for (int i = 0, g = 0; i < kQoKeyColumns; ++i) {
-                const bool isGrouped = g < grouped.size() && grouped.at(g) == i;
-                out.texts[i] << (isGrouped ? keyTexts.at(g++).trimmed() : QString());
-            }
-            out.texts[17] << keyTexts.last();
-            out.texts[18] << kindTexts[k];
-            out.texts[19] << bookDigit;
-            out.texts[20] << yearLetter;
+            entryNumbers.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+            entryKinds.push_back(k);
+            entryKeys.insert(entryKeys.end(), keyTexts.cbegin(), keyTexts.cend());
         }
     });
+    const qsizetype entries = qsizetype(entryNumbers.size());
+    for (QStringList& texts : out.texts)
+        texts.reserve(texts.size() + entries);
+    for (QList<double>& numbers : out.numbers)
+        numbers.reserve(numbers.size() + entries);
+    const size_t keyCount = size_t(keyTexts.size());
+    for (qsizetype e = 0; e < entries; ++e) {
+        const std::array<double, 7>& v = entryNumbers[size_t(e)];
+        for (int j = 0; j < 7; ++j)
+            out.numbers[j] << v[size_t(j)];
+        const QString* key = entryKeys.data() + size_t(e) * keyCount;
+        for (int i = 0, g = 0; i < kQoKeyColumns; ++i) {
+            const bool isGrouped = g < grouped.size() && grouped.at(g) == i;
+            out.texts[i] << (isGrouped ? key[g++] : QString());
+        }
+        out.texts[17] << key[keyCount - 1];
+        out.texts[18] << kindTexts[entryKinds[size_t(e)]];
+        out.texts[19] << bookDigit;
+        out.texts[20] << yearLetter;
+    }
 }
 
 int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withSubUnits, const QString& unit,
