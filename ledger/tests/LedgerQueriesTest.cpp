@@ -2,7 +2,11 @@
 
 #include "ledger/LedgerQueries.h"
 
+#include "accounts/CQoPrj.h"
+
 #include <QMap>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,55 @@ TEST(LedgerQueryTexts, SummaryFilterJoinsPatternsKeysAndOptions)
     EXPECT_TRUE(c.contains(QStringLiteral("Not(K1 Like"))) << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("And K1<>'' And HDO<>''"))) << c.toStdString();
     EXPECT_TRUE(c.endsWith(QStringLiteral("HB=''"))) << c.toStdString();
+}
+
+// The level of each row of a chart read in code order: one below the last row before it that
+// holds its parent's code, of its unit or of every unit; 0 where no row before it does, and
+// the rows under the first row's parent on the first level.
+TEST(LedgerQueryTexts, LevelNumbersFollowTheParentsBeforeEachRow)
+{
+    struct Row {
+        const char* code;
+        const char* parent;
+        const char* unit;
+    };
+    const struct {
+        std::vector<Row> rows;
+        QList<int> levels;
+    } cases[] = {
+        {{{"1001", "", ""},
+          {"100101", "1001", ""},
+          {"10010101", "100101", ""},
+          {"1002", "", ""},
+          {"100201", "1002", "U1"},
+          {"10020101", "100201", "U2"},
+          {"100201", "1002", "U2"},
+          {"10020102", "100201", "U2"},
+          {"10020103", "100201", "U1"},
+          {"2001", "X", ""},
+          {"300101", "3001", ""},
+          {"3001", "", ""},
+          {"100102", "1001", "U1"},
+          {"1001010101", "10010101", "U1"}},
+         {0, 1, 2, 0, 1, 0, 1, 2, 2, 0, 0, 0, 1, 3}},
+        {{{"1001", "10", ""}, {"100101", "1001", ""}, {"1002", "10", "U1"}, {"100201", "1002", "U2"}}, {0, 1, 0, 0}},
+        // A code held twice: the later one is the parent.
+        {{{"10", "", ""}, {"1001", "10", ""}, {"1001", "", ""}, {"100101", "1001", ""}}, {0, 1, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        QList<CQords> rows;
+        for (const Row& r : c.rows) {
+            CQoPrj account(QString::fromLatin1(r.code), QString::fromLatin1(r.parent), QStringLiteral("科目"), 1, 0,
+                           QString(), QString());
+            account.SetUnit(QString::fromLatin1(r.unit));
+            rows << account;
+        }
+        CQoPrj().SetLevelNumbers(rows);
+        QList<int> levels;
+        for (const CQords& row : std::as_const(rows))
+            levels << int(row.GetLong(CQoPrj::ColLevel));
+        EXPECT_EQ(levels, c.levels);
+    }
 }
 
 // ---- Queries on both engines ----
