@@ -8,6 +8,8 @@
 #include "foundation/util/CodeNumbers.h"
 #include "foundation/util/NumberText.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
@@ -246,13 +248,27 @@ void CQoset::SetLevelNumbers(QList<CQords>& rows) const
     QList<int> levels(rows.size() + 1, 0);
     levels[0] = -1;
     auto rowAt = [&](int i) -> const CQords& { return i == 0 ? top : rows.at(i - 1); };
-    for (int i = 0; i <= rows.size(); ++i) {
-        const CQords& a = rowAt(i);
-        for (int j = i + 1; j <= rows.size(); ++j) {
-            const CQords& b = rowAt(j);
-            if ((a.GetUnit().isEmpty() || a.GetUnit() == b.GetUnit()) && a.GetCode() == b.GetParent())
-                levels[j] = levels[i] + 1;
+    // A row is one below the last row before it that holds its parent's code, of its unit or
+    // of every unit: the rows before it are found by their code rather than compared one by one.
+    QHash<QString, QList<int>> before;
+    before.reserve(rows.size() + 1);
+    for (int j = 0; j <= rows.size(); ++j) {
+        const CQords& b = rowAt(j);
+        if (j > 0) {
+            const auto at = before.constFind(b.GetParent());
+            if (at != before.cend()) {
+                const QString unit = b.GetUnit();
+                for (qsizetype k = at->size() - 1; k >= 0; --k) {
+                    const int i = at->at(k);
+                    const QString own = rowAt(i).GetUnit();
+                    if (own.isEmpty() || own == unit) {
+                        levels[j] = levels[i] + 1;
+                        break;
+                    }
+                }
+            }
         }
+        before[b.GetCode()].append(j);
     }
     for (int i = 0; i < rows.size(); ++i)
         rows[i].SetInt(cls, levels[i + 1]);

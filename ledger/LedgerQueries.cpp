@@ -16,6 +16,11 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 QString GetKeyColumnName(int index)
 {
@@ -76,6 +81,40 @@ LedgerSelection periodRows(const QString& from, const QString& to)
     LedgerSelection s;
     s.from = from;
     s.to = to;
+    return s;
+}
+
+// The text a period's last month or year is compared below (TT<next), as the condition writes
+// it; empty where it compares otherwise (a date, or a code that is not a number of its size).
+QString nextPeriod(const QString& period)
+{
+    if (period.size() != 4 && period.size() != 6)
+        return QString();
+    for (const QChar c : period)
+        if (c < u'0' || c > u'9')
+            return QString();
+    const QString next = QString::number(period.toLongLong() + 1).rightJustified(period.size(), u'0');
+    return next.size() == period.size() ? next : QString();
+}
+
+// The period selection (of from/to bounds, with those of its allOf) without the bounds that the
+// statement's own bounds, lowest (from on) and highest (up to), already hold on every row it
+// reads; a case then tests only what tells its rows apart. A bound is held when it is the same
+// one, or when both are years or months that compare TT as numbers of digits do and the
+// statement's is the narrower.
+LedgerSelection withoutHeldBounds(LedgerSelection s, const QString& lowest, const QString& highest)
+{
+    if (!s.byDates) {
+        if (!s.from.isEmpty() && !lowest.isEmpty()
+            && (s.from == lowest || (!nextPeriod(s.from).isEmpty() && !nextPeriod(lowest).isEmpty() && s.from <= lowest)))
+            s.from.clear();
+        if (!s.to.isEmpty() && !highest.isEmpty()
+            && (s.to == highest
+                || (!nextPeriod(s.to).isEmpty() && !nextPeriod(highest).isEmpty() && nextPeriod(highest) <= nextPeriod(s.to))))
+            s.to.clear();
+    }
+    for (LedgerSelection& one : s.allOf)
+        one = withoutHeldBounds(one, lowest, highest);
     return s;
 }
 
@@ -156,12 +195,22 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     }
     LedgerSelection yearToEnd = periodRows(yearText, yearText);
     yearToEnd.allOf.push_back(periodRows(QString(), to));
-    const LedgerSelection periods[3] = {period, yearToEnd, periodRows(yearText, yearText)};
-    // The movements on one side, the rows a period's sums of that side count.
+    // The statement reads the rows up to the end of the period (of the year, by the range), from
+    // its start or the year's unless the balance is asked: the periods' cases leave those bounds
+    // out.
+    const QString readTo = amounts.rangeMode == 2 ? yearText : to;
+    const QString readFrom = amounts.balanceFlag == 0 ? (amounts.rangeMode == 0 ? from : yearText) : QString();
+    const LedgerSelection periods[3] = {withoutHeldBounds(period, readFrom, readTo),
+                                        withoutHeldBounds(yearToEnd, readFrom, readTo),
+                                        withoutHeldBounds(periodRows(yearText, yearText), readFrom, readTo)};
+    // The movements on one side, the rows a period's sums of that side count: the side (a
+    // number) is tested first, so that a line of the other side costs no text comparison.
     const auto turnover = [](int side) {
         LedgerSelection s;
         s.side = side;
-        s.rows = LedgerSelection::Movements;
+        LedgerSelection movements;
+        movements.rows = LedgerSelection::Movements;
+        s.allOf.push_back(movements);
         return s;
     };
     // The lines whose amount column is not zero.
@@ -179,7 +228,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const auto sumsOf = [&](const QString& column, bool skipZeros) {
         LedgerWhere amount{column, {}};
         if (amounts.rangeMode == 2)
-            amount = BuildLedgerCase(periodRows(QString(), to), amount, QStringLiteral("0"));
+            amount = BuildLedgerCase(withoutHeldBounds(periodRows(QString(), to), readFrom, readTo), amount, QStringLiteral("0"));
         // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
         LedgerWhere balance{amounts.rangeMode == 2
                                 ? QStringLiteral("f*") + amount.sql
@@ -211,7 +260,12 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         // The scopes not read cost no sums, only a mark of whether the group has a turnover in them.
         if (!left.anyOf.empty()) {
             LedgerSelection anyTurnover;
-            anyTurnover.anyOf = {turnover(1), turnover(-1)};
+            anyTurnover.rows = LedgerSelection::Movements;
+            LedgerSelection debit;
+            debit.side = 1;
+            LedgerSelection credit;
+            credit.side = -1;
+            anyTurnover.anyOf = {debit, credit};
             LedgerSelection marked;
             marked.allOf = {anyTurnover, notZero(column), left};
             text += BuildLedgerSum(marked, {QStringLiteral("1"), {}}, QString(), QStringLiteral("Max")).Inline() + u',';
@@ -247,9 +301,9 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     // The rows up to the end of the period (of the year, by the range), from its start or the
     // year's unless the balance is asked, of the summary's selection; the end tested first, as
     // the statement has always tested it.
-    LedgerSelection rows = periodRows(QString(), amounts.rangeMode == 2 ? yearText : to);
-    if (amounts.balanceFlag == 0)
-        rows.allOf.push_back(periodRows(amounts.rangeMode == 0 ? from : yearText, QString()));
+    LedgerSelection rows = periodRows(QString(), readTo);
+    if (!readFrom.isEmpty())
+        rows.allOf.push_back(periodRows(readFrom, QString()));
     rows.allOf.push_back(SummarySelection(filter));
     const QString where = QStringLiteral("Where ") + BuildLedgerWhere(rows).Inline();
 
@@ -278,6 +332,29 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const QString bookDigit = QString::number(MapAccountTypeToIndex(book));
     const QString yearLetter = QString(QChar(yearCode));
     QStringList keyTexts(columnCount - sumCount);
+    // The groups' key texts repeat (the accounts of the items, the items of the accounts, the
+    // flag): each column's text is made once and shared by the entries that hold it, trimmed as
+    // the entries keep it (the flag as it is).
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::vector<std::unordered_map<std::string, QString, TextHash, std::equal_to<>>> knownTexts(size_t(keyTexts.size()));
+    const auto keyText = [&](const CQoRowView& rs, int g) {
+        const QByteArrayView bytes = rs.Text(sumCount + g);
+        auto& known = knownTexts[size_t(g)];
+        const std::string_view view(bytes.data(), size_t(bytes.size()));
+        auto at = known.find(view);
+        if (at == known.end()) {
+            const QString text = QString::fromUtf8(bytes);
+            at = known.emplace(std::string(view), g + 1 < keyTexts.size() ? text.trimmed() : text).first;
+        }
+        return at->second;
+    };
+    // The entries are gathered first and written to the lists at once, each list grown once.
+    std::vector<std::array<double, 7>> entryNumbers;
+    std::vector<int> entryKinds;
+    std::vector<QString> entryKeys; // keyTexts.size() per entry
     db->ForEachRow(sql, [&](const CQoRowView& rs) {
         bool keysRead = false;
         for (int at = 0; at < kinds.size(); ++at) {
@@ -285,7 +362,11 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
             double v[7];
             bool any = false;
             for (int j = 0; j < 7; ++j) {
-                v[j] = place[j] < 0 ? 0 : rs.Number(perKind * at + place[j]);
+                if (place[j] < 0) {
+                    v[j] = 0;
+                    continue;
+                }
+                v[j] = rs.Number(perKind * at + place[j]);
                 if (k == 0)
                     v[j] = ScaleAmount(v[j], moneyType);
                 any = any || std::fabs(v[j]) > 0.000001;
@@ -295,21 +376,34 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
                 continue;
             if (!keysRead) {
                 for (int g = 0; g < keyTexts.size(); ++g)
-                    keyTexts[g] = QString::fromUtf8(rs.Text(sumCount + g));
+                    keyTexts[g] = keyText(rs, g);
                 keysRead = true;
             }
-            for (int j = 0; j < 7; ++j)
-                out.numbers[j] << v[j];
-            for (int i = 0, g = 0; i < kQoKeyColumns; ++i) {
-                const bool isGrouped = g < grouped.size() && grouped.at(g) == i;
-                out.texts[i] << (isGrouped ? keyTexts.at(g++).trimmed() : QString());
-            }
-            out.texts[17] << keyTexts.last();
-            out.texts[18] << kindTexts[k];
-            out.texts[19] << bookDigit;
-            out.texts[20] << yearLetter;
+            entryNumbers.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+            entryKinds.push_back(k);
+            entryKeys.insert(entryKeys.end(), keyTexts.cbegin(), keyTexts.cend());
         }
     });
+    const qsizetype entries = qsizetype(entryNumbers.size());
+    for (QStringList& texts : out.texts)
+        texts.reserve(texts.size() + entries);
+    for (QList<double>& numbers : out.numbers)
+        numbers.reserve(numbers.size() + entries);
+    const size_t keyCount = size_t(keyTexts.size());
+    for (qsizetype e = 0; e < entries; ++e) {
+        const std::array<double, 7>& v = entryNumbers[size_t(e)];
+        for (int j = 0; j < 7; ++j)
+            out.numbers[j] << v[size_t(j)];
+        const QString* key = entryKeys.data() + size_t(e) * keyCount;
+        for (int i = 0, g = 0; i < kQoKeyColumns; ++i) {
+            const bool isGrouped = g < grouped.size() && grouped.at(g) == i;
+            out.texts[i] << (isGrouped ? key[g++] : QString());
+        }
+        out.texts[17] << key[keyCount - 1];
+        out.texts[18] << kindTexts[entryKinds[size_t(e)]];
+        out.texts[19] << bookDigit;
+        out.texts[20] << yearLetter;
+    }
 }
 
 int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withSubUnits, const QString& unit,

@@ -2,7 +2,11 @@
 
 #include "ledger/LedgerQueries.h"
 
+#include "accounts/CQoPrj.h"
+
 #include <QMap>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,55 @@ TEST(LedgerQueryTexts, SummaryFilterJoinsPatternsKeysAndOptions)
     EXPECT_TRUE(c.contains(QStringLiteral("Not(K1 Like"))) << c.toStdString();
     EXPECT_TRUE(c.contains(QStringLiteral("And K1<>'' And HDO<>''"))) << c.toStdString();
     EXPECT_TRUE(c.endsWith(QStringLiteral("HB=''"))) << c.toStdString();
+}
+
+// The level of each row of a chart read in code order: one below the last row before it that
+// holds its parent's code, of its unit or of every unit; 0 where no row before it does, and
+// the rows under the first row's parent on the first level.
+TEST(LedgerQueryTexts, LevelNumbersFollowTheParentsBeforeEachRow)
+{
+    struct Row {
+        const char* code;
+        const char* parent;
+        const char* unit;
+    };
+    const struct {
+        std::vector<Row> rows;
+        QList<int> levels;
+    } cases[] = {
+        {{{"1001", "", ""},
+          {"100101", "1001", ""},
+          {"10010101", "100101", ""},
+          {"1002", "", ""},
+          {"100201", "1002", "U1"},
+          {"10020101", "100201", "U2"},
+          {"100201", "1002", "U2"},
+          {"10020102", "100201", "U2"},
+          {"10020103", "100201", "U1"},
+          {"2001", "X", ""},
+          {"300101", "3001", ""},
+          {"3001", "", ""},
+          {"100102", "1001", "U1"},
+          {"1001010101", "10010101", "U1"}},
+         {0, 1, 2, 0, 1, 0, 1, 2, 2, 0, 0, 0, 1, 3}},
+        {{{"1001", "10", ""}, {"100101", "1001", ""}, {"1002", "10", "U1"}, {"100201", "1002", "U2"}}, {0, 1, 0, 0}},
+        // A code held twice: the later one is the parent.
+        {{{"10", "", ""}, {"1001", "10", ""}, {"1001", "", ""}, {"100101", "1001", ""}}, {0, 1, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        QList<CQords> rows;
+        for (const Row& r : c.rows) {
+            CQoPrj account(QString::fromLatin1(r.code), QString::fromLatin1(r.parent), QStringLiteral("科目"), 1, 0,
+                           QString(), QString());
+            account.SetUnit(QString::fromLatin1(r.unit));
+            rows << account;
+        }
+        CQoPrj().SetLevelNumbers(rows);
+        QList<int> levels;
+        for (const CQords& row : std::as_const(rows))
+            levels << int(row.GetLong(CQoPrj::ColLevel));
+        EXPECT_EQ(levels, c.levels);
+    }
 }
 
 // ---- Queries on both engines ----
@@ -228,6 +281,81 @@ TEST_P(LedgerQueriesTest, PeriodAmountsAtTheTurnOfTheYear)
     EXPECT_DOUBLE_EQ(y.numbers[1].at(0), 300);
     EXPECT_DOUBLE_EQ(y.numbers[5].at(0), 4300);
     EXPECT_DOUBLE_EQ(y.numbers[6].at(0), 50020);
+}
+
+// The sums of each period against the rows the statement reads: the first month, a month in
+// the middle of the year, a range and the whole year, with the balance from every earlier row
+// (the year before too), from the year's start or from the period's start, and to the period's
+// end or the year's. The opening counts in the balances, never in the turnovers. An account
+// whose lines in the year cancel out gives its entry only where a scope not read holds them;
+// one whose cancelling lines lie in the year before gives none.
+TEST_P(LedgerQueriesTest, PeriodAmountsOfEachPeriodAndReading)
+{
+    row(QStringLiteral("20221215"), QStringLiteral("1001"), 1, 100);
+    row(QStringLiteral("20230101"), QStringLiteral("1001"), 1, 500, 0, {}, {}, QStringLiteral("0"));
+    row(QStringLiteral("20230110"), QStringLiteral("1001"), 1, 10);
+    row(QStringLiteral("20230115"), QStringLiteral("1001"), -1, 3);
+    row(QStringLiteral("20230612"), QStringLiteral("1001"), 1, 20);
+    row(QStringLiteral("20230620"), QStringLiteral("1001"), -1, 4);
+    row(QStringLiteral("20231220"), QStringLiteral("1001"), 1, 40);
+    row(QStringLiteral("20240105"), QStringLiteral("1001"), 1, 1000);
+    row(QStringLiteral("20230610"), QStringLiteral("1002"), 1, 50);
+    row(QStringLiteral("20230611"), QStringLiteral("1002"), 1, -50);
+    row(QStringLiteral("20221210"), QStringLiteral("1003"), -1, 8);
+    row(QStringLiteral("20221211"), QStringLiteral("1003"), -1, -8);
+    enum Reading { Balance, FromYear, FromPeriod };
+    const struct {
+        const char* from;
+        const char* to;
+        Reading reading;
+        int rangeMode;
+        double expected[7]; // of 1001
+        bool cancelled;     // 1002 gives an entry when the year is not read
+    } cases[] = {
+        {"202301", "202301", Balance, 0, {607, 10, 3, 10, 3, 10, 3}, false},
+        {"202306", "202306", Balance, 0, {623, 20, 4, 30, 7, 30, 7}, true},
+        {"202302", "202306", Balance, 0, {623, 20, 4, 30, 7, 30, 7}, true},
+        {"202301", "202312", Balance, 0, {663, 70, 7, 70, 7, 70, 7}, true},
+        {"202301", "202301", Balance, 2, {607, 10, 3, 10, 3, 70, 7}, true},
+        {"202306", "202306", Balance, 2, {623, 20, 4, 30, 7, 70, 7}, true},
+        {"202301", "202312", Balance, 2, {663, 70, 7, 70, 7, 70, 7}, true},
+        {"202301", "202301", FromPeriod, 0, {507, 10, 3, 10, 3, 10, 3}, false},
+        {"202306", "202306", FromPeriod, 0, {16, 20, 4, 20, 4, 20, 4}, true},
+        {"202302", "202306", FromPeriod, 0, {16, 20, 4, 20, 4, 20, 4}, true},
+        {"202301", "202312", FromPeriod, 0, {563, 70, 7, 70, 7, 70, 7}, true},
+        {"202306", "202306", FromYear, 1, {523, 20, 4, 30, 7, 30, 7}, true},
+        {"202301", "202312", FromYear, 2, {563, 70, 7, 70, 7, 70, 7}, true},
+    };
+    for (const auto& c : cases) {
+        for (const int scopes : {int(QoScopeAll), int(QoScopePeriod)}) {
+            SCOPED_TRACE(QStringLiteral("%1-%2 reading %3 range %4 scopes %5")
+                             .arg(QLatin1String(c.from), QLatin1String(c.to))
+                             .arg(int(c.reading))
+                             .arg(c.rangeMode)
+                             .arg(scopes)
+                             .toStdString());
+            CQoAmountOptions options;
+            options.balanceFlag = c.reading == Balance ? 1 : 0;
+            options.rangeMode = c.rangeMode;
+            options.scopes = scopes;
+            const CQoPeriodAmounts a =
+                amounts('A', QLatin1String(c.from), QLatin1String(c.to), accountFlag(), {}, options);
+            QStringList accounts = a.texts[15];
+            accounts.sort();
+            const QStringList expectedAccounts = c.cancelled && scopes == QoScopePeriod
+                ? QStringList{QStringLiteral("1001"), QStringLiteral("1002")}
+                : QStringList{QStringLiteral("1001")};
+            ASSERT_EQ(accounts, expectedAccounts) << error().toStdString();
+            for (int j = 0; j < a.Count(); ++j) {
+                const bool main = a.texts[15].at(j) == QStringLiteral("1001");
+                for (int n = 0; n < 7; ++n) {
+                    const bool read = n == 0 || (scopes & (1 << ((n - 1) / 2)));
+                    EXPECT_DOUBLE_EQ(a.numbers[n].at(j), main && read ? c.expected[n] : 0)
+                        << a.texts[15].at(j).toStdString() << " " << n;
+                }
+            }
+        }
+    }
 }
 
 TEST_P(LedgerQueriesTest, QuantitiesWithoutMoneyGiveOneEntry)
