@@ -73,17 +73,22 @@ struct LastText {
 // Reads one column into a value by the value's declared class. Texts and numbers of the
 // matching class are taken over directly, as CQov::FromSqlValue takes them; everything else
 // goes through it. With last, a text equal to the column's text of the row before is shared.
+// The column's value is taken from the statement once and asked for its class, text and
+// length: each of the statement's column calls enters and leaves the connection, three calls
+// for every column of every row of a large read. The statement is stepped by this thread
+// alone, as every connection's statements are.
 void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType, LastText* last = nullptr)
 {
-    const int stored = sqlite3_column_type(st, i);
+    sqlite3_value* column = sqlite3_column_value(st, i);
+    const int stored = sqlite3_value_type(column);
     switch (value.GetClass()) {
     case QoTypeWChar:
     case QoTypeLongVarWChar:
         if (stored == SQLITE_TEXT) {
             // Read as the file keeps it (UTF-8): asking for UTF-16 made the engine convert
             // every text into a buffer of its own first, a quarter of the time a large read took.
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            const int bytes = sqlite3_column_bytes(st, i);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
+            const int bytes = sqlite3_value_bytes(column);
             if (last && bytes > 0 && text) {
                 if (last->held && size_t(bytes) == last->bytes.size() && std::memcmp(text, last->bytes.data(), size_t(bytes)) == 0) {
                     value.TextRef() = last->text;
@@ -102,14 +107,14 @@ void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType, Las
     case QoTypeInteger:
     case QoTypeBoolean:
         if (stored == SQLITE_INTEGER) {
-            value.IntRef() = qint32(sqlite3_column_int64(st, i));
+            value.IntRef() = qint32(sqlite3_value_int64(column));
             return;
         }
         break;
     case QoTypeDouble:
     case QoTypeCurrency:
         if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER) {
-            value.DoubleRef() = sqlite3_column_double(st, i);
+            value.DoubleRef() = sqlite3_value_double(column);
             return;
         }
         break;
