@@ -448,18 +448,26 @@ bool dropBookIndexes(CQodbs* db, int book, QList<CQoDbIndex>& dropped)
 // A server sorts the rows of each index within the memory its maintenance may take (64 MB unless
 // set otherwise): within the carry's transaction the sorts are given more (a 200,000-line
 // book's four indexes: about 1.9 s down to 1.5 s), the server's own setting back once they
-// are built.
+// are built. SQLite sorts them in this program, one thread unless the connection allows it
+// helpers: the new file's sorts may take four (the same book's indexes about 0.9-1.0 s down
+// to 0.6-0.8 s), the connection's own number back after them.
 bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
 {
     if (dropped.isEmpty())
         return true;
     const QString table = CCwBill::GetBookTableName(false, book, 0);
     const bool server = db->GetEngine() == QoSqlEngine::Postgres;
+    const bool file = db->GetEngine() == QoSqlEngine::Sqlite;
+    QStringList threads;
     if (server && !db->Execute(QStringLiteral("Set Local maintenance_work_mem='256MB'")))
+        return false;
+    if (file && (db->QueryColumns(QStringLiteral("PRAGMA threads"), &threads, 1) != 1 || !db->Execute(QStringLiteral("PRAGMA threads=4"))))
         return false;
     for (const CQoDbIndex& index : dropped)
         if (!db->CreateIndex(table, index))
             return false;
+    if (file)
+        return db->Execute(QStringLiteral("PRAGMA threads=%1").arg(threads.first().toInt()));
     return !server || db->Execute(QStringLiteral("Set Local maintenance_work_mem To Default"));
 }
 
