@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -286,9 +287,10 @@ void reduceToOpenItems(QList<CQords>& rows)
     }
 }
 
-// The unit, account and auxiliary codes of a row, which make its balance group. Written into
-// one text sized first: a list of the codes joined cost more than the rest of the dealing.
-QString groupKey(const CQords& row)
+// The unit, account and auxiliary codes of a row, which make its balance group, written into
+// key. Written into one text sized first: a list of the codes joined cost more than the rest
+// of the dealing. A key not shared with another text keeps its room for the next one.
+void writeGroupKey(const CQords& row, QString& key)
 {
     QStringView parts[17];
     parts[0] = QStringView(row.GetStr(CCwBill::ColUnit)).trimmed();
@@ -299,7 +301,7 @@ QString groupKey(const CQords& row)
     for (const QStringView part : parts)
         size += part.size();
     // Copied straight into place: appending the parts one by one checked the room each time.
-    QString key(size, Qt::Uninitialized);
+    key.resize(size);
     QChar* out = key.data();
     for (int i = 0; i < 17; ++i) {
         if (i > 0)
@@ -307,6 +309,12 @@ QString groupKey(const CQords& row)
         std::copy(parts[i].begin(), parts[i].end(), out);
         out += parts[i].size();
     }
+}
+
+QString groupKey(const CQords& row)
+{
+    QString key;
+    writeGroupKey(row, key);
     return key;
 }
 
@@ -317,7 +325,7 @@ namespace {
 // The order of two stored texts as the engines sort them: by code point, as comparing their
 // UTF-8 bytes does (a data file's server database compares in the C collation). UTF-16 units
 // compare the same but for the surrogates, which stand for code points above U+FFFF.
-int compareStored(const QString& a, const QString& b)
+int compareStored(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
@@ -333,15 +341,16 @@ int compareStored(const QString& a, const QString& b)
 
 // A row's columns that order the rows of a group as they are dealt out, found once: the sort
 // compared each of them many times, and asking the row checked its position and kind on
-// every comparison. The texts stay the row's own.
+// every comparison. The texts stay the row's own, seen through their characters: through
+// the row's value the sort met two places in memory for each text it compared.
 struct RowOrder {
-    const QString* unit;
-    const QString* account;
-    const QString* balance;
-    const QString* date;
-    const QString* number;
-    const QString* month;
-    const QString* related;
+    QStringView unit;
+    QStringView account;
+    QStringView balance;
+    QStringView date;
+    QStringView number;
+    QStringView month;
+    QStringView related;
     qint32 line;
     qint32 direction;
     double amount;
@@ -352,13 +361,13 @@ struct RowOrder {
     RowOrder(const CQords& row, qsizetype place)
     {
         using C = CCwBill;
-        unit = &row.GetStr(C::ColUnit);
-        account = &row.GetStr(C::ColAccount);
-        balance = &row.GetStr(C::ColBalance);
-        date = &row.GetStr(C::ColDate);
-        number = &row.GetStr(C::ColNumber);
-        month = &row.GetStr(C::ColMonth);
-        related = &row.GetStr(C::ColRelatedUnit);
+        unit = row.GetStr(C::ColUnit);
+        account = row.GetStr(C::ColAccount);
+        balance = row.GetStr(C::ColBalance);
+        date = row.GetStr(C::ColDate);
+        number = row.GetStr(C::ColNumber);
+        month = row.GetStr(C::ColMonth);
+        related = row.GetStr(C::ColRelatedUnit);
         line = row.GetLong(C::ColLine);
         direction = row.GetLong(C::ColDirection);
         amount = row.GetDouble(C::ColAmount);
@@ -374,18 +383,18 @@ struct RowOrder {
 // amounts), so that the order an engine reads them in does not decide which one is cut.
 bool rowBefore(const RowOrder& a, const RowOrder& b, int book)
 {
-    for (const QString* RowOrder::*c : {&RowOrder::unit, &RowOrder::account, &RowOrder::balance, &RowOrder::date,
-                                        &RowOrder::number}) {
+    for (QStringView RowOrder::*c : {&RowOrder::unit, &RowOrder::account, &RowOrder::balance, &RowOrder::date,
+                                     &RowOrder::number}) {
         if (c == &RowOrder::number && book != 1)
             continue;
-        const int order = compareStored(*(a.*c), *(b.*c));
+        const int order = compareStored(a.*c, b.*c);
         if (order != 0)
             return order < 0;
     }
     if (a.line != b.line)
         return a.line < b.line;
-    for (const QString* RowOrder::*c : {&RowOrder::month, &RowOrder::related}) {
-        const int order = compareStored(*(a.*c), *(b.*c));
+    for (QStringView RowOrder::*c : {&RowOrder::month, &RowOrder::related}) {
+        const int order = compareStored(a.*c, b.*c);
         if (order != 0)
             return order < 0;
     }
@@ -514,10 +523,19 @@ bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, c
     const bool summedHere = source->GetEngine() == QoSqlEngine::Sqlite;
     if (queryBalances(source, book, newYear, date, false, false, filter, groups, summedHere) < 0)
         return false;
+    // The rows of a group share one text of its key: a key made for each row was as many
+    // texts to make and free as there are rows.
     keys.clear();
     keys.reserve(ordinary.size());
-    for (const CQords& row : ordinary)
-        keys << groupKey(row);
+    QSet<QString> made;
+    QString key;
+    for (const CQords& row : ordinary) {
+        writeGroupKey(row, key);
+        auto found = made.constFind(key);
+        if (found == made.cend())
+            found = made.insert(key);
+        keys << *found;
+    }
     if (!summedHere)
         return true;
     struct Sums {
@@ -694,13 +712,25 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // The rows (their places in read) are sorted out by their exact unit and account here and
     // put in order group by group below, which orders each group's rows as ordering the
     // account's would. Within one file an account kept as it is has nothing to deal out.
+    // In a new file the rows are also made here what the statements above leave in place:
+    // the related units' opening rows gone, the related unit cleared, unflagged. Done as
+    // they are sorted out, in the order they were read, where account by account the rows
+    // were met again scattered through memory.
     QList<QList<qsizetype>> rowsOfAccount(accounts.size());
     for (qsizetype r = 0; r < read.size(); ++r) {
-        const CQords& row = read.at(r);
+        CQords& row = read[r];
         const auto at = accountAt.constFind(
             AccountOfUnit{rightTrimmed(row.GetStr(C::ColUnit)), rightTrimmed(row.GetStr(C::ColAccount))});
-        if (at != accountAt.cend() && (intoNewFile || chart.at(*at).GetAttribute(3) == 0))
-            rowsOfAccount[*at] << r;
+        if (at == accountAt.cend() || (!intoNewFile && chart.at(*at).GetAttribute(3) != 0))
+            continue;
+        if (intoNewFile) {
+            if (book == 1 && isRelatedOpening(row))
+                continue;
+            if (book == 1)
+                row.GetStr(C::ColRelatedUnit).clear();
+            row.GetStr(C::ColFlag) = QStringLiteral("0");
+        }
+        rowsOfAccount[*at] << r;
     }
     QList<CQords> inserts;
     // Whether a row's amounts are zero, as a ledger row judges its own; the rows dealt out are
@@ -731,20 +761,6 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         for (qsizetype r : rowsOfAccount.at(a)) {
             rows << std::move(read[r]);
             rowKeys << std::move(keyOfRow[r]);
-        }
-        if (intoNewFile) {
-            // The rows as the statements above leave them in place: the related units'
-            // opening rows gone, the related unit cleared, unflagged.
-            for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-                if (book == 1 && isRelatedOpening(rows.at(i))) {
-                    rows.removeAt(i);
-                    rowKeys.removeAt(i);
-                    continue;
-                }
-                if (book == 1)
-                    rows[i].GetStr(C::ColRelatedUnit).clear();
-                rows[i].GetStr(C::ColFlag) = QStringLiteral("0");
-            }
         }
         // The rows that stay where they are: in a new file they go in with the items, those
         // without a month excepted (the split brought them) and the related units' opening
