@@ -433,6 +433,22 @@ bool isRelatedOpening(const CQords& row)
         && QStringView(row.GetStr(CCwBill::ColBalance)).trimmed() == u"0";
 }
 
+// The rows freed in the order their values lie in memory, mostly the order they were read
+// in: in the order they were dealt out, group by group, the freeing met them scattered
+// through memory, each a wait for memory of its own (a 200,000-line book's rows 171-198 ms
+// -> 125-140 ms).
+void freeInPlaceOrder(QList<CQords>& rows)
+{
+    std::vector<std::pair<quintptr, qsizetype>> places;
+    places.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        places.emplace_back(quintptr(std::as_const(rows).at(i).GetValues().constData()), i);
+    std::sort(places.begin(), places.end());
+    for (const auto& place : places)
+        rows[place.second] = CQords();
+    rows = QList<CQords>();
+}
+
 // The indexes of a book's table that a new year's file has, dropped while the carried rows go
 // in and built once they are all there: keeping every index in step row by row cost more than
 // writing the rows. They are built as the table's definition declares them, as the file got
@@ -863,10 +879,13 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // 200,000 rows took 0.3 s to 0.4 s of the carry, the program otherwise idle meanwhile. Their
     // texts are shared with rows still in use here only through Qt's counted sharing, safe
     // across threads. SQLite builds the indexes in this program, and a freeing beside it
-    // lengthened the building by as much as it saved.
+    // lengthened the building by as much as it saved: there the rows are freed before the
+    // building, in the order they lie in memory.
     std::jthread freeing;
     if (!inserts.isEmpty() && db->GetEngine() == QoSqlEngine::Postgres)
         freeing = std::jthread([written = std::move(inserts)]() mutable { written = QList<CQords>(); });
+    else
+        freeInPlaceOrder(inserts);
     if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
     if (book == 2)
