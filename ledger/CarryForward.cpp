@@ -486,7 +486,9 @@ bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
     QStringList threads;
     if (server && !db->Execute(QStringLiteral("Set Local maintenance_work_mem='256MB'")))
         return false;
-    if (file && (db->QueryColumns(QStringLiteral("PRAGMA threads"), &threads, 1) != 1 || !db->Execute(QStringLiteral("PRAGMA threads=4"))))
+    if (file
+        && (db->QueryColumns(QStringLiteral("PRAGMA threads"), &threads, 1) != 1
+            || !db->Execute(QStringLiteral("PRAGMA threads=4"))))
         return false;
     for (const CQoDbIndex& index : dropped)
         if (!db->CreateIndex(table, index))
