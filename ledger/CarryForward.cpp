@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -286,9 +287,10 @@ void reduceToOpenItems(QList<CQords>& rows)
     }
 }
 
-// The unit, account and auxiliary codes of a row, which make its balance group. Written into
-// one text sized first: a list of the codes joined cost more than the rest of the dealing.
-QString groupKey(const CQords& row)
+// The unit, account and auxiliary codes of a row, which make its balance group, written into
+// key. Written into one text sized first: a list of the codes joined cost more than the rest
+// of the dealing. A key not shared with another text keeps its room for the next one.
+void writeGroupKey(const CQords& row, QString& key)
 {
     QStringView parts[17];
     parts[0] = QStringView(row.GetStr(CCwBill::ColUnit)).trimmed();
@@ -299,7 +301,7 @@ QString groupKey(const CQords& row)
     for (const QStringView part : parts)
         size += part.size();
     // Copied straight into place: appending the parts one by one checked the room each time.
-    QString key(size, Qt::Uninitialized);
+    key.resize(size);
     QChar* out = key.data();
     for (int i = 0; i < 17; ++i) {
         if (i > 0)
@@ -307,6 +309,12 @@ QString groupKey(const CQords& row)
         std::copy(parts[i].begin(), parts[i].end(), out);
         out += parts[i].size();
     }
+}
+
+QString groupKey(const CQords& row)
+{
+    QString key;
+    writeGroupKey(row, key);
     return key;
 }
 
@@ -317,7 +325,7 @@ namespace {
 // The order of two stored texts as the engines sort them: by code point, as comparing their
 // UTF-8 bytes does (a data file's server database compares in the C collation). UTF-16 units
 // compare the same but for the surrogates, which stand for code points above U+FFFF.
-int compareStored(const QString& a, const QString& b)
+int compareStored(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
@@ -333,15 +341,16 @@ int compareStored(const QString& a, const QString& b)
 
 // A row's columns that order the rows of a group as they are dealt out, found once: the sort
 // compared each of them many times, and asking the row checked its position and kind on
-// every comparison. The texts stay the row's own.
+// every comparison. The texts stay the row's own, seen through their characters: through
+// the row's value the sort met two places in memory for each text it compared.
 struct RowOrder {
-    const QString* unit;
-    const QString* account;
-    const QString* balance;
-    const QString* date;
-    const QString* number;
-    const QString* month;
-    const QString* related;
+    QStringView unit;
+    QStringView account;
+    QStringView balance;
+    QStringView date;
+    QStringView number;
+    QStringView month;
+    QStringView related;
     qint32 line;
     qint32 direction;
     double amount;
@@ -352,13 +361,13 @@ struct RowOrder {
     RowOrder(const CQords& row, qsizetype place)
     {
         using C = CCwBill;
-        unit = &row.GetStr(C::ColUnit);
-        account = &row.GetStr(C::ColAccount);
-        balance = &row.GetStr(C::ColBalance);
-        date = &row.GetStr(C::ColDate);
-        number = &row.GetStr(C::ColNumber);
-        month = &row.GetStr(C::ColMonth);
-        related = &row.GetStr(C::ColRelatedUnit);
+        unit = row.GetStr(C::ColUnit);
+        account = row.GetStr(C::ColAccount);
+        balance = row.GetStr(C::ColBalance);
+        date = row.GetStr(C::ColDate);
+        number = row.GetStr(C::ColNumber);
+        month = row.GetStr(C::ColMonth);
+        related = row.GetStr(C::ColRelatedUnit);
         line = row.GetLong(C::ColLine);
         direction = row.GetLong(C::ColDirection);
         amount = row.GetDouble(C::ColAmount);
@@ -374,18 +383,18 @@ struct RowOrder {
 // amounts), so that the order an engine reads them in does not decide which one is cut.
 bool rowBefore(const RowOrder& a, const RowOrder& b, int book)
 {
-    for (const QString* RowOrder::*c : {&RowOrder::unit, &RowOrder::account, &RowOrder::balance, &RowOrder::date,
-                                        &RowOrder::number}) {
+    for (QStringView RowOrder::*c : {&RowOrder::unit, &RowOrder::account, &RowOrder::balance, &RowOrder::date,
+                                     &RowOrder::number}) {
         if (c == &RowOrder::number && book != 1)
             continue;
-        const int order = compareStored(*(a.*c), *(b.*c));
+        const int order = compareStored(a.*c, b.*c);
         if (order != 0)
             return order < 0;
     }
     if (a.line != b.line)
         return a.line < b.line;
-    for (const QString* RowOrder::*c : {&RowOrder::month, &RowOrder::related}) {
-        const int order = compareStored(*(a.*c), *(b.*c));
+    for (QStringView RowOrder::*c : {&RowOrder::month, &RowOrder::related}) {
+        const int order = compareStored(a.*c, b.*c);
         if (order != 0)
             return order < 0;
     }
@@ -424,6 +433,22 @@ bool isRelatedOpening(const CQords& row)
         && QStringView(row.GetStr(CCwBill::ColBalance)).trimmed() == u"0";
 }
 
+// The rows freed in the order their values lie in memory, mostly the order they were read
+// in: in the order they were dealt out, group by group, the freeing met them scattered
+// through memory, each a wait for memory of its own (a 200,000-line book's rows 171-198 ms
+// -> 125-140 ms).
+void freeInPlaceOrder(QList<CQords>& rows)
+{
+    std::vector<std::pair<quintptr, qsizetype>> places;
+    places.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        places.emplace_back(quintptr(std::as_const(rows).at(i).GetValues().constData()), i);
+    std::sort(places.begin(), places.end());
+    for (const auto& place : places)
+        rows[place.second] = CQords();
+    rows = QList<CQords>();
+}
+
 // The indexes of a book's table that a new year's file has, dropped while the carried rows go
 // in and built once they are all there: keeping every index in step row by row cost more than
 // writing the rows. They are built as the table's definition declares them, as the file got
@@ -448,18 +473,28 @@ bool dropBookIndexes(CQodbs* db, int book, QList<CQoDbIndex>& dropped)
 // A server sorts the rows of each index within the memory its maintenance may take (64 MB unless
 // set otherwise): within the carry's transaction the sorts are given more (a 200,000-line
 // book's four indexes: about 1.9 s down to 1.5 s), the server's own setting back once they
-// are built.
+// are built. SQLite sorts them in this program, one thread unless the connection allows it
+// helpers: the new file's sorts may take four (the same book's indexes about 0.9-1.0 s down
+// to 0.6-0.8 s), the connection's own number back after them.
 bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
 {
     if (dropped.isEmpty())
         return true;
     const QString table = CCwBill::GetBookTableName(false, book, 0);
     const bool server = db->GetEngine() == QoSqlEngine::Postgres;
+    const bool file = db->GetEngine() == QoSqlEngine::Sqlite;
+    QStringList threads;
     if (server && !db->Execute(QStringLiteral("Set Local maintenance_work_mem='256MB'")))
+        return false;
+    if (file
+        && (db->QueryColumns(QStringLiteral("PRAGMA threads"), &threads, 1) != 1
+            || !db->Execute(QStringLiteral("PRAGMA threads=4"))))
         return false;
     for (const CQoDbIndex& index : dropped)
         if (!db->CreateIndex(table, index))
             return false;
+    if (file)
+        return db->Execute(QStringLiteral("PRAGMA threads=%1").arg(threads.first().toInt()));
     return !server || db->Execute(QStringLiteral("Set Local maintenance_work_mem To Default"));
 }
 
@@ -506,10 +541,19 @@ bool balanceGroups(CQodbs* source, int book, int newYear, const QString& date, c
     const bool summedHere = source->GetEngine() == QoSqlEngine::Sqlite;
     if (queryBalances(source, book, newYear, date, false, false, filter, groups, summedHere) < 0)
         return false;
+    // The rows of a group share one text of its key: a key made for each row was as many
+    // texts to make and free as there are rows.
     keys.clear();
     keys.reserve(ordinary.size());
-    for (const CQords& row : ordinary)
-        keys << groupKey(row);
+    QSet<QString> made;
+    QString key;
+    for (const CQords& row : ordinary) {
+        writeGroupKey(row, key);
+        auto found = made.constFind(key);
+        if (found == made.cend())
+            found = made.insert(key);
+        keys << *found;
+    }
     if (!summedHere)
         return true;
     struct Sums {
@@ -686,13 +730,25 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // The rows (their places in read) are sorted out by their exact unit and account here and
     // put in order group by group below, which orders each group's rows as ordering the
     // account's would. Within one file an account kept as it is has nothing to deal out.
+    // In a new file the rows are also made here what the statements above leave in place:
+    // the related units' opening rows gone, the related unit cleared, unflagged. Done as
+    // they are sorted out, in the order they were read, where account by account the rows
+    // were met again scattered through memory.
     QList<QList<qsizetype>> rowsOfAccount(accounts.size());
     for (qsizetype r = 0; r < read.size(); ++r) {
-        const CQords& row = read.at(r);
+        CQords& row = read[r];
         const auto at = accountAt.constFind(
             AccountOfUnit{rightTrimmed(row.GetStr(C::ColUnit)), rightTrimmed(row.GetStr(C::ColAccount))});
-        if (at != accountAt.cend() && (intoNewFile || chart.at(*at).GetAttribute(3) == 0))
-            rowsOfAccount[*at] << r;
+        if (at == accountAt.cend() || (!intoNewFile && chart.at(*at).GetAttribute(3) != 0))
+            continue;
+        if (intoNewFile) {
+            if (book == 1 && isRelatedOpening(row))
+                continue;
+            if (book == 1)
+                row.GetStr(C::ColRelatedUnit).clear();
+            row.GetStr(C::ColFlag) = QStringLiteral("0");
+        }
+        rowsOfAccount[*at] << r;
     }
     QList<CQords> inserts;
     // Whether a row's amounts are zero, as a ledger row judges its own; the rows dealt out are
@@ -723,20 +779,6 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
         for (qsizetype r : rowsOfAccount.at(a)) {
             rows << std::move(read[r]);
             rowKeys << std::move(keyOfRow[r]);
-        }
-        if (intoNewFile) {
-            // The rows as the statements above leave them in place: the related units'
-            // opening rows gone, the related unit cleared, unflagged.
-            for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-                if (book == 1 && isRelatedOpening(rows.at(i))) {
-                    rows.removeAt(i);
-                    rowKeys.removeAt(i);
-                    continue;
-                }
-                if (book == 1)
-                    rows[i].GetStr(C::ColRelatedUnit).clear();
-                rows[i].GetStr(C::ColFlag) = QStringLiteral("0");
-            }
         }
         // The rows that stay where they are: in a new file they go in with the items, those
         // without a month excepted (the split brought them) and the related units' opening
@@ -839,10 +881,13 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // 200,000 rows took 0.3 s to 0.4 s of the carry, the program otherwise idle meanwhile. Their
     // texts are shared with rows still in use here only through Qt's counted sharing, safe
     // across threads. SQLite builds the indexes in this program, and a freeing beside it
-    // lengthened the building by as much as it saved.
+    // lengthened the building by as much as it saved: there the rows are freed before the
+    // building, in the order they lie in memory.
     std::jthread freeing;
     if (!inserts.isEmpty() && db->GetEngine() == QoSqlEngine::Postgres)
         freeing = std::jthread([written = std::move(inserts)]() mutable { written = QList<CQords>(); });
+    else
+        freeInPlaceOrder(inserts);
     if (!buildBookIndexes(db, book, droppedIndexes))
         return false;
     if (book == 2)

@@ -25,6 +25,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -60,39 +62,63 @@ QVariant sqliteValue(sqlite3_stmt* st, int i)
     }
 }
 
-// A column's text of the row read before, as the file gave it and as it was read. A text that
+// A column's texts read before, as the file gave them and as they were read. A text that
 // repeats the one above it (a voucher's date, month, number and operators on each of its
 // lines) is shared with it rather than decoded and stored again: a large read held each
-// copy apart, and walking the rows later met them all.
+// copy apart, and walking the rows later met them all. So is one met a few rows before (the
+// accounts and auxiliary codes a book's lines take in turn): the first texts of a column,
+// up to kKept of them, are kept for the rest of the read.
 struct LastText {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+    };
+    static constexpr size_t kKept = 1024;
     std::string bytes;
     QString text;
     bool held = false;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> kept;
+
+    // The text the bytes read as, shared with an earlier row's where there is one.
+    const QString& Read(const char* utf8, int size)
+    {
+        const std::string_view read(utf8, size_t(size));
+        if (held && read == bytes)
+            return text;
+        if (const auto found = kept.find(read); found != kept.end()) {
+            text = found->second;
+        } else {
+            text = RecordTextFromUtf8(utf8, size);
+            if (kept.size() < kKept)
+                kept.emplace(read, text);
+        }
+        bytes.assign(read);
+        held = true;
+        return text;
+    }
 };
 
 // Reads one column into a value by the value's declared class. Texts and numbers of the
 // matching class are taken over directly, as CQov::FromSqlValue takes them; everything else
-// goes through it. With last, a text equal to the column's text of the row before is shared.
+// goes through it. With last, a text equal to one the column read before may be shared.
+// The column's value is taken from the statement once and asked for its class, text and
+// length: each of the statement's column calls enters and leaves the connection, three calls
+// for every column of every row of a large read. The statement is stepped by this thread
+// alone, as every connection's statements are.
 void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType, LastText* last = nullptr)
 {
-    const int stored = sqlite3_column_type(st, i);
+    sqlite3_value* column = sqlite3_column_value(st, i);
+    const int stored = sqlite3_value_type(column);
     switch (value.GetClass()) {
     case QoTypeWChar:
     case QoTypeLongVarWChar:
         if (stored == SQLITE_TEXT) {
             // Read as the file keeps it (UTF-8): asking for UTF-16 made the engine convert
             // every text into a buffer of its own first, a quarter of the time a large read took.
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            const int bytes = sqlite3_column_bytes(st, i);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
+            const int bytes = sqlite3_value_bytes(column);
             if (last && bytes > 0 && text) {
-                if (last->held && size_t(bytes) == last->bytes.size() && std::memcmp(text, last->bytes.data(), size_t(bytes)) == 0) {
-                    value.TextRef() = last->text;
-                    return;
-                }
-                value.TextRef() = RecordTextFromUtf8(text, bytes);
-                last->bytes.assign(text, size_t(bytes));
-                last->text = value.TextRef();
-                last->held = true;
+                value.TextRef() = last->Read(text, bytes);
                 return;
             }
             value.TextRef() = RecordTextFromUtf8(text, bytes);
@@ -102,14 +128,14 @@ void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType, Las
     case QoTypeInteger:
     case QoTypeBoolean:
         if (stored == SQLITE_INTEGER) {
-            value.IntRef() = qint32(sqlite3_column_int64(st, i));
+            value.IntRef() = qint32(sqlite3_value_int64(column));
             return;
         }
         break;
     case QoTypeDouble:
     case QoTypeCurrency:
         if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER) {
-            value.DoubleRef() = sqlite3_column_double(st, i);
+            value.DoubleRef() = sqlite3_value_double(column);
             return;
         }
         break;

@@ -265,7 +265,8 @@ QStringList typedValues(const QList<CQords>& rows, const CQords& prototype)
 
 // A class's rows read by the engine's own means are the rows the common reader gives: texts
 // trimmed at the end, numbers, nulls, a number read into a text and a text into a number, no
-// rows, and a single record of several rows.
+// rows, a single record of several rows, and texts that repeat rows before or come back
+// after others, beyond as many texts as a read keeps.
 TEST_P(Queries, RecordsReadMatchTheCommonReader)
 {
     ASSERT_TRUE(db.Execute("Create Table VtRow(KNO Varchar(10),NA Varchar(20),MY \aNumeric(18,2)\b,N Integer)"));
@@ -278,6 +279,21 @@ TEST_P(Queries, RecordsReadMatchTheCommonReader)
     for (const char* values : {"'4001','现金',1,1", "'4002','现金',1,1", "'4003','现金 ',1,1", "'4004','现金a',1,1",
                                "'4005','现金',1,1", "'4006','',1,1", "'4007','现金',1,1"})
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into VtRow (KNO,NA,MY,N) Values (%1)").arg(QString::fromUtf8(values))));
+    // Texts met again a few rows later, one of them with blanks at the end, in a column of
+    // more different texts than a read keeps to share (the codes) and in one of a few (the
+    // names), after which the codes are all new.
+    const QStringList names = {QStringLiteral("甲"), QStringLiteral("乙  "), QStringLiteral("甲"), QStringLiteral("丙"),
+                               QStringLiteral("乙"), QString()};
+    for (int batch = 0; batch < 12; ++batch) {
+        QStringList values;
+        for (int i = batch * 100; i < batch * 100 + 100; ++i)
+            values << QStringLiteral("('5%1','%2',%3,%4)")
+                          .arg(i, 4, 10, QLatin1Char('0'))
+                          .arg(names.at(i % names.size()))
+                          .arg(i % 7 * 0.25)
+                          .arg(i % 5);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into VtRow (KNO,NA,MY,N) Values ") + values.join(u',')));
+    }
     // Every value of every row with its type.
     const auto read = [this](const char* sql, bool common, bool single, int* rows) {
         const CQodbs::StatementFault kept =
@@ -303,6 +319,8 @@ TEST_P(Queries, RecordsReadMatchTheCommonReader)
         {"Select KNO,NA,MY,N From VtRow Order By KNO", false},
         {"Select rtrim(KNO),rtrim(NA),MY*3,N*2 From VtRow Order By KNO", false},
         {"Select MY,N,NA,KNO From VtRow Order By KNO", false},
+        {"Select KNO,NA,MY,N From VtRow Order By NA,KNO", false},
+        {"Select NA,NA,KNO,KNO From VtRow Order By KNO Desc", false},
         {"Select KNO,NA,MY,N From VtRow Where 1=0", false},
         {"Select KNO,NA,MY,N From VtRow Order By KNO", true},
         {"Select KNO,NA,MY,N From VtRow Where KNO='3001'", true},
