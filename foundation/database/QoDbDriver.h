@@ -225,6 +225,9 @@ public:
     // The engine's clock as one text "yyyymmddhh:mm:ss", standing at the transaction's start
     // all through a transaction; empty when the engine keeps no clock apart from the computer's.
     virtual QString ServerTimeSql() const { return QString(); }
+    // The same clock as an expression that a statement of the transaction reads among its
+    // columns (see CQodbs::KeepServerTime); empty where ServerTimeSql is.
+    virtual QString ServerTimeExpression() const { return QString(); }
     // A statement with one "?" (a text key) that waits until no other transaction holds the
     // key and then holds it until this transaction ends; empty where a writing transaction
     // holds the whole data file anyway.

@@ -1671,7 +1671,12 @@ QString CQoPostgresDriver::ColumnType(const CQoDbCol& column) const
 
 QString CQoPostgresDriver::ServerTimeSql() const
 {
-    return QStringLiteral("Select to_char(localtimestamp, 'YYYYMMDDHH24:MI:SS')");
+    return QStringLiteral("Select ") + ServerTimeExpression();
+}
+
+QString CQoPostgresDriver::ServerTimeExpression() const
+{
+    return QStringLiteral("to_char(localtimestamp, 'YYYYMMDDHH24:MI:SS')");
 }
 
 bool CQoPostgresDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error, QString* clock) const

@@ -64,6 +64,7 @@ public:
     int BoundValueLimit(CQodbs&) const override { return 65535; }
 
     QString ServerTimeSql() const override;
+    QString ServerTimeExpression() const override;
     QString TransactionLockSql() const override
     {
         return QStringLiteral("Select pg_advisory_xact_lock(hashtext(?))");

@@ -243,6 +243,10 @@ public:
     // database, the local clock for a data file. Inside a transaction the server's clock stands
     // at the transaction's start, so it is read once per transaction.
     QString GetServerTime(const QString& format);
+    // The server's clock as a statement of the open transaction read it (the driver's
+    // ServerTimeExpression among its columns), kept for GetServerTime, which then sends no
+    // statement for it; outside a transaction nothing is kept.
+    void KeepServerTime(const QString& clock);
 
     // Serialises the transactions that take the same key: waits until no other transaction
     // holds it and holds it until this one ends. Where a writing transaction holds the whole

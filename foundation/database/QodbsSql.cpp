@@ -75,6 +75,12 @@ void CQodbs::keepClock(const QString& clock)
     m_clockText = QString(clock).remove(u':');
 }
 
+void CQodbs::KeepServerTime(const QString& clock)
+{
+    if (GetTransactionSerial() != 0)
+        keepClock(clock);
+}
+
 QString CQodbs::GetServerTime(const QString& format)
 {
     // An engine without a clock of its own goes by the computer's.

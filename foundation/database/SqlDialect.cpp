@@ -190,6 +190,39 @@ QString quoteLeftRightCalls(const QString& sql)
     return out;
 }
 
+// Whether text may hold word (lower-case ASCII letters) in any case. Each character is
+// compared by its ASCII letter alone, several times faster than a search without case, which
+// folds every character of a statement that may run to tens of kilobytes (lists of codes); a
+// character outside ASCII whose folded case is ASCII counts as a possible match, so that the
+// search without case decides as before.
+bool mayContainWord(const QString& text, QLatin1StringView word)
+{
+    const qsizetype size = text.size();
+    const qsizetype length = word.size();
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80) {
+            if (QChar::toCaseFolded(c) < 0x80)
+                return true;
+            continue;
+        }
+        if (i + length > size)
+            continue;
+        qsizetype j = 0;
+        for (; j < length; ++j) {
+            char16_t d = chars[i + j].unicode();
+            if (d >= u'A' && d <= u'Z')
+                d = char16_t(d + (u'a' - u'A'));
+            if (d != char16_t(word[j].unicode()))
+                break;
+        }
+        if (j == length)
+            return true;
+    }
+    return false;
+}
+
 bool wordIs(const QString& text, qsizetype b, qsizetype e, QStringView w)
 {
     return QStringView(text).mid(b, e - b).compare(w, Qt::CaseInsensitive) == 0;
@@ -241,7 +274,7 @@ qsizetype selectEnd(const QString& text, qsizetype i)
 // "Select [Distinct] Top n ..." becomes "Select [Distinct] ... LIMIT n".
 QString topToLimit(const QString& sql)
 {
-    if (!sql.contains(QStringLiteral("top"), Qt::CaseInsensitive))
+    if (!mayContainWord(sql, QLatin1StringView("top")) || !sql.contains(QStringLiteral("top"), Qt::CaseInsensitive))
         return sql;
     QString text = sql;
     qsizetype from = 0;
@@ -316,7 +349,7 @@ qsizetype splitArguments(const QString& text, qsizetype open, QStringList& args)
 // PostgreSQL has no iif: iif(a,b,c) becomes (CASE WHEN a THEN b ELSE c END).
 QString iifToCase(const QString& sql)
 {
-    if (!sql.contains(QStringLiteral("iif"), Qt::CaseInsensitive))
+    if (!mayContainWord(sql, QLatin1StringView("iif")) || !sql.contains(QStringLiteral("iif"), Qt::CaseInsensitive))
         return sql;
     QString out;
     qsizetype copied = 0;

@@ -497,7 +497,8 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
 }
 
 // Whether the book holds any opening row whose account is a parent or a sub-account of one of
-// the codes: only then can a row's check of its accounts find rows to remove.
+// the codes: only then can a row's check of its accounts find rows to remove. A server's
+// clock, which the rows' log lines take, is read with the count, in the same round trip.
 int hasRelatedOpenings(CQodbs* db, const QString& table, const QStringList& codes)
 {
     QStringList listed = codes;
@@ -509,11 +510,16 @@ int hasRelatedOpenings(CQodbs* db, const QString& table, const QStringList& code
     related.voucherClass = 0;
     related.relatives = true;
     related.include[LedgerSelection::KeyAccount] = listed.join(u';');
-    QStringList count[1];
-    if (db->QueryColumns(
-            QStringLiteral("Select Count(*) From %1 Where %2").arg(table, BuildLedgerWhere(related).Inline()), count, 1)
+    const CQoDbDriver* driver = db->GetDriver();
+    const QString clock = driver ? driver->ServerTimeExpression() : QString();
+    QStringList count[2];
+    if (db->QueryColumns(QStringLiteral("Select Count(*)%1 From %2 Where %3")
+                             .arg(clock.isEmpty() ? QString() : u',' + clock, table, BuildLedgerWhere(related).Inline()),
+                         count, clock.isEmpty() ? 1 : 2)
         < 0)
         return -1;
+    if (!clock.isEmpty() && !count[1].isEmpty())
+        db->KeepServerTime(count[1].first());
     return count[0].value(0).toInt() > 0 ? 1 : 0;
 }
 

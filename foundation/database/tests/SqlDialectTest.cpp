@@ -49,6 +49,11 @@ const Golden kGolden[] = {
      "Select (CASE WHEN N>0 THEN '+' ELSE (CASE WHEN N<0 THEN '-' ELSE '0' END) END) From T"},
     {"Select IIf(Len(NA)>2, Left(NA,2), NA) From T", "Select IIf(Len(NA)>2, \"Left\"(NA,2), NA) From T",
      "Select (CASE WHEN Len(NA)>2 THEN Left(NA,2) ELSE NA END) From T"},
+    // The words in capitals, among characters outside ASCII.
+    {"SELECT TOP 2 NA From T Where NA<>'年初余额'", "SELECT NA From T Where NA<>'年初余额' LIMIT 2",
+     "SELECT NA From T Where NA<>'年初余额' LIMIT 2"},
+    {"Select 科目,IIF(N>0,'正','负') From T", "Select 科目,IIF(N>0,'正','负') From T",
+     "Select 科目,(CASE WHEN N>0 THEN '正' ELSE '负' END) From T"},
     // Values are never rewritten.
     {"Select KNO From T Where NA='Left(a) iif(a,b,c) Select Top 1 x'",
      "Select KNO From T Where NA='Left(a) iif(a,b,c) Select Top 1 x'",

@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/util/tests/PrintQString.h"
 
 #include <csignal>
@@ -427,6 +428,43 @@ TEST_P(LinkOpeningsTest, TheLeavesTakenTogetherAreEachRowsOwn)
                                         QStringLiteral("D10"), QStringLiteral("D2"), QStringLiteral("DX5"),
                                         QStringLiteral("D\\7"), QStringLiteral("D_5")}))
         << together.join(u'\n').toStdString();
+}
+
+// The openings' log lines all take the clock of the caller's transaction (a server's clock,
+// which stands at the transaction's start), and a server tells it with one of the generation's
+// own statements rather than with a statement of its own.
+TEST_P(LinkOpeningsTest, TheLogLinesTakeTheTransactionsClockWithoutAStatementOfTheirOwn)
+{
+    storeLink(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"));
+    storeLink(QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("A"), QStringLiteral("1221"));
+    biz(1, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202212"), 100);
+    biz(2, QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("A"), QStringLiteral("202211"), 50);
+    const CQoDbDriver* driver = db.GetDriver();
+    const QString clock = driver ? driver->ServerTimeSql() : QString();
+    QStringList sent;
+    struct Observed {
+        ~Observed() { CQodbs::SetStatementFault(nullptr); }
+    } observed;
+    CQodbs::SetStatementFault([&sent](const QString& sql) {
+        sent << sql.trimmed();
+        return false;
+    });
+    CQoShowErrors quiet(&db, false);
+    CQoTransaction trans(&db);
+    ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+    CQodbs::SetStatementFault(nullptr);
+    ASSERT_FALSE(sent.isEmpty());
+    QStringList stamps;
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select sT From QoLog Where sNote Like '保存年初余额%'"), &stamps, 1), 2)
+        << error().toStdString();
+    EXPECT_EQ(stamps.at(0), stamps.at(1));
+    EXPECT_EQ(stamps.at(0).trimmed().size(), 14) << stamps.at(0).toStdString();
+    if (!clock.isEmpty()) {
+        EXPECT_FALSE(sent.contains(clock)) << sent.join(u'\n').toStdString();
+        QStringList now;
+        ASSERT_EQ(db.QueryColumns(clock, &now, 1), 1) << error().toStdString();
+        EXPECT_EQ(stamps.at(0).trimmed(), now.at(0).trimmed().remove(u':'));
+    }
 }
 
 // The statements the kind's openings take do not grow with its links.
