@@ -10,16 +10,15 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/TextsByBytes.h"
 #include "ledger/LedgerSelection.h"
 
 #include <QSqlQuery>
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 QString GetKeyColumnName(int index)
@@ -335,11 +334,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     // The groups' key texts repeat (the accounts of the items, the items of the accounts, the
     // flag): each column's text is made once and shared by the entries that hold it, trimmed as
     // the entries keep it (the flag as it is).
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::vector<std::unordered_map<std::string, QString, TextHash, std::equal_to<>>> knownTexts(size_t(keyTexts.size()));
+    std::vector<TextsByBytes> knownTexts(size_t(keyTexts.size()));
     const auto keyText = [&](const CQoRowView& rs, int g) {
         const QByteArrayView bytes = rs.Text(sumCount + g);
         auto& known = knownTexts[size_t(g)];

@@ -5,6 +5,7 @@
 #include "foundation/database/SqlFunctions.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/SystemHelpers.h"
+#include "foundation/util/TextsByBytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -69,15 +69,11 @@ QVariant sqliteValue(sqlite3_stmt* st, int i)
 // accounts and auxiliary codes a book's lines take in turn): the first texts of a column,
 // up to kKept of them, are kept for the rest of the read.
 struct LastText {
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-    };
     static constexpr size_t kKept = 1024;
     std::string bytes;
     QString text;
     bool held = false;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> kept;
+    TextsByBytes kept;
 
     // The text the bytes read as, shared with an earlier row's where there is one.
     const QString& Read(const char* utf8, int size)
