@@ -2,7 +2,9 @@
 // rows by account and 部门, over a generated unit-year of 200,000 reviewed voucher lines and
 // the opening rows, against one bare grouped statement of the same rows run directly on the
 // engine. Each benchmark reports both times and their ratio (the mark: at most 1.5), and checks
-// once that the table has rows.
+// once that the table has rows. As information it also times the same bare statement grouped by
+// day as well, the least any of the three walks must read (each goes through a combination's
+// balance day by day), with the engine's better plan for it.
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
 #include "books/analysis/CwAgeDoc.h"
@@ -11,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <type_traits>
 
@@ -26,11 +30,35 @@ bool fill(CQodbs& db)
     return g_product->App().CheckTables(&db) && kYear.Fill(db) && AnalyzeBenchDataFile(db);
 }
 
-QString bareSql()
+QString bareSql(bool byDay = false)
 {
-    return QStringLiteral("Select K0,KNO,HDO,Sum(F*MY),Count(*) From CwBook1 Where T<'%1' And OPR1<>'' "
-                          "Group By K0,KNO,HDO")
-        .arg(QString::number(kYear.year + 1) + QStringLiteral("0101"));
+    const QString keys = byDay ? QStringLiteral("K0,KNO,HDO,T") : QStringLiteral("K0,KNO,HDO");
+    return QStringLiteral("Select %1,Sum(F*MY),Count(*) From CwBook1 Where T<'%2' And OPR1<>'' Group By %1")
+        .arg(keys, QString::number(kYear.year + 1) + QStringLiteral("0101"));
+}
+
+// The bare statement grouped by day as well, in seconds: on a server the faster of its default
+// plan and its parallel plan, which the planner passes over where it expects nearly as many
+// groups as rows; -1 when it fails.
+double dayReadSeconds(CQodbs* db, bool server)
+{
+    double best = -1;
+    for (const bool parallel : {false, true}) {
+        if (parallel && !(server && db->Execute(QStringLiteral("Set parallel_setup_cost=0")) &&
+                          db->Execute(QStringLiteral("Set parallel_tuple_cost=0"))))
+            break;
+        QStringList cols[6];
+        const auto t0 = BenchClock::now();
+        const int n = db->QueryColumns(bareSql(true), cols, 6);
+        const double seconds = BenchSeconds(t0, BenchClock::now());
+        if (n > 0 && (best < 0 || seconds < best))
+            best = seconds;
+    }
+    if (server) {
+        db->Execute(QStringLiteral("Reset parallel_setup_cost"));
+        db->Execute(QStringLiteral("Reset parallel_tuple_cost"));
+    }
+    return best;
 }
 
 // One of the three tables, by account and 部门, empty rows deleted.
@@ -76,7 +104,8 @@ void LoadWalkTable(benchmark::State& state, const char* work, const QString& fro
     if (!db)
         return;
     CQoShowErrors quiet(db, false);
-    double tableTime = 0, bareTime = 0;
+    const bool server = state.range(0) == QoDbServer;
+    double tableTime = 0, bareTime = 0, dayTime = 0;
     qint64 statements = 0;
     int rows = 0;
     for (auto _ : state) {
@@ -105,12 +134,22 @@ void LoadWalkTable(benchmark::State& state, const char* work, const QString& fro
             state.SkipWithError("the table has no rows");
             break;
         }
+        const double day = dayReadSeconds(db, server);
+        if (day < 0) {
+            state.SkipWithError(qPrintable(db->GetLastError()));
+            break;
+        }
         tableTime += BenchSeconds(t0, t1);
         bareTime += BenchSeconds(t1, t2);
+        dayTime += day;
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
     ReportBenchRatio(state, work, tableTime, bareTime, 1.5, statements);
+    state.counters["by_day_ms"] = dayTime * 1e3 / std::max<double>(1, double(state.iterations()));
+    std::printf("%s on %s: the bare read by day / bare %.2f, %s / the bare read by day %.2f (information, no goal)\n", work,
+                BenchEngineName(server), bareTime > 0 ? dayTime / bareTime : 0.0, work, dayTime > 0 ? tableTime / dayTime : 0.0);
+    std::fflush(stdout);
 }
 
 void InterestTable(benchmark::State& state)
