@@ -453,6 +453,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     // time: the whole book is written in the caller's transaction, so no voucher needs a
     // transaction of its own.
     CQoRowBatches ownRowsBatches(target);
+    // The widths of the ledger's columns, found once for every line and directory row.
+    const CQoColumnFit billFit {CCwBill()};
     int cashierRows = 0;
     for (const CQoBookVoucher& voucher : book.vouchers) {
         QString day;
@@ -529,7 +531,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                 written.GetLong(CCwBill::ColAttachments) = line.attachments;
             setItems(written, line.items, itemCodes);
             if (ownRows) {
-                FitToColumns(written);
+                billFit.Fit(written);
                 itemised = itemised || written.HasAuxiliaryCodes() != 0;
                 stored << written;
                 continue;
@@ -543,7 +545,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             ++cashierRows;
             written.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
             written.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-            FitToColumns(written);
+            billFit.Fit(written);
             if (!ownRowsBatches.Add(2, written))
                 return false;
         }
@@ -554,7 +556,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             // The directory row as the voucher window makes it: its lines alone carry the mark.
             header.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
             header.GetStr(CCwBill::ColSummary) = voucher.summary.isEmpty() ? firstSummary : voucher.summary;
-            FitToColumns(header);
+            billFit.Fit(header);
             // The rows InsertDirectoryRecord, and InsertVoucherLines or WriteImportedVoucher, write.
             header.MakeDirectoryRecord(target);
             if (!ownRowsBatches.Add(11, header))
