@@ -424,6 +424,12 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         || !writeCatchAllItems(target, book.itemClasses, itemCodes, passedOver) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
+    // The openings and the vouchers are all the rows the books take here: the indexes of books
+    // that hold no rows yet are made once they are in.
+    CQoIndexesAfterRows bookIndexes(target);
+    if (!bookIndexes.SetAside({CCwBill::GetBookTableName(false, 1, 0), CCwBill::GetBookTableName(true, 1, 0),
+                               CCwBill::GetBookTableName(false, 2, 0)}))
+        return false;
     bool cashier = false;
     CQoOpeningWriter openings(target, book.year, book.openingPeriod);
     for (const CQoBookOpening& opening : book.openings) {
@@ -580,7 +586,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                               .arg(row.GetStr(CCwBill::ColMonth), row.GetStr(CCwBill::ColNumber).trimmed())
                               .arg(kBookSummaryWidth);
     }
-    if (!vouchers.Finish() || !ownRowsBatches.Flush())
+    if (!vouchers.Finish() || !ownRowsBatches.Flush() || !bookIndexes.Rebuild())
         return false;
     cashier = cashier || cashierRows > 0;
     // The cashier's chart is its own where the book gives one, else the accounts its book uses,
