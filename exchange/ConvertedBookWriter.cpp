@@ -424,6 +424,12 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         || !writeCatchAllItems(target, book.itemClasses, itemCodes, passedOver) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
+    // The openings and the vouchers are all the rows the books take here: the indexes of books
+    // that hold no rows yet are made once they are in.
+    CQoIndexesAfterRows bookIndexes(target);
+    if (!bookIndexes.SetAside({CCwBill::GetBookTableName(false, 1, 0), CCwBill::GetBookTableName(true, 1, 0),
+                               CCwBill::GetBookTableName(false, 2, 0)}))
+        return false;
     bool cashier = false;
     CQoOpeningWriter openings(target, book.year, book.openingPeriod);
     for (const CQoBookOpening& opening : book.openings) {
@@ -453,6 +459,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     // time: the whole book is written in the caller's transaction, so no voucher needs a
     // transaction of its own.
     CQoRowBatches ownRowsBatches(target);
+    // The widths of the ledger's columns, found once for every line and directory row.
+    const CQoColumnFit billFit {CCwBill()};
     int cashierRows = 0;
     for (const CQoBookVoucher& voucher : book.vouchers) {
         QString day;
@@ -529,7 +537,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                 written.GetLong(CCwBill::ColAttachments) = line.attachments;
             setItems(written, line.items, itemCodes);
             if (ownRows) {
-                FitToColumns(written);
+                billFit.Fit(written);
                 itemised = itemised || written.HasAuxiliaryCodes() != 0;
                 stored << written;
                 continue;
@@ -543,7 +551,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             ++cashierRows;
             written.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
             written.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-            FitToColumns(written);
+            billFit.Fit(written);
             if (!ownRowsBatches.Add(2, written))
                 return false;
         }
@@ -554,7 +562,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             // The directory row as the voucher window makes it: its lines alone carry the mark.
             header.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
             header.GetStr(CCwBill::ColSummary) = voucher.summary.isEmpty() ? firstSummary : voucher.summary;
-            FitToColumns(header);
+            billFit.Fit(header);
             // The rows InsertDirectoryRecord, and InsertVoucherLines or WriteImportedVoucher, write.
             header.MakeDirectoryRecord(target);
             if (!ownRowsBatches.Add(11, header))
@@ -578,7 +586,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
                               .arg(row.GetStr(CCwBill::ColMonth), row.GetStr(CCwBill::ColNumber).trimmed())
                               .arg(kBookSummaryWidth);
     }
-    if (!vouchers.Finish() || !ownRowsBatches.Flush())
+    if (!vouchers.Finish() || !ownRowsBatches.Flush() || !bookIndexes.Rebuild())
         return false;
     cashier = cashier || cashierRows > 0;
     // The cashier's chart is its own where the book gives one, else the accounts its book uses,

@@ -2,9 +2,14 @@
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SchemaTypes.h"
+#include "foundation/database/SqlDialect.h"
+#include "foundation/database/QoDbDriver.h"
+#include "foundation/database/QoTransaction.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 bool CQoImportedCodes::Load(CQodbs* db, int nTab)
 {
@@ -66,6 +71,77 @@ bool CQoRowBatches::Flush()
     // A batch refused partway takes back what it had written: the caller is told, and what it
     // undoes or keeps holds no half of a batch.
     return m_db->EndAtomic(written) && written;
+}
+
+CQoIndexesAfterRows::~CQoIndexesAfterRows()
+{
+    // Reached on a failure's way out: the indexes are made again quietly, and the error that
+    // ended the writing stays the connection's.
+    if (m_tables.isEmpty())
+        return;
+    const QString error = m_db->GetLastError();
+    CQoShowErrors quiet(m_db, false);
+    if (!Rebuild())
+        m_db->SetErrorText(error);
+}
+
+bool CQoIndexesAfterRows::SetAside(const QStringList& tables)
+{
+    // Outside a transaction a failure on the way would leave the tables without their indexes.
+    if (m_db == nullptr || m_db->GetEngine() != QoSqlEngine::Sqlite || !m_db->IsInTransaction())
+        return true;
+    for (const QString& table : tables) {
+        if (!IsSqlIdentifier(table))
+            continue;
+        int rows = 0;
+        if (m_db->QueryInt(QStringLiteral("Count(*) From (Select 1 From %1 Limit 1)").arg(table), rows) < 0)
+            return false;
+        if (rows != 0)
+            continue;
+        // The statements the engine keeps for the table's indexes, in the order they were made.
+        // An index the engine made itself (of a unique column) has none and cannot be dropped;
+        // a statement the dialect translation would change would not make the same index.
+        QList<Index> indexes;
+        bool qualifies = true;
+        const int read = m_db->ForEachKeptRow(
+            QStringLiteral("Select name,sql From sqlite_master Where type='index' And tbl_name=? Order By rowid"),
+            {table}, [&](const CQoRowView& row) {
+                Index index;
+                index.name = QString::fromUtf8(row.Text(0));
+                index.statement = QString::fromUtf8(row.Text(1));
+                index.unique = index.statement.startsWith(QLatin1String("CREATE UNIQUE INDEX "));
+                qualifies = qualifies && IsSqlIdentifier(index.name)
+                            && (index.unique || index.statement.startsWith(QLatin1String("CREATE INDEX ")))
+                            && !index.statement.contains(u';')
+                            && TranslateSqlDialect(index.statement, QoSqlEngine::Sqlite) == index.statement;
+                indexes << index;
+            });
+        if (read < 0)
+            return false;
+        if (!qualifies || std::all_of(indexes.cbegin(), indexes.cend(), [](const Index& index) { return index.unique; }))
+            continue;
+        m_tables.append({table, indexes});
+        for (const Index& index : std::as_const(indexes)) {
+            if (!index.unique && !m_db->Execute(QStringLiteral("Drop Index ") + index.name))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CQoIndexesAfterRows::Rebuild()
+{
+    const auto tables = std::exchange(m_tables, {});
+    bool made = true;
+    for (const auto& [table, indexes] : tables) {
+        // The unique ones go too, so that every index is made again in its place in the order;
+        // any that a failure left standing goes as well.
+        for (const Index& index : indexes)
+            made = made && m_db->Execute(QStringLiteral("Drop Index If Exists ") + index.name);
+        for (const Index& index : indexes)
+            made = made && m_db->Execute(index.statement);
+    }
+    return made;
 }
 
 void FitToColumns(CQords& row)

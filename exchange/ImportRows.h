@@ -54,6 +54,41 @@ private:
     QList<std::pair<int, QList<CQords>>> m_tables; // by table, in the order first met
 };
 
+// The indexes of empty tables of a data file about to take a book's rows, built once after the
+// rows rather than row by row: an index built over the rows written gives the same index and
+// costs a fraction of keeping it up for each row. Only SQLite data files inside a transaction
+// are served (a server's tables stay as they are, and a rollback gives the indexes back), and
+// only tables that hold no rows yet and whose every index was made by a statement of its own. A unique index stays in place while the rows go in, so that a
+// row it refuses is refused as before; once the rows are in, the table's indexes are made again
+// in the order and by the statements that made them, the unique ones too, so that the file's
+// schema reads as it did. The indexes are made again when the object goes without Rebuild.
+class CQoIndexesAfterRows {
+public:
+    explicit CQoIndexesAfterRows(CQodbs* db)
+        : m_db(db)
+    {
+    }
+    ~CQoIndexesAfterRows();
+    CQoIndexesAfterRows(const CQoIndexesAfterRows&) = delete;
+    CQoIndexesAfterRows& operator=(const CQoIndexesAfterRows&) = delete;
+
+    // Takes the indexes of the tables (identifier names) out of the way, those of a table that
+    // does not qualify staying; false when a statement failed (the connection's last error
+    // says why).
+    bool SetAside(const QStringList& tables);
+    // Makes the indexes set aside again; false when a statement failed.
+    bool Rebuild();
+
+private:
+    struct Index {
+        QString name;
+        QString statement;
+        bool unique = false;
+    };
+    CQodbs* m_db;
+    QList<std::pair<QString, QList<Index>>> m_tables; // by table, each table's in the order made
+};
+
 // A row holds nothing when its amount, quantity and foreign amount are all rounding noise.
 bool IsEmptyAmount(double amount, double quantity, double foreign);
 

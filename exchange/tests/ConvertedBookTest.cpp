@@ -3,6 +3,7 @@
 #include "exchange/ConversionSteps.h"
 #include "exchange/ConvertedBook.h"
 #include "exchange/ConvertedBookWriter.h"
+#include "exchange/ImportRows.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/CQoList.h"
@@ -800,6 +801,112 @@ TEST_P(ConvertedBookTest, ForeignMarksAndLedgerClassesAreWrittenAsTheBookGivesTh
                         .arg(account.GetAttribute(1));
         }
         EXPECT_EQ(read, expected) << chart;
+    }
+}
+
+// The indexes of the table as the engine keeps them, in the order they were made: on SQLite
+// each one's name and statement, then the order the engine's planner sees them in; on a server
+// each one's definition.
+QStringList indexesOf(CQodbs& db, const QString& table)
+{
+    if (db.GetEngine() != QoSqlEngine::Sqlite)
+        return ExchangeRows(db,
+                            QStringLiteral("Select indexname,indexdef From pg_indexes Where tablename='%1' Order By indexname")
+                                .arg(table.toLower()),
+                            2);
+    return ExchangeRows(db,
+                        QStringLiteral("Select name,sql From sqlite_master Where type='index' And tbl_name='%1' Order By rowid")
+                            .arg(table),
+                        2)
+           + ExchangeRows(db, QStringLiteral("Select name From pragma_index_list('%1')").arg(table), 1);
+}
+
+// The books' indexes, which an SQLite file makes once the book's rows are in, are the ones the
+// file had, in their order; every row stands in each of them, and a book written into a file
+// whose ledger holds rows leaves that ledger's indexes as they were.
+TEST_P(ConvertedBookTest, TheBooksIndexesAreTheFilesOwnAfterTheRows)
+{
+    const bool sqlite = db.GetEngine() == QoSqlEngine::Sqlite;
+    const QStringList tables {book(false), book(true), book(false, 2)};
+    QList<QStringList> before;
+    for (const QString& table : tables) {
+        before << indexesOf(db, table);
+        EXPECT_GE(before.last().size(), 2) << table.toStdString();
+    }
+    const auto writeAndCompare = [&] {
+        CQoConvertedBook source = ConvertedBookTestBook();
+        const CQoBookRefusals refused = write(source);
+        EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+        for (int t = 0; t < tables.size(); ++t)
+            EXPECT_EQ(indexesOf(db, tables.at(t)), before.at(t)) << tables.at(t).toStdString();
+        if (sqlite) {
+            EXPECT_EQ(rows(QStringLiteral("Pragma integrity_check"), 1), QStringList {QStringLiteral("ok")});
+        }
+    };
+    const QString lines = QStringLiteral("Select Count(*) From %1 Where ye='1'").arg(book(false));
+    const QString ledgerIndexes =
+        QStringLiteral("Select rowid,name From sqlite_master Where type='index' And tbl_name='%1'").arg(book(false));
+    writeAndCompare();
+    const QStringList firstLines = rows(lines, 1);
+    EXPECT_EQ(firstLines, QStringList {QStringLiteral("4")});
+    // The ledger holds rows now: its indexes stay where they are while the second book's rows
+    // go into them one by one.
+    const QStringList standing = sqlite ? rows(ledgerIndexes, 2) : QStringList();
+    writeAndCompare();
+    EXPECT_EQ(rows(lines, 1), QStringList {QStringLiteral("8")});
+    if (sqlite) {
+        EXPECT_EQ(rows(ledgerIndexes, 2), standing);
+    }
+}
+
+// While an empty SQLite table's indexes are set aside, its unique index refuses a repeated key
+// at the row that repeats it; the indexes come back in their order whether Rebuild runs or the
+// writer gives up on the way; a server's tables keep their indexes throughout.
+TEST_P(ConvertedBookTest, IndexesSetAsideKeepTheUniqueOneAndComeBackInTheirOrder)
+{
+    const bool sqlite = db.GetEngine() == QoSqlEngine::Sqlite;
+    const QString table = QStringLiteral("IdxAside");
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Table %1 (a Integer, b Integer, c Integer)").arg(table)));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Index %1_1 On %1 (a)").arg(table)));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index %1_2 On %1 (b,a)").arg(table)));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Index %1_3 On %1 (c, b)").arg(table)));
+    const QStringList before = indexesOf(db, table);
+    ASSERT_EQ(before.size(), sqlite ? 6 : 3);
+    const QString insert = QStringLiteral("Insert Into %1 (a,b,c) Values (?,?,?)").arg(table);
+    const auto insertRow = [&](int a, int b, int c) {
+        return db.RunCommandRows(insert, 1, [&](int, QVariantList& row) { row << a << b << c; }) == 1;
+    };
+    const QStringList standing {sqlite ? table + QStringLiteral("_2") : QString()};
+    for (const bool rebuilt : {true, false}) {
+        SCOPED_TRACE(rebuilt ? "rebuilt" : "given up");
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        {
+            CQoIndexesAfterRows aside(&db);
+            ASSERT_TRUE(aside.SetAside({table})) << db.GetLastError().toStdString();
+            if (sqlite) {
+                EXPECT_EQ(rows(QStringLiteral("Select name From sqlite_master Where type='index' And tbl_name='%1'").arg(table), 1),
+                          standing);
+            } else {
+                EXPECT_EQ(indexesOf(db, table), before);
+            }
+            EXPECT_TRUE(insertRow(1, 1, 1));
+            EXPECT_TRUE(insertRow(2, 1, 2));
+            // The refused row is undone on its own, as a batch of the writer is.
+            ASSERT_TRUE(db.BeginAtomic());
+            EXPECT_FALSE(insertRow(1, 1, 3));
+            EXPECT_TRUE(db.EndAtomic(false));
+            if (rebuilt) {
+                EXPECT_TRUE(aside.Rebuild()) << db.GetLastError().toStdString();
+            }
+        }
+        EXPECT_EQ(indexesOf(db, table), before);
+        EXPECT_EQ(rows(QStringLiteral("Select a,b,c From %1 Order By a").arg(table), 3),
+                  (QStringList {QStringLiteral("1|1|1"), QStringLiteral("2|1|2")}));
+        if (sqlite) {
+            EXPECT_EQ(rows(QStringLiteral("Pragma integrity_check"), 1), QStringList {QStringLiteral("ok")});
+        }
+        trans.Rollback(false);
     }
 }
 
