@@ -58,10 +58,11 @@ private:
 // rows rather than row by row: an index built over the rows written gives the same index and
 // costs a fraction of keeping it up for each row. Only SQLite data files inside a transaction
 // are served (a server's tables stay as they are, and a rollback gives the indexes back), and
-// only tables that hold no rows yet and whose every index was made by a statement of its own. A unique index stays in place while the rows go in, so that a
-// row it refuses is refused as before; once the rows are in, the table's indexes are made again
-// in the order and by the statements that made them, the unique ones too, so that the file's
-// schema reads as it did. The indexes are made again when the object goes without Rebuild.
+// only tables that hold no rows yet and whose every index was made by a statement of its own.
+// A unique index stays in place while the rows go in, so that a row it refuses is refused as
+// before; once the rows are in, the table's indexes are made again in the order and by the
+// statements that made them, the unique ones too, so that the file's schema reads as it did.
+// The indexes are made again when the object goes without Rebuild.
 class CQoIndexesAfterRows {
 public:
     explicit CQoIndexesAfterRows(CQodbs* db)
