@@ -496,6 +496,13 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
     return true;
 }
 
+// A condition of account keys and the other parts of a selection's condition, written as the
+// selection with both writes it: its key lists first, then the other parts, joined by "And".
+QString withKeyCondition(const QString& keys, const QString& rest)
+{
+    return rest.isEmpty() ? keys : keys + QStringLiteral(" And ") + rest;
+}
+
 // Whether the book holds any opening row whose account is a parent or a sub-account of one of
 // the codes: only then can a row's check of its accounts find rows to remove. A server's
 // clock, which the rows' log lines take, is read with the count, in the same round trip.
@@ -610,25 +617,31 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     QList<AccountCodes> validCodes;
     for (const CCwBill& row : std::as_const(valid))
         validCodes << accountCodesOf(row);
+    // The account keys of each part, in the order of the units and their parts, as the one
+    // condition the part's months and its old openings' deletion both begin with: the lists of a
+    // thousand keys are written once.
+    QStringList keyConditions;
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
         LedgerSelection unitRows;
         unitRows.unit = unit;
         unitRows.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
+        const QString inUnit = BuildLedgerWhere(unitRows, keyListDriver(db)).Inline();
         for (qsizetype from = 0; from < places.size(); from += kKeysPerList) {
             const QList<int> part = places.mid(from, kKeysPerList);
-            LedgerSelection keyRows = unitRows;
+            LedgerSelection partKeys;
             QList<AccountCodes> codes;
             for (int place : part) {
                 codes << validCodes.at(place);
-                addAccountKeys(keyRows, codes.last());
+                addAccountKeys(partKeys, codes.last());
             }
+            keyConditions << BuildLedgerWhere(partKeys, keyListDriver(db)).Inline();
             QStringList grouped;
             const QString columns = keyAccountColumns(codes, {}, grouped);
             const QString groupBy = grouped.isEmpty() ? QString() : QStringLiteral(" Group By ") + grouped.join(u',');
             std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
             const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where %3%4")
-                                               .arg(columns, table, BuildLedgerWhere(keyRows, keyListDriver(db)).Inline(), groupBy),
+                                               .arg(columns, table, withKeyCondition(keyConditions.last(), inUnit), groupBy),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
@@ -649,18 +662,19 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
         }
     }
     // The rows' old openings, the rows of one unit two thousand a statement, once every month is
-    // read.
+    // read: each part's account keys as the months read them.
+    qsizetype nextKeys = 0;
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
+        LedgerSelection openings;
+        openings.unit = unit;
+        openings.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
+        openings.rows = LedgerSelection::Openings;
+        openings.related = filter;
+        const QString openingsInUnit = BuildLedgerWhere(openings, keyListDriver(db)).Inline();
         for (qsizetype from = 0; from < places.size(); from += kKeysPerList) {
-            LedgerSelection openings;
-            openings.unit = unit;
-            openings.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
-            openings.rows = LedgerSelection::Openings;
-            openings.related = filter;
-            for (int place : places.mid(from, kKeysPerList))
-                addAccountKeys(openings, validCodes.at(place));
-            if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, BuildLedgerWhere(openings, keyListDriver(db)).Inline())))
+            const QString where = withKeyCondition(keyConditions.at(nextKeys++), openingsInUnit);
+            if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, where)))
                 return false;
         }
     }
