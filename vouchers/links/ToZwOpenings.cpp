@@ -994,13 +994,53 @@ int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCw
     return int(rows.size());
 }
 
+namespace {
+
+// The links of the condition in the table's order, as records of what the sums of a kind read
+// of them: the unit, the kind, the codes of the elements the kind compares with its business
+// rows (the other elements' codes stay empty), the account and its auxiliary codes. Each
+// text is taken from the engine's row as a record's text holds it, without the values and
+// records a select of whole records makes of every field first. The number of links, -1.
+int readKindLinks(CQodbs* db, const CToZwKind& kind, const QString& where, QList<CQords>& out)
+{
+    const CToZw blank;
+    QList<int> positions{CToZw::ColUnit, CToZw::ColKind};
+    for (int j = 0; j < kLinkElements; ++j) {
+        if (kind.elements.at(j).recordClass && !kind.elements.at(j).businessColumn.isEmpty())
+            positions << CToZw::ColValue0 + j;
+    }
+    for (int c = CToZw::ColAccount; c < CToZw::ColAux0 + kQoAuxGroups; ++c)
+        positions << c;
+    const CQoDbColArray columns = blank.GetColumns();
+    QStringList fields;
+    for (const int position : std::as_const(positions))
+        fields << columns.at(position).field;
+    const QString sql = QStringLiteral("Select %1 From %2 Where %3 %4")
+                            .arg(fields.join(u','), blank.GetTableName(0), where, blank.GetOrderBy(0).trimmed());
+    return db->ForEachRow(sql, [&](const CQoRowView& row) {
+        CQords& link = out.emplace_back(blank);
+        for (int n = 0; n < int(positions.size()); ++n) {
+            const int position = positions.at(n);
+            if (position == CToZw::ColKind) {
+                link.GetLong(position) = qint32(row.Number(n));
+                continue;
+            }
+            // Most of a link's auxiliary codes are empty: the empty text is taken as it is.
+            const QByteArrayView text = row.Text(n);
+            link.GetStr(position) = text.isEmpty() ? QStringLiteral("") : RecordTextFromUtf8(text.data(), text.size());
+        }
+    });
+}
+
+} // namespace
+
 int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QString& unit, QList<CCwBill>& rows) const
 {
     const CToZw reader;
     QString where = CombineConditions(0, CQordsSql::GetUnitWhereLike(reader, 0, 0, &unit).trimmed(),
                                       QStringLiteral("LB=%1").arg(id), 2);
     QList<CQords> links;
-    if (reader.SelectWhere(db, QStringLiteral("Where ") + where, QString(), links) < 0)
+    if (readKindLinks(db, *this, where, links) < 0)
         return -1;
     // The statements of every account key first, then their sums read together: the number of
     // statements does not grow with the links.
