@@ -885,7 +885,11 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
     const QString code = link.GetStr(CToZw::ColAccount);
     if (code.isEmpty())
         return false;
-    const QString accountKey = unit + u'\n' + code;
+    QString accountKey;
+    accountKey.reserve(unit.size() + 1 + code.size());
+    accountKey += unit;
+    accountKey += u'\n';
+    accountKey += code;
     auto known = shapes.constFind(accountKey);
     if (known == shapes.cend()) {
         AccountShape shape;
@@ -900,23 +904,32 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
 
     // The business rows that some link of the kind ties to this account in the link's unit:
     // each such link's codes as escaped prefixes of the rows' codes.
-    QList<CQords> sameAccount;
+    QList<CQords> read;
+    QList<const CQords*> sameAccount;
     if (kindLinks) {
-        // Every link of the unit is among the kind's links read: the same test in memory.
+        // Every link of the unit is among the kind's links read: the same test in memory, the
+        // link's own codes trimmed once.
+        const QStringView unitCode = QStringView(unit).trimmed();
+        const QStringView accountCode = QStringView(code).trimmed();
+        QList<QPair<int, QStringView>> auxCodes;
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            const QString& aux = link.GetStr(CToZw::ColAux0 + i);
+            if (!aux.isEmpty())
+                auxCodes.append({i, QStringView(aux).trimmed()});
+        }
         const auto same = [&](const CQords& other) {
-            if (other.GetLong(CToZw::ColKind) != id || other.GetUnit().trimmed() != unit.trimmed()
-                || other.GetStr(CToZw::ColAccount).trimmed() != code.trimmed())
+            if (other.GetLong(CToZw::ColKind) != id || QStringView(other.GetUnit()).trimmed() != unitCode
+                || QStringView(other.GetStr(CToZw::ColAccount)).trimmed() != accountCode)
                 return false;
-            for (int i = 0; i < kQoAuxGroups; ++i) {
-                const QString aux = link.GetStr(CToZw::ColAux0 + i);
-                if (!aux.isEmpty() && other.GetStr(CToZw::ColAux0 + i).trimmed() != aux.trimmed())
+            for (const auto& [i, aux] : std::as_const(auxCodes)) {
+                if (QStringView(other.GetStr(CToZw::ColAux0 + i)).trimmed() != aux)
                     return false;
             }
             return true;
         };
         for (const CQords& other : *kindLinks) {
             if (same(other))
-                sameAccount << other;
+                sameAccount << &other;
         }
     } else {
         QString linkWhere = QStringLiteral("Where LB=%1 And %2 And ZNO=%3")
@@ -927,8 +940,10 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
             if (!aux.isEmpty())
                 linkWhere += QStringLiteral(" And Z%1=%2").arg(i).arg(QuoteText(aux));
         }
-        if (link.SelectWhere(db, linkWhere, QString(), sameAccount) < 0)
+        if (link.SelectWhere(db, linkWhere, QString(), read) < 0)
             return false;
+        for (const CQords& other : std::as_const(read))
+            sameAccount << &other;
     }
     // The element columns the links' codes are compared with, by their place among them.
     QList<int> elementOf(kLinkElements, -1);
@@ -942,12 +957,14 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
     const bool alone = kindLinks == nullptr;
     QStringList covering;
     sums.covers.clear();
-    for (const CQords& other : std::as_const(sameAccount)) {
+    for (const CQords* other : std::as_const(sameAccount)) {
         QStringList parts;
         QList<QPair<int, QString>> cover;
         for (int j = 0; j < kLinkElements; ++j) {
-            const QString value = other.GetStr(CToZw::ColValue0 + j).trimmed();
-            if (elementOf.at(j) >= 0 && !value.isEmpty()) {
+            if (elementOf.at(j) < 0)
+                continue;
+            const QString value = other->GetStr(CToZw::ColValue0 + j).trimmed();
+            if (!value.isEmpty()) {
                 if (alone)
                     parts << MakeLikeCondition(elements.at(j).businessColumn, value);
                 cover.append({elementOf.at(j), value});
@@ -1081,14 +1098,17 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     CToZwKind work(*this);
     for (const CQords& record : std::as_const(links)) {
         // Links of one unit and one account key sum the same rows: the first stands for all.
-        const CToZw candidate(record);
+        // The link is taken into the kind that prepares its sums, without a record of its own.
+        work.link.Copy(record);
+        const CToZw& candidate = work.link;
         const CCwBill ledger = candidate.MakeLedgerRow();
         QString key = candidate.GetUnit();
         key += u'\n';
         key += ledger.AccountKey();
-        if (seen.contains(key))
-            continue;
+        const qsizetype before = seen.size();
         seen.insert(key);
+        if (seen.size() == before)
+            continue;
         int named = 0;
         for (int i = 0; i < kQoAuxGroups; ++i) {
             if (!candidate.GetStr(CToZw::ColAux0 + i).isEmpty())
@@ -1100,7 +1120,6 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
                 split[sameKey(l, named)] << l;
         }
         const QList<CQords>& sameAccount = linksOf[named][sameKey(candidate, named)];
-        work.link = candidate;
         // Made with its ledger row, which it takes as its prototype, rather than a blank one.
         keys.emplaceBack(ledger);
         if (!work.prepareLinkSums(db, startMonth, &sameAccount, ledger, shapes, keys.last()))
