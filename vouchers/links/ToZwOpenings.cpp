@@ -534,7 +534,8 @@ int hasRelatedOpenings(CQodbs* db, const QString& table, const QStringList& code
 // all the rows together: the rows' codes checked, their months read, their old openings
 // deleted, the new ones inserted and every row logged, each step a few statements whatever the
 // number of rows. A row whose account key an earlier row already wrote is saved alone after
-// them, so that it replaces that row as it would one after another.
+// them, so that it replaces that row as it would one after another. The rows are taken from
+// the list, which is left empty.
 bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
 {
     constexpr int book = QoLedgerBook1;
@@ -542,19 +543,23 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     const CQoBookFilter filter;
     QList<CCwBill> batch, later;
     QSet<QString> keys;
-    // The log texts as the rows come, before a row is changed for the book.
+    // The log texts as the rows come, before a row is changed for the book. The rows are taken
+    // from the caller's list rather than shared with it, so that the book's columns are
+    // written into each row without a copy of its values first.
     QStringList logs;
-    for (const CCwBill& row : std::as_const(rows)) {
+    for (CCwBill& row : rows) {
         const QString key = row.AccountKey();
-        if (keys.contains(key)) {
-            later << row;
+        const qsizetype before = keys.size();
+        keys.insert(key);
+        if (keys.size() == before) {
+            later << std::move(row);
             continue;
         }
-        keys.insert(key);
-        batch << row;
         const double signedAmount = double(row.GetLong(CCwBill::ColDirection)) * row.GetDouble(CCwBill::ColAmount);
         logs << QStringLiteral("保存年初余额，科目：%1 -- %2").arg(key, FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
+        batch << std::move(row);
     }
+    rows.clear();
 
     // Only valid leaves are stored; parent accounts and unknown codes pass without writing.
     // The codes of each unit and code table, a row's unit read once.
@@ -582,17 +587,18 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     QList<CCwBill> valid;
     QStringList accounts;
     for (qsizetype b = 0; b < batch.size(); ++b) {
-        const CCwBill& row = batch.at(b);
+        CCwBill& row = batch[b];
         bool leaf = isLeaf(unitOf.at(b), book, row.GetStr(CCwBill::ColAccount));
         for (int i = 0; leaf && i < kQoAuxGroups; ++i) {
             const QString& aux = row.GetStr(CCwBill::ColAux0 + i);
             leaf = aux.isEmpty() || isLeaf(unitOf.at(b), QoAccountSubjects + i, aux);
         }
         if (leaf) {
-            valid << row;
             accounts << row.GetStr(CCwBill::ColAccount);
+            valid << std::move(row);
         }
     }
+    batch.clear();
     accounts.removeDuplicates();
 
     // Openings of a parent or a sub-account of a row's account are removed with the row's own
@@ -1134,7 +1140,8 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
 
 namespace {
 
-// The rows as the book's opening balances on the debit side, in the caller's transaction.
+// The rows as the book's opening balances on the debit side, in the caller's transaction; the
+// rows are taken from the list.
 bool saveDebitOpenings(CQodbs* db, QList<CCwBill>& rows)
 {
     for (CCwBill& row : rows)
