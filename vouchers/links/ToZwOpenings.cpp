@@ -624,8 +624,8 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     for (const CCwBill& row : std::as_const(valid))
         validCodes << accountCodesOf(row);
     // The account keys of each part, in the order of the units and their parts, as the one
-    // condition the part's months and its old openings' deletion both begin with: the lists of a
-    // thousand keys are written once.
+    // condition the part's months and its old openings' deletion both begin with: a part's
+    // lists of keys are written once.
     QStringList keyConditions;
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
