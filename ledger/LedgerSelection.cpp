@@ -345,11 +345,22 @@ constexpr int kKeyOrder[] = {LedgerSelection::KeyAccount, 0, 1, 2, 3, 4, 5, 6, 7
 // column takes every row.
 QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, LedgerSelection::KeyColumns>>& keys)
 {
-    // The sets by the columns they name, each set once, in the order they come.
+    // The sets by the columns they name, each set once, in the order they come. A set of
+    // several columns is filed under its beginning (its codes but the last) as it comes, and
+    // told apart from the sets of that beginning by its last code: the usual set, an account
+    // and a department, is looked up by its codes as they stand, without a text made of them.
     struct Group {
         QList<int> named;
         QList<const std::array<QString, LedgerSelection::KeyColumns>*> rows;
+        // A group of one column: the codes seen.
         QSet<QString> seen;
+        // A group of several columns: each beginning's codes, the last codes seen with it, and
+        // the beginning of each row; a beginning of one code is that code, of more the codes
+        // as one text, each closed by a NUL.
+        QHash<QString, qsizetype> beginningOf;
+        QList<QStringList> beginnings;
+        QList<QSet<QString>> lastsSeen;
+        QList<qsizetype> beginningOfRow;
     };
     QList<Group> groups;
     QHash<int, qsizetype> groupOf;
@@ -369,22 +380,44 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
                     groups.last().named << k;
         }
         Group& group = groups[*known];
-        // The set's codes as one text, written into one string: thousands of sets are told apart.
-        qsizetype length = 0;
-        for (const int k : std::as_const(group.named))
-            length += key[size_t(k)].size() + 1;
-        QString seen;
-        seen.reserve(length);
-        for (const int k : std::as_const(group.named)) {
-            seen += key[size_t(k)];
-            seen += QChar(0);
-        }
         // Inserted once: a set already there leaves the size as it was.
-        const qsizetype before = group.seen.size();
-        group.seen.insert(seen);
-        if (group.seen.size() == before)
+        const QString& last = key[size_t(group.named.last())];
+        if (group.named.size() == 1) {
+            const qsizetype before = group.seen.size();
+            group.seen.insert(last);
+            if (group.seen.size() == before)
+                continue;
+            group.rows << &key;
+            continue;
+        }
+        QString beginning;
+        if (group.named.size() == 2) {
+            beginning = key[size_t(group.named.first())];
+        } else {
+            qsizetype length = 0;
+            for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
+                length += key[size_t(group.named.at(c))].size() + 1;
+            beginning.reserve(length);
+            for (qsizetype c = 0; c + 1 < group.named.size(); ++c) {
+                beginning += key[size_t(group.named.at(c))];
+                beginning += QChar(0);
+            }
+        }
+        auto at = group.beginningOf.constFind(beginning);
+        if (at == group.beginningOf.cend()) {
+            at = group.beginningOf.insert(beginning, group.beginnings.size());
+            QStringList& codes = group.beginnings.emplace_back();
+            for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
+                codes << key[size_t(group.named.at(c))];
+            group.lastsSeen.emplace_back();
+        }
+        QSet<QString>& lastsSeen = group.lastsSeen[*at];
+        const qsizetype before = lastsSeen.size();
+        lastsSeen.insert(last);
+        if (lastsSeen.size() == before)
             continue;
         group.rows << &key;
+        group.beginningOfRow << *at;
     }
     QStringList terms;
     for (const Group& group : std::as_const(groups)) {
@@ -415,30 +448,7 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
         // values the engines look up at once where a list of rows is built row by row (an
         // engine compiles each row of it). Many such beginnings keep the list of rows, which
         // needs no chain of conditions.
-        QList<QStringList> beginnings;
-        // A beginning's codes as one text, each closed by a NUL, as the sets are told apart.
-        QHash<QString, qsizetype> beginningOf;
-        QList<qsizetype> beginningOfRow;
-        beginningOfRow.reserve(group.rows.size());
-        for (const auto* row : group.rows) {
-            qsizetype length = 0;
-            for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
-                length += (*row)[size_t(group.named.at(c))].size() + 1;
-            QString text;
-            text.reserve(length);
-            for (qsizetype c = 0; c + 1 < group.named.size(); ++c) {
-                text += (*row)[size_t(group.named.at(c))];
-                text += QChar(0);
-            }
-            auto known = beginningOf.constFind(text);
-            if (known == beginningOf.cend()) {
-                known = beginningOf.insert(text, beginnings.size());
-                QStringList& beginning = beginnings.emplace_back();
-                for (qsizetype c = 0; c + 1 < group.named.size(); ++c)
-                    beginning << (*row)[size_t(group.named.at(c))];
-            }
-            beginningOfRow << *known;
-        }
+        const QList<QStringList>& beginnings = group.beginnings;
         if (beginnings.size() > kSharedBeginnings || beginnings.size() * 2 > group.rows.size()) {
             for (const auto* row : group.rows)
                 for (const int k : group.named)
@@ -452,7 +462,7 @@ QString oneOfKeysCondition(ConditionWriter& w, const QList<std::array<QString, L
         }
         QList<QList<const QString*>> lasts(beginnings.size());
         for (qsizetype r = 0; r < group.rows.size(); ++r)
-            lasts[beginningOfRow.at(r)] << &(*group.rows.at(r))[size_t(group.named.last())];
+            lasts[group.beginningOfRow.at(r)] << &(*group.rows.at(r))[size_t(group.named.last())];
         for (qsizetype b = 0; b < beginnings.size(); ++b) {
             QStringList parts;
             for (qsizetype c = 0; c < beginnings.at(b).size(); ++c) {

@@ -496,6 +496,13 @@ bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList&
     return true;
 }
 
+// A condition of account keys and the other parts of a selection's condition, written as the
+// selection with both writes it: its key lists first, then the other parts, joined by "And".
+QString withKeyCondition(const QString& keys, const QString& rest)
+{
+    return rest.isEmpty() ? keys : keys + QStringLiteral(" And ") + rest;
+}
+
 // Whether the book holds any opening row whose account is a parent or a sub-account of one of
 // the codes: only then can a row's check of its accounts find rows to remove. A server's
 // clock, which the rows' log lines take, is read with the count, in the same round trip.
@@ -527,7 +534,8 @@ int hasRelatedOpenings(CQodbs* db, const QString& table, const QStringList& code
 // all the rows together: the rows' codes checked, their months read, their old openings
 // deleted, the new ones inserted and every row logged, each step a few statements whatever the
 // number of rows. A row whose account key an earlier row already wrote is saved alone after
-// them, so that it replaces that row as it would one after another.
+// them, so that it replaces that row as it would one after another. The rows are taken from
+// the list, which is left empty.
 bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
 {
     constexpr int book = QoLedgerBook1;
@@ -535,19 +543,23 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     const CQoBookFilter filter;
     QList<CCwBill> batch, later;
     QSet<QString> keys;
-    // The log texts as the rows come, before a row is changed for the book.
+    // The log texts as the rows come, before a row is changed for the book. The rows are taken
+    // from the caller's list rather than shared with it, so that the book's columns are
+    // written into each row without a copy of its values first.
     QStringList logs;
-    for (const CCwBill& row : std::as_const(rows)) {
+    for (CCwBill& row : rows) {
         const QString key = row.AccountKey();
-        if (keys.contains(key)) {
-            later << row;
+        const qsizetype before = keys.size();
+        keys.insert(key);
+        if (keys.size() == before) {
+            later << std::move(row);
             continue;
         }
-        keys.insert(key);
-        batch << row;
         const double signedAmount = double(row.GetLong(CCwBill::ColDirection)) * row.GetDouble(CCwBill::ColAmount);
         logs << QStringLiteral("保存年初余额，科目：%1 -- %2").arg(key, FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
+        batch << std::move(row);
     }
+    rows.clear();
 
     // Only valid leaves are stored; parent accounts and unknown codes pass without writing.
     // The codes of each unit and code table, a row's unit read once.
@@ -575,17 +587,18 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     QList<CCwBill> valid;
     QStringList accounts;
     for (qsizetype b = 0; b < batch.size(); ++b) {
-        const CCwBill& row = batch.at(b);
+        CCwBill& row = batch[b];
         bool leaf = isLeaf(unitOf.at(b), book, row.GetStr(CCwBill::ColAccount));
         for (int i = 0; leaf && i < kQoAuxGroups; ++i) {
             const QString& aux = row.GetStr(CCwBill::ColAux0 + i);
             leaf = aux.isEmpty() || isLeaf(unitOf.at(b), QoAccountSubjects + i, aux);
         }
         if (leaf) {
-            valid << row;
             accounts << row.GetStr(CCwBill::ColAccount);
+            valid << std::move(row);
         }
     }
+    batch.clear();
     accounts.removeDuplicates();
 
     // Openings of a parent or a sub-account of a row's account are removed with the row's own
@@ -610,25 +623,31 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
     QList<AccountCodes> validCodes;
     for (const CCwBill& row : std::as_const(valid))
         validCodes << accountCodesOf(row);
+    // The account keys of each part, in the order of the units and their parts, as the one
+    // condition the part's months and its old openings' deletion both begin with: a part's
+    // lists of keys are written once.
+    QStringList keyConditions;
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
         LedgerSelection unitRows;
         unitRows.unit = unit;
         unitRows.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
+        const QString inUnit = BuildLedgerWhere(unitRows, keyListDriver(db)).Inline();
         for (qsizetype from = 0; from < places.size(); from += kKeysPerList) {
             const QList<int> part = places.mid(from, kKeysPerList);
-            LedgerSelection keyRows = unitRows;
+            LedgerSelection partKeys;
             QList<AccountCodes> codes;
             for (int place : part) {
                 codes << validCodes.at(place);
-                addAccountKeys(keyRows, codes.last());
+                addAccountKeys(partKeys, codes.last());
             }
+            keyConditions << BuildLedgerWhere(partKeys, keyListDriver(db)).Inline();
             QStringList grouped;
             const QString columns = keyAccountColumns(codes, {}, grouped);
             const QString groupBy = grouped.isEmpty() ? QString() : QStringLiteral(" Group By ") + grouped.join(u',');
             std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
             const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where %3%4")
-                                               .arg(columns, table, BuildLedgerWhere(keyRows, keyListDriver(db)).Inline(), groupBy),
+                                               .arg(columns, table, withKeyCondition(keyConditions.last(), inUnit), groupBy),
                                            cols.data(), int(cols.size()));
             if (n < 0)
                 return false;
@@ -649,18 +668,19 @@ bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
         }
     }
     // The rows' old openings, the rows of one unit two thousand a statement, once every month is
-    // read.
+    // read: each part's account keys as the months read them.
+    qsizetype nextKeys = 0;
     for (const QString& unit : std::as_const(units)) {
         const QList<int>& places = byUnit[unit];
+        LedgerSelection openings;
+        openings.unit = unit;
+        openings.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
+        openings.rows = LedgerSelection::Openings;
+        openings.related = filter;
+        const QString openingsInUnit = BuildLedgerWhere(openings, keyListDriver(db)).Inline();
         for (qsizetype from = 0; from < places.size(); from += kKeysPerList) {
-            LedgerSelection openings;
-            openings.unit = unit;
-            openings.rowsWithoutUnit = !valid.at(places.first()).IsUnitStrict(0);
-            openings.rows = LedgerSelection::Openings;
-            openings.related = filter;
-            for (int place : places.mid(from, kKeysPerList))
-                addAccountKeys(openings, validCodes.at(place));
-            if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, BuildLedgerWhere(openings, keyListDriver(db)).Inline())))
+            const QString where = withKeyCondition(keyConditions.at(nextKeys++), openingsInUnit);
+            if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, where)))
                 return false;
         }
     }
@@ -871,7 +891,11 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
     const QString code = link.GetStr(CToZw::ColAccount);
     if (code.isEmpty())
         return false;
-    const QString accountKey = unit + u'\n' + code;
+    QString accountKey;
+    accountKey.reserve(unit.size() + 1 + code.size());
+    accountKey += unit;
+    accountKey += u'\n';
+    accountKey += code;
     auto known = shapes.constFind(accountKey);
     if (known == shapes.cend()) {
         AccountShape shape;
@@ -886,23 +910,32 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
 
     // The business rows that some link of the kind ties to this account in the link's unit:
     // each such link's codes as escaped prefixes of the rows' codes.
-    QList<CQords> sameAccount;
+    QList<CQords> read;
+    QList<const CQords*> sameAccount;
     if (kindLinks) {
-        // Every link of the unit is among the kind's links read: the same test in memory.
+        // Every link of the unit is among the kind's links read: the same test in memory, the
+        // link's own codes trimmed once.
+        const QStringView unitCode = QStringView(unit).trimmed();
+        const QStringView accountCode = QStringView(code).trimmed();
+        QList<QPair<int, QStringView>> auxCodes;
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            const QString& aux = link.GetStr(CToZw::ColAux0 + i);
+            if (!aux.isEmpty())
+                auxCodes.append({i, QStringView(aux).trimmed()});
+        }
         const auto same = [&](const CQords& other) {
-            if (other.GetLong(CToZw::ColKind) != id || other.GetUnit().trimmed() != unit.trimmed()
-                || other.GetStr(CToZw::ColAccount).trimmed() != code.trimmed())
+            if (other.GetLong(CToZw::ColKind) != id || QStringView(other.GetUnit()).trimmed() != unitCode
+                || QStringView(other.GetStr(CToZw::ColAccount)).trimmed() != accountCode)
                 return false;
-            for (int i = 0; i < kQoAuxGroups; ++i) {
-                const QString aux = link.GetStr(CToZw::ColAux0 + i);
-                if (!aux.isEmpty() && other.GetStr(CToZw::ColAux0 + i).trimmed() != aux.trimmed())
+            for (const auto& [i, aux] : std::as_const(auxCodes)) {
+                if (QStringView(other.GetStr(CToZw::ColAux0 + i)).trimmed() != aux)
                     return false;
             }
             return true;
         };
         for (const CQords& other : *kindLinks) {
             if (same(other))
-                sameAccount << other;
+                sameAccount << &other;
         }
     } else {
         QString linkWhere = QStringLiteral("Where LB=%1 And %2 And ZNO=%3")
@@ -913,8 +946,10 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
             if (!aux.isEmpty())
                 linkWhere += QStringLiteral(" And Z%1=%2").arg(i).arg(QuoteText(aux));
         }
-        if (link.SelectWhere(db, linkWhere, QString(), sameAccount) < 0)
+        if (link.SelectWhere(db, linkWhere, QString(), read) < 0)
             return false;
+        for (const CQords& other : std::as_const(read))
+            sameAccount << &other;
     }
     // The element columns the links' codes are compared with, by their place among them.
     QList<int> elementOf(kLinkElements, -1);
@@ -928,12 +963,14 @@ bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QLi
     const bool alone = kindLinks == nullptr;
     QStringList covering;
     sums.covers.clear();
-    for (const CQords& other : std::as_const(sameAccount)) {
+    for (const CQords* other : std::as_const(sameAccount)) {
         QStringList parts;
         QList<QPair<int, QString>> cover;
         for (int j = 0; j < kLinkElements; ++j) {
-            const QString value = other.GetStr(CToZw::ColValue0 + j).trimmed();
-            if (elementOf.at(j) >= 0 && !value.isEmpty()) {
+            if (elementOf.at(j) < 0)
+                continue;
+            const QString value = other->GetStr(CToZw::ColValue0 + j).trimmed();
+            if (!value.isEmpty()) {
                 if (alone)
                     parts << MakeLikeCondition(elements.at(j).businessColumn, value);
                 cover.append({elementOf.at(j), value});
@@ -980,13 +1017,53 @@ int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCw
     return int(rows.size());
 }
 
+namespace {
+
+// The links of the condition in the table's order, as records of what the sums of a kind read
+// of them: the unit, the kind, the codes of the elements the kind compares with its business
+// rows (the other elements' codes stay empty), the account and its auxiliary codes. Each
+// text is taken from the engine's row as a record's text holds it, without the values and
+// records a select of whole records makes of every field first. The number of links, -1.
+int readKindLinks(CQodbs* db, const CToZwKind& kind, const QString& where, QList<CQords>& out)
+{
+    const CToZw blank;
+    QList<int> positions{CToZw::ColUnit, CToZw::ColKind};
+    for (int j = 0; j < kLinkElements; ++j) {
+        if (kind.elements.at(j).recordClass && !kind.elements.at(j).businessColumn.isEmpty())
+            positions << CToZw::ColValue0 + j;
+    }
+    for (int c = CToZw::ColAccount; c < CToZw::ColAux0 + kQoAuxGroups; ++c)
+        positions << c;
+    const CQoDbColArray columns = blank.GetColumns();
+    QStringList fields;
+    for (const int position : std::as_const(positions))
+        fields << columns.at(position).field;
+    const QString sql = QStringLiteral("Select %1 From %2 Where %3 %4")
+                            .arg(fields.join(u','), blank.GetTableName(0), where, blank.GetOrderBy(0).trimmed());
+    return db->ForEachRow(sql, [&](const CQoRowView& row) {
+        CQords& link = out.emplace_back(blank);
+        for (int n = 0; n < int(positions.size()); ++n) {
+            const int position = positions.at(n);
+            if (position == CToZw::ColKind) {
+                link.GetLong(position) = qint32(row.Number(n));
+                continue;
+            }
+            // Most of a link's auxiliary codes are empty: the empty text is taken as it is.
+            const QByteArrayView text = row.Text(n);
+            link.GetStr(position) = text.isEmpty() ? QStringLiteral("") : RecordTextFromUtf8(text.data(), text.size());
+        }
+    });
+}
+
+} // namespace
+
 int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QString& unit, QList<CCwBill>& rows) const
 {
     const CToZw reader;
     QString where = CombineConditions(0, CQordsSql::GetUnitWhereLike(reader, 0, 0, &unit).trimmed(),
                                       QStringLiteral("LB=%1").arg(id), 2);
     QList<CQords> links;
-    if (reader.SelectWhere(db, QStringLiteral("Where ") + where, QString(), links) < 0)
+    if (readKindLinks(db, *this, where, links) < 0)
         return -1;
     // The statements of every account key first, then their sums read together: the number of
     // statements does not grow with the links.
@@ -1027,14 +1104,17 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     CToZwKind work(*this);
     for (const CQords& record : std::as_const(links)) {
         // Links of one unit and one account key sum the same rows: the first stands for all.
-        const CToZw candidate(record);
+        // The link is taken into the kind that prepares its sums, without a record of its own.
+        work.link.Copy(record);
+        const CToZw& candidate = work.link;
         const CCwBill ledger = candidate.MakeLedgerRow();
         QString key = candidate.GetUnit();
         key += u'\n';
         key += ledger.AccountKey();
-        if (seen.contains(key))
-            continue;
+        const qsizetype before = seen.size();
         seen.insert(key);
+        if (seen.size() == before)
+            continue;
         int named = 0;
         for (int i = 0; i < kQoAuxGroups; ++i) {
             if (!candidate.GetStr(CToZw::ColAux0 + i).isEmpty())
@@ -1046,7 +1126,6 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
                 split[sameKey(l, named)] << l;
         }
         const QList<CQords>& sameAccount = linksOf[named][sameKey(candidate, named)];
-        work.link = candidate;
         // Made with its ledger row, which it takes as its prototype, rather than a blank one.
         keys.emplaceBack(ledger);
         if (!work.prepareLinkSums(db, startMonth, &sameAccount, ledger, shapes, keys.last()))
@@ -1061,7 +1140,8 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
 
 namespace {
 
-// The rows as the book's opening balances on the debit side, in the caller's transaction.
+// The rows as the book's opening balances on the debit side, in the caller's transaction; the
+// rows are taken from the list.
 bool saveDebitOpenings(CQodbs* db, QList<CCwBill>& rows)
 {
     for (CCwBill& row : rows)

@@ -45,6 +45,46 @@ protected:
             alone = state();
         }
     }
+
+    // The sums as sorted texts of their unit, account, auxiliary codes and amount.
+    static QStringList described(const QList<CCwBill>& rows)
+    {
+        QStringList out;
+        for (const CCwBill& row : rows) {
+            QString text = row.GetUnit() + u'|' + row.GetStr(CCwBill::ColAccount);
+            for (int i = 0; i < kQoAuxGroups; ++i)
+                text += u'|' + row.GetStr(CCwBill::ColAux0 + i);
+            out << text + u'|' + QString::number(row.GetDouble(CCwBill::ColAmount));
+        }
+        out.sort();
+        return out;
+    }
+
+    // The sums of the kind's account keys read together, and those of each stored link's key
+    // read alone from the link as a select of whole records reads it; each as described.
+    void sumTogetherAndAlone(QStringList& together, QStringList& alone)
+    {
+        const CToZwKind kind = testKind();
+        QList<CCwBill> sums;
+        ASSERT_GT(kind.SumKindAmounts(&db, QStringLiteral("202301"), QString(), sums), 0) << error().toStdString();
+        together = described(sums);
+        QList<CQords> stored;
+        ASSERT_GT(CToZw().SelectWhere(&db, QStringLiteral("Where LB=%1").arg(LinkTestModule::kKind), QString(), stored), 0);
+        QList<CCwBill> each;
+        QSet<QString> keys;
+        for (const CQords& record : std::as_const(stored)) {
+            CToZwKind k = kind;
+            k.link = CToZw(record);
+            const QString key = k.link.GetUnit() + u'\n' + k.link.AccountKey();
+            if (keys.contains(key))
+                continue;
+            keys.insert(key);
+            QList<CCwBill> own;
+            ASSERT_GE(k.SumLinkedAmounts(&db, QStringLiteral("202301"), own), 0) << error().toStdString();
+            each << own;
+        }
+        alone = described(each);
+    }
 };
 
 // The opening balance of each linked account is the sum of the business rows before the start
@@ -143,37 +183,49 @@ TEST_P(LinkOpeningsTest, KeysReadTogetherSumAsEachKeyAlone)
         insert(held);
     }
 
-    const auto described = [](const QList<CCwBill>& rows) {
-        QStringList out;
-        for (const CCwBill& row : rows) {
-            QString text = row.GetUnit() + u'|' + row.GetStr(CCwBill::ColAccount);
-            for (int i = 0; i < kQoAuxGroups; ++i)
-                text += u'|' + row.GetStr(CCwBill::ColAux0 + i);
-            out << text + u'|' + QString::number(row.GetDouble(CCwBill::ColAmount));
-        }
-        out.sort();
-        return out;
-    };
-    const CToZwKind kind = testKind();
-    QList<CCwBill> together;
-    ASSERT_GT(kind.SumKindAmounts(&db, QStringLiteral("202301"), QString(), together), 0) << error().toStdString();
-    QList<CQords> stored;
-    ASSERT_GT(CToZw().SelectWhere(&db, QStringLiteral("Where LB=%1").arg(LinkTestModule::kKind), QString(), stored), 0);
-    QList<CCwBill> alone;
-    QSet<QString> keys;
-    for (const CQords& record : std::as_const(stored)) {
-        CToZwKind k = kind;
-        k.link = CToZw(record);
-        const QString key = k.link.GetUnit() + u'\n' + k.link.AccountKey();
-        if (keys.contains(key))
-            continue;
-        keys.insert(key);
-        QList<CCwBill> own;
-        ASSERT_GE(k.SumLinkedAmounts(&db, QStringLiteral("202301"), own), 0) << error().toStdString();
-        alone << own;
-    }
-    EXPECT_EQ(described(together), described(alone));
+    QStringList together, alone;
+    sumTogetherAndAlone(together, alone);
+    EXPECT_EQ(together, alone);
     EXPECT_GE(together.size(), 6);
+}
+
+// The kind's links are read as a select of whole records reads them: codes stored with blanks
+// at their end, auxiliary codes stored as NULL and a code of an element the kind does not
+// compare with its business rows give the sums and the openings of the links as saved.
+TEST_P(LinkOpeningsTest, StoredBlanksAndNullsOfLinksReadAsWholeRecords)
+{
+    storeLink(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"));
+    storeLink(QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("A"), QStringLiteral("1221"));
+    storeLink(QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("A"), QStringLiteral("1221"));
+    storeLink(QStringLiteral("02"), QStringLiteral("02"), QString(), QStringLiteral("1001"));
+    biz(1, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202212"), 100);
+    biz(2, QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("A"), QStringLiteral("202211"), 50);
+    biz(3, QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("A"), QStringLiteral("202210"), 20);
+    biz(4, QStringLiteral("02"), QStringLiteral("02"), QString(), QStringLiteral("202212"), -30);
+    biz(5, QStringLiteral("02"), QStringLiteral("0"), QString(), QStringLiteral("202212"), 8);
+    QStringList saved, savedAlone;
+    sumTogetherAndAlone(saved, savedAlone);
+    ASSERT_EQ(saved, savedAlone);
+
+    // A link read alone finds the links of its account by the stored codes, which the blanks
+    // at the end of an account code no longer equal: the kind's sums compare with the sums of
+    // the links as saved.
+    const QString kind = QString::number(LinkTestModule::kKind);
+    for (const QString& change : {QStringLiteral("Update ToZw Set ZNO='1001  ',KNO0='01  ' Where LB=%1 And KNO0='01'"),
+                                  QStringLiteral("Update ToZw Set Z3=NULL,Z14=NULL Where LB=%1 And KNO0='0101'"),
+                                  QStringLiteral("Update ToZw Set Z0=NULL,Z2=NULL,KNO2='X' Where LB=%1 And HDO='02'")})
+        ASSERT_TRUE(db.Execute(change.arg(kind))) << error().toStdString();
+    QList<CCwBill> sums;
+    ASSERT_GT(testKind().SumKindAmounts(&db, QStringLiteral("202301"), QString(), sums), 0) << error().toStdString();
+    EXPECT_EQ(described(sums), saved);
+    {
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+        ASSERT_TRUE(trans.Commit());
+    }
+    EXPECT_EQ(openings(), (QStringList{QStringLiteral("01 1001  150"), QStringLiteral("01 1221 0101 50"),
+                                       QStringLiteral("01 1221 02 20"), QStringLiteral("02 1001  -30")}));
 }
 
 // Removing the last link of an account gives the account's attribute back and zeroes the
