@@ -167,6 +167,76 @@ std::span<const int> rowsBeginningWith(const int* begin, const int* end, const Q
     return {first, last};
 }
 
+// The powers of ten of the decimals SumText writes without its general formatting.
+constexpr double kSumPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+
+// The whole units of the last decimal that SumText writes for a value, where it writes them
+// itself: at most six decimals and fewer than 10^15 units. Its text is empty for zero units,
+// else the units with the decimal point put in (trailing decimal zeros dropped), and reads
+// back as the units divided by the power of ten, which IEEE division rounds as the reading
+// of the text rounds.
+bool sumUnits(int decimals, double value, double& whole)
+{
+    if (decimals < 0 || decimals >= int(std::size(kSumPowers)) || !std::isfinite(value))
+        return false;
+    const double scaled = value * kSumPowers[decimals];
+    if (!(std::fabs(scaled) < 1e15))
+        return false;
+    whole = std::round(scaled);
+    return true;
+}
+
+// The number the text of those units reads as: a blank reads as zero.
+double unitsNumber(double whole, int decimals)
+{
+    return whole == 0 ? 0.0 : whole / kSumPowers[decimals];
+}
+
+// Whether the text of those units has at most nine integer digits, as TurnedAmountText and
+// AbsoluteAmountText take a text without reading it.
+bool unitsFitNineDigits(double whole, int decimals)
+{
+    return std::fabs(whole) < 1e9 * kSumPowers[decimals];
+}
+
+// AbsoluteAmountText of the text of those units (nine integer digits at most): the digits
+// without the sign, the point and six decimals, "0.000000" for none.
+QString absoluteUnitsText(double whole, int decimals)
+{
+    static constexpr quint64 kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const quint64 units = quint64(std::fabs(whole));
+    quint64 integer = units / kUnits[decimals];
+    quint64 fraction = units % kUnits[decimals];
+    char digits[32];
+    int n = 0;
+    for (int i = decimals; i < 6; ++i)
+        digits[n++] = '0';
+    for (int i = 0; i < decimals; ++i) {
+        digits[n++] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    digits[n++] = '.';
+    do {
+        digits[n++] = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer);
+    QString text(n, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = n - 1; i >= 0; --i)
+        *out++ = QLatin1Char(digits[i]);
+    return text;
+}
+
+// The number DoubleToText writes for a value reads as: the value at six decimals, a blank
+// reading as zero, worked out without the text where SumText writes it itself.
+double sixDecimalsNumber(double value)
+{
+    double whole = 0;
+    if (sumUnits(6, value, whole))
+        return unitsNumber(whole, 6);
+    return StrToDouble(DoubleToText(value));
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -366,7 +436,16 @@ QString CCkCaculate::PeriodDays()
     days.from = report->periodFrom;
     days.to = report->periodTo;
     days.value = QString::number(DaysBetweenDates(from, to) + 1);
+    days.number = StrToDouble(days.value);
     return days.value;
+}
+
+double CCkCaculate::PeriodDaysNumber()
+{
+    if (!report)
+        return 0.0;
+    PeriodDays();
+    return kept().days.number;
 }
 
 int TurnoverScopesRead(const CCkLedgerFunction& function, int scope)
@@ -703,13 +782,110 @@ bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const QString>
     return true;
 }
 
+bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const double> callNumbers,
+                              std::span<const bool> callsOk, QString& value, int& type)
+{
+    value.clear();
+    type = QoFormulaNumber;
+    size_t call = 0;
+    // The number the operand's text reads as: a call's, or the period's days.
+    const auto operand = [&](qsizetype i, double& number) {
+        if (!chain.operands.at(i)) {
+            number = PeriodDaysNumber();
+            return true;
+        }
+        if (call >= callNumbers.size() || call >= callsOk.size() || !callsOk[call])
+            return false;
+        number = callNumbers[call++];
+        return true;
+    };
+    double left = 0;
+    if (!operand(0, left))
+        return false;
+    for (qsizetype i = 1; i < chain.operands.size(); ++i) {
+        double right = 0;
+        if (!operand(i, right))
+            return false;
+        // As the calculator combines two numbers: a divisor within 1e-7 of zero fails, the
+        // result is the number text of the double, which the next step reads again.
+        const bool divide = chain.operators.at(i - 1) == u'/';
+        if (divide && std::fabs(right) < 1e-7)
+            return false;
+        const double result = divide ? left / right : left * right;
+        if (i + 1 == chain.operands.size()) {
+            value = DoubleToText(result);
+            return true;
+        }
+        left = sixDecimalsNumber(result);
+    }
+    // A chain has two operands at least.
+    return false;
+}
+
+bool CCkCaculate::FinishDirectSum(const DirectColumn& column, int decimals, double sum, int direction, QString& value,
+                                  double* number) const
+{
+    const DirectFormula& formula = column.formula;
+    double whole = 0;
+    if (sumUnits(decimals, sum, whole)) {
+        // The text SumText writes and FinishDirect takes on, and the number it reads as, from
+        // the units of the sum.
+        const double read = unitsNumber(whole, decimals);
+        if (formula.side) {
+            // The sum's text reads as zero exactly when it has no units.
+            if (whole == 0) {
+                value.clear();
+                if (number)
+                    *number = 0;
+                return false;
+            }
+            value = formula.sideWords[whole > 0 ? 0 : 1];
+            if (number)
+                *number = StrToDouble(value);
+            return true;
+        }
+        if (!formula.turned && !formula.absolute) {
+            if (column.shown)
+                value = SumText(decimals, sum);
+            if (number)
+                *number = read;
+            return true;
+        }
+        // A direction of 1 or -1 turns the sign of the text (SumText rounds halves away from
+        // zero, alike on both sides).
+        if (formula.turned && direction != 0 && unitsFitNineDigits(whole, decimals)) {
+            if (column.shown)
+                value = SumText(decimals, direction * sum);
+            if (number)
+                *number = whole == 0 ? 0.0 : direction * read;
+            return true;
+        }
+        if (formula.absolute && unitsFitNineDigits(whole, decimals)) {
+            if (column.shown)
+                value = absoluteUnitsText(whole, decimals);
+            if (number)
+                *number = std::fabs(read);
+            return true;
+        }
+    }
+    // Otherwise the text is made and read as the calculator does.
+    value = SumText(decimals, sum);
+    int type = QoFormulaNumber;
+    const bool finished = FinishDirect(formula, value, type);
+    if (number)
+        *number = StrToDouble(value);
+    return finished;
+}
+
 void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
-                                        std::span<bool> ok)
+                                        std::span<bool> ok, std::span<double> numbers)
 {
     for (QString& value : values)
         value.clear();
     for (bool& succeeded : ok)
         succeeded = false;
+    for (double& number : numbers)
+        number = 0;
     Kept& k = kept();
     if (!k.noArgsRead)
         k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
@@ -756,13 +932,15 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
             }
         }
     }
+    // The row's direction as kmfx() gives it: 1 (also for none), -1, or 0 for any other.
+    const QString& rowDirection = rowKeys[17];
+    const int direction = rowDirection.isEmpty() || rowDirection == u"1" ? 1 : rowDirection == u"-1" ? -1 : 0;
     for (size_t c = 0; c < n; ++c) {
         if (state[c] < 0)
             continue;
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
-        values[c] = SumText(decimalsOf(c), sum);
-        int type = QoFormulaNumber;
-        const bool finished = FinishDirect(columns[c].formula, values[c], type);
+        const bool finished =
+            FinishDirectSum(columns[c], decimalsOf(c), sum, direction, values[c], c < numbers.size() ? &numbers[c] : nullptr);
         if (c < ok.size())
             ok[c] = finished;
     }

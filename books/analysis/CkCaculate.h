@@ -158,6 +158,11 @@ public:
     // where it fails, as at a division by zero.
     bool FinishChain(const DirectChain& chain, std::span<const QString> callValues, std::span<const bool> callsOk,
                      QString& value, int& type);
+    // The same from the numbers the calls' texts read as (as EvaluateDirectColumns gives
+    // them), so that no text is made and read again between the steps; a chain of fewer than
+    // two operands fails.
+    bool FinishChain(const DirectChain& chain, std::span<const double> callNumbers, std::span<const bool> callsOk,
+                     QString& value, int& type);
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
@@ -168,13 +173,18 @@ public:
     struct DirectColumn {
         DirectFormula formula;
         int decimals = 2;
+        // Whether its text is wanted: the calls of a chain are read by their numbers alone.
+        bool shown = true;
     };
     // The values of the columns on the current row into values (one for each, in order): each
     // the text EvaluateDirect gives for it with its decimals, or an empty text where that
-    // fails; ok, when given, tells which succeeded. The row's amount rows are found once for
-    // the columns of one measure and ledger, and their sums added in one pass over them.
+    // fails; ok, when given, tells which succeeded; numbers, when given, the number each text
+    // reads as (StrToDouble), worked out from the sum rather than read from the text where the
+    // two are sure to agree. A column not shown may be left without its text. The row's amount
+    // rows are found once for the columns of one measure and ledger, and their sums added in
+    // one pass over them.
     void EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
-                               std::span<bool> ok = {});
+                               std::span<bool> ok = {}, std::span<double> numbers = {});
 
     // The index of the amounts by row key 0 made already (by the rows' builder), for the calls
     // to read instead of making their own; one made for other amounts or another key is not
@@ -205,6 +215,12 @@ private:
 
     // The text of cwrptdays(): the days of the report's period, counted once for its dates.
     QString PeriodDays();
+    // The number that text reads as.
+    double PeriodDaysNumber();
+    // The value of a direct column from its call's sum at the column's decimals: its text
+    // (when shown) and the number that reads as (when asked); false where it fails.
+    bool FinishDirectSum(const DirectColumn& column, int decimals, double sum, int direction, QString& value,
+                         double* number) const;
     // The deepest row key the row has a code at, -1 for none.
     int DeepestRowKey() const;
     // The amount rows of the measure, ledger and year that belong to the row's codes (from
@@ -296,6 +312,7 @@ private:
             QString from;
             QString to;
             QString value;
+            double number = 0;
         };
         Days days;
     };
