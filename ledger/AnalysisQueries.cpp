@@ -345,7 +345,9 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
         for (const char c : combinations[i].key)
             bytesSort = bytesSort && uchar(c) >= uchar(kKeySeparatorByte) && uchar(c) < 0xf0;
     }
-    // A combination's texts, each part of its key bytes made a text on its own.
+    // A combination's texts, each part of its key bytes made a text on its own; the empty
+    // parts, most of them, share one empty text.
+    static const QString kEmptyPart = QString::fromUtf8(QByteArrayView("", 0));
     const auto textsOf = [keyed](const QByteArray& key) {
         QStringList texts;
         if (!keyed)
@@ -354,7 +356,8 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
         QByteArrayView rest(key);
         for (;;) {
             const qsizetype end = rest.indexOf(kKeySeparatorByte);
-            texts << QString::fromUtf8(end < 0 ? rest : rest.first(end));
+            const QByteArrayView part = end < 0 ? rest : rest.first(end);
+            texts << (part.isEmpty() && !part.isNull() ? kEmptyPart : QString::fromUtf8(part));
             if (end < 0)
                 break;
             rest = rest.sliced(end + 1);
