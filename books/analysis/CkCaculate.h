@@ -106,6 +106,7 @@ struct CCkLedgerFunction {
     int sign = 1;    // 1 debit ("j"), -1 credit ("d")
     bool opening = false; // "c" after "y": the balance at the start
     QString flags;   // carry-forward flags named by the trailing digits
+    bool operator==(const CCkLedgerFunction&) const = default;
 };
 // False when the name is no ledger function of the analysis reports.
 bool ParseAnalysisFunction(const QString& name, CCkLedgerFunction& out);
@@ -139,6 +140,7 @@ public:
         int sideTypes[2] = {0, 0};
         // Whether the call is inside another function's argument, which rounds at the default decimals.
         bool InArgument() const { return absolute || side; }
+        bool operator==(const DirectFormula&) const = default;
     };
     // The formula as such a call; none for any other formula (those go through Evaluate).
     static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
@@ -175,6 +177,13 @@ public:
         int decimals = 2;
         // Whether its text is wanted: the calls of a chain are read by their numbers alone.
         bool shown = true;
+        // The decimals its sum is rounded to.
+        int SumDecimals() const { return formula.InArgument() ? kDefaultDecimals : decimals; }
+        // Whether the two give the same value and number on every row.
+        bool SameValueAs(const DirectColumn& other) const
+        {
+            return formula == other.formula && SumDecimals() == other.SumDecimals();
+        }
     };
     // The values of the columns on the current row into values (one for each, in order): each
     // the text EvaluateDirect gives for it with its decimals, or an empty text where that

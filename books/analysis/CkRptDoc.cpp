@@ -368,9 +368,16 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
             for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(c.chain.operands)) {
                 if (!operand)
                     continue;
-                c.calls.append(direct.size());
-                direct.append({*operand, MostDecimals(m), false});
-                directPositions.append(-1);
+                // A call another column makes already gives its number from there.
+                const CCkCaculate::DirectColumn operandColumn{*operand, MostDecimals(m), false};
+                const auto same = std::find_if(direct.cbegin(), direct.cend(), [&operandColumn](const CCkCaculate::DirectColumn& d) {
+                    return d.SameValueAs(operandColumn);
+                });
+                c.calls.append(same - direct.cbegin());
+                if (same == direct.cend()) {
+                    direct.append(operandColumn);
+                    directPositions.append(-1);
+                }
             }
             chains.append(std::move(c));
         } else {
