@@ -70,7 +70,7 @@ bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, con
 CCkRowBuilder::CCkRowBuilder(const CCkReportContext& report, const CCkRowLayout& layout,
                              const QList<CCkKeyRecords>& lists, const CQoPeriodAmounts& amounts)
     : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts),
-      m_index(std::make_shared<const CCkAmountIndex>(amounts, report.rowKeys[0]))
+      m_index(std::make_shared<const CCkAmountIndex>(amounts, report.rowKeys[0], report.rowKeys[1]))
 {
     m_levels.resize(lists.size());
     m_directions.resize(lists.size());

@@ -239,8 +239,10 @@ double sixDecimalsNumber(double value)
 
 } // namespace
 
-CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
-    : m_amounts(&amounts), m_keyColumn(keyColumn), m_count(amounts.Count())
+CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn, int secondColumn)
+    : m_amounts(&amounts), m_keyColumn(keyColumn),
+      m_secondColumn(secondColumn >= 0 && secondColumn < kQoKeyColumns && secondColumn != keyColumn ? secondColumn : -1),
+      m_count(amounts.Count())
 {
     if (keyColumn < 0 || keyColumn >= kQoKeyColumns)
         return;
@@ -248,7 +250,19 @@ CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
     for (int j = 0; j < m_count; ++j)
         m_order << j;
     const QStringList& codes = amounts.texts[keyColumn];
-    std::stable_sort(m_order.begin(), m_order.end(), [&codes](int a, int b) { return codes.at(a) < codes.at(b); });
+    if (m_secondColumn < 0) {
+        std::stable_sort(m_order.begin(), m_order.end(), [&codes](int a, int b) { return codes.at(a) < codes.at(b); });
+        return;
+    }
+    // The index last makes the order total, so that a sort that is not stable gives it too.
+    const QStringList& seconds = amounts.texts[m_secondColumn];
+    std::sort(m_order.begin(), m_order.end(), [&codes, &seconds](int a, int b) {
+        if (const int c = codes.at(a).compare(codes.at(b)))
+            return c < 0;
+        if (const int c = seconds.at(a).compare(seconds.at(b)))
+            return c < 0;
+        return a < b;
+    });
 }
 
 bool CCkAmountIndex::Serves(const CCkReportContext& report, const QString& code) const
@@ -276,6 +290,13 @@ std::span<const int> CCkSubIndex::RowsUnder(const std::shared_ptr<const CCkAmoun
                                             std::span<const int> rows, int keyColumn, const QString& code)
 {
     const QStringList& codes = index->Amounts().texts[keyColumn];
+    // Rows of the index under one code alone are in the order by their codes at its second
+    // column, then by index, already.
+    if (index->SecondColumn() == keyColumn && !rows.empty()) {
+        const QStringList& first = index->Amounts().texts[index->KeyColumn()];
+        if (first.at(rows.front()) == first.at(rows.back()))
+            return rowsBeginningWith(rows.data(), rows.data() + rows.size(), codes, code);
+    }
     if (m_index != index || m_first != rows.data() || m_size != rows.size() || m_keyColumn != keyColumn) {
         m_index = index;
         m_first = rows.data();
@@ -1008,7 +1029,7 @@ const CCkAmountIndex* CCkCaculate::AmountIndex()
         return nullptr;
     std::shared_ptr<const CCkAmountIndex>& index = kept().index;
     if (!index || !index->IsFor(*amounts, report->rowKeys[0]))
-        index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0]);
+        index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0], report->rowKeys[1]);
     return index.get();
 }
 

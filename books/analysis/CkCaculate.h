@@ -54,7 +54,9 @@ QString AbsoluteAmountText(const QString& value);
 // report row, whose code there must begin with the row's, are found without reading the rest.
 class CCkAmountIndex {
 public:
-    CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn);
+    // The rows of one code at the key column follow each other ordered by their codes at the
+    // second column (none: -1), then by their index.
+    CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn, int secondColumn = -1);
     // Whether the rows of a report row with code at row key 0 are all under that code: the
     // report's row key 0 is this key column and the code is no class letter.
     bool Serves(const CCkReportContext& report, const QString& code) const;
@@ -62,6 +64,8 @@ public:
     // order of their codes; a sum that must add in the order of a full reading sorts them.
     std::span<const int> RowsUnder(const QString& code) const;
     const CQoPeriodAmounts& Amounts() const { return *m_amounts; }
+    int KeyColumn() const { return m_keyColumn; }
+    int SecondColumn() const { return m_secondColumn; }
     bool IsFor(const CQoPeriodAmounts& amounts, int keyColumn) const
     {
         return m_amounts == &amounts && m_count == amounts.Count() && m_keyColumn == keyColumn;
@@ -70,8 +74,9 @@ public:
 private:
     const CQoPeriodAmounts* m_amounts;
     int m_keyColumn;
+    int m_secondColumn;
     int m_count;
-    QList<int> m_order; // row indexes by code, then index
+    QList<int> m_order; // row indexes by code, then code at the second column, then index
     // The code asked last and its rows: the rows of a table ask for the code of their account
     // once for each of its items, one after the other.
     mutable QString m_lastCode;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -261,14 +262,36 @@ TEST_F(CkCaculateTest, RowsUnderAnAccountAndAnItem)
         EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
         ASSERT_TRUE(calc.EvaluateDirect(*direct, value, type));
         EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
-        // The same rows with the index the rows' builder makes.
-        CCkCaculate shared;
-        shared.amounts = &a;
-        shared.report = &report;
-        shared.ShareAmountIndex(std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount));
-        shared.rowKeys = calc.rowKeys;
-        ASSERT_TRUE(shared.EvaluateDirect(*direct, value, type));
-        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        // The same rows with the index the rows' builder makes, and with one by the account alone.
+        for (const int second : {0, -1}) {
+            CCkCaculate shared;
+            shared.amounts = &a;
+            shared.report = &report;
+            shared.ShareAmountIndex(std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount, second));
+            shared.rowKeys = calc.rowKeys;
+            ASSERT_TRUE(shared.EvaluateDirect(*direct, value, type));
+            EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        }
+    }
+    // The rows under an account and an item are the same, in the same order, whether the
+    // index orders the rows of an account by their items already or not, for accounts with
+    // rows of their own and with sub-accounts, for every item prefix and none.
+    const auto byItems = std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount, 0);
+    const auto byAccount = std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount);
+    EXPECT_EQ(byItems->SecondColumn(), 0);
+    EXPECT_EQ(byAccount->SecondColumn(), -1);
+    CCkSubIndex fromItems;
+    CCkSubIndex fromAccount;
+    for (const char* account : {"1001", "100101", "1002", "10", "1", "2"}) {
+        for (const char* item : {"", "0", "01", "0101", "02", "1", "03"}) {
+            const QString code = QString::fromLatin1(account);
+            const std::span<const int> ordered =
+                fromItems.RowsUnder(byItems, byItems->RowsUnder(code), 0, QString::fromLatin1(item));
+            const std::span<const int> sorted =
+                fromAccount.RowsUnder(byAccount, byAccount->RowsUnder(code), 0, QString::fromLatin1(item));
+            EXPECT_EQ(std::vector<int>(ordered.begin(), ordered.end()), std::vector<int>(sorted.begin(), sorted.end()))
+                << account << " " << item;
+        }
     }
 }
 
