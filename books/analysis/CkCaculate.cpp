@@ -152,12 +152,26 @@ double rowAmount(const CCkLedgerFunction& function, int scope, const CQoPeriodAm
     return v;
 }
 
+// The order of QString's comparisons, by UTF-16 code units and a prefix first, written out for
+// the short codes the indexes sort and halve by: below zero, zero or above.
+int compareCodes(const QString& a, const QString& b)
+{
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] != y[i])
+            return x[i].unicode() < y[i].unicode() ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // Of rows ordered by their codes, those whose code begins with code (for an empty code: whose
 // code is empty, which come first).
 std::span<const int> rowsBeginningWith(const int* begin, const int* end, const QStringList& codes, const QString& code)
 {
     const int* const first =
-        std::lower_bound(begin, end, code, [&codes](int j, const QString& c) { return codes.at(j) < c; });
+        std::lower_bound(begin, end, code, [&codes](int j, const QString& c) { return compareCodes(codes.at(j), c) < 0; });
     // The codes that begin with code follow each other from the first on: where they end is
     // found by halving too.
     const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
@@ -251,17 +265,16 @@ CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn, i
         m_order << j;
     const QStringList& codes = amounts.texts[keyColumn];
     if (m_secondColumn < 0) {
-        std::stable_sort(m_order.begin(), m_order.end(), [&codes](int a, int b) { return codes.at(a) < codes.at(b); });
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&codes](int a, int b) { return compareCodes(codes.at(a), codes.at(b)) < 0; });
         return;
     }
-    // The index last makes the order total, so that a sort that is not stable gives it too.
+    // Equal codes at both columns keep the order of the rows' indexes.
     const QStringList& seconds = amounts.texts[m_secondColumn];
-    std::sort(m_order.begin(), m_order.end(), [&codes, &seconds](int a, int b) {
-        if (const int c = codes.at(a).compare(codes.at(b)))
+    std::stable_sort(m_order.begin(), m_order.end(), [&codes, &seconds](int a, int b) {
+        if (const int c = compareCodes(codes.at(a), codes.at(b)))
             return c < 0;
-        if (const int c = seconds.at(a).compare(seconds.at(b)))
-            return c < 0;
-        return a < b;
+        return compareCodes(seconds.at(a), seconds.at(b)) < 0;
     });
 }
 
@@ -306,7 +319,8 @@ std::span<const int> CCkSubIndex::RowsUnder(const std::shared_ptr<const CCkAmoun
         std::sort(m_order.begin(), m_order.end(), [&codes](int a, int b) {
             const QString& x = codes.at(a);
             const QString& y = codes.at(b);
-            return x < y || (!(y < x) && a < b);
+            const int c = compareCodes(x, y);
+            return c < 0 || (c == 0 && a < b);
         });
     }
     return rowsBeginningWith(m_order.data(), m_order.data() + m_order.size(), codes, code);

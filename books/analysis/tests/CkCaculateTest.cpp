@@ -633,3 +633,40 @@ TEST_F(CkCaculateTest, DirectNumbersAreWhatTheTextsReadAs)
         }
     }
 }
+
+// The index orders and finds codes as QString compares them: by UTF-16 code units (a
+// character beyond the basic plane, two units from 0xD800 on, before 0xFFFF), a prefix first,
+// empty first; the rows under a code are those beginning with it, in that order, equal codes
+// by their codes at the second column, then by index.
+TEST(CkCaculate, AmountIndexOrdersCodesAsQStringCompares)
+{
+    const QString codes[] = {QStringLiteral("1001"), QStringLiteral("100"), QString(), QStringLiteral("1001"),
+                             QStringLiteral("10011"), QStringLiteral("1002"), QStringLiteral("现金"), QStringLiteral("现"),
+                             QStringLiteral("\U0001F600"), QStringLiteral("\uFFFF"), QStringLiteral("\uE000"),
+                             QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("1001"), QStringLiteral("10")};
+    const QString items[] = {QStringLiteral("02"), QString(), QStringLiteral("01"), QStringLiteral("01"),
+                             QStringLiteral("1"), QStringLiteral("现"), QString(), QStringLiteral("\uFFFF"),
+                             QStringLiteral("\U0001F600"), QString(), QString(), QString(), QString(),
+                             QStringLiteral("0"), QString()};
+    CQoPeriodAmounts a;
+    for (size_t i = 0; i < std::size(codes); ++i)
+        addRow(a, codes[i], {1, 0, 0, 0, 0, 0, 0}, "0", 0, "0", "A", items[i]);
+    for (const int second : {-1, 0}) {
+        const CCkAmountIndex index(a, kQoKeyAccount, second);
+        for (const QString& probe : {QString(), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1001"),
+                                     QStringLiteral("现"), QStringLiteral("\U0001F600"), QString(QChar(0xD83D)),
+                                     QStringLiteral("\uFFFF"), QStringLiteral("2"), QStringLiteral("a")}) {
+            std::vector<int> expected;
+            for (int j = 0; j < a.Count(); ++j)
+                if (probe.isEmpty() ? codes[j].isEmpty() : codes[j].startsWith(probe))
+                    expected.push_back(j);
+            std::stable_sort(expected.begin(), expected.end(), [&](int x, int y) {
+                if (codes[x] != codes[y])
+                    return codes[x] < codes[y];
+                return second >= 0 && items[x] < items[y];
+            });
+            const std::span<const int> found = index.RowsUnder(probe);
+            EXPECT_EQ(std::vector<int>(found.begin(), found.end()), expected) << second << " " << probe.toStdString();
+        }
+    }
+}
