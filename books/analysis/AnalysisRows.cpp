@@ -216,8 +216,9 @@ void CCkRowBuilder::CompleteFlatRows()
             for (int j = 0; j < kCkRowKeys && continued; ++j) {
                 if (m_report.rowKeys[j] < 0)
                     continue;
+                // A code that is not empty begins a text as startsWith tells it.
                 const QString mine = hiddenCode(row, shown, j);
-                if (!mine.isEmpty() && !hiddenCode(next, shown, j).startsWith(mine))
+                if (!mine.isEmpty() && !CodeBeginsWith(hiddenCode(next, shown, j), mine))
                     continued = false;
             }
         }
@@ -282,7 +283,7 @@ bool EndsBranch(const CCkReportContext& report, const QList<QStringList>& rows, 
         const QString mine = hiddenCode(rows.at(row), shownCount, i);
         const QString next = hiddenCode(rows.at(row + 1), shownCount, i);
         const bool continues = (mine.isEmpty() && next.isEmpty())
-            || (!mine.isEmpty() && !next.isEmpty() && next.startsWith(mine));
+            || (!mine.isEmpty() && !next.isEmpty() && CodeBeginsWith(next, mine));
         if (!continues)
             return true;
     }
