@@ -487,6 +487,18 @@ public:
     // DateTextDiff of the two days on the basis of the walk.
     const Difference& Between(const QString& from, const QString& to)
     {
+        // Days of eight digits, as the books write them, are found by the number of both,
+        // which costs less to find than the two texts.
+        qint64 digits = 0;
+        if (eightDigits(from, digits) && eightDigits(to, digits)) {
+            auto found = m_byDigits.find(digits);
+            if (found == m_byDigits.end()) {
+                Difference d;
+                DateTextDiff(from, to, d.partDays, m_basis360, d.months, d.days);
+                found = m_byDigits.emplace(digits, d).first;
+            }
+            return found->second;
+        }
         auto at = m_known.constFind(std::pair(from, to));
         if (at == m_known.cend()) {
             Difference d;
@@ -498,8 +510,22 @@ public:
     int DaysBetween(const QString& from, const QString& to) { return Between(from, to).days; }
 
 private:
+    // Appends the eight digits of a day to number; false for any other text.
+    static bool eightDigits(const QString& day, qint64& number)
+    {
+        if (day.size() != 8)
+            return false;
+        for (const QChar c : day) {
+            if (c < u'0' || c > u'9')
+                return false;
+            number = number * 10 + (c.unicode() - u'0');
+        }
+        return true;
+    }
+
     bool m_basis360;
     QHash<std::pair<QString, QString>, Difference> m_known;
+    std::unordered_map<qint64, Difference> m_byDigits;
 };
 
 // The balance-day products from the start to the day before end: each stretch of days adds
