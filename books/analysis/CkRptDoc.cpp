@@ -391,14 +391,8 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
     QVarLengthArray<double, 4> callNumbers;
     QVarLengthArray<bool, 4> callsOk;
     for (QStringList& row : m_rows) {
-        // The hidden cells without a copy of each on the way.
-        for (int i = 0; i < kCkHiddenCells; ++i) {
-            const qsizetype cell = m_shownCount + i;
-            if (cell < row.size())
-                calc.rowKeys[i] = std::as_const(row).at(cell);
-            else
-                calc.rowKeys[i].clear();
-        }
+        for (int i = 0; i < kCkHiddenCells; ++i)
+            calc.rowKeys[i] = row.value(m_shownCount + i);
         if (!direct.isEmpty()) {
             calc.EvaluateDirectColumns(direct, directValues, directOk, directNumbers);
             for (const Chain& chain : std::as_const(chains)) {
