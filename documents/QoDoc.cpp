@@ -23,6 +23,32 @@ QString trimmedOf(const QString& text)
     return TrimChars(text, kQoWhiteSpace);
 }
 
+// Whether a cell's text is a number of at least 10^-6 without reading it: a sign, digits and
+// a point alone, with a digit other than zero before the point or among the first six
+// decimals. Such a text is a number text and no zero, trimmed or not.
+bool plainNonZeroNumber(const QString& text)
+{
+    const QChar* c = text.constData();
+    const QChar* const end = c + text.size();
+    if (c != end && (*c == u'+' || *c == u'-'))
+        ++c;
+    bool point = false;
+    int decimals = 0;
+    bool nonZero = false;
+    for (; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (u >= u'0' && u <= u'9') {
+            decimals += point ? 1 : 0;
+            nonZero = nonZero || (u != u'0' && decimals <= 6);
+        } else if (u == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return nonZero;
+}
+
 bool isNumberType(const QString& valueType)
 {
     return valueType.startsWith(QStringLiteral("NUMBER"));
@@ -849,7 +875,11 @@ int CQoDoc::IsRowAllZero(int row) const
     for (int p = 0; p < m_shownCount; ++p) {
         if (!IsNumberColumn(p))
             continue;
-        const QString text = trimmedOf(m_rows[row].value(p));
+        // The amounts of a table are mostly plain numbers that are plainly not zero.
+        const QStringList& cells = m_rows[row];
+        if (p < cells.size() && plainNonZeroNumber(cells.at(p)))
+            return 0;
+        const QString text = trimmedOf(cells.value(p));
         if (text.isEmpty())
             continue;
         if (!IsNumberText(text, -1, -1) || qAbs(StrToDouble(text)) > 0.0000001)

@@ -217,7 +217,6 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     // its bytes.
     struct Combination {
         QByteArray key;
-        QList<qsizetype> sums;
         bool moved = false;
     };
     struct SumKey {
@@ -243,6 +242,9 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
     std::unordered_map<std::string_view, int> dayOf;
     QList<CQoDaySum> sums;
     std::vector<int> sumDays; // the day of each sum, by its place among the days read
+    // The combination of each sum: the sums of each are gathered after the reading, in the
+    // order they were read, rather than each combination keeping a list of its own.
+    std::vector<qsizetype> sumOwners;
     std::unordered_map<SumKey, qsizetype, SumKeyHash> sumOf;
     const int dateColumn = keyColumns + (days.opening ? 1 : 0);
     const int signColumn = dateColumn + (byDirection ? 2 : 1);
@@ -287,7 +289,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
                                                      size_t(combinations[size_t(owner)].key.size()))) {
             auto at = combinationOf.find(keyText);
             if (at == combinationOf.end()) {
-                combinations.push_back({QByteArray(slot.data(), qsizetype(length)), {}, false});
+                combinations.push_back({QByteArray(slot.data(), qsizetype(length)), false});
                 const QByteArray& kept = combinations.back().key;
                 at = combinationOf.emplace(std::string_view(kept.constData(), size_t(kept.size())),
                                            qsizetype(combinations.size() - 1)).first;
@@ -321,7 +323,7 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
         auto at = sumOf.find(key);
         if (at == sumOf.end()) {
             Combination& combination = combinations[size_t(owner)];
-            combination.sums << sums.size();
+            sumOwners.push_back(owner);
             combination.moved = combination.moved || signs == CQoWalkDays::NoSigns || sign == 2 || sign == -2;
             at = sumOf.emplace(key, sums.size()).first;
             sums.append({dayTexts[size_t(day)], opening, f, sign, 0});
@@ -345,7 +347,9 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
         for (const char c : combinations[i].key)
             bytesSort = bytesSort && uchar(c) >= uchar(kKeySeparatorByte) && uchar(c) < 0xf0;
     }
-    // A combination's texts, each part of its key bytes made a text on its own.
+    // A combination's texts, each part of its key bytes made a text on its own; the empty
+    // parts, most of them, share one empty text.
+    static const QString kEmptyPart = QString::fromUtf8(QByteArrayView("", 0));
     const auto textsOf = [keyed](const QByteArray& key) {
         QStringList texts;
         if (!keyed)
@@ -354,7 +358,8 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
         QByteArrayView rest(key);
         for (;;) {
             const qsizetype end = rest.indexOf(kKeySeparatorByte);
-            texts << QString::fromUtf8(end < 0 ? rest : rest.first(end));
+            const QByteArrayView part = end < 0 ? rest : rest.first(end);
+            texts << (part.isEmpty() && !part.isNull() ? kEmptyPart : QString::fromUtf8(part));
             if (end < 0)
                 break;
             rest = rest.sliced(end + 1);
@@ -392,13 +397,26 @@ bool forEachBalanceKey(CQodbs* db, const QString& table, const QString& conditio
             return sums.at(a).opening;
         return dayRank[size_t(sumDays[size_t(a)])] < dayRank[size_t(sumDays[size_t(b)])];
     };
+    // The sums of each combination, in the order they were read: those of combination i from
+    // sumsFrom[i] to sumsFrom[i + 1] in ownSums.
+    std::vector<qsizetype> sumsFrom(combinations.size() + 1, 0);
+    for (const qsizetype owner : sumOwners)
+        ++sumsFrom[size_t(owner) + 1];
+    for (size_t i = 1; i < sumsFrom.size(); ++i)
+        sumsFrom[i] += sumsFrom[i - 1];
+    std::vector<qsizetype> ownSums(sumOwners.size());
+    {
+        std::vector<qsizetype> next(sumsFrom.begin(), sumsFrom.end() - 1);
+        for (size_t j = 0; j < sumOwners.size(); ++j)
+            ownSums[size_t(next[size_t(sumOwners[j])]++)] = qsizetype(j);
+    }
     QList<CQoDaySum> rows;
     std::vector<qsizetype> walk;
     for (qsizetype i : std::as_const(order)) {
         const Combination& combination = combinations[size_t(i)];
         if (bytesSort)
             keys[i] = textsOf(combination.key);
-        walk.assign(combination.sums.cbegin(), combination.sums.cend());
+        walk.assign(ownSums.begin() + sumsFrom[size_t(i)], ownSums.begin() + sumsFrom[size_t(i) + 1]);
         // A combination holds a few sums as a rule: those are put in place one by one, which
         // asks for no buffer as the stable sort does.
         if (walk.size() <= 32) {
@@ -469,6 +487,18 @@ public:
     // DateTextDiff of the two days on the basis of the walk.
     const Difference& Between(const QString& from, const QString& to)
     {
+        // Days of eight digits, as the books write them, are found by the number of both,
+        // which costs less to find than the two texts.
+        qint64 digits = 0;
+        if (eightDigits(from, digits) && eightDigits(to, digits)) {
+            auto found = m_byDigits.find(digits);
+            if (found == m_byDigits.end()) {
+                Difference d;
+                DateTextDiff(from, to, d.partDays, m_basis360, d.months, d.days);
+                found = m_byDigits.emplace(digits, d).first;
+            }
+            return found->second;
+        }
         auto at = m_known.constFind(std::pair(from, to));
         if (at == m_known.cend()) {
             Difference d;
@@ -480,8 +510,22 @@ public:
     int DaysBetween(const QString& from, const QString& to) { return Between(from, to).days; }
 
 private:
+    // Appends the eight digits of a day to number; false for any other text.
+    static bool eightDigits(const QString& day, qint64& number)
+    {
+        if (day.size() != 8)
+            return false;
+        for (const QChar c : day) {
+            if (c < u'0' || c > u'9')
+                return false;
+            number = number * 10 + (c.unicode() - u'0');
+        }
+        return true;
+    }
+
     bool m_basis360;
     QHash<std::pair<QString, QString>, Difference> m_known;
+    std::unordered_map<qint64, Difference> m_byDigits;
 };
 
 // The balance-day products from the start to the day before end: each stretch of days adds

@@ -70,8 +70,34 @@ bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, con
 CCkRowBuilder::CCkRowBuilder(const CCkReportContext& report, const CCkRowLayout& layout,
                              const QList<CCkKeyRecords>& lists, const CQoPeriodAmounts& amounts)
     : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts),
-      m_index(std::make_shared<const CCkAmountIndex>(amounts, report.rowKeys[0]))
+      m_index(std::make_shared<const CCkAmountIndex>(amounts, report.rowKeys[0], report.rowKeys[1]))
 {
+    m_levels.resize(lists.size());
+    m_directions.resize(lists.size());
+    for (qsizetype j = 0; j < lists.size(); ++j) {
+        const bool accounts = j < kCkRowKeys && report.rowKeys[size_t(j)] == kQoKeyAccount;
+        for (const CQords& record : lists.at(j)) {
+            m_levels[j] << record.GetInt(CQoPrj::ColLevel);
+            if (accounts)
+                m_directions[j] << QString::number(record.GetInt(CQoPrj::ColDirection));
+        }
+    }
+}
+
+bool CCkRowBuilder::HasAmounts(const CCkKeyCodes& codes)
+{
+    int deepest = -1;
+    for (int i = kCkRowKeys - 1; i >= 0 && deepest < 0; --i)
+        if (m_report.rowKeys[i] >= 0 && !codes[i].isEmpty())
+            deepest = i;
+    const int second = m_report.rowKeys[1];
+    if (deepest < 1 || second < 0 || second >= kQoKeyColumns || !m_index->Serves(m_report, codes[0]))
+        return KeyHasAmounts(m_report, codes, m_amounts, m_index.get());
+    // Only the rows under the code at row key 1 can belong: the others fail there.
+    for (int j : m_under.RowsUnder(m_index, m_index->RowsUnder(codes[0]), second, codes[1]))
+        if (amountRowBelongs(m_report, codes, deepest, m_amounts, j))
+            return true;
+    return false;
 }
 
 QList<QStringList> CCkRowBuilder::Build()
@@ -114,9 +140,10 @@ void CCkRowBuilder::BuildRows(int level, CCkKeyCodes& codes, std::array<int, kCk
         }
         codes[level] = record.GetStr(CQoPrj::ColCode);
         if (group == kQoKeyAccount)
-            codes[17] = QString::number(record.GetInt(CQoPrj::ColDirection));
-        levels[level] = codes[level].isEmpty() ? 0 : record.GetInt(CQoPrj::ColLevel);
-        if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts, m_index.get()))
+            codes[17] = m_directions.at(level).at(r);
+        const int recordLevel = m_levels.at(level).at(r);
+        levels[level] = codes[level].isEmpty() ? 0 : recordLevel;
+        if (m_layout.deleteEmpty && !HasAmounts(codes))
             continue;
 
         // Every cell empty at first, made at once.
@@ -129,7 +156,7 @@ void CCkRowBuilder::BuildRows(int level, CCkKeyCodes& codes, std::array<int, kCk
             row[m_layout.namePos] =
                 m_layout.classLed ? QString(2 * (indentBase + levels[level]), u' ') + name : name;
         }
-        FillKeyCells(level, record, row);
+        FillKeyCells(level, record, recordLevel, row);
         rows << row;
 
         bool hasChildren = false;
@@ -150,13 +177,13 @@ void CCkRowBuilder::BuildRows(int level, CCkKeyCodes& codes, std::array<int, kCk
     levels[level] = 0;
 }
 
-void CCkRowBuilder::FillKeyCells(int level, const CQords& record, QStringList& row) const
+void CCkRowBuilder::FillKeyCells(int level, const CQords& record, int recordLevel, QStringList& row) const
 {
     const int group = m_report.rowKeys[level];
     if (group < 0 || group >= kCkRowKeys)
         return;
     const QString& code = record.GetStr(CQoPrj::ColCode);
-    const int cls = record.GetInt(CQoPrj::ColLevel);
+    const int cls = recordLevel;
     const int codePos = m_layout.codePos[group];
     if (codePos >= 0 && codePos < m_layout.shownCount)
         row[codePos] = m_layout.classLed ? QString(std::max(0, cls), u' ') + code : code;
@@ -189,8 +216,9 @@ void CCkRowBuilder::CompleteFlatRows()
             for (int j = 0; j < kCkRowKeys && continued; ++j) {
                 if (m_report.rowKeys[j] < 0)
                     continue;
+                // A code that is not empty begins a text as startsWith tells it.
                 const QString mine = hiddenCode(row, shown, j);
-                if (!mine.isEmpty() && !hiddenCode(next, shown, j).startsWith(mine))
+                if (!mine.isEmpty() && !CodeBeginsWith(hiddenCode(next, shown, j), mine))
                     continued = false;
             }
         }
@@ -255,7 +283,7 @@ bool EndsBranch(const CCkReportContext& report, const QList<QStringList>& rows, 
         const QString mine = hiddenCode(rows.at(row), shownCount, i);
         const QString next = hiddenCode(rows.at(row + 1), shownCount, i);
         const bool continues = (mine.isEmpty() && next.isEmpty())
-            || (!mine.isEmpty() && !next.isEmpty() && next.startsWith(mine));
+            || (!mine.isEmpty() && !next.isEmpty() && CodeBeginsWith(next, mine));
         if (!continues)
             return true;
     }

@@ -63,13 +63,21 @@ public:
     QList<QStringList> rows;
 
 private:
-    void FillKeyCells(int level, const CQords& record, QStringList& row) const;
+    void FillKeyCells(int level, const CQords& record, int recordLevel, QStringList& row) const;
+    // KeyHasAmounts of the codes, the rows under the codes at row keys 0 and 1 found by the
+    // indexes.
+    bool HasAmounts(const CCkKeyCodes& codes);
 
     const CCkReportContext& m_report;
     const CCkRowLayout& m_layout;
     const QList<CCkKeyRecords>& m_lists;
     const CQoPeriodAmounts& m_amounts;
     std::shared_ptr<const CCkAmountIndex> m_index; // the amounts by row key 0, for the test of empty rows
+    CCkSubIndex m_under; // the rows of one code at row key 0 by their codes at row key 1
+    // Of each list's records, read once rather than for every row above them: the level, and
+    // for the accounts the direction's text.
+    QList<QList<int>> m_levels;
+    QList<QStringList> m_directions;
 };
 
 // Whether the row ends its branch: the last row, or one whose next row does not continue its

@@ -152,12 +152,26 @@ double rowAmount(const CCkLedgerFunction& function, int scope, const CQoPeriodAm
     return v;
 }
 
+// The order of QString's comparisons, by UTF-16 code units and a prefix first, written out for
+// the short codes the indexes sort and halve by: below zero, zero or above.
+int compareCodes(const QString& a, const QString& b)
+{
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] != y[i])
+            return x[i].unicode() < y[i].unicode() ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // Of rows ordered by their codes, those whose code begins with code (for an empty code: whose
 // code is empty, which come first).
 std::span<const int> rowsBeginningWith(const int* begin, const int* end, const QStringList& codes, const QString& code)
 {
     const int* const first =
-        std::lower_bound(begin, end, code, [&codes](int j, const QString& c) { return codes.at(j) < c; });
+        std::lower_bound(begin, end, code, [&codes](int j, const QString& c) { return compareCodes(codes.at(j), c) < 0; });
     // The codes that begin with code follow each other from the first on: where they end is
     // found by halving too.
     const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
@@ -167,10 +181,82 @@ std::span<const int> rowsBeginningWith(const int* begin, const int* end, const Q
     return {first, last};
 }
 
+// The powers of ten of the decimals SumText writes without its general formatting.
+constexpr double kSumPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+
+// The whole units of the last decimal that SumText writes for a value, where it writes them
+// itself: at most six decimals and fewer than 10^15 units. Its text is empty for zero units,
+// else the units with the decimal point put in (trailing decimal zeros dropped), and reads
+// back as the units divided by the power of ten, which IEEE division rounds as the reading
+// of the text rounds.
+bool sumUnits(int decimals, double value, double& whole)
+{
+    if (decimals < 0 || decimals >= int(std::size(kSumPowers)) || !std::isfinite(value))
+        return false;
+    const double scaled = value * kSumPowers[decimals];
+    if (!(std::fabs(scaled) < 1e15))
+        return false;
+    whole = std::round(scaled);
+    return true;
+}
+
+// The number the text of those units reads as: a blank reads as zero.
+double unitsNumber(double whole, int decimals)
+{
+    return whole == 0 ? 0.0 : whole / kSumPowers[decimals];
+}
+
+// Whether the text of those units has at most nine integer digits, as TurnedAmountText and
+// AbsoluteAmountText take a text without reading it.
+bool unitsFitNineDigits(double whole, int decimals)
+{
+    return std::fabs(whole) < 1e9 * kSumPowers[decimals];
+}
+
+// AbsoluteAmountText of the text of those units (nine integer digits at most): the digits
+// without the sign, the point and six decimals, "0.000000" for none.
+QString absoluteUnitsText(double whole, int decimals)
+{
+    static constexpr quint64 kUnits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const quint64 units = quint64(std::fabs(whole));
+    quint64 integer = units / kUnits[decimals];
+    quint64 fraction = units % kUnits[decimals];
+    char digits[32];
+    int n = 0;
+    for (int i = decimals; i < 6; ++i)
+        digits[n++] = '0';
+    for (int i = 0; i < decimals; ++i) {
+        digits[n++] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    digits[n++] = '.';
+    do {
+        digits[n++] = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer);
+    QString text(n, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = n - 1; i >= 0; --i)
+        *out++ = QLatin1Char(digits[i]);
+    return text;
+}
+
+// The number DoubleToText writes for a value reads as: the value at six decimals, a blank
+// reading as zero, worked out without the text where SumText writes it itself.
+double sixDecimalsNumber(double value)
+{
+    double whole = 0;
+    if (sumUnits(6, value, whole))
+        return unitsNumber(whole, 6);
+    return StrToDouble(DoubleToText(value));
+}
+
 } // namespace
 
-CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
-    : m_amounts(&amounts), m_keyColumn(keyColumn), m_count(amounts.Count())
+CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn, int secondColumn)
+    : m_amounts(&amounts), m_keyColumn(keyColumn),
+      m_secondColumn(secondColumn >= 0 && secondColumn < kQoKeyColumns && secondColumn != keyColumn ? secondColumn : -1),
+      m_count(amounts.Count())
 {
     if (keyColumn < 0 || keyColumn >= kQoKeyColumns)
         return;
@@ -178,7 +264,18 @@ CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
     for (int j = 0; j < m_count; ++j)
         m_order << j;
     const QStringList& codes = amounts.texts[keyColumn];
-    std::stable_sort(m_order.begin(), m_order.end(), [&codes](int a, int b) { return codes.at(a) < codes.at(b); });
+    if (m_secondColumn < 0) {
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&codes](int a, int b) { return compareCodes(codes.at(a), codes.at(b)) < 0; });
+        return;
+    }
+    // Equal codes at both columns keep the order of the rows' indexes.
+    const QStringList& seconds = amounts.texts[m_secondColumn];
+    std::stable_sort(m_order.begin(), m_order.end(), [&codes, &seconds](int a, int b) {
+        if (const int c = compareCodes(codes.at(a), codes.at(b)))
+            return c < 0;
+        return compareCodes(seconds.at(a), seconds.at(b)) < 0;
+    });
 }
 
 bool CCkAmountIndex::Serves(const CCkReportContext& report, const QString& code) const
@@ -206,6 +303,13 @@ std::span<const int> CCkSubIndex::RowsUnder(const std::shared_ptr<const CCkAmoun
                                             std::span<const int> rows, int keyColumn, const QString& code)
 {
     const QStringList& codes = index->Amounts().texts[keyColumn];
+    // Rows of the index under one code alone are in the order by their codes at its second
+    // column, then by index, already.
+    if (index->SecondColumn() == keyColumn && !rows.empty()) {
+        const QStringList& first = index->Amounts().texts[index->KeyColumn()];
+        if (first.at(rows.front()) == first.at(rows.back()))
+            return rowsBeginningWith(rows.data(), rows.data() + rows.size(), codes, code);
+    }
     if (m_index != index || m_first != rows.data() || m_size != rows.size() || m_keyColumn != keyColumn) {
         m_index = index;
         m_first = rows.data();
@@ -215,7 +319,8 @@ std::span<const int> CCkSubIndex::RowsUnder(const std::shared_ptr<const CCkAmoun
         std::sort(m_order.begin(), m_order.end(), [&codes](int a, int b) {
             const QString& x = codes.at(a);
             const QString& y = codes.at(b);
-            return x < y || (!(y < x) && a < b);
+            const int c = compareCodes(x, y);
+            return c < 0 || (c == 0 && a < b);
         });
     }
     return rowsBeginningWith(m_order.data(), m_order.data() + m_order.size(), codes, code);
@@ -366,7 +471,16 @@ QString CCkCaculate::PeriodDays()
     days.from = report->periodFrom;
     days.to = report->periodTo;
     days.value = QString::number(DaysBetweenDates(from, to) + 1);
+    days.number = StrToDouble(days.value);
     return days.value;
+}
+
+double CCkCaculate::PeriodDaysNumber()
+{
+    if (!report)
+        return 0.0;
+    PeriodDays();
+    return kept().days.number;
 }
 
 int TurnoverScopesRead(const CCkLedgerFunction& function, int scope)
@@ -703,13 +817,110 @@ bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const QString>
     return true;
 }
 
+bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const double> callNumbers,
+                              std::span<const bool> callsOk, QString& value, int& type)
+{
+    value.clear();
+    type = QoFormulaNumber;
+    size_t call = 0;
+    // The number the operand's text reads as: a call's, or the period's days.
+    const auto operand = [&](qsizetype i, double& number) {
+        if (!chain.operands.at(i)) {
+            number = PeriodDaysNumber();
+            return true;
+        }
+        if (call >= callNumbers.size() || call >= callsOk.size() || !callsOk[call])
+            return false;
+        number = callNumbers[call++];
+        return true;
+    };
+    double left = 0;
+    if (!operand(0, left))
+        return false;
+    for (qsizetype i = 1; i < chain.operands.size(); ++i) {
+        double right = 0;
+        if (!operand(i, right))
+            return false;
+        // As the calculator combines two numbers: a divisor within 1e-7 of zero fails, the
+        // result is the number text of the double, which the next step reads again.
+        const bool divide = chain.operators.at(i - 1) == u'/';
+        if (divide && std::fabs(right) < 1e-7)
+            return false;
+        const double result = divide ? left / right : left * right;
+        if (i + 1 == chain.operands.size()) {
+            value = DoubleToText(result);
+            return true;
+        }
+        left = sixDecimalsNumber(result);
+    }
+    // A chain has two operands at least.
+    return false;
+}
+
+bool CCkCaculate::FinishDirectSum(const DirectColumn& column, int decimals, double sum, int direction, QString& value,
+                                  double* number) const
+{
+    const DirectFormula& formula = column.formula;
+    double whole = 0;
+    if (sumUnits(decimals, sum, whole)) {
+        // The text SumText writes and FinishDirect takes on, and the number it reads as, from
+        // the units of the sum.
+        const double read = unitsNumber(whole, decimals);
+        if (formula.side) {
+            // The sum's text reads as zero exactly when it has no units.
+            if (whole == 0) {
+                value.clear();
+                if (number)
+                    *number = 0;
+                return false;
+            }
+            value = formula.sideWords[whole > 0 ? 0 : 1];
+            if (number)
+                *number = StrToDouble(value);
+            return true;
+        }
+        if (!formula.turned && !formula.absolute) {
+            if (column.shown)
+                value = SumText(decimals, sum);
+            if (number)
+                *number = read;
+            return true;
+        }
+        // A direction of 1 or -1 turns the sign of the text (SumText rounds halves away from
+        // zero, alike on both sides).
+        if (formula.turned && direction != 0 && unitsFitNineDigits(whole, decimals)) {
+            if (column.shown)
+                value = SumText(decimals, direction * sum);
+            if (number)
+                *number = whole == 0 ? 0.0 : direction * read;
+            return true;
+        }
+        if (formula.absolute && unitsFitNineDigits(whole, decimals)) {
+            if (column.shown)
+                value = absoluteUnitsText(whole, decimals);
+            if (number)
+                *number = std::fabs(read);
+            return true;
+        }
+    }
+    // Otherwise the text is made and read as the calculator does.
+    value = SumText(decimals, sum);
+    int type = QoFormulaNumber;
+    const bool finished = FinishDirect(formula, value, type);
+    if (number)
+        *number = StrToDouble(value);
+    return finished;
+}
+
 void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
-                                        std::span<bool> ok)
+                                        std::span<bool> ok, std::span<double> numbers)
 {
     for (QString& value : values)
         value.clear();
     for (bool& succeeded : ok)
         succeeded = false;
+    for (double& number : numbers)
+        number = 0;
     Kept& k = kept();
     if (!k.noArgsRead)
         k.noArgsRead = ReadLedgerArgs(QString(), k.noArgs);
@@ -756,13 +967,15 @@ void CCkCaculate::EvaluateDirectColumns(std::span<const DirectColumn> columns, s
             }
         }
     }
+    // The row's direction as kmfx() gives it: 1 (also for none), -1, or 0 for any other.
+    const QString& rowDirection = rowKeys[17];
+    const int direction = rowDirection.isEmpty() || rowDirection == u"1" ? 1 : rowDirection == u"-1" ? -1 : 0;
     for (size_t c = 0; c < n; ++c) {
         if (state[c] < 0)
             continue;
         const double sum = std::fabs(sums[c]) > 0.0000001 ? sums[c] : 0.0;
-        values[c] = SumText(decimalsOf(c), sum);
-        int type = QoFormulaNumber;
-        const bool finished = FinishDirect(columns[c].formula, values[c], type);
+        const bool finished =
+            FinishDirectSum(columns[c], decimalsOf(c), sum, direction, values[c], c < numbers.size() ? &numbers[c] : nullptr);
         if (c < ok.size())
             ok[c] = finished;
     }
@@ -830,7 +1043,7 @@ const CCkAmountIndex* CCkCaculate::AmountIndex()
         return nullptr;
     std::shared_ptr<const CCkAmountIndex>& index = kept().index;
     if (!index || !index->IsFor(*amounts, report->rowKeys[0]))
-        index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0]);
+        index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0], report->rowKeys[1]);
     return index.get();
 }
 

@@ -54,7 +54,9 @@ QString AbsoluteAmountText(const QString& value);
 // report row, whose code there must begin with the row's, are found without reading the rest.
 class CCkAmountIndex {
 public:
-    CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn);
+    // The rows of one code at the key column follow each other ordered by their codes at the
+    // second column (none: -1), then by their index.
+    CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn, int secondColumn = -1);
     // Whether the rows of a report row with code at row key 0 are all under that code: the
     // report's row key 0 is this key column and the code is no class letter.
     bool Serves(const CCkReportContext& report, const QString& code) const;
@@ -62,6 +64,8 @@ public:
     // order of their codes; a sum that must add in the order of a full reading sorts them.
     std::span<const int> RowsUnder(const QString& code) const;
     const CQoPeriodAmounts& Amounts() const { return *m_amounts; }
+    int KeyColumn() const { return m_keyColumn; }
+    int SecondColumn() const { return m_secondColumn; }
     bool IsFor(const CQoPeriodAmounts& amounts, int keyColumn) const
     {
         return m_amounts == &amounts && m_count == amounts.Count() && m_keyColumn == keyColumn;
@@ -70,8 +74,9 @@ public:
 private:
     const CQoPeriodAmounts* m_amounts;
     int m_keyColumn;
+    int m_secondColumn;
     int m_count;
-    QList<int> m_order; // row indexes by code, then index
+    QList<int> m_order; // row indexes by code, then code at the second column, then index
     // The code asked last and its rows: the rows of a table ask for the code of their account
     // once for each of its items, one after the other.
     mutable QString m_lastCode;
@@ -106,6 +111,7 @@ struct CCkLedgerFunction {
     int sign = 1;    // 1 debit ("j"), -1 credit ("d")
     bool opening = false; // "c" after "y": the balance at the start
     QString flags;   // carry-forward flags named by the trailing digits
+    bool operator==(const CCkLedgerFunction&) const = default;
 };
 // False when the name is no ledger function of the analysis reports.
 bool ParseAnalysisFunction(const QString& name, CCkLedgerFunction& out);
@@ -139,6 +145,7 @@ public:
         int sideTypes[2] = {0, 0};
         // Whether the call is inside another function's argument, which rounds at the default decimals.
         bool InArgument() const { return absolute || side; }
+        bool operator==(const DirectFormula&) const = default;
     };
     // The formula as such a call; none for any other formula (those go through Evaluate).
     static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
@@ -158,6 +165,11 @@ public:
     // where it fails, as at a division by zero.
     bool FinishChain(const DirectChain& chain, std::span<const QString> callValues, std::span<const bool> callsOk,
                      QString& value, int& type);
+    // The same from the numbers the calls' texts read as (as EvaluateDirectColumns gives
+    // them), so that no text is made and read again between the steps; a chain of fewer than
+    // two operands fails.
+    bool FinishChain(const DirectChain& chain, std::span<const double> callNumbers, std::span<const bool> callsOk,
+                     QString& value, int& type);
     // The value of such a formula on the current row: the text and type Evaluate gives for
     // it, without reading the formula's text again on every row.
     bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
@@ -168,13 +180,25 @@ public:
     struct DirectColumn {
         DirectFormula formula;
         int decimals = 2;
+        // Whether its text is wanted: the calls of a chain are read by their numbers alone.
+        bool shown = true;
+        // The decimals its sum is rounded to.
+        int SumDecimals() const { return formula.InArgument() ? kDefaultDecimals : decimals; }
+        // Whether the two give the same value and number on every row.
+        bool SameValueAs(const DirectColumn& other) const
+        {
+            return formula == other.formula && SumDecimals() == other.SumDecimals();
+        }
     };
     // The values of the columns on the current row into values (one for each, in order): each
     // the text EvaluateDirect gives for it with its decimals, or an empty text where that
-    // fails; ok, when given, tells which succeeded. The row's amount rows are found once for
-    // the columns of one measure and ledger, and their sums added in one pass over them.
+    // fails; ok, when given, tells which succeeded; numbers, when given, the number each text
+    // reads as (StrToDouble), worked out from the sum rather than read from the text where the
+    // two are sure to agree. A column not shown may be left without its text. The row's amount
+    // rows are found once for the columns of one measure and ledger, and their sums added in
+    // one pass over them.
     void EvaluateDirectColumns(std::span<const DirectColumn> columns, std::span<QString> values,
-                               std::span<bool> ok = {});
+                               std::span<bool> ok = {}, std::span<double> numbers = {});
 
     // The index of the amounts by row key 0 made already (by the rows' builder), for the calls
     // to read instead of making their own; one made for other amounts or another key is not
@@ -205,6 +229,12 @@ private:
 
     // The text of cwrptdays(): the days of the report's period, counted once for its dates.
     QString PeriodDays();
+    // The number that text reads as.
+    double PeriodDaysNumber();
+    // The value of a direct column from its call's sum at the column's decimals: its text
+    // (when shown) and the number that reads as (when asked); false where it fails.
+    bool FinishDirectSum(const DirectColumn& column, int decimals, double sum, int direction, QString& value,
+                         double* number) const;
     // The deepest row key the row has a code at, -1 for none.
     int DeepestRowKey() const;
     // The amount rows of the measure, ledger and year that belong to the row's codes (from
@@ -296,6 +326,7 @@ private:
             QString from;
             QString to;
             QString value;
+            double number = 0;
         };
         Days days;
     };

@@ -368,9 +368,16 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
             for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(c.chain.operands)) {
                 if (!operand)
                     continue;
-                c.calls.append(direct.size());
-                direct.append({*operand, MostDecimals(m)});
-                directPositions.append(-1);
+                // A call another column makes already gives its number from there.
+                const CCkCaculate::DirectColumn operandColumn{*operand, MostDecimals(m), false};
+                const auto same = std::find_if(direct.cbegin(), direct.cend(), [&operandColumn](const CCkCaculate::DirectColumn& d) {
+                    return d.SameValueAs(operandColumn);
+                });
+                c.calls.append(same - direct.cbegin());
+                if (same == direct.cend()) {
+                    direct.append(operandColumn);
+                    directPositions.append(-1);
+                }
             }
             chains.append(std::move(c));
         } else {
@@ -379,23 +386,25 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts, std::shar
     }
     QList<QString> directValues(direct.size());
     QList<bool> directOk(direct.size());
-    QVarLengthArray<QString, 4> callValues;
+    // The chains read their calls' numbers, without the texts.
+    QList<double> directNumbers(chains.isEmpty() ? 0 : direct.size());
+    QVarLengthArray<double, 4> callNumbers;
     QVarLengthArray<bool, 4> callsOk;
     for (QStringList& row : m_rows) {
         for (int i = 0; i < kCkHiddenCells; ++i)
             calc.rowKeys[i] = row.value(m_shownCount + i);
         if (!direct.isEmpty()) {
-            calc.EvaluateDirectColumns(direct, directValues, directOk);
+            calc.EvaluateDirectColumns(direct, directValues, directOk, directNumbers);
             for (const Chain& chain : std::as_const(chains)) {
-                callValues.clear();
+                callNumbers.clear();
                 callsOk.clear();
                 for (const qsizetype c : chain.calls) {
-                    callValues.append(directValues.at(c));
+                    callNumbers.append(directNumbers.at(c));
                     callsOk.append(directOk.at(c));
                 }
                 QString value;
                 int type = 0;
-                const bool ok = calc.FinishChain(chain.chain, callValues, callsOk, value, type);
+                const bool ok = calc.FinishChain(chain.chain, callNumbers, callsOk, value, type);
                 row[chain.position] = ok ? value : QString();
             }
             for (qsizetype c = 0; c < direct.size(); ++c)

@@ -266,6 +266,38 @@ TEST_P(TableDocumentTest, HeaderFieldsBecomeCellsAndThePrintStartPageFollowsTheF
     drop(doc);
 }
 
+// A row is all zero when each of its number cells is blank or a number text within 1e-7 of
+// zero, whatever the text looks like: plain amounts, zeros with decimals and signs, digits
+// beyond the sixth decimal, blanks around, texts that are no numbers; in any number column.
+TEST_P(TableDocumentTest, RowsAreAllZeroWhenEveryNumberCellReadsAsZero)
+{
+    const struct {
+        const char* text;
+        bool zero;
+    } cases[] = {
+        {"", true},           {"0", true},          {"-0", true},         {"+0.000", true},
+        {"00.0000000", true}, {" 0 ", true},        {"0.00000009", true}, {"-0.0000001", true},
+        {"0.0000001", true},  {"0.0000000999", true}, {".", true},          {"+", true},
+        {"-", true},          {"0.000001", false},  {"-0.000001", false}, {"0.000000999", false},
+        {"1234.56", false},   {"-7", false},        {" 12", false},       {"12 ", false},
+        {"1e5", false},       {"1.2.3", false},     {"1-2", false},       {"--1", false},
+        {"待定", false},       {"0x0", false},       {"0,00", false},      {"\t0\n", true},
+    };
+    for (const auto& c : cases) {
+        for (const int column : {1, 2}) {
+            SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(column));
+            CTestLedgerDoc* doc = open(1, {{QStringLiteral("甲")}});
+            ASSERT_NE(doc, nullptr);
+            // The number columns as the text alone makes them.
+            QStringList& row = doc->RowCells(0);
+            for (int p = 1; p < doc->ShownCount(); ++p)
+                row[p] = p == column ? QString::fromUtf8(c.text) : QString();
+            EXPECT_EQ(doc->IsRowAllZero(0) != 0, c.zero);
+            drop(doc);
+        }
+    }
+}
+
 TEST(SortSchemeText, BlankItemsAndItemsWithoutANumberAreSkipped)
 {
     QList<int> columns;

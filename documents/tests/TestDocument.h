@@ -111,6 +111,7 @@ public:
     void SetFreeFreezeModes(int on) { m_freeFreezeModes = on; }
     void SetCompactFlag(int on) { m_compactFormat = on; }
     void SetTotalsRows(int n) { m_totalsRows = n; }
+    QStringList& RowCells(int row) { return m_rows[row]; }
     void SetWidth(int shown, int width)
     {
         if (shown >= 0 && shown < m_widths.size())

@@ -863,6 +863,32 @@ public:
         const char* const end = value + length;
         const char* const digits = length > 0 && *value == '-' ? value + 1 : value;
         if (digits < end && *digits >= '0' && *digits <= '9') {
+            // Up to 15 digits with a point or none, as the walks' directions, classes and sums
+            // of cents come: their digits are a whole number a double holds exactly, and that
+            // divided by the power of ten of the decimals is the double nearest the text, as
+            // IEEE division rounds it and as reading it gives.
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            qint64 whole = 0;
+            int count = 0;
+            int decimals = -1;
+            const char* at = digits;
+            for (; at < end && count <= 15; ++at) {
+                if (*at >= '0' && *at <= '9') {
+                    whole = whole * 10 + (*at - '0');
+                    ++count;
+                    if (decimals >= 0)
+                        ++decimals;
+                } else if (*at == '.' && decimals < 0) {
+                    decimals = 0;
+                } else {
+                    break;
+                }
+            }
+            if (at == end && count <= 15 && decimals != 0) {
+                const double number = double(whole) / kPowers[decimals < 0 ? 0 : decimals];
+                return digits != value ? -number : number;
+            }
             double number = 0;
             const auto read = std::from_chars(value, end, number);
             if (read.ec == std::errc() && read.ptr == end)

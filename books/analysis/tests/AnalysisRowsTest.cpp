@@ -154,6 +154,57 @@ TEST(AnalysisRows, EmptyRowsGoOnlyWithTheirBranch)
     EXPECT_EQ(DeleteEmptyRows(report, kept, 1, isZero), 4);
 }
 
+// Rows by account and item without amounts go; the rows kept are those whose codes some
+// amount row has: items by prefix and empty, accounts by prefix, class letters leading, items
+// whose code sorts among others; each row kept exactly when KeyHasAmounts, reading every
+// amount row, finds one.
+TEST(AnalysisRows, EmptyRowsByAccountAndItemAreThoseWithoutAmounts)
+{
+    CQoPeriodAmounts amounts;
+    amountRow(amounts, "100101", 5, "0102");
+    amountRow(amounts, "100101", 0, "02");
+    amountRow(amounts, "100102", 1, "");
+    amountRow(amounts, "1002", 2, "0101");
+    amountRow(amounts, "6001", 3, "03");
+    amountRow(amounts, "100101", 4, "0101");
+    amountRow(amounts, "2001", 1, "", "9");
+    for (const bool classes : {false, true}) {
+        SCOPED_TRACE(classes ? "class letters" : "accounts");
+        CCkReportContext report;
+        report.rowKeys[0] = kQoKeyAccount;
+        report.rowKeys[1] = 0;
+        report.accountClassLeading = classes;
+        CCkRowLayout layout;
+        layout.shownCount = 1;
+        layout.classLed = true;
+        QList<CCkKeyRecords> lists(17);
+        lists[0] = {record("1001", {}, 0), record("100101", "1001", 1), record("100102", "1001", 1),
+                    record("1002", {}, 0),   record("2001", {}, 0),        record("6001", {}, 0)};
+        if (classes)
+            lists[0].prepend(record("B", {}, 0));
+        lists[1] = {record("01", {}, 0), record("0101", "01", 1), record("0102", "01", 1), record("02", {}, 0),
+                    record("03", {}, 0)};
+        CCkRowBuilder all(report, layout, lists, amounts);
+        const QList<QStringList> every = all.Build();
+        QStringList expected;
+        for (const QStringList& row : every) {
+            CCkKeyCodes codes;
+            for (int i = 0; i < kCkRowKeys; ++i)
+                codes[i] = row.value(1 + i);
+            if (KeyHasAmounts(report, codes, amounts))
+                expected << row.value(1) + u'|' + row.value(2);
+        }
+        layout.deleteEmpty = true;
+        CCkRowBuilder some(report, layout, lists, amounts);
+        EXPECT_EQ(keysOf(some.Build(), 1, 2), expected);
+        for (const char* kept : {"100101|01", "100101|0101", "100101|0102", "100101|02", "100102|", "1002|0101", "6001|03"})
+            EXPECT_TRUE(expected.contains(QString::fromLatin1(kept))) << kept;
+        for (const char* gone : {"100101|03", "100102|01", "1002|0102", "1002|02", "2001|01", "|01"})
+            EXPECT_FALSE(expected.contains(QString::fromLatin1(gone))) << gone;
+        EXPECT_EQ(expected.contains(QStringLiteral("B|")), classes);
+    }
+}
+
 TEST(AnalysisRows, KeyAmountsByPrefixEmptyCodeAndClassLetter)
 {
     CCkReportContext report;

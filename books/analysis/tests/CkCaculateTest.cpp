@@ -1,6 +1,10 @@
 #include "books/analysis/CkCaculate.h"
 #include "foundation/util/NumberText.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,14 +262,36 @@ TEST_F(CkCaculateTest, RowsUnderAnAccountAndAnItem)
         EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
         ASSERT_TRUE(calc.EvaluateDirect(*direct, value, type));
         EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
-        // The same rows with the index the rows' builder makes.
-        CCkCaculate shared;
-        shared.amounts = &a;
-        shared.report = &report;
-        shared.ShareAmountIndex(std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount));
-        shared.rowKeys = calc.rowKeys;
-        ASSERT_TRUE(shared.EvaluateDirect(*direct, value, type));
-        EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        // The same rows with the index the rows' builder makes, and with one by the account alone.
+        for (const int second : {0, -1}) {
+            CCkCaculate shared;
+            shared.amounts = &a;
+            shared.report = &report;
+            shared.ShareAmountIndex(std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount, second));
+            shared.rowKeys = calc.rowKeys;
+            ASSERT_TRUE(shared.EvaluateDirect(*direct, value, type));
+            EXPECT_EQ(value, QString::fromLatin1(row.sum)) << row.account << " " << row.item << " " << row.unit;
+        }
+    }
+    // The rows under an account and an item are the same, in the same order, whether the
+    // index orders the rows of an account by their items already or not, for accounts with
+    // rows of their own and with sub-accounts, for every item prefix and none.
+    const auto byItems = std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount, 0);
+    const auto byAccount = std::make_shared<const CCkAmountIndex>(a, kQoKeyAccount);
+    EXPECT_EQ(byItems->SecondColumn(), 0);
+    EXPECT_EQ(byAccount->SecondColumn(), -1);
+    CCkSubIndex fromItems;
+    CCkSubIndex fromAccount;
+    for (const char* account : {"1001", "100101", "1002", "10", "1", "2"}) {
+        for (const char* item : {"", "0", "01", "0101", "02", "1", "03"}) {
+            const QString code = QString::fromLatin1(account);
+            const std::span<const int> ordered =
+                fromItems.RowsUnder(byItems, byItems->RowsUnder(code), 0, QString::fromLatin1(item));
+            const std::span<const int> sorted =
+                fromAccount.RowsUnder(byAccount, byAccount->RowsUnder(code), 0, QString::fromLatin1(item));
+            EXPECT_EQ(std::vector<int>(ordered.begin(), ordered.end()), std::vector<int>(sorted.begin(), sorted.end()))
+                << account << " " << item;
+        }
     }
 }
 
@@ -516,5 +542,131 @@ TEST(CkCaculate, TurnedAmountTextsAreTheTextsOfTheProducts)
         for (const QString& value : std::as_const(values))
             EXPECT_EQ(TurnedAmountText(d, value), DoubleToText((d.isEmpty() ? 1.0 : StrToDouble(d)) * StrToDouble(value)))
                 << direction << " " << value.toStdString();
+    }
+}
+
+// The direct columns give their numbers (what their texts read as) without reading the
+// texts, and the chains combine those numbers: on sums that round at half a cent either way,
+// that cancel to zero or to less than the last decimal, of nine and ten integer digits and
+// beyond the units SumText writes itself, at decimals with and without their own writing,
+// on rows of every direction, the texts, the numbers and the chains' texts are those of the
+// calculator, and the columns read only by their numbers give the same numbers.
+TEST_F(CkCaculateTest, DirectNumbersAreWhatTheTextsReadAs)
+{
+    struct Sums {
+        const char* account;
+        std::initializer_list<double> balances; // one amount row each, the turnovers alike
+    };
+    const Sums rows[] = {
+        {"5001", {1234.565}},        {"5002", {-2.675}},         {"5003", {0.005, 0.0049}},
+        {"5004", {-0.005}},          {"5005", {100.1, -100.1}},  {"5006", {0.0000001}},
+        {"5007", {999999999.994}},   {"5008", {999999999.995}},  {"5009", {-1234567890.125}},
+        {"5010", {45678901234.5678}}, {"5011", {3e14}},          {"5012", {0.1, 0.2}},
+        {"5013", {-7.5, 2.4999}},    {"5014", {1e-9}},
+    };
+    for (const Sums& row : rows)
+        for (const double x : row.balances)
+            addRow(amounts, QString::fromLatin1(row.account), {x, x / 3, -x, x, x / 7, x, -x / 9});
+    const char* formulas[] = {"y()", "fd()", "f()", "yc()", "kmfx()*y()", "kmfx()*fd()", "abs(y())", "abs(f())",
+                              "iif(y()>0,借,iif(y()<0,贷,))", "f(,1)"};
+    const char* chains[] = {"f()/abs(y())", "fd()/abs(y())", "cwrptdays()*abs(y())/fd()", "y()*f()", "f()/fd()/abs(yc())",
+                            "abs(f())*y()*fd()", "y()/cwrptdays()", "f(,1)/y()"};
+    for (const Sums& row : rows) {
+        for (const char* direction : {"1", "-1", "", "2"}) {
+            for (const int decimals : {0, 2, 3, 6, 7}) {
+                calc.rowKeys.fill(QString());
+                calc.rowKeys[0] = QString::fromLatin1(row.account);
+                calc.rowKeys[17] = QString::fromLatin1(direction);
+                calc.decimals = decimals;
+                const auto where = [&] { return std::string(row.account) + " " + direction + " " + std::to_string(decimals); };
+                QList<CCkCaculate::DirectColumn> columns;
+                for (const char* formula : formulas)
+                    columns.append({*CCkCaculate::ParseDirectFormula(QString::fromUtf8(formula)), decimals});
+                QList<CCkCaculate::DirectColumn> unshown = columns;
+                for (CCkCaculate::DirectColumn& column : unshown)
+                    column.shown = false;
+                QList<QString> values(columns.size());
+                QList<bool> ok(columns.size());
+                QList<double> numbers(columns.size());
+                calc.EvaluateDirectColumns(columns, values, ok, numbers);
+                QList<QString> unshownValues(columns.size());
+                QList<bool> unshownOk(columns.size());
+                QList<double> unshownNumbers(columns.size());
+                calc.EvaluateDirectColumns(unshown, unshownValues, unshownOk, unshownNumbers);
+                for (qsizetype c = 0; c < columns.size(); ++c) {
+                    QString expected;
+                    int type = 0;
+                    const bool expectedOk = calc.Evaluate(expected, type, QString::fromUtf8(formulas[c]));
+                    EXPECT_EQ(ok.at(c), expectedOk) << formulas[c] << " " << where();
+                    EXPECT_EQ(values.at(c), expectedOk ? expected : QString()) << formulas[c] << " " << where();
+                    const double read = StrToDouble(values.at(c));
+                    EXPECT_EQ(numbers.at(c), read) << formulas[c] << " " << where();
+                    EXPECT_EQ(std::signbit(numbers.at(c)), std::signbit(read)) << formulas[c] << " " << where();
+                    EXPECT_EQ(unshownOk.at(c), ok.at(c)) << formulas[c] << " " << where();
+                    EXPECT_EQ(unshownNumbers.at(c), numbers.at(c)) << formulas[c] << " " << where();
+                }
+                for (const char* formula : chains) {
+                    const auto chain = CCkCaculate::ParseDirectChain(QString::fromUtf8(formula));
+                    ASSERT_TRUE(chain.has_value()) << formula;
+                    QList<CCkCaculate::DirectColumn> calls;
+                    for (const std::optional<CCkCaculate::DirectFormula>& operand : std::as_const(chain->operands))
+                        if (operand)
+                            calls.append({*operand, decimals, false});
+                    QList<QString> callValues(calls.size());
+                    QList<bool> callsOk(calls.size());
+                    QList<double> callNumbers(calls.size());
+                    calc.EvaluateDirectColumns(calls, callValues, callsOk, callNumbers);
+                    QString value;
+                    int type = -1;
+                    const bool chained = calc.FinishChain(*chain, callNumbers, callsOk, value, type);
+                    QString expected;
+                    int expectedType = -1;
+                    const bool expectedOk = calc.Evaluate(expected, expectedType, QString::fromUtf8(formula));
+                    EXPECT_EQ(chained, expectedOk) << formula << " " << where();
+                    EXPECT_EQ(chained ? value : QStringLiteral("<fail>"), expectedOk ? expected : QStringLiteral("<fail>"))
+                        << formula << " " << where();
+                    if (chained) {
+                        EXPECT_EQ(type, expectedType) << formula;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The index orders and finds codes as QString compares them: by UTF-16 code units (a
+// character beyond the basic plane, two units from 0xD800 on, before 0xFFFF), a prefix first,
+// empty first; the rows under a code are those beginning with it, in that order, equal codes
+// by their codes at the second column, then by index.
+TEST(CkCaculate, AmountIndexOrdersCodesAsQStringCompares)
+{
+    const QString codes[] = {QStringLiteral("1001"), QStringLiteral("100"), QString(), QStringLiteral("1001"),
+                             QStringLiteral("10011"), QStringLiteral("1002"), QStringLiteral("现金"), QStringLiteral("现"),
+                             QStringLiteral("\U0001F600"), QStringLiteral("\uFFFF"), QStringLiteral("\uE000"),
+                             QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("1001"), QStringLiteral("10")};
+    const QString items[] = {QStringLiteral("02"), QString(), QStringLiteral("01"), QStringLiteral("01"),
+                             QStringLiteral("1"), QStringLiteral("现"), QString(), QStringLiteral("\uFFFF"),
+                             QStringLiteral("\U0001F600"), QString(), QString(), QString(), QString(),
+                             QStringLiteral("0"), QString()};
+    CQoPeriodAmounts a;
+    for (size_t i = 0; i < std::size(codes); ++i)
+        addRow(a, codes[i], {1, 0, 0, 0, 0, 0, 0}, "0", 0, "0", "A", items[i]);
+    for (const int second : {-1, 0}) {
+        const CCkAmountIndex index(a, kQoKeyAccount, second);
+        for (const QString& probe : {QString(), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1001"),
+                                     QStringLiteral("现"), QStringLiteral("\U0001F600"), QString(QChar(0xD83D)),
+                                     QStringLiteral("\uFFFF"), QStringLiteral("2"), QStringLiteral("a")}) {
+            std::vector<int> expected;
+            for (int j = 0; j < a.Count(); ++j)
+                if (probe.isEmpty() ? codes[j].isEmpty() : codes[j].startsWith(probe))
+                    expected.push_back(j);
+            std::stable_sort(expected.begin(), expected.end(), [&](int x, int y) {
+                if (codes[x] != codes[y])
+                    return codes[x] < codes[y];
+                return second >= 0 && items[x] < items[y];
+            });
+            const std::span<const int> found = index.RowsUnder(probe);
+            EXPECT_EQ(std::vector<int>(found.begin(), found.end()), expected) << second << " " << probe.toStdString();
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "AnalysisTestDoc.h"
 #include "books/analysis/CwAgeDoc.h"
+#include "foundation/util/tests/PrintQString.h"
 #include "ledger/tests/VoucherFixture.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,31 @@ TEST_P(DayRangeAnalysesTest, TurnoverOfASteadyBalance)
                             QString::fromLatin1(c.upper));
         limited.load();
         EXPECT_EQ(limited.codes(), c.codes);
+    }
+}
+
+// A balance of 1000.25 and movements of 100.50 each way: the turnover count divides the
+// turnover at the column's two decimals, the turnover days divide by the turnover at the
+// column's none (101), each step written as the calculator writes it; both sides alike.
+TEST_P(DayRangeAnalysesTest, TurnoverColumnsRoundTheirCallsAtTheirOwnDecimals)
+{
+    post(QStringLiteral("20230101"), QStringLiteral("1001"), 1, 1000.25, QStringLiteral("0"));
+    post(QStringLiteral("20230101"), QStringLiteral("2001"), -1, 1000.25, QStringLiteral("0"));
+    for (int f : {1, -1}) {
+        post(QStringLiteral("20230410"), QStringLiteral("1001"), f, 100.5);
+        post(QStringLiteral("20230410"), QStringLiteral("2001"), -f, 100.5);
+    }
+    TurnoverDoc doc(&db, QStringLiteral("20230401"), QStringLiteral("20230430"));
+    doc.load();
+    ASSERT_EQ(doc.codes(), (QStringList{"1001", "2001"}));
+    for (const auto& [account, direction] : {std::pair{"1001", "借"}, std::pair{"2001", "贷"}}) {
+        SCOPED_TRACE(account);
+        const QString code = QString::fromLatin1(account);
+        EXPECT_EQ(doc.cell(code, QStringLiteral("余额方向")), QString::fromUtf8(direction));
+        EXPECT_EQ(doc.cell(code, QStringLiteral("平均余额")), QStringLiteral("1000.250000"));
+        EXPECT_EQ(doc.cell(code, QStringLiteral("反向发生额")), QStringLiteral("100.5"));
+        EXPECT_EQ(doc.cell(code, QStringLiteral("周转次数")), QStringLiteral("0.100475"));
+        EXPECT_EQ(doc.cell(code, QStringLiteral("周转天数")), QStringLiteral("297.10396"));
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 TEST(ValueSearch, FindInArrayByMode)
 {
@@ -393,6 +395,56 @@ TEST_P(Queries, RowsSteppedThroughMatchTheCommonReader)
         EXPECT_EQ(rows, -1);
         EXPECT_FALSE(db.GetLastError().isEmpty());
     }
+}
+
+// The numbers of the rows stepped through are the doubles the common reader gives, bit for
+// bit: sums of cents, decimals up to fifteen digits and beyond, halves of a cent, whole
+// numbers of every width, negative zero, doubles that need seventeen digits or an exponent,
+// and sums the engine adds up.
+TEST_P(Queries, SteppedNumbersAreTheCommonReadersDoubles)
+{
+    ASSERT_TRUE(db.Execute("Create Table VN(K Integer,MY \aNumeric(18,2)\b,FL Double Precision,BG Bigint)"));
+    const char* const rows[] = {
+        "1,1234.56,0.1,-1",
+        "2,-0.01,2.675,2",
+        "3,0,-0.0000001,0",
+        "4,-2.68,1e20,2147483647",
+        "5,9999999999999.99,123456.789012345,-2",
+        "6,1234567890123456.78,0.30000000000000004,123456789012345678",
+        "7,-0.00,-1234.5678901234567,999999999999999",
+        "8,0.05,1.5e-300,-9007199254740993",
+    };
+    for (const char* row : rows)
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into VN (K,MY,FL,BG) Values (%1)").arg(QString::fromUtf8(row))))
+            << db.GetLastError().toStdString();
+    const auto numbers = [this](bool common) {
+        std::vector<double> seen;
+        const CQodbs::StatementFault kept =
+            common ? CQodbs::SetStatementFault([](const QString&) { return false; }) : CQodbs::StatementFault();
+        db.ForEachRow(QStringLiteral("Select MY,FL,BG,MY*3,FL*7,K From VN Order By K"), [&seen](const CQoRowView& row) {
+            for (int c = 0; c < 6; ++c)
+                seen.push_back(row.Number(c));
+        });
+        db.ForEachRow(QStringLiteral("Select Sum(MY),Sum(FL),Sum(Cast(MY As Double Precision)) From VN Where K<6"),
+                      [&seen](const CQoRowView& row) {
+                          for (int c = 0; c < 3; ++c)
+                              seen.push_back(row.Number(c));
+                      });
+        if (common)
+            CQodbs::SetStatementFault(kept);
+        return seen;
+    };
+    const std::vector<double> direct = numbers(false);
+    const std::vector<double> common = numbers(true);
+    ASSERT_EQ(direct.size(), size_t(8 * 6 + 3));
+    ASSERT_EQ(common.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(direct[i], common[i]) << i;
+        EXPECT_EQ(std::signbit(direct[i]), std::signbit(common[i])) << i;
+    }
+    EXPECT_EQ(direct[0], 1234.56);
+    EXPECT_EQ(direct[6], -0.01);
+    EXPECT_EQ(direct[7], 2.675);
 }
 
 // A kept read gives what the same select with its values written in gives, read after read of
