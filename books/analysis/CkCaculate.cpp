@@ -780,43 +780,6 @@ std::optional<CCkCaculate::DirectChain> CCkCaculate::ParseDirectChain(const QStr
     return out;
 }
 
-bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const QString> callValues,
-                              std::span<const bool> callsOk, QString& value, int& type)
-{
-    value.clear();
-    type = QoFormulaNumber;
-    size_t call = 0;
-    // The operand's text as the calculator reads it: a call's value, or the period's days.
-    const auto operand = [&](qsizetype i, QString& text) {
-        if (!chain.operands.at(i)) {
-            text = report ? PeriodDays() : QStringLiteral("0");
-            return true;
-        }
-        if (call >= callValues.size() || call >= callsOk.size() || !callsOk[call])
-            return false;
-        text = callValues[call++];
-        return true;
-    };
-    QString left;
-    if (!operand(0, left))
-        return false;
-    for (qsizetype i = 1; i < chain.operands.size(); ++i) {
-        QString right;
-        if (!operand(i, right))
-            return false;
-        // As the calculator combines two numbers: a divisor within 1e-7 of zero fails, the
-        // result is the number text of the double.
-        const double x = StrToDouble(left);
-        const double y = StrToDouble(right);
-        const bool divide = chain.operators.at(i - 1) == u'/';
-        if (divide && std::fabs(y) < 1e-7)
-            return false;
-        left = DoubleToText(divide ? x / y : x * y);
-    }
-    value = left;
-    return true;
-}
-
 bool CCkCaculate::FinishChain(const DirectChain& chain, std::span<const double> callNumbers,
                               std::span<const bool> callsOk, QString& value, int& type)
 {

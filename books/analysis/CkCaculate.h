@@ -159,15 +159,11 @@ public:
     };
     // The formula as such a chain of at least two operands; none for any other formula.
     static std::optional<DirectChain> ParseDirectChain(const QString& formula);
-    // The value of such a chain on the current row from the values of its calls, in order
-    // (each the text EvaluateDirect gives for it with the column's decimals, and whether that
-    // succeeded): the text and type Evaluate gives for the formula, or false (the value empty)
-    // where it fails, as at a division by zero.
-    bool FinishChain(const DirectChain& chain, std::span<const QString> callValues, std::span<const bool> callsOk,
-                     QString& value, int& type);
-    // The same from the numbers the calls' texts read as (as EvaluateDirectColumns gives
-    // them), so that no text is made and read again between the steps; a chain of fewer than
-    // two operands fails.
+    // The value of such a chain on the current row from its calls, in order: the numbers their
+    // texts read as with the column's decimals (as EvaluateDirectColumns gives them), so that no
+    // text is made and read again between the steps, and whether each succeeded. The text and
+    // type Evaluate gives for the formula, or false (the value empty) where it fails, as at a
+    // division by zero; a chain of fewer than two operands fails.
     bool FinishChain(const DirectChain& chain, std::span<const double> callNumbers, std::span<const bool> callsOk,
                      QString& value, int& type);
     // The value of such a formula on the current row: the text and type Evaluate gives for

@@ -452,19 +452,20 @@ TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
                     calls.append({*operand, decimals});
             QList<QString> callValues(calls.size());
             QList<bool> callsOk(calls.size());
-            calc.EvaluateDirectColumns(calls, callValues, callsOk);
-            return calc.FinishChain(*chain, callValues, callsOk, value, type);
+            QList<double> callNumbers(calls.size());
+            calc.EvaluateDirectColumns(calls, callValues, callsOk, callNumbers);
+            return calc.FinishChain(*chain, callNumbers, callsOk, value, type);
         });
     }
     // A call that fails fails the chain.
     {
         const auto chain = CCkCaculate::ParseDirectChain(QStringLiteral("f()/abs(y())"));
         ASSERT_TRUE(chain.has_value());
-        const QString values[] = {QStringLiteral("300"), QStringLiteral("1000.000000")};
+        const double numbers[] = {300, 1000};
         const bool oks[] = {true, false};
         QString value;
         int type = 0;
-        EXPECT_FALSE(calc.FinishChain(*chain, values, oks, value, type));
+        EXPECT_FALSE(calc.FinishChain(*chain, numbers, oks, value, type));
         EXPECT_TRUE(value.isEmpty());
     }
     for (const char* other : {"f()", "cwrptdays()", "abs(y())", "f()+abs(y())", "kmfx()*y()/f()", "f()/kmfx()", "f()/2",

@@ -36,6 +36,17 @@ protected:
         r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
         insert(r);
     }
+    // An opening balance on 1001 (debit) and 2001 (credit), and movements of the same size each
+    // way on both on 10 April 2023.
+    void postSteadyBalances(double balance, double movement)
+    {
+        post(QStringLiteral("20230101"), QStringLiteral("1001"), 1, balance, QStringLiteral("0"));
+        post(QStringLiteral("20230101"), QStringLiteral("2001"), -1, balance, QStringLiteral("0"));
+        for (int f : {1, -1}) {
+            post(QStringLiteral("20230410"), QStringLiteral("1001"), f, movement);
+            post(QStringLiteral("20230410"), QStringLiteral("2001"), -f, movement);
+        }
+    }
     // Debits of 100, 150 and 200 and a credit of 150 on 1001, the other side on 2001: 300
     // debit and 300 credit on 31 March 2023.
     void postAgeingMovements()
@@ -144,12 +155,7 @@ TEST_P(DayRangeAnalysesTest, HeadFieldNamesTheDayRange)
 // the average balance is 1000, turned over three times in 30 days, every ten days.
 TEST_P(DayRangeAnalysesTest, TurnoverOfASteadyBalance)
 {
-    post(QStringLiteral("20230101"), QStringLiteral("1001"), 1, 1000, QStringLiteral("0"));
-    post(QStringLiteral("20230101"), QStringLiteral("2001"), -1, 1000, QStringLiteral("0"));
-    for (int f : {1, -1}) {
-        post(QStringLiteral("20230410"), QStringLiteral("1001"), f, 3000);
-        post(QStringLiteral("20230410"), QStringLiteral("2001"), -f, 3000);
-    }
+    postSteadyBalances(1000, 3000);
     TurnoverDoc doc(&db, QStringLiteral("20230401"), QStringLiteral("20230430"));
     doc.load();
     ASSERT_EQ(doc.codes(), (QStringList{"1001", "2001"}));
@@ -189,12 +195,7 @@ TEST_P(DayRangeAnalysesTest, TurnoverOfASteadyBalance)
 // column's none (101), each step written as the calculator writes it; both sides alike.
 TEST_P(DayRangeAnalysesTest, TurnoverColumnsRoundTheirCallsAtTheirOwnDecimals)
 {
-    post(QStringLiteral("20230101"), QStringLiteral("1001"), 1, 1000.25, QStringLiteral("0"));
-    post(QStringLiteral("20230101"), QStringLiteral("2001"), -1, 1000.25, QStringLiteral("0"));
-    for (int f : {1, -1}) {
-        post(QStringLiteral("20230410"), QStringLiteral("1001"), f, 100.5);
-        post(QStringLiteral("20230410"), QStringLiteral("2001"), -f, 100.5);
-    }
+    postSteadyBalances(1000.25, 100.5);
     TurnoverDoc doc(&db, QStringLiteral("20230401"), QStringLiteral("20230430"));
     doc.load();
     ASSERT_EQ(doc.codes(), (QStringList{"1001", "2001"}));
