@@ -470,10 +470,23 @@ bool dropBookIndexes(CQodbs* db, int book, QList<CQoDbIndex>& dropped)
     return true;
 }
 
-// A server sorts the rows of each index within the memory its maintenance may take (64 MB unless
-// set otherwise): within the carry's transaction the sorts are given more (a 200,000-line
-// book's four indexes: about 1.9 s down to 1.5 s), the server's own setting back once they
-// are built. SQLite sorts them in this program, one thread unless the connection allows it
+// A server's settings for the building of a book's indexes, set within the carry's transaction
+// and back to the server's own once they are built.
+// - The sorts of each index run within the memory its maintenance may take (64 MB unless set
+//   otherwise): they are given more (a 200,000-line book's four indexes: about 1.9 s down to
+//   1.5 s).
+// - The table is read for each index by the server process and as many helpers as the
+//   table's size earns (one from 8 MB, one more each time it is three times as large) and
+//   the maintenance allows (two unless set otherwise): the same book's table of some 27 MB
+//   earned two. From 1 MB on and up to four, it earns four (the four indexes 0.96-1.06 s
+//   down to 0.88-0.94 s over three runs each on a copy of the book).
+const char* const kServerIndexSettings[][2] = {
+    {"maintenance_work_mem", "'256MB'"},
+    {"max_parallel_maintenance_workers", "4"},
+    {"min_parallel_table_scan_size", "'1MB'"},
+};
+
+// SQLite sorts a book's indexes in this program, one thread unless the connection allows it
 // helpers: the new file's sorts may take four (the same book's indexes about 0.9-1.0 s down
 // to 0.6-0.8 s), the connection's own number back after them.
 bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
@@ -484,8 +497,10 @@ bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
     const bool server = db->GetEngine() == QoSqlEngine::Postgres;
     const bool file = db->GetEngine() == QoSqlEngine::Sqlite;
     QStringList threads;
-    if (server && !db->Execute(QStringLiteral("Set Local maintenance_work_mem='256MB'")))
-        return false;
+    if (server)
+        for (const auto& setting : kServerIndexSettings)
+            if (!db->Execute(QStringLiteral("Set Local %1=%2").arg(QLatin1String(setting[0]), QLatin1String(setting[1]))))
+                return false;
     if (file
         && (db->QueryColumns(QStringLiteral("PRAGMA threads"), &threads, 1) != 1
             || !db->Execute(QStringLiteral("PRAGMA threads=4"))))
@@ -495,7 +510,11 @@ bool buildBookIndexes(CQodbs* db, int book, const QList<CQoDbIndex>& dropped)
             return false;
     if (file)
         return db->Execute(QStringLiteral("PRAGMA threads=%1").arg(threads.first().toInt()));
-    return !server || db->Execute(QStringLiteral("Set Local maintenance_work_mem To Default"));
+    if (server)
+        for (const auto& setting : kServerIndexSettings)
+            if (!db->Execute(QStringLiteral("Set Local %1 To Default").arg(QLatin1String(setting[0]))))
+                return false;
+    return true;
 }
 
 // The columns of a row that the related units' filter reads, the key of its answer for the

@@ -1,5 +1,6 @@
 #include "foundation/database/QoPostgresDriver.h"
 
+#include "foundation/database/ColumnTexts.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
@@ -918,16 +919,6 @@ bool readableKinds(const PGresult* result, std::vector<PgValueKind>& kinds)
     return true;
 }
 
-// Whether the field holds the same bytes as the field above it, neither of them missing.
-bool sameTextAsAbove(const PGresult* result, int row, int column)
-{
-    if (row < 1 || PQgetisnull(result, row, column) || PQgetisnull(result, row - 1, column))
-        return false;
-    const int length = PQgetlength(result, row, column);
-    return length > 0 && length == PQgetlength(result, row - 1, column)
-        && std::memcmp(PQgetvalue(result, row, column), PQgetvalue(result, row - 1, column), size_t(length)) == 0;
-}
-
 // The value the Qt driver makes of a field of the server's type, converted to the field's
 // declared type as the common reader converts it; texts into a text go straight, trimmed at
 // the end as that conversion trims them.
@@ -959,8 +950,15 @@ void readPgValue(const PGresult* result, int row, int column, PgValueKind kind, 
     default:
         break;
     }
+    // A number into a value of its own class is taken over as FromSqlValue takes it, without
+    // the variant made for it: a large read has several numbers on every row.
+    const int held = value.GetClass();
     if (type == 21 || type == 23 || type == 26) {
-        value.FromSqlValue(QVariant(int(std::atoi(text))), declaredType);
+        const int number = int(std::atoi(text));
+        if (held == QoTypeInteger || held == QoTypeBoolean)
+            value.IntRef() = number;
+        else
+            value.FromSqlValue(QVariant(number), declaredType);
     } else if (type == 20) {
         const QByteArray digits = QByteArray::fromRawData(text, length);
         value.FromSqlValue(*text == '-' ? QVariant(digits.toLongLong()) : QVariant(digits.toULongLong()), declaredType);
@@ -973,7 +971,10 @@ void readPgValue(const PGresult* result, int row, int column, PgValueKind kind, 
         if (digits < end && *digits >= '0' && *digits <= '9') {
             const auto read = std::from_chars(text, end, number);
             if (read.ec == std::errc() && read.ptr == end) {
-                value.FromSqlValue(QVariant(number), declaredType);
+                if (held == QoTypeDouble || held == QoTypeCurrency)
+                    value.DoubleRef() = number;
+                else
+                    value.FromSqlValue(QVariant(number), declaredType);
                 return;
             }
         }
@@ -1115,22 +1116,24 @@ std::optional<int> CQoPostgresDriver::ReadRecords(CQodbs& db, const QString& sql
     const CQords blank = prototype;
     CQords first;
     int rows = 0;
+    // The texts of an array's text columns are shared with the same column's earlier ones
+    // (ColumnTexts) rather than each decoded and stored apart.
+    std::vector<ColumnTexts> texts(array ? size_t(positions.size()) : 0);
+    // An empty text reads as this one (RecordTextFromUtf8), with nothing to decode.
+    const QString empty = QStringLiteral("");
     for (int i = 0; i < *found && (single == nullptr || rows < 2); ++i) {
         CQords* row = &prototype;
         if (array) {
             array->append(blank);
             row = &array->last();
         }
-        // A text that repeats the same column's text in the row before (a voucher's date,
-        // month, number and operators on each of its lines) is shared with it rather than
-        // decoded and stored again.
-        const CQords* above = array && i > 0 ? &array->at(array->size() - 2) : nullptr;
         for (int n = 0; n < positions.size(); ++n) {
             const int position = positions.at(n);
             CQov& value = row->GetValue(position);
-            if (above && kinds[size_t(n)] == PgValueKind::Text && sameTextAsAbove(r, i, n)
+            if (array && kinds[size_t(n)] == PgValueKind::Text && !PQgetisnull(r, i, n)
                 && (value.GetClass() == QoTypeWChar || value.GetClass() == QoTypeLongVarWChar)) {
-                value.TextRef() = above->GetValue(position).TextRef();
+                const int length = PQgetlength(r, i, n);
+                value.TextRef() = length > 0 ? texts[size_t(n)].Read(PQgetvalue(r, i, n), length) : empty;
                 continue;
             }
             readPgValue(r, i, n, kinds[size_t(n)], value, columns.at(position).type);

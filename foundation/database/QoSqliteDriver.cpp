@@ -1,11 +1,11 @@
 #include "foundation/database/QoSqliteDriver.h"
 
+#include "foundation/database/ColumnTexts.h"
 #include "foundation/database/DataFileLock.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlFunctions.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/SystemHelpers.h"
-#include "foundation/util/TextsByBytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,38 +62,6 @@ QVariant sqliteValue(sqlite3_stmt* st, int i)
     }
 }
 
-// A column's texts read before, as the file gave them and as they were read. A text that
-// repeats the one above it (a voucher's date, month, number and operators on each of its
-// lines) is shared with it rather than decoded and stored again: a large read held each
-// copy apart, and walking the rows later met them all. So is one met a few rows before (the
-// accounts and auxiliary codes a book's lines take in turn): the first texts of a column,
-// up to kKept of them, are kept for the rest of the read.
-struct LastText {
-    static constexpr size_t kKept = 1024;
-    std::string bytes;
-    QString text;
-    bool held = false;
-    TextsByBytes kept;
-
-    // The text the bytes read as, shared with an earlier row's where there is one.
-    const QString& Read(const char* utf8, int size)
-    {
-        const std::string_view read(utf8, size_t(size));
-        if (held && read == bytes)
-            return text;
-        if (const auto found = kept.find(read); found != kept.end()) {
-            text = found->second;
-        } else {
-            text = RecordTextFromUtf8(utf8, size);
-            if (kept.size() < kKept)
-                kept.emplace(read, text);
-        }
-        bytes.assign(read);
-        held = true;
-        return text;
-    }
-};
-
 // Reads one column into a value by the value's declared class. Texts and numbers of the
 // matching class are taken over directly, as CQov::FromSqlValue takes them; everything else
 // goes through it. With last, a text equal to one the column read before may be shared.
@@ -101,7 +69,7 @@ struct LastText {
 // length: each of the statement's column calls enters and leaves the connection, three calls
 // for every column of every row of a large read. The statement is stepped by this thread
 // alone, as every connection's statements are.
-void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType, LastText* last = nullptr)
+void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType, ColumnTexts* last = nullptr)
 {
     sqlite3_value* column = sqlite3_column_value(st, i);
     const int stored = sqlite3_value_type(column);
@@ -683,7 +651,7 @@ std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, 
     CQords first;
     int rows = 0;
     int rc = SQLITE_DONE;
-    std::vector<LastText> lastTexts(size_t(positions.size()));
+    std::vector<ColumnTexts> lastTexts(size_t(positions.size()));
     CQodbs::CountStatement();
     while ((single == nullptr || rows < 2) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         CQords* row = &prototype;

@@ -34,6 +34,16 @@ protected:
     // carries forward from the old file's.
     void splitOff(CQodbs& next, const QTemporaryDir& nextDir)
     {
+        openNext(next, nextDir);
+        if (HasFatalFailure())
+            return;
+        CQoShowErrors quiet(&next, false);
+        CQoShowErrors quietOld(&db, false);
+        ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
+    }
+    // A new data file with every table (next), empty.
+    void openNext(CQodbs& next, const QTemporaryDir& nextDir)
+    {
         const QString name = isPg() ? ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_ledger"))
                                     : nextDir.filePath(QStringLiteral("2023.vqd"));
         if (!isPg()) {
@@ -43,9 +53,6 @@ protected:
         } else {
             ASSERT_TRUE(next.Open(name, info)) << next.GetLastError().toStdString();
         }
-        CQoShowErrors quiet(&next, false);
-        CQoShowErrors quietOld(&db, false);
-        ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
     }
     // The year split off into a new file (next), then carried forward within the old file in
     // both books, so that the two can be compared.
@@ -554,6 +561,44 @@ TEST_P(CarryForwardTest, ANewYearFileKeepsTheIndexesOfItsBooks)
         return;
     EXPECT_EQ(indexes(next), before);
     EXPECT_EQ(rows(1, QString(), &next), (QStringList{"20220110 1001 - - 18 1 1 101 0", "20220110 2001 - - -18 1 1 101 0"}));
+    next.Close();
+}
+
+// The settings that the building of a new file's book indexes takes (the server's memory and
+// helpers for it, SQLite's helper threads) are back as they were once the carry forward is
+// done, within the transaction it ran in, which the statements after it share.
+TEST_P(CarryForwardTest, ANewYearFileGetsTheSettingsOfItsIndexBuildingBack)
+{
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 30);
+    CQodbs next(kind);
+    QTemporaryDir nextDir;
+    openNext(next, nextDir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(app->CopyYearlessTables(&next, &db, 2023), 1) << next.GetLastError().toStdString();
+    const auto settings = [this, &next] {
+        const QString sql = isPg() ? QStringLiteral("Select current_setting('maintenance_work_mem'),"
+                                                    "current_setting('max_parallel_maintenance_workers'),"
+                                                    "current_setting('min_parallel_table_scan_size')")
+                                   : QStringLiteral("PRAGMA threads");
+        QStringList c[3];
+        EXPECT_EQ(next.QueryColumns(sql, c, isPg() ? 3 : 1), 1) << next.GetLastError().toStdString();
+        return (c[0] + c[1] + c[2]).join(u' ').toStdString();
+    };
+    const std::string before = settings();
+    {
+        CQoTransaction trans(&next);
+        ASSERT_TRUE(trans);
+        CQoShowErrors quiet(&next, false);
+        ASSERT_TRUE(CCwBill().CarryForwardIntoNewFile(&db, &next, 1, 2023)) << next.GetLastError().toStdString();
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(rows(1, QString(), &next), (QStringList{"20220110 1001 - - 30 1 1 101 0", "20220110 2001 - - -30 1 1 101 0"}));
+        ASSERT_TRUE(trans.Commit());
+    }
+    EXPECT_EQ(settings(), before);
     next.Close();
 }
 

@@ -266,9 +266,10 @@ QStringList typedValues(const QList<CQords>& rows, const CQords& prototype)
 } // namespace
 
 // A class's rows read by the engine's own means are the rows the common reader gives: texts
-// trimmed at the end, numbers, nulls, a number read into a text and a text into a number, no
-// rows, a single record of several rows, and texts that repeat rows before or come back
-// after others, beyond as many texts as a read keeps.
+// trimmed at the end, numbers, nulls, a number read into a text and a text into a number, a
+// whole number into an amount and an amount into a whole number, no rows, a single record of
+// several rows, and texts that repeat rows before or come back after others, beyond as many
+// texts as a read keeps.
 TEST_P(Queries, RecordsReadMatchTheCommonReader)
 {
     ASSERT_TRUE(db.Execute("Create Table VtRow(KNO Varchar(10),NA Varchar(20),MY \aNumeric(18,2)\b,N Integer)"));
@@ -321,6 +322,7 @@ TEST_P(Queries, RecordsReadMatchTheCommonReader)
         {"Select KNO,NA,MY,N From VtRow Order By KNO", false},
         {"Select rtrim(KNO),rtrim(NA),MY*3,N*2 From VtRow Order By KNO", false},
         {"Select MY,N,NA,KNO From VtRow Order By KNO", false},
+        {"Select KNO,NA,N,MY From VtRow Order By KNO", false},
         {"Select KNO,NA,MY,N From VtRow Order By NA,KNO", false},
         {"Select NA,NA,KNO,KNO From VtRow Order By KNO Desc", false},
         {"Select KNO,NA,MY,N From VtRow Where 1=0", false},
