@@ -184,23 +184,10 @@ std::span<const int> rowsBeginningWith(const int* begin, const int* end, const Q
 // The powers of ten of the decimals SumText writes without its general formatting.
 constexpr double kSumPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
 
-// The whole units of the last decimal that SumText writes for a value, where it writes them
-// itself: at most six decimals and fewer than 10^15 units. Its text is empty for zero units,
-// else the units with the decimal point put in (trailing decimal zeros dropped), and reads
-// back as the units divided by the power of ten, which IEEE division rounds as the reading
-// of the text rounds.
-bool sumUnits(int decimals, double value, double& whole)
-{
-    if (decimals < 0 || decimals >= int(std::size(kSumPowers)) || !std::isfinite(value))
-        return false;
-    const double scaled = value * kSumPowers[decimals];
-    if (!(std::fabs(scaled) < 1e15))
-        return false;
-    whole = std::round(scaled);
-    return true;
-}
-
-// The number the text of those units reads as: a blank reads as zero.
+// The number the text SumText writes of those units (SumTextUnits) reads as. The text is
+// empty for zero units, which reads as zero, else the units with the decimal point put in
+// (trailing decimal zeros dropped), which reads back as the units divided by the power of
+// ten: IEEE division rounds as the reading of the text rounds.
 double unitsNumber(double whole, int decimals)
 {
     return whole == 0 ? 0.0 : whole / kSumPowers[decimals];
@@ -246,7 +233,7 @@ QString absoluteUnitsText(double whole, int decimals)
 double sixDecimalsNumber(double value)
 {
     double whole = 0;
-    if (sumUnits(6, value, whole))
+    if (SumTextUnits(6, value, whole))
         return unitsNumber(whole, 6);
     return StrToDouble(DoubleToText(value));
 }
@@ -825,7 +812,7 @@ bool CCkCaculate::FinishDirectSum(const DirectColumn& column, int decimals, doub
 {
     const DirectFormula& formula = column.formula;
     double whole = 0;
-    if (sumUnits(decimals, sum, whole)) {
+    if (SumTextUnits(decimals, sum, whole)) {
         // The text SumText writes and FinishDirect takes on, and the number it reads as, from
         // the units of the sum.
         const double read = unitsNumber(whole, decimals);

@@ -139,47 +139,54 @@ QString DoubleToText(double value)
     return SumText(6, value);
 }
 
-QString SumText(int decimals, double value)
+bool SumTextUnits(int decimals, double value, double& whole)
 {
     // The value is rounded as RoundDecimal rounds it, to a whole number of the last decimal's
     // units; below 10^15 of them the fixed text of the rounded value has that number's digits.
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    if (decimals >= 0 && decimals < int(std::size(kPowers)) && std::isfinite(value)) {
-        const double scaled = value * kPowers[decimals];
-        if (std::fabs(scaled) < 1e15) {
-            const double whole = std::round(scaled);
-            // A value that rounds to zero is a blank field.
-            if (whole == 0)
-                return QString();
-            quint64 units = quint64(std::fabs(whole));
-            char digits[24];
-            int n = 0;
-            // The decimals without their trailing zeros, then the integer digits (at least one).
-            int shownDecimals = decimals;
-            while (shownDecimals > 0 && units % 10 == 0) {
-                units /= 10;
-                --shownDecimals;
-            }
-            for (int i = 0; i < shownDecimals; ++i) {
-                digits[n++] = char('0' + units % 10);
-                units /= 10;
-            }
-            if (shownDecimals > 0)
-                digits[n++] = '.';
-            do {
-                digits[n++] = char('0' + units % 10);
-                units /= 10;
-            } while (units);
-            if (whole < 0)
-                digits[n++] = '-';
-            QString text(n, Qt::Uninitialized);
-            QChar* to = text.data();
-            for (int i = n - 1; i >= 0; --i)
-                *to++ = QLatin1Char(digits[i]);
-            return text;
-        }
+    if (decimals < 0 || decimals >= int(std::size(kPowers)) || !std::isfinite(value))
+        return false;
+    const double scaled = value * kPowers[decimals];
+    if (!(std::fabs(scaled) < 1e15))
+        return false;
+    whole = std::round(scaled);
+    return true;
+}
+
+QString SumText(int decimals, double value)
+{
+    double whole = 0;
+    if (!SumTextUnits(decimals, value, whole))
+        return FormatNumberPrefixed(0, 0, decimals, false, QString(), value).remove(u',');
+    // A value that rounds to zero is a blank field.
+    if (whole == 0)
+        return QString();
+    quint64 units = quint64(std::fabs(whole));
+    char digits[24];
+    int n = 0;
+    // The decimals without their trailing zeros, then the integer digits (at least one).
+    int shownDecimals = decimals;
+    while (shownDecimals > 0 && units % 10 == 0) {
+        units /= 10;
+        --shownDecimals;
     }
-    return FormatNumberPrefixed(0, 0, decimals, false, QString(), value).remove(u',');
+    for (int i = 0; i < shownDecimals; ++i) {
+        digits[n++] = char('0' + units % 10);
+        units /= 10;
+    }
+    if (shownDecimals > 0)
+        digits[n++] = '.';
+    do {
+        digits[n++] = char('0' + units % 10);
+        units /= 10;
+    } while (units);
+    if (whole < 0)
+        digits[n++] = '-';
+    QString text(n, Qt::Uninitialized);
+    QChar* to = text.data();
+    for (int i = n - 1; i >= 0; --i)
+        *to++ = QLatin1Char(digits[i]);
+    return text;
 }
 
 QString IntToText(int value)

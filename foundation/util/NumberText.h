@@ -35,6 +35,10 @@ QString DoubleToText(double value);
 // digits, as it has for every value short of 10^15 such units; other values go through
 // FormatNumberPrefixed.
 QString SumText(int decimals, double value);
+// The whole number of units of the last decimal that SumText writes the digits of, rounded as
+// it rounds them: for 0 to 6 decimals and a value short of 10^15 such units. False for any
+// other value, which SumText writes by FormatNumberPrefixed.
+bool SumTextUnits(int decimals, double value, double& whole);
 
 // The plain decimal text of the value, "" for zero.
 QString IntToText(int value);
